@@ -1,0 +1,60 @@
+#include "runtime/kernel/kernel_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tests/support/fake_kernel.h"
+
+namespace {
+
+TEST(KernelCalls, WithoutKernelEveryCallReportsAbsence) {
+  OID oid = 7;
+  EXPECT_EQ(WhoAmI(&oid), zelko::kKernelAbsent);
+  EXPECT_EQ(oid, 7);
+  EXPECT_EQ(Send({1, 2}, "x", 1), zelko::kKernelAbsent);
+  EXPECT_EQ(Receive({}, nullptr, 0, nullptr, nullptr), zelko::kKernelAbsent);
+  ExitInvocation(0, 0);  // nothing installed: returns without effect
+}
+
+TEST(KernelCalls, StubsReachTheInstalledTableWithTheirArguments) {
+  qbxtest::FakeKernel kernel;
+  kernel.self = 42;
+  OID oid = -1;
+  ASSERT_EQ(WhoAmI(&oid), 0);
+  EXPECT_EQ(oid, 42);
+
+  uint32_t words[2] = {6, 9};
+  ASSERT_EQ(Send({3, 11}, words, sizeof words), 0);
+  ASSERT_EQ(kernel.sent.size(), 1u);
+  EXPECT_EQ(kernel.sent[0].target, (OServiceEntry{3, 11}));
+  EXPECT_EQ(kernel.sent[0].bytes.size(), 8u);
+
+  RBoxID box;
+  ASSERT_EQ(SendWithRBox({3, 12}, words, 4, &box), 0);
+  EXPECT_EQ(box.owner, 42);
+
+  MemoryRegionID id = 0;
+  void* base = nullptr;
+  ASSERT_EQ(NewSharedMemoryRegion(4096, 2, &id, &base), 0);
+  EXPECT_NE(id, 0);
+  void* again = nullptr;
+  ASSERT_EQ(AttachMemoryRegion(id, 1, &again), 0);
+  EXPECT_EQ(again, base);
+}
+
+TEST(KernelCalls, ReceiveReturnsTheBlockStatus) {
+  qbxtest::FakeKernel kernel;
+  kernel.onReceive = [](RBoxID, void* buf, size_t size, uint32_t* got) {
+    std::memset(buf, 0xab, size);
+    if (got) *got = static_cast<uint32_t>(size);
+    return OStatus{24};
+  };
+  uint8_t buf[4] = {};
+  uint32_t got = 0;
+  EXPECT_EQ(Receive({1, 0}, buf, sizeof buf, &got, nullptr), 24);
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(buf[3], 0xab);
+}
+
+}  // namespace
