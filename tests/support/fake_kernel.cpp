@@ -85,6 +85,7 @@ OStatus FkNewShared(size_t size, uint32_t, MemoryRegionID* id, void** base) {
 OStatus FkAllow(MemoryRegionID id, int32_t, int32_t, int32_t) {
   K().log.push_back("AllowToAttachMemoryRegion");
   K().allowed.push_back(id);
+  if (K().allowStatus != 0) return K().allowStatus;
   return K().regions.count(id) ? 0 : 1;
 }
 OStatus FkAttach(MemoryRegionID id, uint32_t, void** base) {

@@ -37,6 +37,7 @@ class FakeKernel {
   OStatus callStatus = 0;                    // result of Call when no handler answers
   OStatus newSharedStatus = 0;               // result of NewSharedMemoryRegion
   OStatus attachStatus = 0;                  // result of AttachMemoryRegion
+  OStatus allowStatus = 0;                   // result of AllowToAttachMemoryRegion when non-zero
   size_t pageSize = 4096;
   // Answers a Call: gets the target and request, fills the reply buffer (its preset is kept for
   // bytes left alone) and returns the status Call reports.

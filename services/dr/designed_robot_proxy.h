@@ -1,0 +1,46 @@
+// ODesignedRobotProxy: client of the designed robot ("ODesignedRobot"), the system object that knows
+// the robot's design string, the running configuration's lists and named design data blocks.
+//
+// Each request looks the designed robot up while it is unknown (29 when it is missing) and then
+// makes one Call; a failed Call logs "<place> : Call() error <code>" and gives 2. Other statuses are
+// the designed robot's, returned unchanged.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/types.h"
+
+inline constexpr OStatus oSYSTEM_OBJECT_NOT_FOUND = 29;
+
+class ODesignedRobotProxy {
+ public:
+  ODesignedRobotProxy() = default;
+  virtual ~ODesignedRobotProxy() = default;
+
+  virtual OStatus UpdateServiceEntry();
+
+  OStatus NewObjectListData(MemoryRegionID* id);
+  OStatus DeleteObjectListData(MemoryRegionID id);
+  OStatus NewConnectionListData(MemoryRegionID* id);
+  OStatus DeleteConnectionListData(MemoryRegionID id);
+  OStatus RequireMWInfo(int32_t value);
+  OStatus CancelMWInfo(int32_t value);
+  OStatus IsMWInfoRequired(int32_t value);
+  OStatus FindDesignData(const char* name, MemoryRegionID* id, int32_t* size);
+  OStatus DeleteDesignData(MemoryRegionID id);
+  // design must hold at least 32 bytes; it receives at most 31 characters and a terminator.
+  OStatus GetRobotDesign(char* design);
+
+ private:
+  OStatus Request(int32_t selector, const void* request, size_t size, void* reply,
+                  size_t replySize, const char* place);
+  OStatus NewList(int32_t selector, MemoryRegionID* id, const char* place);
+  OStatus DeleteList(int32_t selector, MemoryRegionID id, const char* place);
+  OStatus Info(int32_t selector, int32_t value, const char* place);
+
+  OID oid = -1;
+};
+
+namespace VELOR {
+ODesignedRobotProxy* DRInstance();
+}

@@ -1,0 +1,44 @@
+// VELOR functions for joints, sensors, sync keys, the robot design and fatal-error reports. Most are
+// one Control request to the virtual robot (6 when it is missing, 2 when the Call fails, else the
+// virtual robot's status); the design functions go to the designed robot, Fatal and
+// GetFlashCardStatus to the system logger.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/types.h"
+#include "services/velor/control_numbers.h"
+
+namespace VELOR {
+
+OStatus OpenPrimitiveByLocator(const char* locator, int32_t* primitiveID);
+OStatus NewSyncKey(uint32_t* key);
+OStatus CancelSyncKey(uint32_t key);
+OStatus DivideSyncKey(uint32_t key, uint32_t* upper, uint32_t* lower);
+
+OStatus EnableJointGain(int32_t primitiveID);
+OStatus DisableJointGain(int32_t primitiveID);
+OStatus SetJointGain(int32_t primitiveID, uint16_t v0, uint16_t v1, uint16_t v2, uint16_t v3,
+                     uint16_t v4, uint16_t v5);
+OStatus RegisterDefaultJointGain(int32_t primitiveID, uint16_t v0, uint16_t v1, uint16_t v2,
+                                 uint16_t v3, uint16_t v4, uint16_t v5);
+OStatus SetDefaultJointGain(int32_t primitiveID);
+OStatus GetJointGain(int32_t primitiveID, uint16_t* v0, uint16_t* v1, uint16_t* v2, uint16_t* v3,
+                     uint16_t* v4, uint16_t* v5);
+OStatus GetDefaultJointGain(int32_t primitiveID, uint16_t* v0, uint16_t* v1, uint16_t* v2,
+                            uint16_t* v3, uint16_t* v4, uint16_t* v5);
+OStatus GetJointValue(int32_t primitiveID, OJointValue* value);
+OStatus GetSensorValue(int32_t primitiveID, OSensorValue* value);
+OStatus SetCdtVectorData(MemoryRegionID id);
+OStatus GetDevID(const char* name, int32_t value, int32_t* devID);
+OStatus SaveErrorFactor(uint8_t factor);
+
+OStatus GetRobotDesign(char* design);  // design: at least 32 bytes
+OStatus FindDesignData(const char* name, MemoryRegionID* id, void** data, int32_t* size);
+OStatus DeleteDesignData(MemoryRegionID id);
+OStatus IsMWInfoRequired(int32_t value, bool* required);
+
+OStatus Fatal(int32_t code);
+OStatus GetFlashCardStatus(int32_t* status);
+
+}  // namespace VELOR
