@@ -18,7 +18,9 @@ bool TooLong(const char* name) { return strnlen(name, ofs::kNameSize) >= ofs::kN
 
 }  // namespace
 
-OFSProxy::~OFSProxy() { initializeFileSystem(0); }
+OFSProxy::~OFSProxy() {
+  if (memID != 0) initializeFileSystem(0);
+}
 
 int OFSProxy::initializeFileSystem(uint32_t newSize) {
   ready = 0;
@@ -42,7 +44,7 @@ int OFSProxy::initializeFileSystem(uint32_t newSize) {
     base = static_cast<uint8_t*>(address);
     size = newSize;
   }
-  std::memset(base, 0, size);
+  if (base != nullptr) std::memset(base, 0, size);
   if (fsOID != -1) {
     ready = 1;
     return 1;
