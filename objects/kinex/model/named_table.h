@@ -51,7 +51,11 @@ class NamedTable {
   int Exists(uint32_t id) const { return FindByID(id) != nullptr ? 1 : 0; }
 
   // The record under the name; a missing name gets a default record (empty name, no number).
-  Record& Entry(const char* name) { return records_[ModelNameKey(name)]; }
+  // The caller may renumber the record, so from here on lookups by number scan the table.
+  Record& Entry(const char* name) {
+    indexTrusted_ = false;
+    return records_[ModelNameKey(name)];
+  }
 
   int Size() const { return static_cast<int>(records_.size()); }
 
@@ -65,12 +69,13 @@ class NamedTable {
     return found == records_.end() ? nullptr : &found->second;
   }
 
-  // The first record in name order that carries the number. The index answers at once; a record
-  // renumbered through Entry() is still found by the scan.
+  // The first record in name order that carries the number. The index answers at once as long as
+  // no record has been handed out for changing.
   const Record* FindByID(uint32_t id) const {
-    if (id < keysByID_.size()) {
+    if (indexTrusted_) {
+      if (id >= keysByID_.size()) return nullptr;
       auto found = records_.find(keysByID_[id]);
-      if (found != records_.end() && found->second.ID() == id) return &found->second;
+      return found == records_.end() ? nullptr : &found->second;
     }
     for (const auto& [key, record] : records_) {
       if (record.ID() == id) return &record;
@@ -82,4 +87,5 @@ class NamedTable {
   std::map<std::string, Record> records_;
   uint32_t nextID_ = 0;
   std::vector<std::string> keysByID_;  // name filed under each number handed out
+  bool indexTrusted_ = true;
 };
