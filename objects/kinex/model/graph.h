@@ -5,12 +5,14 @@
 //     are found in ascending id of their new end posture;
 //   - of several motions between the same two postures only the first registered is ever used;
 //   - a posture is expanded by the first path that reaches it; later paths to it are dropped.
-// The search costs time in proportion to the arcs it looks at, not to arcs times postures.
-// It keeps its work state in one instance shared by every Graph, so it is not reentrant.
+// The search costs time in proportion to the arcs it looks at, not to arcs times postures: beside
+// the filed arcs the graph keeps, per posture, the arcs the search can use in one flat list.
+// The search keeps its work state in one instance shared by every Graph, so it is not reentrant.
 #pragma once
 
 #include <map>
 #include <ostream>
+#include <unordered_map>
 #include <vector>
 
 #include "objects/kinex/model/network_types.h"
@@ -21,7 +23,8 @@ class Graph {
   using EndMap = std::map<NodeID, ArcList>;
   using StartMap = std::map<NodeID, EndMap>;
 
-  bool operator==(const Graph&) const = default;
+  // Graphs are equal when they file the same arcs in the same order.
+  bool operator==(const Graph& other) const { return arcs_ == other.arcs_; }
 
   // Files the arc under its start and end postures, after any arc already there. No checks.
   void AddArc(const Arc& arc);
@@ -35,5 +38,17 @@ class Graph {
   const StartMap& Arcs() const { return arcs_; }
 
  private:
+  // The arc the search uses from one posture to another, and the slot of its end posture.
+  struct Step {
+    Arc arc;
+    uint32_t toSlot;
+  };
+
+  uint32_t SlotOf(const NodeID& node);
+
   StartMap arcs_;
+  // Search view: every posture named by an arc gets a slot; a slot lists the first arc to each end
+  // posture in ascending end-posture order (empty for a posture no arc starts at).
+  std::unordered_map<uint32_t, uint32_t> slots_;
+  std::vector<std::vector<Step>> steps_;
 };

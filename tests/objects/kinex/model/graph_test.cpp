@@ -102,6 +102,7 @@ TEST(Graph, PrintsByStartThenEndThenRegistration) {
   graph.Print(os);
   EXPECT_EQ(os.str(), "\t2: 0 -> 1\n\t3: 0 -> 1\n\t1: 0 -> 3\n\t4: 2 -> 0\n");
   EXPECT_EQ(graph, Build({{4, 2, 0}, {1, 0, 3}, {2, 0, 1}, {3, 0, 1}}));
+  EXPECT_EQ(graph, Build({{2, 0, 1}, {1, 0, 3}, {4, 2, 0}, {3, 0, 1}}));  // same filing
   EXPECT_NE(graph, Build({{4, 2, 0}, {1, 0, 3}, {3, 0, 1}, {2, 0, 1}}));
 }
 
