@@ -1,0 +1,47 @@
+// Scenarios: plain text that scripts the simulated world (and later clients) over virtual time,
+// one timed event a line:
+//
+//   # comment
+//   at 160ms attitude roll=0 pitch=-10
+//
+// Every verb and the keys it takes are listed in one table (verbs.cpp); a verb is added there.
+// Events come out in the order of their times, lines with equal times in file order.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace scenario {
+
+struct Event {
+  int64_t atMs = 0;
+  std::string verb;
+  std::map<std::string, std::string> args;
+  int line = 0;
+  std::string text;  // the event as written after the time, for traces
+
+  const std::string& Arg(const std::string& key) const;  // empty when absent
+  bool Has(const std::string& key) const { return args.count(key) != 0; }
+};
+
+struct VerbSpec {
+  const char* verb;
+  std::vector<std::string> required;
+  std::vector<std::string> optional;
+};
+
+// The table of every verb a scenario may use.
+const std::vector<VerbSpec>& Verbs();
+
+struct ParseResult {
+  std::vector<Event> events;
+  std::string error;  // "line N: ..." when the text is refused; events is then empty
+  bool ok() const { return error.empty(); }
+};
+
+ParseResult Parse(const std::string& text);
+ParseResult ParseFile(const std::string& path);
+
+}  // namespace scenario

@@ -1,0 +1,54 @@
+#include "host/scenario/scenario.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Scenario, EventsInTimeOrderWithTheirArguments) {
+  auto result = scenario::Parse(
+      "# a comment line\n"
+      "at 160ms attitude roll=0 pitch=-10   # trailing comment\n"
+      "\n"
+      "at 40ms paw leg=all state=up\n"
+      "at 160ms distance mm=250\n"
+      "at 0ms push joint=PRM:/r4/c1-Joint2:j1 offset=40000\r\n");
+  ASSERT_TRUE(result.ok()) << result.error;
+  ASSERT_EQ(result.events.size(), 4u);
+  const int64_t times[] = {0, 40, 160, 160};
+  const char* verbs[] = {"push", "paw", "attitude", "distance"};
+  const int lines[] = {6, 4, 2, 5};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(result.events[i].atMs, times[i]);
+    EXPECT_EQ(result.events[i].verb, verbs[i]);
+    EXPECT_EQ(result.events[i].line, lines[i]);
+  }
+  EXPECT_EQ(result.events[2].Arg("pitch"), "-10");
+  EXPECT_EQ(result.events[2].text, "attitude roll=0 pitch=-10");
+  EXPECT_EQ(result.events[0].Arg("joint"), "PRM:/r4/c1-Joint2:j1");
+  EXPECT_EQ(result.events[0].text, "push joint=PRM:/r4/c1-Joint2:j1 offset=40000");
+}
+
+TEST(Scenario, RefusedLinesNameTheLineAndTheReason) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"at 10 distance mm=1", "line 1: bad time '10' (write e.g. 160ms)"},
+      {"\nwhen 10ms distance mm=1", "line 2: expected 'at <time>ms <verb> ...'"},
+      {"at 10ms fly high=1", "line 1: unknown verb 'fly'"},
+      {"at 10ms distance", "line 1: verb 'distance' needs key 'mm'"},
+      {"at 10ms distance mm=1 cm=2", "line 1: verb 'distance' takes no key 'cm'"},
+      {"at 10ms distance mm=1 mm=2", "line 1: key 'mm' given twice"},
+      {"at 10ms distance mm=", "line 1: expected key=value, got 'mm='"},
+      {"at -5ms distance mm=1", "line 1: bad time '-5ms' (write e.g. 160ms)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto result = scenario::Parse(c.text);
+    EXPECT_EQ(result.error, c.error);
+    EXPECT_TRUE(result.events.empty());
+  }
+}
+
+}  // namespace
