@@ -21,6 +21,7 @@ enum CallSlot : int {
   kSlotCall = 2,
   kSlotSenderOfInvocation = 3,  // host: true sender of the message that started this invocation
   kSlotDeleteRegion = 6,
+  kSlotSizeOfMemoryRegion = 9,  // host: size of a shared region attached in this process
   kSlotEndOfEntry = 7,
   kSlotFind = 8,
   kSlotNewRegion = 12,

@@ -65,6 +65,9 @@ OStatus GetPageSize(size_t* size) { return Forward(zelko::kSlotGetPageSize, size
 OStatus SenderOfInvocation(OServiceEntry* sender) {
   return Forward(zelko::kSlotSenderOfInvocation, sender);
 }
+OStatus SizeOfMemoryRegion(MemoryRegionID id, size_t* size) {
+  return Forward(zelko::kSlotSizeOfMemoryRegion, id, size);
+}
 
 extern "C" void Sorlan_Podule_call_podule_ctors_ZELKOPodule_(int32_t zero) {
   ForwardVoid(zelko::kSlotPoduleCtors, zero);

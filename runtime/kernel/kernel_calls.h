@@ -51,6 +51,9 @@ OStatus GetPageSize(size_t* size);
 // Host extension: the entry that sent the message which started the current invocation, as the
 // kernel saw it (not as the message claims). {-1, -1} outside an invocation.
 OStatus SenderOfInvocation(OServiceEntry* sender);
+// Host extension: the size in bytes of a shared memory region attached in this process, so that a
+// receiver can check that what a message names lies inside the region.
+OStatus SizeOfMemoryRegion(MemoryRegionID id, size_t* size);
 
 extern "C" void Sorlan_Podule_call_podule_ctors_ZELKOPodule_(int32_t zero);
 extern "C" void Sorlan_Podule_call_podule_dtors_ZELKOPodule_(int32_t zero);

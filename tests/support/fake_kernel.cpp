@@ -114,6 +114,12 @@ OStatus FkGetPageSize(size_t* size) {
   *size = K().pageSize;
   return 0;
 }
+OStatus FkSizeOfRegion(MemoryRegionID id, size_t* size) {
+  auto it = K().regions.find(id);
+  if (it == K().regions.end()) return 1;
+  *size = it->second.memory.size();
+  return 0;
+}
 OStatus FkSender(OServiceEntry* sender) {
   *sender = K().sender;
   return 0;
@@ -178,6 +184,7 @@ FakeKernel::FakeKernel() {
   table[zelko::kSlotCall] = E(&FkCall);
   table[zelko::kSlotSenderOfInvocation] = E(&FkSender);
   table[zelko::kSlotDeleteRegion] = E(&FkDeleteRegion);
+  table[zelko::kSlotSizeOfMemoryRegion] = E(&FkSizeOfRegion);
   table[zelko::kSlotEndOfEntry] = E(&FkEndOfEntry);
   table[zelko::kSlotFind] = E(&FkFind);
   table[zelko::kSlotNewRegion] = E(&FkNewRegion);

@@ -1,0 +1,87 @@
+// OObserver: the receiving end of one service.
+//
+// The service manager's connect message names the subject; the observer adds itself there with a
+// control message (directly through the self-call mailbox when the subject lives in this object)
+// and records the subject's ready entry. Each notify message's regions are mapped once per object,
+// wrapped in local records and kept in the data manager; a ready message hands back the handles of
+// every received region the object no longer holds (13 at most per message).
+//
+// Statuses: 2 no such subject; 4 a connect message that did not come from the service manager;
+// 7 configuration after a connection exists; 12 wrong or malformed message; 13 ready send failed;
+// 14 control send failed; 16 reply to the service manager failed; 17 control reply not received;
+// 18 notify entry not set; 19 add refused by the subject.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+
+#include "runtime/comm/data_manager.h"
+#include "runtime/comm/events.h"
+#include "runtime/comm/messages.h"
+#include "runtime/shm/memory_map_agent.h"
+
+struct OSubjectInfo {
+  OServiceEntry readyEntry;    // the subject's ready entry from its control reply
+  int32_t version;             // objcommVERSION22 or objcommVERSION10
+  OServiceEntry controlEntry;  // the subject entry the connect message named
+};
+
+class OObserver {
+ public:
+  using SubjectIterator = std::list<OSubjectInfo>::iterator;
+  using SubjectConstIterator = std::list<OSubjectInfo>::const_iterator;
+
+  OObserver();
+  virtual ~OObserver();
+  OObserver(const OObserver&) = delete;
+  OObserver& operator=(const OObserver&) = delete;
+
+  OStatus SetNotifyEntry(const OServiceEntry& entry);
+  const OServiceEntry& NotifyEntry() const { return notifyEntry_; }
+  // Of every skip + 1 notify cycles the subject sends one; set before the connection is made.
+  OStatus SetSkip(uint32_t skip);
+
+  // size: bytes received, when the caller knows them.
+  OStatus ConnectHandler(const OConnectMessage& message, unsigned long userResult,
+                         size_t size = SIZE_MAX);
+  OStatus NotifyHandler(const ONotifyMessage& message, ONotifyEvent* event, size_t size = SIZE_MAX);
+
+  OStatus SendReady(int command, const OServiceEntry& subject);
+  OStatus SendReady(int command, const OSubjectInfo& subject);
+  OStatus SendReadyAll(int command);
+
+  int NumberOfSubjects() const { return static_cast<int>(subjects_.size()); }
+  SubjectIterator findSubject(const OServiceEntry& readyEntry);
+  SubjectConstIterator findSubject(const OServiceEntry& readyEntry) const;
+  SubjectConstIterator begin() const { return subjects_.begin(); }
+  SubjectConstIterator end() const { return subjects_.end(); }
+  DataManager& Data() { return dataManager_; }
+
+ private:
+  bool FromServiceManager() const;
+  OStatus HandleAddObserver(const OConnectMessage& message);
+  OStatus HandleRemoveObserver(const OConnectMessage& message);
+  OStatus SendControlMessage(const OConnectMessage& message, int32_t command,
+                             OControlReplyMessage* reply);
+  OStatus SendSelfControlMessage(const OConnectMessage& message, int32_t command,
+                                 OControlReplyMessage* reply);
+  OControlMessage ControlMessage(const OConnectMessage& message, int32_t command) const;
+  OStatus NotifyHandlerV22(const ONotifyMessage& message, ONotifyEvent* event, size_t size);
+  OStatus NotifyHandlerV10(const ONotifyMessageV10& message, ONotifyEvent* event, size_t size);
+  // A local record of received data; without a base when the region cannot be mapped or the data
+  // do not lie inside it.
+  RCRegion* MapItem(int32_t memID, uint32_t offset, uint32_t size, bool* refused);
+  OStatus SendReadyV22(int command, const OSubjectInfo& subject);
+  OStatus SendReadyV10(int command, const OSubjectInfo& subject);
+
+  OServiceEntry notifyEntry_{-1, -1};
+  uint32_t skip_ = 0;
+  uint32_t minUnits_ = 1;
+  uint32_t maxUnits_ = 1;
+  std::list<OSubjectInfo> subjects_;
+  DataManager dataManager_;
+  MemoryMapAgent mapAgent_;
+  OReadyMessage readyMessage_;
+  OReadyMessageV10 readyMessageV10_;
+};
