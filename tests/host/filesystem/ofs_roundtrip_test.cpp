@@ -1,0 +1,121 @@
+// The file system client and the file system manager's request handling together: every client
+// request crosses the fake kernel as bytes into the manager's handler and back.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/sysobj/filesystem/fsm_requests.h"
+#include "services/ofs/ofs.h"
+#include "tests/support/fake_kernel.h"
+
+namespace {
+
+class OfsRoundTripTest : public ::testing::Test {
+ protected:
+  OfsRoundTripTest() {
+    char pattern[] = "/tmp/qbx-ofs-XXXXXX";
+    root = mkdtemp(pattern);
+    mkdir((root + "/VELOR").c_str(), 0755);
+    std::ofstream(root + "/VELOR/BASEPOS.CFG") << "oNeutral 0\n";
+    store = std::make_unique<fsm::FileStore>(root);
+    handler = std::make_unique<fsm::RequestHandler>(
+        *store, [this](MemoryRegionID id, uint32_t size) -> uint8_t* {
+          auto it = kernel.regions.find(id);
+          if (it == kernel.regions.end() || it->second.memory.size() < size) return nullptr;
+          return it->second.memory.data();
+        });
+    kernel.names["FileSystemManager"] = {73, 0};
+    kernel.onCall = [this](OServiceEntry target, const std::vector<uint8_t>& req, void* reply,
+                           size_t replySize) {
+      std::vector<uint8_t> answer = handler->Handle(target.selector, kernel.self, req.data(), req.size());
+      if (answer.empty()) return OStatus{1};
+      std::memcpy(reply, answer.data(), std::min(answer.size(), replySize));
+      return OStatus{0};
+    };
+  }
+  ~OfsRoundTripTest() override { std::system(("rm -rf " + root).c_str()); }
+
+  qbxtest::FakeKernel kernel;
+  std::string root;
+  std::unique_ptr<fsm::FileStore> store;
+  std::unique_ptr<fsm::RequestHandler> handler;
+  OFSProxy ofs;
+};
+
+TEST_F(OfsRoundTripTest, FilesOnTheMedium) {
+  int d = ofs.open("/FC/VELOR/BASEPOS.CFG", ofs::kRead);
+  ASSERT_GE(d, 0) << ofs.LastErrNo();
+  char text[64] = {};
+  EXPECT_EQ(ofs.read(d, text, sizeof text), 11);
+  EXPECT_STREQ(text, "oNeutral 0\n");
+  EXPECT_EQ(ofs.close(d), 0);
+
+  std::vector<uint8_t> big(40000);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i % 251);
+  d = ofs.open("/FC/BIG.BIN", ofs::kReadWrite | ofs::kCreate);
+  ASSERT_GE(d, 0);
+  EXPECT_EQ(ofs.write(d, big.data(), 40000), 40000);
+  EXPECT_EQ(ofs.lseek(d, 0, 0), 0);
+  std::vector<uint8_t> back(50000, 0);
+  EXPECT_EQ(ofs.read(d, back.data(), 50000), 40000);
+  EXPECT_TRUE(std::equal(big.begin(), big.end(), back.begin()));
+  EXPECT_EQ(ofs.close(d), 0);
+
+  struct OFS::stat st{};
+  EXPECT_EQ(ofs.stat("/FC/BIG.BIN", &st), 0);
+  EXPECT_EQ(st.size, 40000u);
+  EXPECT_EQ(st.isDir, 0);
+  EXPECT_EQ(ofs.rename("/FC/BIG.BIN", "/FC/VELOR/B.BIN"), 0);
+  EXPECT_EQ(ofs.mkdir("/FC/VELOR/MW"), 0);
+
+  OFS::DIR* dir = ofs.opendir("/FC/VELOR");
+  ASSERT_NE(dir, nullptr);
+  std::vector<std::string> names;
+  while (OFS::dirent* e = ofs.readdir(dir)) names.push_back(e->name);
+  ofs.closedir(dir);
+  EXPECT_EQ(names, (std::vector<std::string>{".", "..", "B.BIN", "BASEPOS.CFG", "MW"}));
+
+  EXPECT_EQ(ofs.unlink("/FC/VELOR/B.BIN"), 0);
+  EXPECT_EQ(ofs.unlink("/FC/VELOR/B.BIN"), -1);
+  EXPECT_EQ(ofs.LastErrNo(), 16);
+  EXPECT_EQ(ofs.rmdir("/FC/VELOR/MW"), 0);
+}
+
+TEST_F(OfsRoundTripTest, TheManagerRefusesWhatLeavesItsRoot) {
+  std::ofstream(root + "/../qbx-outside-probe") << "x";
+  EXPECT_EQ(ofs.open("/FC/../qbx-outside-probe", ofs::kRead), -1);
+  EXPECT_EQ(ofs.LastErrNo(), 16);
+  EXPECT_EQ(ofs.open("/FC/VELOR/../../tmp/x", ofs::kWrite | ofs::kCreate), -1);
+  EXPECT_EQ(ofs.LastErrNo(), 16);
+  std::remove((root + "/../qbx-outside-probe").c_str());
+}
+
+TEST_F(OfsRoundTripTest, MalformedRequestsAreRefused) {
+  const uint8_t shortOpen[10] = {};
+  EXPECT_TRUE(handler->Handle(ofs::kSelectorOpen, 5, shortOpen, sizeof shortOpen).empty());
+  // A read before any open has no transfer region.
+  ofs::TransferRequest read{0, 0, 16};
+  auto reply = handler->Handle(ofs::kSelectorRead, 5, reinterpret_cast<uint8_t*>(&read), sizeof read);
+  ASSERT_EQ(reply.size(), 8u);
+  EXPECT_EQ(reply[0], 27);
+  // A chunk longer than the client's region is refused.
+  ASSERT_GE(ofs.open("/FC/VELOR/BASEPOS.CFG", ofs::kRead), 0);
+  read.length = 0x4001;
+  reply = handler->Handle(ofs::kSelectorRead, kernel.self, reinterpret_cast<uint8_t*>(&read), sizeof read);
+  EXPECT_EQ(reply[0], 9);
+  // An unterminated name.
+  ofs::NameRequest name;
+  std::memset(name.name, 'A', sizeof name.name);
+  reply = handler->Handle(ofs::kSelectorMkdir, kernel.self, reinterpret_cast<uint8_t*>(&name), sizeof name);
+  EXPECT_EQ(reply, (std::vector<uint8_t>{15, 0, 0, 0}));
+}
+
+}  // namespace
