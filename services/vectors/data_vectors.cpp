@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/kernel/kernel_calls.h"
+#include "runtime/shm/page_size.h"
 #include "services/vectors/vector_layout.h"
 #include "services/velor/control_numbers.h"
 #include "services/velor/report_failure.h"
@@ -11,13 +12,6 @@
 namespace {
 
 constexpr uint32_t kShareAccess = 2;
-
-uint32_t RoundToPage(uint32_t n) {
-  size_t page = 0;
-  if (GetPageSize(&page) != 0 || page == 0) page = 4096;
-  uint32_t p = static_cast<uint32_t>(page);
-  return p * ((n - 1) / p + 1);
-}
 
 void Clear(MemoryRegionID* id, void** base) {
   *id = 0;
@@ -81,7 +75,7 @@ OStatus NewItemVector(int n, int32_t type, uint32_t unsized, uint32_t frameSize,
     Clear(id, base);
     return oINVALID_ARG;
   }
-  uint32_t size = RoundToPage(unsized);
+  uint32_t size = OMultipleOfPageSize(unsized);
   if (OStatus st = MakeSharedRegion(size, place, id, base)) return st;
   WriteHeader(*base, *id, size, type, vec::kItemInfoSize, n);
   WriteItemInfos(*base, n, frameSize, dataSize);
@@ -135,7 +129,7 @@ OStatus NewSensorFrameVectorData(int n, MemoryRegionID* id, void** base) {
 }
 
 OStatus NewCdtVectorData(MemoryRegionID* id, void** base) {
-  uint32_t size = RoundToPage(vec::CdtVectorSize());
+  uint32_t size = OMultipleOfPageSize(vec::CdtVectorSize());
   if (OStatus st = MakeSharedRegion(size, "VELOR::NewCdtVectorData()", id, base)) return st;
   WriteHeader(*base, *id, size, vec::kTypeCdt, vec::kCdtRecordSize, vec::kCdtRecordCount);
   auto* records = reinterpret_cast<OCdtRecord*>(static_cast<uint8_t*>(*base) + vec::kHeaderSize);
@@ -154,7 +148,7 @@ OStatus NewSoundVectorData(int n, uint32_t dataSize, MemoryRegionID* id, void** 
     return oINVALID_ARG;
   }
   uint32_t padded = vec::SoundPaddedSize(dataSize);
-  uint32_t size = RoundToPage(vec::SoundVectorSize(static_cast<uint32_t>(n), dataSize));
+  uint32_t size = OMultipleOfPageSize(vec::SoundVectorSize(static_cast<uint32_t>(n), dataSize));
   OSoundVectorAnswer answer{0, 0};
   if (VRInstance()->Control(velor::kNewSoundVector, &size, sizeof size, &answer, sizeof answer)) {
     Clear(id, base);
