@@ -8,6 +8,7 @@
 namespace {
 
 constexpr uint32_t kShareAccess = 2;
+constexpr int32_t kOneObject = 0;
 
 void CopyName(char (&field)[ofs::kNameSize], const char* name) {
   std::strncpy(field, name, sizeof field - 1);
@@ -54,7 +55,8 @@ int OFSProxy::initializeFileSystem(uint32_t newSize) {
     lastError = OFS::ofsFSMNOTFOUND;
   } else {
     fsOID = found.oid;
-    if (AllowToAttachMemoryRegion(memID, kShareAccess, 0, 0) == 0) {
+    // The transfer region carries file contents: only the file system manager may attach it.
+    if (AllowToAttachMemoryRegion(memID, kOneObject, fsOID, 0) == 0) {
       ready = 1;
       return 1;
     }

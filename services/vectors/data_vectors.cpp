@@ -12,6 +12,9 @@
 namespace {
 
 constexpr uint32_t kShareAccess = 2;
+// A vector travels to the virtual robot and to any observer of the subject that carries it, so
+// every object may attach it.
+constexpr int32_t kAnyObject = 1;
 
 void Clear(MemoryRegionID* id, void** base) {
   *id = 0;
@@ -28,7 +31,7 @@ OStatus MakeSharedRegion(uint32_t size, const char* place, MemoryRegionID* id, v
     Clear(id, base);
     return oVECTOR_REGION_FAILED;
   }
-  if (OStatus code = AllowToAttachMemoryRegion(made, kShareAccess, 0, 0); code != 0) {
+  if (OStatus code = AllowToAttachMemoryRegion(made, kAnyObject, 0, 0); code != 0) {
     VELOR::ReportFailure(place, "AllowToAttachMemoryRegion() error", code);
     DeleteSharedMemoryRegion(made);
     Clear(id, base);

@@ -82,9 +82,10 @@ OStatus FkNewShared(size_t size, uint32_t, MemoryRegionID* id, void** base) {
   *base = K().regions[rid].memory.data();
   return 0;
 }
-OStatus FkAllow(MemoryRegionID id, int32_t, int32_t, int32_t) {
+OStatus FkAllow(MemoryRegionID id, int32_t who, int32_t a, int32_t b) {
   K().log.push_back("AllowToAttachMemoryRegion");
   K().allowed.push_back(id);
+  K().allowArgs.push_back({id, who, a, b});
   if (K().allowStatus != 0) return K().allowStatus;
   return K().regions.count(id) ? 0 : 1;
 }

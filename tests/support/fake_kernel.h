@@ -56,6 +56,7 @@ class FakeKernel {
   std::vector<MemoryRegionID> detached;
   std::vector<MemoryRegionID> deleted;
   std::vector<MemoryRegionID> allowed;
+  std::vector<std::vector<int32_t>> allowArgs;  // {id, who, a, b} of each AllowToAttachMemoryRegion
 
   // Shared memory regions made so far, by id.
   struct Region {

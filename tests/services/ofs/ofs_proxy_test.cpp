@@ -126,6 +126,8 @@ TEST_F(OfsProxyTest, ReadMovesWholeChunksThroughTheRegion) {
   EXPECT_EQ(lengths, (std::vector<uint32_t>{16384, 16384}));
   EXPECT_TRUE(std::equal(file.begin(), file.end(), buffer.begin()));
   EXPECT_EQ(buffer[20000], 0xEE);
+  // The transfer region is opened to the file system manager alone.
+  EXPECT_EQ(kernel.allowArgs, (std::vector<std::vector<int32_t>>{{memID, 0, kFsm, 0}}));
 }
 
 TEST_F(OfsProxyTest, WriteCopiesEachChunkBeforeItsRequest) {

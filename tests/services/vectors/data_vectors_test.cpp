@@ -21,7 +21,7 @@ class DataVectorsTest : public ::testing::Test {
 TEST_F(DataVectorsTest, CommandVectorLayout) {
   ASSERT_EQ(VELOR::NewCommandVectorData(3, &id, &base), 0);
   ASSERT_NE(base, nullptr);
-  EXPECT_EQ(kernel.allowed, (std::vector<MemoryRegionID>{id}));
+  EXPECT_EQ(kernel.allowArgs, (std::vector<std::vector<int32_t>>{{id, 1, 0, 0}}));
   const VectorDataHeader* h = vec::Header(base);
   EXPECT_EQ(h->memoryRegionID, id);
   EXPECT_EQ(h->reserved1, 0);
