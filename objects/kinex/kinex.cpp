@@ -1,0 +1,178 @@
+// Kinex: construction, life cycle, the common notify and ready handlers, motion registration.
+#include "objects/kinex/kinex.h"
+
+#include <algorithm>
+
+#include "runtime/libc/console_stream.h"
+
+namespace {
+
+constexpr int32_t kWholeBodyMask = 0x111;
+constexpr int32_t kHeadMask = 0x100;
+constexpr int32_t kLegsMask = 0x010;
+constexpr int32_t kTailMask = 0x001;
+
+constexpr const char* kSubjectNames[3] = {
+    "Kinex.StartMotion.KinexMessage.S",
+    "Kinex.ReportPosture.KinexMessage.S",
+    "Kinex.FinishCommand.KinexMessage.S",
+};
+constexpr const char* kObserverNames[3] = {
+    "Kinex.Move.KinexMessage.O",
+    "Kinex.RegisterMotion.KinexMessage.O",
+    "Kinex.ReturnStatus.KinexMessage.O",
+};
+// Entry-table selectors: control 4-6 and ready 7-9 of the subjects, connect 10-12 and notify 13-15
+// of the observers.
+constexpr int32_t kControlSelector = 4;
+constexpr int32_t kReadySelector = 7;
+constexpr int32_t kConnectSelector = 10;
+constexpr int32_t kNotifySelector = 13;
+
+constexpr int32_t kReadyAssert = 3;
+constexpr int32_t kReadyDeassert = 4;
+
+}  // namespace
+
+Kinex::Kinex() {
+  for (auto& subject : subject_) subject = new OSubject();
+  for (auto& observer : observer_) observer = new OObserver();
+  for (auto& network : network_) {
+    network = new Network();
+    network->SetStartPosture(NodeData("oNeutral"));
+  }
+}
+
+Kinex::~Kinex() {
+  for (auto& network : network_) delete network;
+  for (auto& observer : observer_) delete observer;
+  for (auto& subject : subject_) delete subject;
+  finishCommandQueue_.clear();
+  reportPostureQueue_.clear();
+}
+
+OStatus Kinex::DoInit(const OSystemEvent&) {
+  for (int i = 0; i < 3; ++i) {
+    RegisterServiceEntry(OServiceEntry{myOID_, kControlSelector + i}, kSubjectNames[i]);
+  }
+  for (int i = 0; i < 3; ++i) {
+    RegisterServiceEntry(OServiceEntry{myOID_, kConnectSelector + i}, kObserverNames[i]);
+  }
+  for (int i = 0; i < 3; ++i) {
+    subject_[i]->SetReadyEntry(OServiceEntry{myOID_, kReadySelector + i});
+    observer_[i]->SetNotifyEntry(OServiceEntry{myOID_, kNotifySelector + i});
+  }
+  return oSUCCESS;
+}
+
+OStatus Kinex::DoStart(const OSystemEvent&) {
+  engineCount_ = static_cast<int32_t>(observer_[kRegisterMotion]->NumberOfSubjects());
+  observer_[kRegisterMotion]->SendReadyAll(kReadyAssert);
+  observer_[kReturnStatus]->SendReadyAll(kReadyAssert);
+  return oSUCCESS;
+}
+
+OStatus Kinex::DoStop(const OSystemEvent&) {
+  for (auto& observer : observer_) observer->SendReadyAll(kReadyDeassert);
+  return oSUCCESS;
+}
+
+OStatus Kinex::DoDestroy(const OSystemEvent&) { return oSUCCESS; }
+
+int32_t Kinex::MaskToNetwork(int32_t mask) {
+  switch (mask) {
+    case kWholeBodyMask: return 0;
+    case kHeadMask: return 1;
+    case kLegsMask: return 2;
+    case kTailMask: return 3;
+    default: return -1;
+  }
+}
+
+int32_t Kinex::NetworkToMask(int32_t index) {
+  switch (index) {
+    case 0: return kWholeBodyMask;
+    case 1: return kHeadMask;
+    case 2: return kLegsMask;
+    case 3: return kTailMask;
+    default: return 0;
+  }
+}
+
+void Kinex::Notify(const ONotifyEvent& event) {
+  const int index = event.ObsIndex();
+  if (index == kRegisterMotion && registered_) return;  // a late engine stays blocked
+
+  // Copy the messages out first: the ready below hands the regions back to the sender.
+  KinexMessage messages[kMaxMessagesPerNotify];
+  int count = 0;
+  const int items = std::min(event.NumOfData(), kMaxMessagesPerNotify);
+  for (int i = 0; i < items; ++i) {
+    const RCRegion* region = event.RCData(i);
+    if (region == nullptr) continue;
+    if (region->Size() < sizeof(KinexMessage)) {
+      ConsoleOut() << "Kinex::Notify() short message" << "\n";
+      continue;
+    }
+    messages[count++] = *static_cast<const KinexMessage*>(event.Data(i));
+  }
+  observer_[index]->SendReady(kReadyAssert, event.SenderID());
+
+  for (int i = 0; i < count; ++i) {
+    const KinexMessage& message = messages[i];
+    if (message.type != MoveEStop && MaskToNetwork(message.bodyMask) < 0) {
+      ConsoleOut() << "Kinex::Notify() no support network" << "\n";
+      return;
+    }
+    switch (index) {
+      case kMove: NotifyMove(message); break;
+      case kRegisterMotion: NotifyRegisterMotion(message); break;
+      default: NotifyReturnStatus(message); break;
+    }
+  }
+  RunServiceSteps();
+}
+
+void Kinex::Ready(const OReadyEvent&) { RunServiceSteps(); }
+
+void Kinex::RunServiceSteps() {
+  StartNextMotion();
+  SendReportPosture();
+  SendFinishCommand();
+  SendStopToEngines();
+  ProcessOfDeadLock();
+}
+
+void Kinex::NotifyRegisterMotion(const KinexMessage& message) {
+  const int n = MaskToNetwork(message.bodyMask);
+  network_[n]->RegisterMotion(ArcData(message.name, message.fromPosture, message.toPosture,
+                                      message.fromParam, message.toParam, message.engineEntry),
+                              ConsoleOut());
+  if (message.type == RegisterMotionLast) ++enginesDone_;
+  // Registration completes once: later messages of the same notification must not read the file
+  // again. With no engine counted at start, the first message completes it.
+  if (!registered_ && enginesDone_ >= engineCount_) CompleteRegistration();
+}
+
+void Kinex::CompleteRegistration() {
+  registered_ = true;
+  if (!FReadBasePos()) {
+    ConsoleOut() << "Kinex NotifyRegisterMotion " << "fail to read base posture from file" << "\n";
+  }
+  if (!InitializeBaseNode()) {
+    ConsoleOut() << "Kinex NotifyRegisterMotion " << "fail to initialize base node" << "\n";
+  }
+  observer_[kMove]->SendReadyAll(kReadyAssert);
+}
+
+// One counter for every command of every network: -1 is followed by 0, and the counter wraps.
+SequenceID Kinex::NextSequenceID() { return ++sequenceID_; }
+
+bool Kinex::AllObserversReady(int subjectIndex) const {
+  const OSubject* subject = subject_[subjectIndex];
+  return subject->IsAllReady() >= static_cast<int>(subject->NumberOfObservers());
+}
+
+bool Kinex::HasCurrentPosture(int network, NodeID& node) const {
+  return network_[network]->GetCurrentPosture(node) != 0;
+}

@@ -1,0 +1,124 @@
+// Move requests of the behaviour layer and motion results of the engines.
+#include <cstring>
+
+#include "objects/kinex/kinex.h"
+#include "runtime/libc/console_stream.h"
+
+namespace {
+
+// Copies a message's name field as text of at most 32 characters.
+void CopyName(char (&out)[33], const char* field) {
+  std::strncpy(out, field, 32);
+  out[32] = '\0';
+}
+
+}  // namespace
+
+void Kinex::NotifyMove(const KinexMessage& message) {
+  switch (message.type) {
+    case MoveInterrupt: NotifyMoveInterrupt(message); break;
+    case MoveAfter: NotifyMoveAfter(message); break;
+    case MoveStartPosInterrupt: NotifyMoveStartPosInterrupt(message); break;
+    case MoveStartPos: NotifyMoveStartPos(message); break;
+    case MoveStop: RequestStop(message); break;
+    case MoveEStop: RequestEStop(message); break;
+    default:
+      ConsoleOut() << "Kinex::NotifyMove " << "error: irregular command" << "\n";
+      break;
+  }
+}
+
+void Kinex::NotifyMoveInterrupt(const KinexMessage& message) {
+  RequestStop(message);
+  NotifyMoveAfter(message);
+}
+
+void Kinex::NotifyMoveStartPosInterrupt(const KinexMessage& message) {
+  RequestStop(message);
+  NotifyMoveStartPos(message);
+}
+
+void Kinex::NotifyMoveAfter(const KinexMessage& message) {
+  AddMoveCommand(message, true, "Kinex::NotifyMoveAfter ");
+}
+
+void Kinex::NotifyMoveStartPos(const KinexMessage& message) {
+  AddMoveCommand(message, false, "Kinex::NotifyMoveStartPos ");
+}
+
+// The two ways a Move becomes a command differ only in what a name means: MoveAfter runs the named
+// motion (a name that is both is taken as the motion), MoveStartPos goes to the posture, or to the
+// motion's start posture (a name that is both is taken as the posture).
+void Kinex::AddMoveCommand(const KinexMessage& message, bool motionFirst, const char* who) {
+  char name[33];
+  CopyName(name, message.name);
+  const int n = MaskToNetwork(message.bodyMask);
+  Network& network = *network_[n];
+  if (network.CommandCount() >= kCommandLimit) {
+    RefuseMove(message);
+    return;
+  }
+  const bool isPosture = network.IsPosture(name) != 0;
+  const bool isMotion = network.IsMotion(name) != 0;
+  const SequenceID s = NextSequenceID();
+  if (isMotion && (motionFirst || !isPosture)) {
+    if (motionFirst) {
+      network.AddMotionCommand(name, MotionCommand::kNormal, s, message.commandID, 32,
+                               message.customBlock);
+    } else {
+      char start[33];
+      network.GetMotionStartPosture(name, start);
+      network.AddStartPostureCommand(start, name, MotionCommand::kNormal, s, message.commandID);
+    }
+  } else if (isPosture) {
+    network.AddPostureCommand(name, MotionCommand::kNormal, s, message.commandID);
+  } else {
+    ConsoleOut() << who << "no entry for " << name << "\n";
+    RefuseMove(message);
+    return;
+  }
+  if (n == kWhole) AddDummyCommands(kWhole, s);
+}
+
+void Kinex::RefuseMove(const KinexMessage& message) {
+  KinexMessage reply;
+  reply = message;
+  reply.type = FinishCommandIncomplete;
+  finishCommandQueue_.push_back(reply);
+}
+
+void Kinex::NotifyReturnStatus(const KinexMessage& result) {
+  const int n = MaskToNetwork(result.bodyMask);
+  Network& network = *network_[n];
+  if (!network.IsOnArc()) {
+    ConsoleOut() << "Kinex::NotifyReturnStatus " << "### error ###" << "\n"
+                 << "\tno move of network[" << n << "]" << "\n";
+    return;
+  }
+  char running[33] = "";
+  network.GetMotionName(network.State().ArcNumber(), running);
+  if (std::strncmp(running, result.name, 33) != 0) {
+    char returned[33];
+    CopyName(returned, result.name);
+    ConsoleOut() << "Kinex::NotifyReturnStatus " << "### error ###" << "\n"
+                 << "\tmotion(network) = " << running << "\n"
+                 << "\tmotion(return ) = " << returned << "\n";
+    return;
+  }
+  MotionCommand command;
+  network.FrontCommand(command);
+  command.SetBlock(32, result.customBlock);
+
+  ArcData motion(result.name, result.fromPosture, result.toPosture, result.fromParam,
+                 result.toParam, result.engineEntry);
+  NodeData posture;
+  SequenceID finishedID = kNoSequenceID;
+  // Complete or incomplete, the arc counts as done: the network advances either way.
+  if (!network.ApplyReturnStatus(1, motion, posture, finishedID)) return;
+
+  RemoveDummyCommands(finishedID);
+  SyncBasePostures(n);
+  QueueFinishCommand(n, result.type, command, finishedID);
+  QueueReportPosture(result);
+  FinishStoppedCommand(n, command, finishedID);
+}
