@@ -1,0 +1,19 @@
+// The Move requests a scenario asks the client to send, built from its "move" events.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/scenario/scenario.h"
+#include "objects/kinex/kinex_message.h"
+
+namespace client {
+
+// Builds the messages of one "move" event:
+//   move type=after mask=0x111 name=oSitting id=7 [count=N] [block=w0,w1,...]
+// type is interrupt, after, startpos-interrupt, startpos, stop, estop or a number (sent as it is);
+// count N sends N requests with ids id, id+1, ...; block sets the first words of customBlock.
+// Returns false with error set when the event is malformed.
+bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves, std::string* error);
+
+}  // namespace client
