@@ -10,8 +10,13 @@ namespace {
 
 int32_t Number(const std::string& text) {
   size_t used = 0;
-  const long long value = std::stoll(text, &used, 0);
-  if (used != text.size() || value < INT32_MIN || value > UINT32_MAX) {
+  long long value = 0;
+  try {
+    value = std::stoll(text, &used, 0);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || value < INT32_MIN || value > UINT32_MAX) {
     throw std::invalid_argument("not a 32-bit number: " + text);
   }
   return static_cast<int32_t>(static_cast<uint32_t>(value));

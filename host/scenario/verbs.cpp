@@ -10,6 +10,10 @@ const std::vector<VerbSpec>& Verbs() {
       {"paw", {"leg", "state"}, {}},         // leg 0-3 or all; state up or down
       {"distance", {"mm"}, {}},              // distance ahead in millimetres
       {"push", {"joint", "offset"}, {}},     // joint locator; offset in microradians, 0 releases
+      // The Kinex client (host/client): Move requests and its own readiness for replies.
+      {"move", {"type", "mask"}, {"name", "id", "count", "block"}},  // see host/client/client_moves.h
+      {"hold", {"service"}, {}},     // finish or report: stop asserting ready after the next message
+      {"release", {"service"}, {}},  // finish or report: assert ready again
   };
   return kVerbs;
 }

@@ -18,8 +18,15 @@ namespace {
 
 int32_t Number(const std::string& text) {
   size_t used = 0;
-  long value = std::stol(text, &used, 0);
-  if (used != text.size() || value < 0 || value > 0x7fffffff) throw std::invalid_argument(text);
+  long value = -1;
+  try {
+    value = std::stol(text, &used, 0);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || value < 0 || value > 0x7fffffff) {
+    throw std::invalid_argument("not a number: " + text);
+  }
   return static_cast<int32_t>(value);
 }
 
