@@ -35,7 +35,7 @@ class OfsRoundTripTest : public ::testing::Test {
     kernel.names["FileSystemManager"] = {73, 0};
     kernel.onCall = [this](OServiceEntry target, const std::vector<uint8_t>& req, void* reply,
                            size_t replySize) {
-      std::vector<uint8_t> answer = handler->Handle(target.selector, kernel.self, req.data(), req.size());
+      std::vector<uint8_t> answer = handler->Handle(ofs::OperationOf(target.selector), kernel.self, req.data(), req.size());
       if (answer.empty()) return OStatus{1};
       std::memcpy(reply, answer.data(), std::min(answer.size(), replySize));
       return OStatus{0};

@@ -22,10 +22,11 @@ class OfsProxyTest : public ::testing::Test {
   }
 
   OStatus Answer(OServiceEntry target, const std::vector<uint8_t>& req, void* reply, size_t) {
-    selectors.push_back(target.selector);
+    EXPECT_EQ(target.oid, kFsm);
+    selectors.push_back(ofs::OperationOf(target.selector));
     auto* w = static_cast<int32_t*>(reply);
     uint8_t* region = static_cast<uint8_t*>(kernel.RegionBase(memID));
-    switch (target.selector) {
+    switch (ofs::OperationOf(target.selector)) {
       case ofs::kSelectorOpen: {
         ofs::OpenRequest r;
         std::memcpy(&r, req.data(), sizeof r);
