@@ -226,6 +226,10 @@ int64_t SimulatedRobot::WriteSensorFrame(void* base) const {
   return frameStart_;
 }
 
+bool SimulatedRobot::Owns(const std::string& verb) {
+  return verb == "attitude" || verb == "paw" || verb == "distance" || verb == "push";
+}
+
 bool SimulatedRobot::Apply(const scenario::Event& event) {
   const std::string& verb = event.verb;
   try {

@@ -54,6 +54,8 @@ class SimulatedRobot {
 
   // Applies a scenario event; false for a verb or argument the robot does not know.
   bool Apply(const scenario::Event& event);
+  // True for the verbs of the simulated world; other verbs belong to the clients.
+  static bool Owns(const std::string& verb);
 
   // Plays the next tick. Returns the handles of the vectors whose last frame played now.
   std::vector<uint64_t> Tick();
