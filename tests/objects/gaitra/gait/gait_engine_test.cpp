@@ -376,6 +376,7 @@ TEST(GaitEngine, UsesACustomSetOnlyWhenItIsUsable) {
   EXPECT_EQ(engine->Current(), &custom);
   EXPECT_EQ(engine->CyclePending(), 1);
   EXPECT_EQ(engine->TransitionTime(), 2200);
+  for (int32_t slot = 0; slot < kParamSlotCount; ++slot) EXPECT_EQ(engine->Slot(slot).walkSpeed, 60.0f) << slot;
   custom.swingGains[0] = 99;
   custom.stanceGains[0] = 98;
   int32_t p = 0, i = 0, d = 0;
