@@ -1,0 +1,78 @@
+// GravixCore: everything Gravix does with a sensor frame, a ready message or a joint-gain request,
+// apart from the services themselves, which it reaches through GravixPorts. The object (Gravixsensor)
+// owns the subjects and observers and implements the ports; tests implement them with a recorder.
+//
+// Per processed frame: one ControlC record (placed only when exactly one observer is ready), a
+// ControlE state event when the fall verdict or the attitude changed (held in `pending` while no
+// observer is ready), at most one relayed-request event and at most one touch event (both only when
+// exactly one ControlE observer is ready).
+#pragma once
+
+#include <cstdint>
+
+#include "objects/gravix/fall_state.h"
+#include "objects/gravix/gain_request_ring.h"
+#include "objects/gravix/gravix_message.h"
+#include "objects/gravix/sensor_frame_view.h"
+#include "objects/gravix/touch_detection.h"
+
+namespace gravix {
+
+enum class Channel { kControlE, kControlC, kJointGain };
+
+class GravixPorts {
+ public:
+  virtual ~GravixPorts() = default;
+  // Observers of the subject that have asserted ready.
+  virtual int ReadyObservers(Channel channel) const = 0;
+  virtual void SetData(Channel channel, const void* data, unsigned int size) = 0;
+  virtual void NotifyObservers(Channel channel) = 0;
+  // Asserts ready on the JointGainControl observer: the requesting client may send again.
+  virtual void AssertGainObserver() = 0;
+};
+
+class GravixCore {
+ public:
+  explicit GravixCore(GravixPorts& ports);
+
+  void Init(int32_t robotModel);  // touch detectors, robot model
+  void Start();
+  void Stop();
+
+  // One sensor frame. Returns false, changing nothing, for a frame that lacks an item Gravix reads.
+  bool ReceiveSensor(const SensorFrameView& frame);
+  // A ready message on ControlE: sends the held event.
+  void ReadyEvents();
+  // A control command on ControlE; returns true when a second observer connects (to be warned about).
+  bool ControlEvents(int command);
+  // A request from the JointGainControl observer, and a ready message of the JointGainControl subject.
+  void ReceiveJointGain(int32_t request);
+  void ReadyJointGain();
+
+  AccelerationState accel;
+  TouchDetection touch;
+  GainRequestRing requestRing;  // waiting for the JointGainControl subject
+  GainRequestRing eventRing;    // relayed, waiting to be announced on ControlE
+  GravixsensorMessage current{0, kGravixNotClassified, {0.0f, 0.0f, 0.0f}};
+  GravixsensorMessage pending{0, kGravixNotClassified, {0.0f, 0.0f, 0.0f}};
+  int32_t pendingFlag = 0;
+  int32_t eventObserverCount = 0;
+  bool touchFlag = false;
+  int32_t model = 0;
+
+ private:
+  bool FrameComplete(const SensorFrameView& frame) const;
+  void ReadSamples(const SensorFrameView& frame);
+  void SelectCode(int32_t frame);
+  void SendEvent(int32_t oldCode);
+  void SendCurrent();
+  void AnnounceRelayed(int32_t frame);
+  void SendTouch(int32_t frame);
+  void SendOnControlE(int32_t frame, int32_t code);
+  void ForwardJointGain(int32_t request);
+  void RelayRequest(int32_t request);
+
+  GravixPorts& ports_;
+};
+
+}  // namespace gravix

@@ -1,0 +1,39 @@
+// Touch detection: five joints, each watched by a WindowDetector over its drive value (the signed
+// 16-bit field at byte 6 of the joint's first sample record) while the joint stands in a given
+// angle range, and over 0 outside it. The mean of the last 48 fed values below -480 is a touch.
+#pragma once
+
+#include <cstdint>
+
+#include "objects/gravix/sensor_frame_view.h"
+#include "objects/gravix/window_detector.h"
+
+namespace gravix {
+
+inline constexpr int kTouchDetectors = 5;
+
+// Sensor items a detector reads, by robot model.
+struct TouchItems {
+  int item;
+  int partner;  // -1 when the range test uses the joint alone
+};
+TouchItems TouchItemsOf(int32_t model, int detector);
+// Every item the detectors read, for the frame check.
+bool TouchItemsPresent(const SensorFrameView& frame, int32_t model);
+
+class TouchDetection {
+ public:
+  // Sets every detector to a 48-sample window firing below a mean of -480.
+  void Init();
+  void Reset();
+  // Feeds detectors 0 to 4 in order; the first that fires empties all five windows, the later ones
+  // are not fed on this frame. Returns true for a touch.
+  bool Detect(const SensorFrameView& frame, int32_t model);
+
+  const WindowDetector& Detector(int i) const { return detector_[i]; }
+
+ private:
+  WindowDetector detector_[kTouchDetectors];
+};
+
+}  // namespace gravix
