@@ -20,6 +20,8 @@ enum CallSlot : int {
   kSlotPoduleDtors = 1,
   kSlotCall = 2,
   kSlotSenderOfInvocation = 3,  // host: true sender of the message that started this invocation
+  kSlotHostSetTimer = 4,        // host: wake me at a virtual time on one of my selectors
+  kSlotHostNow = 5,             // host: the virtual time now
   kSlotDeleteRegion = 6,
   kSlotSizeOfMemoryRegion = 9,  // host: size of a shared region attached in this process
   kSlotEndOfEntry = 7,

@@ -69,6 +69,11 @@ OStatus SizeOfMemoryRegion(MemoryRegionID id, size_t* size) {
   return Forward(zelko::kSlotSizeOfMemoryRegion, id, size);
 }
 
+OStatus HostSetTimer(uint64_t timeUs, int32_t selector) {
+  return Forward(zelko::kSlotHostSetTimer, timeUs, selector);
+}
+OStatus HostNow(uint64_t* timeUs) { return Forward(zelko::kSlotHostNow, timeUs); }
+
 extern "C" void Sorlan_Podule_call_podule_ctors_ZELKOPodule_(int32_t zero) {
   ForwardVoid(zelko::kSlotPoduleCtors, zero);
 }

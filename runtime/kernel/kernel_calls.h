@@ -54,6 +54,17 @@ OStatus SenderOfInvocation(OServiceEntry* sender);
 // Host extension: the size in bytes of a shared memory region attached in this process, so that a
 // receiver can check that what a message names lies inside the region.
 OStatus SizeOfMemoryRegion(MemoryRegionID id, size_t* size);
+// Host extensions for the host's own programs (system objects, simulated robot, clients); robot
+// objects never call them. HostSetTimer: the kernel sends the caller a TimerMessage on `selector`
+// (one the caller registered) when the virtual clock reaches timeUs. HostNow: the virtual time.
+OStatus HostSetTimer(uint64_t timeUs, int32_t selector);
+OStatus HostNow(uint64_t* timeUs);
+
+// The message of a platform timer (host only).
+struct TimerMessage {
+  uint64_t timeUs;  // the time the caller asked for
+};
+static_assert(sizeof(TimerMessage) == 8);
 
 extern "C" void Sorlan_Podule_call_podule_ctors_ZELKOPodule_(int32_t zero);
 extern "C" void Sorlan_Podule_call_podule_dtors_ZELKOPodule_(int32_t zero);

@@ -1,0 +1,361 @@
+// Boot phases and scheduling of the host kernel.
+#include "host/kernel/kernel.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "host/common/posix_call.h"
+#include "runtime/kernel/kernel_calls.h"
+#include "runtime/object/entry_table.h"
+#include "runtime/object/life_cycle_message.h"
+
+namespace zelko_host {
+namespace {
+
+uint64_t WallNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
+}
+
+bool MakeDirectories(const std::string& path) {
+  std::string partial;
+  std::istringstream parts(path);
+  if (!path.empty() && path[0] == '/') partial = "/";
+  for (std::string part; std::getline(parts, part, '/');) {
+    if (part.empty()) continue;
+    partial += part + "/";
+    if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+std::vector<uint8_t> Bytes(const void* p, size_t n) {
+  auto b = static_cast<const uint8_t*>(p);
+  return std::vector<uint8_t>(b, b + n);
+}
+
+}  // namespace
+
+Kernel::Kernel(BootDescription boot) : boot_(std::move(boot)) {
+  packet_.assign(host::kMaxPacket / 8 + 1, 0);
+  OID next = 1;
+  for (const auto& program : boot_.programs) {
+    auto o = std::make_unique<Object>();
+    o->oid = next++;
+    o->program = program;
+    objects_.push_back(std::move(o));
+  }
+}
+
+Kernel::~Kernel() {
+  if (log_) std::fclose(log_);
+}
+
+void Kernel::Log(const std::string& line) {
+  std::printf("zelko: %s\n", line.c_str());
+  if (log_) {
+    std::fprintf(log_, "%s\n", line.c_str());
+    std::fflush(log_);
+  }
+}
+
+Object* Kernel::ByOid(OID oid) {
+  if (oid < 1 || static_cast<size_t>(oid) > objects_.size()) return nullptr;
+  return objects_[static_cast<size_t>(oid) - 1].get();
+}
+const Object* Kernel::ByOid(OID oid) const {
+  if (oid < 1 || static_cast<size_t>(oid) > objects_.size()) return nullptr;
+  return objects_[static_cast<size_t>(oid) - 1].get();
+}
+Object* Kernel::ByName(const std::string& name) {
+  for (auto& o : objects_) {
+    if (o->program.name == name) return o.get();
+  }
+  return nullptr;
+}
+
+int Kernel::Run() {
+  if (!MakeDirectories(boot_.output)) {
+    std::fprintf(stderr, "zelko: cannot make output directory %s\n", boot_.output.c_str());
+    return 2;
+  }
+  log_ = std::fopen((boot_.output + "/kernel.log").c_str(), "w");
+  for (auto& o : objects_) StartProgram(*o);
+  CallEveryObject("Init", kSelectorInit, false);
+  if (Object* sm = ByName("OServiceManager"); sm && sm->state == Object::State::kReady) {
+    Message connect;
+    connect.target = sm->oid;
+    connect.selector = 6;
+    connect.bytes.assign(4, 0);
+    connect.kernelCall = "Connect";
+    if (sm->selectors.count(6)) {
+      queue_.push_back(std::move(connect));
+      RunUntilIdle(false);
+    } else {
+      Log("OServiceManager: no Connect entry");
+    }
+  }
+  CallEveryObject("Start", kSelectorStart, false);
+  clockRunning_ = true;
+  wallStartNs_ = WallNs();
+  RunUntilIdle(true);
+  clockRunning_ = false;
+  timers_.clear();
+  Log("run: ended at virtual time " + std::to_string(nowUs_ / 1000) + " ms");
+  CallEveryObject("Stop", kSelectorStop, true);
+  CallEveryObject("Destroy", kSelectorDestroy, true);
+  Shutdown();
+  return 0;
+}
+
+void Kernel::StartProgram(Object& o) {
+  o.console = std::make_unique<ConsoleCapture>(o.program.name,
+                                               boot_.output + "/" + o.program.name + ".console");
+  if (!o.program.inputFile.empty()) {
+    std::ifstream in(o.program.inputFile, std::ios::binary);
+    if (!in) Log(o.program.name + ": cannot read console input " + o.program.inputFile);
+    o.input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (!Spawn(o)) {
+    Log(o.program.name + ": cannot start");
+    o.state = Object::State::kDead;
+    return;
+  }
+  Log(o.program.name + ": started as oid " + std::to_string(o.oid));
+  o.state = Object::State::kStarting;
+  Frame startup;
+  startup.object = o.oid;
+  startup.origin = Origin::kStartup;
+  o.onStack = true;
+  stack_.push_back(std::move(startup));
+  RunUntilIdle(false);
+}
+
+void Kernel::CallEveryObject(const char* name, int32_t selector, bool reverse) {
+  std::vector<Object*> order;
+  for (auto& o : objects_) order.push_back(o.get());
+  if (reverse) std::reverse(order.begin(), order.end());
+  for (Object* o : order) {
+    if (o->state != Object::State::kReady) continue;
+    if (!o->selectors.count(selector)) {
+      Log(o->program.name + ": no " + name + " entry");
+      continue;
+    }
+    Message m;
+    m.target = o->oid;
+    m.selector = selector;
+    LifeCycleMessage body{selector, 0, 0};
+    m.bytes = Bytes(&body, sizeof body);
+    m.kernelCall = name;
+    queue_.push_back(std::move(m));
+  }
+  RunUntilIdle(false);
+}
+
+void Kernel::RunUntilIdle(bool withClock) {
+  for (;;) {
+    if (!stack_.empty()) {
+      ServeTop();
+    } else if (!queue_.empty()) {
+      DispatchQueued();
+    } else if (!(withClock && AdvanceClock())) {
+      return;
+    }
+  }
+}
+
+bool Kernel::AdvanceClock() {
+  if (timers_.empty()) return false;
+  uint64_t next = timers_.begin()->first.first;
+  uint64_t limit = boot_.runLengthMs * 1000;
+  if (boot_.runLengthMs > 0 && next > limit) {
+    nowUs_ = std::max(nowUs_, limit);
+    return false;
+  }
+  nowUs_ = std::max(nowUs_, next);
+  if (boot_.realtime) {
+    uint64_t due = wallStartNs_ + nowUs_ * 1000;
+    uint64_t now = WallNs();
+    if (due > now) {
+      timespec wait{static_cast<time_t>((due - now) / 1000000000ull),
+                    static_cast<long>((due - now) % 1000000000ull)};
+      while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  while (!timers_.empty() && timers_.begin()->first.first <= nowUs_) {
+    auto [key, timer] = *timers_.begin();
+    timers_.erase(timers_.begin());
+    Message m;
+    m.target = timer.object;
+    m.selector = timer.selector;
+    TimerMessage body{key.first};
+    m.bytes = Bytes(&body, sizeof body);
+    queue_.push_back(std::move(m));
+  }
+  return true;
+}
+
+void Kernel::Shutdown() {
+  for (auto& o : objects_) o->channel.reset();  // each loader ends when its channel closes
+  for (auto& o : objects_) {
+    if (o->console) o->console->Finish();
+    if (o->state == Object::State::kDead || o->pid <= 0) continue;
+    std::string how = Reap(*o, true);
+    if (how != "exit status 0") Log(o->program.name + ": ended with " + how);
+  }
+}
+
+// ---- scheduling -------------------------------------------------------------------------------
+
+void Kernel::ServeTop() {
+  Object* o = ByOid(Top().object);
+  int fd = -1;
+  long n = o->channel ? o->channel->Receive(packet_.data(), packet_.size() * 8, &fd) : 0;
+  if (fd != -1) QBX_POSIX_CALL(close(fd));  // objects pass no descriptors to the kernel
+  if (n == 0) {
+    Died(*o);
+    return;
+  }
+  if (n < 0) {
+    Refuse(*o, "packet too large");
+    AnswerStatus(*o, zwire::kTooLarge);
+    return;
+  }
+  Handle(*o, reinterpret_cast<const uint8_t*>(packet_.data()), static_cast<size_t>(n));
+}
+
+void Kernel::Dispatch(Frame frame) {
+  Object* o = ByOid(frame.object);
+  const Message& m = frame.message;
+  zwire::InvokeRecord invoke{};
+  invoke.selector = m.selector;
+  invoke.size = static_cast<uint32_t>(m.bytes.size());
+  invoke.sender = m.sender;
+  invoke.answerable = frame.origin == Origin::kCall || frame.origin == Origin::kReceive ||
+                      m.hasBox || !m.kernelCall.empty();
+  o->onStack = true;
+  stack_.push_back(std::move(frame));
+  const Message& sent = Top().message;
+  uint8_t head[sizeof(zwire::PacketHead) + sizeof invoke];
+  zwire::PacketHead h{static_cast<uint32_t>(zwire::Op::kInvoke),
+                      static_cast<uint32_t>(sizeof invoke + sent.bytes.size())};
+  std::memcpy(head, &h, sizeof h);
+  std::memcpy(head + sizeof h, &invoke, sizeof invoke);
+  if (!o->channel || !o->channel->Send(head, sizeof head, sent.bytes.data(), sent.bytes.size())) {
+    Died(*o);
+  }
+}
+
+void Kernel::DispatchQueued() {
+  Message m = std::move(queue_.front());
+  queue_.pop_front();
+  Object* o = ByOid(m.target);
+  if (!o || o->state == Object::State::kDead) {
+    FailMessage(m, zwire::kDied);
+    return;
+  }
+  Frame f;
+  f.object = m.target;
+  f.origin = Origin::kQueued;
+  f.message = std::move(m);
+  Dispatch(std::move(f));
+}
+
+void Kernel::FailMessage(const Message& m, int32_t failure) {
+  if (m.hasBox) {
+    auto it = boxes_.find({m.box.owner, m.box.index});
+    if (it != boxes_.end()) {
+      it->second.state = Box::State::kFailed;
+      it->second.failure = failure;
+    }
+  }
+  if (!m.kernelCall.empty()) {
+    const Object* o = ByOid(m.target);
+    Log((o ? o->program.name : "?") + ": " + m.kernelCall + " -> no reply");
+  }
+}
+
+void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
+  const Object* o = ByOid(f.object);
+  std::string what = o->program.name + ": " + f.message.kernelCall + " -> ";
+  if (!f.replied) {
+    Log(what + (failure == zwire::kDied ? "died" : "no reply"));
+  } else if (f.reply.size() >= sizeof(LifeCycleReply)) {
+    LifeCycleReply r;
+    std::memcpy(&r, f.reply.data(), sizeof r);
+    Log(what + "status " + std::to_string(r.status));
+  } else {
+    Log(what + "short reply of " + std::to_string(f.reply.size()) + " bytes");
+  }
+}
+
+// Ends the invocation on top. `failure` is what a waiter gets when nobody answered.
+void Kernel::EndTop(int32_t failure) {
+  Frame f = std::move(stack_.back());
+  stack_.pop_back();
+  Object* o = ByOid(f.object);
+  o->onStack = false;
+  if (f.origin == Origin::kStartup && o->state == Object::State::kStarting) {
+    o->state = Object::State::kReady;
+  }
+  int32_t status = f.replied ? zwire::kOk : failure;
+  switch (f.origin) {
+    case Origin::kStartup:
+      break;
+    case Origin::kQueued:
+      if (f.message.hasBox) {
+        auto it = boxes_.find({f.message.box.owner, f.message.box.index});
+        if (it != boxes_.end()) {
+          it->second.state = f.replied ? Box::State::kFilled : Box::State::kFailed;
+          it->second.bytes = std::move(f.reply);
+          it->second.failure = failure;
+        }
+      }
+      if (!f.message.kernelCall.empty()) LogKernelCall(f, failure);
+      break;
+    case Origin::kCall:
+    case Origin::kReceive: {
+      if (f.origin == Origin::kReceive) boxes_.erase({f.message.box.owner, f.message.box.index});
+      Object* waiter = ByOid(Top().object);
+      zwire::ResultRecord r{};
+      r.status = status;
+      size_t n = status == zwire::kOk ? std::min<size_t>(f.reply.size(), f.capacity) : 0;
+      r.size = static_cast<uint32_t>(n);
+      Answer(*waiter, r, f.reply.data(), n);
+      break;
+    }
+  }
+}
+
+void Kernel::Died(Object& o) {
+  if (o.state == Object::State::kDead) return;
+  o.state = Object::State::kDead;
+  o.channel.reset();
+  if (o.console) o.console->Finish();
+  Log(o.program.name + ": died (" + Reap(o, false) + ")");
+  if (!stack_.empty() && Top().object == o.oid) EndTop(zwire::kDied);
+  // Its queued messages can never be served; their waiters learn it now.
+  for (auto it = queue_.begin(); it != queue_.end();) {
+    if (it->target == o.oid) {
+      FailMessage(*it, zwire::kDied);
+      it = queue_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = timers_.begin(); it != timers_.end();) {
+    it = it->second.object == o.oid ? timers_.erase(it) : std::next(it);
+  }
+  for (auto it = boxes_.begin(); it != boxes_.end();) {
+    it = it->first.first == o.oid ? boxes_.erase(it) : std::next(it);
+  }
+}
+
+}  // namespace zelko_host

@@ -1,0 +1,151 @@
+// The host kernel: one CPU, one invocation at a time across all object processes.
+//
+// Scheduling. An invocation stack holds the running invocation on top and, below it, the
+// invocations waiting in Call or Receive. Sent messages wait in one global FIFO; the next one is
+// dispatched only when the stack is empty. Call and Receive pass the CPU at once to the object that
+// must answer (a Call's callee; for Receive, the queued message carrying that reply box); a callee
+// that is itself on the stack cannot answer and the request fails. When an invocation ends, the
+// waiter below gets the reply (only the bytes replied) or, without one, kNoReply. The kernel reads
+// only from the process on top of the stack, so the run is deterministic.
+//
+// Virtual time. When nothing is runnable the clock jumps to the next platform timer; the run ends at
+// the run length or when nothing is runnable and no timer is pending. In real-time mode each jump
+// waits for the wall clock.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "host/common/channel.h"
+#include "host/common/wire.h"
+#include "host/kernel/boot_description.h"
+#include "host/kernel/console_capture.h"
+#include "host/kernel/shared_regions.h"
+
+namespace zelko_host {
+
+struct Object {
+  enum class State { kNew, kStarting, kReady, kDead };
+  OID oid = -1;
+  ProgramLine program;
+  pid_t pid = -1;
+  std::unique_ptr<host::Channel> channel;
+  State state = State::kNew;
+  bool registered = false;
+  bool followedUp = false;
+  bool onStack = false;
+  std::set<int32_t> selectors;
+  std::string input;
+  size_t inputPosition = 0;
+  std::unique_ptr<ConsoleCapture> console;
+  int32_t nextBox = 1;
+};
+
+struct Message {
+  OID target = -1;
+  int32_t selector = -1;
+  OServiceEntry sender{-1, -1};
+  std::vector<uint8_t> bytes;
+  bool hasBox = false;
+  RBoxID box;
+  std::string kernelCall;  // a call of the kernel itself ("Init", "Connect"): its reply is logged
+};
+
+enum class Origin { kStartup, kQueued, kCall, kReceive };
+
+struct Frame {
+  OID object = -1;
+  Origin origin = Origin::kStartup;
+  Message message;
+  uint32_t capacity = 0;  // room for the reply of a Call or Receive
+  bool replied = false;
+  std::vector<uint8_t> reply;
+};
+
+struct Box {
+  enum class State { kPending, kFilled, kFailed };
+  State state = State::kPending;
+  std::vector<uint8_t> bytes;
+  int32_t failure = 0;
+};
+
+class Kernel {
+ public:
+  explicit Kernel(BootDescription boot);
+  ~Kernel();
+  // Boots, runs and shuts down; the process exit status.
+  int Run();
+
+ private:
+  // ---- phases ----
+  void StartProgram(Object& o);
+  void CallEveryObject(const char* name, int32_t selector, bool reverse);
+  void RunUntilIdle(bool withClock);
+  bool AdvanceClock();
+  void Shutdown();
+
+  // ---- scheduling ----
+  void ServeTop();
+  void Dispatch(Frame frame);
+  void DispatchQueued();
+  void EndTop(int32_t failure);
+  void Died(Object& o);
+  void FailMessage(const Message& m, int32_t failure);
+  void LogKernelCall(const Frame& f, int32_t failure);
+
+  // ---- requests ----
+  void Handle(Object& o, const uint8_t* packet, size_t size);
+  void Answer(Object& o, const zwire::ResultRecord& result, const void* bytes = nullptr,
+              size_t size = 0, int fd = -1);
+  void AnswerStatus(Object& o, int32_t status);
+  int32_t CheckTarget(OServiceEntry target) const;
+  void OnMessage(Object& o, zwire::Op op, const uint8_t* body, size_t size);
+  void OnReply(Object& o, const uint8_t* body, size_t size);
+  void OnFind(Object& o, const uint8_t* body, size_t size);
+  void OnRegisterEntries(Object& o, const uint8_t* body, size_t size);
+  void OnFollowUp(Object& o, const uint8_t* body, size_t size);
+  void OnRegion(Object& o, zwire::Op op, const uint8_t* body, size_t size);
+  void OnBox(Object& o, zwire::Op op, const uint8_t* body, size_t size);
+  void OnConsole(Object& o, zwire::Op op, const uint8_t* body, size_t size);
+  void OnTimer(Object& o, const uint8_t* body, size_t size);
+  void OnAnalyzer(Object& o, const uint8_t* body, size_t size);
+  void Refuse(Object& o, const std::string& why);
+
+  // ---- processes ----
+  bool Spawn(Object& o);
+  std::string Reap(Object& o, bool waitLong);
+
+  Object* ByOid(OID oid);
+  const Object* ByOid(OID oid) const;
+  Object* ByName(const std::string& name);
+  Frame& Top() { return stack_.back(); }
+  void Log(const std::string& line);
+
+  BootDescription boot_;
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<Frame> stack_;
+  std::deque<Message> queue_;
+  std::map<std::pair<OID, int32_t>, Box> boxes_;
+  struct Timer {
+    OID object;
+    int32_t selector;
+  };
+  std::map<std::pair<uint64_t, uint64_t>, Timer> timers_;  // (time, order of setting)
+  uint64_t timerCount_ = 0;
+  uint64_t nowUs_ = 0;
+  uint64_t wallStartNs_ = 0;
+  bool clockRunning_ = false;
+  SharedRegions regions_;
+  std::vector<uint64_t> packet_;
+  FILE* log_ = nullptr;
+};
+
+}  // namespace zelko_host

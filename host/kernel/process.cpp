@@ -1,0 +1,74 @@
+// Starting and reaping object processes.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "host/common/posix_call.h"
+#include "host/kernel/kernel.h"
+
+namespace zelko_host {
+
+bool Kernel::Spawn(Object& o) {
+  auto [channel, childFd] = host::MakeChannelPair();
+  if (!channel) return false;
+  std::fflush(nullptr);
+  pid_t pid = QBX_POSIX_CALL(fork());
+  if (pid == -1) {
+    QBX_POSIX_CALL(close(childFd));
+    return false;
+  }
+  if (pid == 0) {
+    // Child: only async-signal-safe work would be strictly needed; the kernel is single-threaded,
+    // so setenv before exec is fine.
+    int flags = fcntl(childFd, F_GETFD);
+    fcntl(childFd, F_SETFD, flags & ~FD_CLOEXEC);
+    setenv("QBX_KERNEL_FD", std::to_string(childFd).c_str(), 1);
+    setenv("QBX_OID", std::to_string(o.oid).c_str(), 1);
+    setenv("QBX_NAME", o.program.name.c_str(), 1);
+    setenv("QBX_MODEL", boot_.model.c_str(), 1);
+    setenv("QBX_ROOT", boot_.root.c_str(), 1);
+    setenv("QBX_CONNECTIONS", boot_.connections.c_str(), 1);
+    setenv("QBX_OUTPUT", boot_.output.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(o.program.executable.c_str()));
+    for (auto& a : o.program.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    std::fprintf(stderr, "zelko: cannot start %s: %s\n", argv[0], std::strerror(errno));
+    std::_Exit(127);
+  }
+  QBX_POSIX_CALL(close(childFd));
+  o.pid = pid;
+  o.channel = std::move(channel);
+  return true;
+}
+
+// Waits for the process to end (it has closed its channel, or the kernel closed it) and describes
+// how it ended. A process that does not end within the grace period is killed.
+std::string Kernel::Reap(Object& o, bool waitLong) {
+  if (o.pid <= 0) return "";
+  int status = 0;
+  pid_t done = 0;
+  int graceMs = waitLong ? 5000 : 2000;
+  for (int waited = 0; waited < graceMs; ++waited) {
+    done = QBX_POSIX_CALL(waitpid(o.pid, &status, WNOHANG));
+    if (done != 0) break;
+    timespec ms{0, 1000000};
+    nanosleep(&ms, nullptr);
+  }
+  if (done == 0) {
+    QBX_POSIX_CALL(kill(o.pid, SIGKILL));
+    done = QBX_POSIX_CALL(waitpid(o.pid, &status, 0));
+  }
+  o.pid = -1;
+  if (done <= 0) return "unknown";
+  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+  return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+}  // namespace zelko_host

@@ -1,0 +1,390 @@
+// Requests of object processes. Each handler checks the record (sizes, ids, the caller's rights)
+// before acting; a malformed request is refused with a status and a log line, never trusted.
+#include <algorithm>
+#include <cstring>
+
+#include "host/kernel/kernel.h"
+#include "runtime/kernel/analyzer.h"
+#include "runtime/object/entry_table.h"
+
+namespace zelko_host {
+namespace {
+
+using zwire::Op;
+
+template <typename T>
+bool Take(const uint8_t*& body, size_t& size, T* out) {
+  if (size < sizeof(T)) return false;
+  std::memcpy(out, body, sizeof(T));
+  body += sizeof(T);
+  size -= sizeof(T);
+  return true;
+}
+
+bool IsOneWay(uint32_t op) {
+  return op == static_cast<uint32_t>(Op::kReply) ||
+         op == static_cast<uint32_t>(Op::kEndInvocation) ||
+         op == static_cast<uint32_t>(Op::kEndOfStartup);
+}
+
+}  // namespace
+
+void Kernel::Refuse(Object& o, const std::string& why) {
+  Log(o.program.name + ": refused request: " + why);
+}
+
+void Kernel::Answer(Object& o, const zwire::ResultRecord& result, const void* bytes, size_t size,
+                    int fd) {
+  uint8_t head[sizeof(zwire::PacketHead) + sizeof result];
+  zwire::PacketHead h{static_cast<uint32_t>(Op::kResult), static_cast<uint32_t>(sizeof result + size)};
+  std::memcpy(head, &h, sizeof h);
+  std::memcpy(head + sizeof h, &result, sizeof result);
+  // A failed send means the process died; the next read from it finds that out.
+  if (o.channel) o.channel->Send(head, sizeof head, bytes, size, fd);
+}
+
+void Kernel::AnswerStatus(Object& o, int32_t status) {
+  zwire::ResultRecord r{};
+  r.status = status;
+  Answer(o, r);
+}
+
+void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
+  zwire::PacketHead head;
+  const uint8_t* body = packet;
+  if (!Take(body, size, &head)) {
+    Refuse(o, "packet shorter than its head");
+    AnswerStatus(o, zwire::kBadRequest);
+    return;
+  }
+  if (head.size != size) {
+    Refuse(o, "packet size " + std::to_string(size) + " differs from its head's " +
+                  std::to_string(head.size));
+    if (!IsOneWay(head.op)) AnswerStatus(o, zwire::kBadRequest);
+    return;
+  }
+  auto op = static_cast<Op>(head.op);
+  switch (op) {
+    case Op::kCall:
+    case Op::kSend:
+    case Op::kSendWithRBox: return OnMessage(o, op, body, size);
+    case Op::kReply: return OnReply(o, body, size);
+    case Op::kEndInvocation:
+      if (Top().origin == Origin::kStartup) Refuse(o, "end of invocation during start-up");
+      return EndTop(zwire::kNoReply);
+    case Op::kEndOfStartup:
+      if (Top().origin != Origin::kStartup) {
+        Refuse(o, "end of start-up outside start-up");
+        return EndTop(zwire::kNoReply);
+      }
+      Log(o.program.name + ": end of start-up");
+      return EndTop(zwire::kNoReply);
+    case Op::kFind: return OnFind(o, body, size);
+    case Op::kRegisterEntries: return OnRegisterEntries(o, body, size);
+    case Op::kStartupFollowUp: return OnFollowUp(o, body, size);
+    case Op::kNewShared:
+    case Op::kAllowAttach:
+    case Op::kAttach:
+    case Op::kDetach:
+    case Op::kDeleteShared: return OnRegion(o, op, body, size);
+    case Op::kReceive:
+    case Op::kCleanRBox:
+    case Op::kSetReplyEvent: return OnBox(o, op, body, size);
+    case Op::kConsoleWrite:
+    case Op::kConsoleRead: return OnConsole(o, op, body, size);
+    case Op::kSetTimer: return OnTimer(o, body, size);
+    case Op::kNow: {
+      zwire::ResultRecord r{};
+      r.value = nowUs_;
+      return Answer(o, r);
+    }
+    case Op::kAnalyzer: return OnAnalyzer(o, body, size);
+    case Op::kDelete: return AnswerStatus(o, zwire::kNotSupported);
+    default:
+      Refuse(o, "unknown operation " + std::to_string(head.op));
+      return AnswerStatus(o, zwire::kBadRequest);
+  }
+}
+
+int32_t Kernel::CheckTarget(OServiceEntry target) const {
+  if (target.selector >= kSelectorInit && target.selector <= kSelectorDestroy) {
+    return zwire::kReserved;
+  }
+  const Object* t = ByOid(target.oid);
+  if (!t || t->state == Object::State::kDead || t->state == Object::State::kNew || !t->registered) {
+    return zwire::kNoObject;
+  }
+  if (!t->selectors.count(target.selector)) return zwire::kNoEntry;
+  return zwire::kOk;
+}
+
+void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
+  zwire::MessageRecord record;
+  if (!Take(body, size, &record) || record.messageSize != size || size > zwire::kMaxMessage) {
+    Refuse(o, "message record of the wrong size");
+    return AnswerStatus(o, zwire::kBadRequest);
+  }
+  if (int32_t status = CheckTarget(record.target); status != zwire::kOk) {
+    return AnswerStatus(o, status);
+  }
+  Message m;
+  m.target = record.target.oid;
+  m.selector = record.target.selector;
+  m.sender = {o.oid, -1};
+  m.bytes.assign(body, body + size);
+  if (op == Op::kCall) {
+    Object* callee = ByOid(m.target);
+    if (callee->onStack) return AnswerStatus(o, zwire::kBusy);
+    Frame f;
+    f.object = m.target;
+    f.origin = Origin::kCall;
+    f.capacity = std::min(record.replyCapacity, zwire::kMaxMessage);
+    f.message = std::move(m);
+    return Dispatch(std::move(f));
+  }
+  zwire::ResultRecord r{};
+  if (op == Op::kSendWithRBox) {
+    m.hasBox = true;
+    m.box = {o.oid, o.nextBox++};
+    boxes_[{m.box.owner, m.box.index}] = Box{};
+    r.box = m.box;
+  }
+  queue_.push_back(std::move(m));
+  Answer(o, r);
+}
+
+void Kernel::OnReply(Object& o, const uint8_t* body, size_t size) {
+  zwire::ReplyRecord record;
+  if (!Take(body, size, &record) || record.size != size || size > zwire::kMaxMessage) {
+    return Refuse(o, "reply record of the wrong size");
+  }
+  Frame& f = Top();
+  bool answerable = f.origin == Origin::kCall || f.origin == Origin::kReceive ||
+                    f.message.hasBox || !f.message.kernelCall.empty();
+  if (!answerable || f.replied) return Refuse(o, "reply with nothing to answer");
+  f.replied = true;
+  f.reply.assign(body, body + size);
+}
+
+void Kernel::OnFind(Object& o, const uint8_t* body, size_t size) {
+  zwire::NameRecord record;
+  if (!Take(body, size, &record) || size != 0 ||
+      std::memchr(record.name, 0, sizeof record.name) == nullptr) {
+    Refuse(o, "name record of the wrong size");
+    return AnswerStatus(o, zwire::kBadRequest);
+  }
+  Object* t = ByName(record.name);
+  if (!t || t->state == Object::State::kDead || t->state == Object::State::kNew) {
+    return AnswerStatus(o, zwire::kNoObject);
+  }
+  zwire::ResultRecord r{};
+  r.entry = {t->oid, -1};
+  Answer(o, r);
+}
+
+void Kernel::OnRegisterEntries(Object& o, const uint8_t* body, size_t size) {
+  zwire::EntriesRecord record;
+  if (!Take(body, size, &record) || record.count < 0 ||
+      static_cast<size_t>(record.count) * sizeof(int32_t) != size) {
+    Refuse(o, "entry table record of the wrong size");
+    return AnswerStatus(o, zwire::kBadRequest);
+  }
+  auto refuse = [&](const std::string& why) {
+    Log(o.program.name + ": entry table refused (" + why + ")");
+    AnswerStatus(o, zwire::kNotRegistered);
+  };
+  if (Top().origin != Origin::kStartup || o.registered) return refuse("not in start-up");
+  std::set<int32_t> selectors;
+  for (int32_t i = 0; i < record.count; ++i) {
+    int32_t s;
+    std::memcpy(&s, body + 4 * i, sizeof s);
+    if (s < 0) return refuse("negative selector " + std::to_string(s));
+    if (!selectors.insert(s).second) return refuse("selector " + std::to_string(s) + " twice");
+  }
+  o.selectors = std::move(selectors);
+  o.registered = true;
+  Log(o.program.name + ": entry table registered (" + std::to_string(record.count) + " entries)");
+  AnswerStatus(o, zwire::kOk);
+}
+
+void Kernel::OnFollowUp(Object& o, const uint8_t* body, size_t size) {
+  zwire::FollowUpRecord record;
+  if (!Take(body, size, &record) || size != 0) {
+    Refuse(o, "follow-up record of the wrong size");
+    return AnswerStatus(o, zwire::kBadRequest);
+  }
+  if (Top().origin != Origin::kStartup || !o.registered || o.followedUp || record.code != 13 ||
+      record.count != static_cast<int32_t>(o.selectors.size())) {
+    Refuse(o, "start-up follow-up out of order");
+    return AnswerStatus(o, zwire::kBadRequest);
+  }
+  o.followedUp = true;
+  Log(o.program.name + ": start-up follow-up {13, " + std::to_string(record.count) + "}");
+  AnswerStatus(o, zwire::kOk);
+}
+
+void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
+  zwire::RegionRecord record;
+  if (!Take(body, size, &record) || size != 0) {
+    Refuse(o, "region record of the wrong size");
+    return AnswerStatus(o, zwire::kBadRequest);
+  }
+  zwire::ResultRecord r{};
+  int fd = -1;
+  switch (op) {
+    case Op::kNewShared:
+      r.status = regions_.Create(o.oid, record.size, record.flags, &r.id, &fd);
+      r.value = record.size;
+      break;
+    case Op::kAllowAttach:
+      r.status = regions_.Allow(o.oid, record.id, record.who, record.a, record.b);
+      break;
+    case Op::kAttach:
+      r.status = regions_.Attach(o.oid, record.id, record.flags, &fd, &r.value);
+      break;
+    case Op::kDeleteShared:
+      r.status = regions_.Delete(o.oid, record.id);
+      break;
+    default:
+      r.status = zwire::kNotSupported;
+  }
+  Answer(o, r, nullptr, 0, r.status == zwire::kOk ? fd : -1);
+}
+
+void Kernel::OnBox(Object& o, Op op, const uint8_t* body, size_t size) {
+  zwire::BoxRecord record;
+  if (!Take(body, size, &record) || size != 0) {
+    Refuse(o, "reply box record of the wrong size");
+    return AnswerStatus(o, zwire::kBadRequest);
+  }
+  auto key = std::make_pair(record.box.owner, record.box.index);
+  auto it = boxes_.find(key);
+  if (record.box.owner != o.oid || it == boxes_.end()) return AnswerStatus(o, zwire::kNoBox);
+  if (op == Op::kCleanRBox) {
+    boxes_.erase(it);
+    return AnswerStatus(o, zwire::kOk);
+  }
+  if (op == Op::kSetReplyEvent) return AnswerStatus(o, zwire::kOk);
+  Box& box = it->second;
+  if (box.state != Box::State::kPending) {
+    zwire::ResultRecord r{};
+    r.status = box.state == Box::State::kFilled ? zwire::kOk : box.failure;
+    std::vector<uint8_t> bytes = std::move(box.bytes);
+    boxes_.erase(it);
+    size_t n = r.status == zwire::kOk ? std::min<size_t>(bytes.size(), record.capacity) : 0;
+    r.size = static_cast<uint32_t>(n);
+    return Answer(o, r, bytes.data(), n);
+  }
+  // Still pending: run the message that carries the box now, if its target can take it.
+  auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const Message& m) {
+    return m.hasBox && m.box == record.box;
+  });
+  if (queued == queue_.end() || ByOid(queued->target)->onStack) {
+    return AnswerStatus(o, zwire::kBusy);
+  }
+  Frame f;
+  f.object = queued->target;
+  f.origin = Origin::kReceive;
+  f.capacity = std::min(record.capacity, zwire::kMaxMessage);
+  f.message = std::move(*queued);
+  queue_.erase(queued);
+  Dispatch(std::move(f));
+}
+
+void Kernel::OnConsole(Object& o, Op op, const uint8_t* body, size_t size) {
+  zwire::ConsoleRecord record;
+  bool sizeOk = Take(body, size, &record) &&
+                (op == Op::kConsoleWrite ? record.length == size : size == 0);
+  if (!sizeOk) {
+    Refuse(o, "console record of the wrong size");
+    return AnswerStatus(o, -1);
+  }
+  if (record.descriptor < 0 || record.descriptor > 2) return AnswerStatus(o, -1);
+  if (op == Op::kConsoleWrite) {
+    o.console->Append(reinterpret_cast<const char*>(body), size);
+    return AnswerStatus(o, static_cast<int32_t>(size));
+  }
+  size_t n = std::min<size_t>(record.length, o.input.size() - o.inputPosition);
+  zwire::ResultRecord r{};
+  r.status = static_cast<int32_t>(n);
+  r.size = static_cast<uint32_t>(n);
+  Answer(o, r, o.input.data() + o.inputPosition, n);
+  o.inputPosition += n;
+}
+
+void Kernel::OnTimer(Object& o, const uint8_t* body, size_t size) {
+  zwire::TimerRecord record;
+  if (!Take(body, size, &record) || size != 0) {
+    Refuse(o, "timer record of the wrong size");
+    return AnswerStatus(o, zwire::kBadRequest);
+  }
+  if (!o.selectors.count(record.selector) || record.selector <= kSelectorDestroy) {
+    return AnswerStatus(o, zwire::kNoEntry);
+  }
+  timers_[{record.timeUs, timerCount_++}] = Timer{o.oid, record.selector};
+  AnswerStatus(o, zwire::kOk);
+}
+
+void Kernel::OnAnalyzer(Object& o, const uint8_t* body, size_t size) {
+  zwire::AnalyzerRecord record;
+  if (!Take(body, size, &record) || size != 0) {
+    Refuse(o, "analyzer record of the wrong size");
+    return AnswerStatus(o, zwire::kBadRequest);
+  }
+  // The host has one execution space, thread and context per object, all numbered by the OID;
+  // it has no mutexes, share locks, condition variables, dispatchers or MAV queues.
+  zwire::ResultRecord r{};
+  std::vector<int32_t> list;
+  auto live = [&](int32_t oid) {
+    const Object* t = ByOid(oid);
+    return t && t->state != Object::State::kDead && t->state != Object::State::kNew;
+  };
+  switch (record.call) {
+    case zelko::kAnalyzerGetExecSpaces:
+      for (auto& t : objects_) {
+        if (live(t->oid)) list.push_back(t->oid);
+      }
+      break;
+    case zelko::kAnalyzerGetThreadsByExecSpace:
+      if (!live(record.args[0])) return AnswerStatus(o, zwire::kNoObject);
+      list.push_back(record.args[0]);
+      break;
+    case zelko::kAnalyzerGetExecSpaceByThread:
+    case zelko::kAnalyzerGetContextByThread:
+    case zelko::kAnalyzerGetThreadByContext:
+      if (!live(record.args[0])) return AnswerStatus(o, zwire::kNoObject);
+      r.value = static_cast<uint64_t>(record.args[0]);
+      break;
+    case zelko::kAnalyzerGetLengthOfMessageQueue:
+      if (!live(record.args[0])) return AnswerStatus(o, zwire::kNoObject);
+      r.value = static_cast<uint64_t>(std::count_if(
+          queue_.begin(), queue_.end(), [&](const Message& m) { return m.target == record.args[0]; }));
+      break;
+    case zelko::kAnalyzerGetNumOfTimeEvents:
+      if (!live(record.args[0])) return AnswerStatus(o, zwire::kNoObject);
+      r.value = static_cast<uint64_t>(std::count_if(timers_.begin(), timers_.end(), [&](auto& t) {
+        return t.second.object == record.args[0];
+      }));
+      break;
+    case zelko::kAnalyzerGetDispatchers:
+    case zelko::kAnalyzerGetMAVMessageQueues:
+    case zelko::kAnalyzerGetMutexes:
+    case zelko::kAnalyzerGetShareLocks:
+    case zelko::kAnalyzerGetCondVars:
+      break;  // none: an empty list
+    default:
+      return AnswerStatus(o, zwire::kNotSupported);
+  }
+  r.value = list.empty() ? r.value : list.size();
+  if (record.call == zelko::kAnalyzerGetExecSpaces || record.call == zelko::kAnalyzerGetDispatchers ||
+      record.call == zelko::kAnalyzerGetMAVMessageQueues || record.call == zelko::kAnalyzerGetMutexes ||
+      record.call == zelko::kAnalyzerGetShareLocks || record.call == zelko::kAnalyzerGetCondVars ||
+      record.call == zelko::kAnalyzerGetThreadsByExecSpace) {
+    r.value = list.size();
+  }
+  size_t n = std::min<size_t>(list.size(), record.capacity);
+  r.size = static_cast<uint32_t>(n * sizeof(int32_t));
+  Answer(o, r, list.data(), r.size);
+}
+
+}  // namespace zelko_host

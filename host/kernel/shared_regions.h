@@ -1,0 +1,41 @@
+// Shared memory regions of the kernel: memfd-backed, ids global, non-zero and never reused.
+// The creator owns a region; others attach it only when the owner allowed them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "runtime/types.h"
+
+namespace zelko_host {
+
+class SharedRegions {
+ public:
+  ~SharedRegions();
+
+  // Status 0 and a new id with a descriptor the caller passes on (and keeps owned by the table).
+  int32_t Create(OID owner, uint64_t size, uint32_t flags, MemoryRegionID* id, int* fd);
+  // who, a, b = 1, 0, 0: any object may attach; 0, oid, 0: that object may.
+  int32_t Allow(OID caller, MemoryRegionID id, int32_t who, int32_t a, int32_t b);
+  // Flags 1 or 2. The owner and the allowed objects may attach.
+  int32_t Attach(OID caller, MemoryRegionID id, uint32_t flags, int* fd, uint64_t* size);
+  // Only the owner deletes; mappings that objects hold stay valid.
+  int32_t Delete(OID caller, MemoryRegionID id);
+
+  size_t LiveCount() const { return regions_.size(); }
+
+  static constexpr uint64_t kMaxSize = uint64_t{1} << 30;
+
+ private:
+  struct Region {
+    OID owner;
+    uint64_t size;
+    int fd;
+    bool anyMayAttach = false;
+    std::map<OID, bool> allowed;
+  };
+  std::map<MemoryRegionID, Region> regions_;
+  MemoryRegionID nextId_ = 1;
+};
+
+}  // namespace zelko_host

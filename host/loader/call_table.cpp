@@ -1,0 +1,262 @@
+// The loader's side of the call table: each slot either answers locally (WhoAmI, private regions,
+// page size, the current invocation's sender) or becomes one request to the kernel.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/common/posix_call.h"
+#include "host/loader/loader.h"
+#include "runtime/kernel/call_table.h"
+#include "runtime/kernel/kernel_calls.h"
+
+namespace loader {
+namespace {
+
+using zwire::Op;
+
+zwire::MessageRecord MessageTo(OServiceEntry target, size_t size, size_t replyCapacity = 0) {
+  return {target, static_cast<uint32_t>(size), static_cast<uint32_t>(replyCapacity)};
+}
+
+OStatus LdCall(OServiceEntry target, const void* msg, size_t size, void* reply, size_t replySize) {
+  if (size > zwire::kMaxMessage) return zwire::kTooLarge;
+  auto record = MessageTo(target, size, std::min<size_t>(replySize, zwire::kMaxMessage));
+  const uint8_t* data = nullptr;
+  auto result = Transact(Op::kCall, &record, sizeof record, msg, size, &data);
+  if (result.status == 0 && reply != nullptr) {
+    std::memcpy(reply, data, std::min<size_t>(result.size, replySize));
+  }
+  return result.status;
+}
+
+OStatus LdSend(OServiceEntry target, const void* msg, size_t size) {
+  if (size > zwire::kMaxMessage) return zwire::kTooLarge;
+  auto record = MessageTo(target, size);
+  return Transact(Op::kSend, &record, sizeof record, msg, size).status;
+}
+
+OStatus LdSendWithRBox(OServiceEntry target, const void* msg, size_t size, RBoxID* box) {
+  if (size > zwire::kMaxMessage) return zwire::kTooLarge;
+  auto record = MessageTo(target, size);
+  auto result = Transact(Op::kSendWithRBox, &record, sizeof record, msg, size);
+  if (result.status == 0 && box != nullptr) *box = result.box;
+  return result.status;
+}
+
+// Answers locally: the loader knows whether anybody waits for this invocation's answer, so the
+// reply travels one way and the callee does not wait for the kernel.
+OStatus LdReply(const void* msg, size_t size) {
+  Invocation& inv = L().invocation;
+  if (!inv.active || !inv.answerable || inv.replied) return zwire::kNothingToAnswer;
+  if (size > zwire::kMaxMessage) return zwire::kTooLarge;
+  inv.replied = true;
+  zwire::ReplyRecord record{static_cast<uint32_t>(size), 0};
+  SendOneWay(Op::kReply, &record, sizeof record, msg, size);
+  return 0;
+}
+
+// Ends the invocation from however deep inside the entry function: back to the dispatch loop.
+[[noreturn]] void EndInvocation() {
+  State& s = L();
+  if (s.invocation.active) std::longjmp(s.invocation.jump, 1);
+  if (s.inStartup && s.startupArmed) std::longjmp(s.startupJump, 1);
+  std::fprintf(stderr, "zelko loader: %s ended an invocation outside of one\n", s.name.c_str());
+  std::fflush(nullptr);
+  std::_Exit(70);
+}
+void LdEndOfEntry() { EndInvocation(); }
+void LdExitInvocation(int32_t, int32_t) { EndInvocation(); }
+
+OStatus LdFind(const char* name, OServiceEntry* entry) {
+  if (name == nullptr || std::strlen(name) >= zwire::kNameLength) return zwire::kBadRequest;
+  zwire::NameRecord record{};
+  std::strcpy(record.name, name);
+  auto result = Transact(Op::kFind, &record, sizeof record);
+  if (result.status == 0 && entry != nullptr) *entry = result.entry;
+  return result.status;
+}
+
+OStatus LdWhoAmI(OID* oid) {
+  *oid = L().self;
+  return 0;
+}
+
+OStatus LdSenderOfInvocation(OServiceEntry* sender) {
+  const Invocation& inv = L().invocation;
+  *sender = inv.active ? inv.sender : OServiceEntry{-1, -1};
+  return 0;
+}
+
+void LdEndOfStartup() {
+  State& s = L();
+  if (!s.inStartup) return;
+  s.inStartup = false;
+  SendOneWay(Op::kEndOfStartup);
+}
+
+OStatus LdNewRegion(size_t size, void** address) {
+  if (size == 0 || address == nullptr) return zwire::kBadRequest;
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return zwire::kTooLarge;
+  L().privateRegions[p] = size;
+  *address = p;
+  return 0;
+}
+
+OStatus LdDeleteRegion(void* address) {
+  auto& regions = L().privateRegions;
+  auto it = regions.find(address);
+  if (it == regions.end()) return zwire::kNoRegion;
+  QBX_POSIX_CALL(munmap(it->first, it->second));
+  regions.erase(it);
+  return 0;
+}
+
+OStatus LdGetPageSize(size_t* size) {
+  long page = sysconf(_SC_PAGESIZE);
+  if (page <= 0) return zwire::kNotSupported;
+  *size = static_cast<size_t>(page);
+  return 0;
+}
+
+// Maps a region the kernel handed over; the descriptor is not needed once mapped.
+OStatus MapRegion(MemoryRegionID id, int fd, size_t size, void** base) {
+  if (fd == -1) return zwire::kNoRegion;
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  QBX_POSIX_CALL(close(fd));
+  if (p == MAP_FAILED) return zwire::kTooLarge;
+  L().mappings[id] = {p, size, 1};
+  *base = p;
+  return 0;
+}
+
+OStatus LdNewShared(size_t size, uint32_t flags, MemoryRegionID* id, void** base) {
+  zwire::RegionRecord record{};
+  record.size = size;
+  record.flags = flags;
+  int fd = -1;
+  auto result = Transact(Op::kNewShared, &record, sizeof record, nullptr, 0, nullptr, &fd);
+  if (result.status != 0) {
+    if (fd != -1) QBX_POSIX_CALL(close(fd));
+    return result.status;
+  }
+  OStatus mapped = MapRegion(result.id, fd, result.value, base);
+  if (mapped == 0) *id = result.id;
+  return mapped;
+}
+
+OStatus LdAllow(MemoryRegionID id, int32_t who, int32_t a, int32_t b) {
+  zwire::RegionRecord record{};
+  record.id = id;
+  record.who = who;
+  record.a = a;
+  record.b = b;
+  return Transact(Op::kAllowAttach, &record, sizeof record).status;
+}
+
+OStatus LdAttach(MemoryRegionID id, uint32_t flags, void** base) {
+  State& s = L();
+  if (auto it = s.mappings.find(id); it != s.mappings.end()) {
+    // A second attach in one process gives the same base.
+    ++it->second.count;
+    *base = it->second.base;
+    return 0;
+  }
+  zwire::RegionRecord record{};
+  record.id = id;
+  record.flags = flags;
+  int fd = -1;
+  auto result = Transact(Op::kAttach, &record, sizeof record, nullptr, 0, nullptr, &fd);
+  if (result.status != 0) {
+    if (fd != -1) QBX_POSIX_CALL(close(fd));
+    return result.status;
+  }
+  return MapRegion(id, fd, result.value, base);
+}
+
+void Unmap(std::map<MemoryRegionID, Mapping>::iterator it) {
+  QBX_POSIX_CALL(munmap(it->second.base, it->second.size));
+  L().mappings.erase(it);
+}
+
+OStatus LdDetach(MemoryRegionID id) {
+  auto& mappings = L().mappings;
+  auto it = mappings.find(id);
+  if (it == mappings.end()) return zwire::kNoRegion;
+  if (--it->second.count == 0) Unmap(it);
+  return 0;
+}
+
+OStatus LdDeleteShared(MemoryRegionID id) {
+  zwire::RegionRecord record{};
+  record.id = id;
+  OStatus status = Transact(Op::kDeleteShared, &record, sizeof record).status;
+  if (status == 0) {
+    // The creator's own mapping goes with the region; other objects keep theirs.
+    if (auto it = L().mappings.find(id); it != L().mappings.end()) Unmap(it);
+  }
+  return status;
+}
+
+OStatus LdSizeOfMemoryRegion(MemoryRegionID id, size_t* size) {
+  auto it = L().mappings.find(id);
+  if (it == L().mappings.end()) return zwire::kNoRegion;
+  *size = it->second.size;
+  return 0;
+}
+
+OStatus LdHostSetTimer(uint64_t timeUs, int32_t selector) {
+  zwire::TimerRecord record{timeUs, selector, 0};
+  return Transact(Op::kSetTimer, &record, sizeof record).status;
+}
+
+OStatus LdHostNow(uint64_t* timeUs) {
+  auto result = Transact(Op::kNow, nullptr, 0);
+  if (result.status == 0) *timeUs = result.value;
+  return result.status;
+}
+
+void LdPodule(int32_t) {}
+
+template <typename Fn>
+zelko::CallTableEntry E(Fn fn) {
+  return reinterpret_cast<zelko::CallTableEntry>(fn);
+}
+
+zelko::CallTableEntry table[zelko::kCallTableSlots];
+
+}  // namespace
+
+int32_t Trap(int32_t space, int32_t call, void* block);
+
+void InstallKernelCalls() {
+  table[zelko::kSlotPoduleCtors] = E(&LdPodule);
+  table[zelko::kSlotPoduleDtors] = E(&LdPodule);
+  table[zelko::kSlotCall] = E(&LdCall);
+  table[zelko::kSlotSenderOfInvocation] = E(&LdSenderOfInvocation);
+  table[zelko::kSlotHostSetTimer] = E(&LdHostSetTimer);
+  table[zelko::kSlotHostNow] = E(&LdHostNow);
+  table[zelko::kSlotDeleteRegion] = E(&LdDeleteRegion);
+  table[zelko::kSlotSizeOfMemoryRegion] = E(&LdSizeOfMemoryRegion);
+  table[zelko::kSlotEndOfEntry] = E(&LdEndOfEntry);
+  table[zelko::kSlotFind] = E(&LdFind);
+  table[zelko::kSlotNewRegion] = E(&LdNewRegion);
+  table[zelko::kSlotReply] = E(&LdReply);
+  table[zelko::kSlotExitInvocation] = E(&LdExitInvocation);
+  table[zelko::kSlotSend] = E(&LdSend);
+  table[zelko::kSlotSendWithRBox] = E(&LdSendWithRBox);
+  table[zelko::kSlotWhoAmI] = E(&LdWhoAmI);
+  table[zelko::kSlotEndOfStartup] = E(&LdEndOfStartup);
+  table[zelko::kSlotNewSharedMemoryRegion] = E(&LdNewShared);
+  table[zelko::kSlotAllowToAttachMemoryRegion] = E(&LdAllow);
+  table[zelko::kSlotAttachMemoryRegion] = E(&LdAttach);
+  table[zelko::kSlotDetachMemoryRegion] = E(&LdDetach);
+  table[zelko::kSlotDeleteSharedMemoryRegion] = E(&LdDeleteShared);
+  table[zelko::kSlotGetPageSize] = E(&LdGetPageSize);
+  Sorlan_Podule_pGOT_ZELKOPodule_ = table;
+  zelko_trap_vector = &Trap;
+}
+
+}  // namespace loader

@@ -1,0 +1,83 @@
+// Connecting to the kernel. Runs as the first static constructor of the program (priority 101),
+// so every library static and the object instance may already use the kernel.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/common/posix_call.h"
+#include "host/loader/loader.h"
+
+namespace loader {
+
+State& L() {
+  static State* state = new State;  // never destroyed: static destructors do not run here
+  return *state;
+}
+
+namespace {
+
+[[noreturn]] void NoKernel(const char* what) {
+  std::fprintf(stderr, "zelko loader: %s; object programs are started by build/bin/zelko\n", what);
+  std::_Exit(2);
+}
+
+__attribute__((constructor(101))) void ConnectToKernel() {
+  const char* fd = std::getenv("QBX_KERNEL_FD");
+  const char* oid = std::getenv("QBX_OID");
+  const char* name = std::getenv("QBX_NAME");
+  if (!fd || !oid || !name) NoKernel("no kernel connection in the environment");
+  State& s = L();
+  s.channel = host::AdoptChannel(std::atoi(fd));
+  s.self = std::atoi(oid);
+  s.name = name;
+  s.receiveBuffer.assign(host::kMaxPacket / 8 + 1, 0);
+  InstallKernelCalls();
+}
+
+}  // namespace
+
+void KernelGone() {
+  std::fflush(nullptr);
+  std::_Exit(0);
+}
+
+void SendOneWay(zwire::Op op, const void* record, size_t recordSize, const void* bytes,
+                size_t byteCount) {
+  uint8_t head[sizeof(zwire::PacketHead) + 256];
+  zwire::PacketHead h{static_cast<uint32_t>(op), static_cast<uint32_t>(recordSize + byteCount)};
+  std::memcpy(head, &h, sizeof h);
+  if (recordSize > 0) std::memcpy(head + sizeof h, record, recordSize);
+  if (!L().channel->Send(head, sizeof h + recordSize, bytes, byteCount)) KernelGone();
+}
+
+zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize,
+                             const void* bytes, size_t byteCount, const uint8_t** data,
+                             int* fd) {
+  SendOneWay(op, record, recordSize, bytes, byteCount);
+  State& s = L();
+  int passed = -1;
+  long n = s.channel->Receive(s.receiveBuffer.data(), s.receiveBuffer.size() * 8, &passed);
+  if (n <= 0) KernelGone();
+  const auto* p = reinterpret_cast<const uint8_t*>(s.receiveBuffer.data());
+  zwire::PacketHead head;
+  zwire::ResultRecord result{};
+  std::memcpy(&head, p, sizeof head);
+  if (head.op != static_cast<uint32_t>(zwire::Op::kResult) ||
+      static_cast<size_t>(n) < sizeof head + sizeof result) {
+    std::fprintf(stderr, "zelko loader: unexpected packet %u from the kernel\n", head.op);
+    std::_Exit(3);
+  }
+  std::memcpy(&result, p + sizeof head, sizeof result);
+  size_t available = static_cast<size_t>(n) - sizeof head - sizeof result;
+  if (result.size > available) result.size = static_cast<uint32_t>(available);
+  if (data) *data = p + sizeof head + sizeof result;
+  if (fd) *fd = passed;
+  else if (passed != -1) QBX_POSIX_CALL(close(passed));
+  return result;
+}
+
+const std::vector<std::string>& ProgramArguments() { return L().arguments; }
+
+}  // namespace loader

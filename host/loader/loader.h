@@ -1,0 +1,73 @@
+// The loader part linked into every object program (library zelko_loader, which also holds main).
+// It connects to the kernel before any other static constructor runs, fills the kernel-call layer
+// with its own call table and trap, runs the start-up routine and then serves one invocation at a
+// time until the kernel closes the channel.
+#pragma once
+
+#include <csetjmp>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/common/channel.h"
+#include "host/common/wire.h"
+#include "runtime/object/entry_table.h"
+#include "runtime/types.h"
+
+namespace loader {
+
+struct Invocation {
+  bool active = false;
+  bool answerable = false;
+  bool replied = false;
+  OServiceEntry sender{-1, -1};
+  std::jmp_buf jump;
+};
+
+struct Mapping {
+  void* base;
+  size_t size;
+  int count;  // attaches in this process; unmapped when it falls to 0
+};
+
+struct State {
+  std::unique_ptr<host::Channel> channel;
+  OID self = -1;
+  std::string name;
+  Invocation invocation;
+  bool inStartup = true;
+  bool startupArmed = false;  // startupJump is set (main has begun the start-up routine)
+  std::jmp_buf startupJump;
+  const ObjectEntry* table = nullptr;
+  std::map<MemoryRegionID, Mapping> mappings;
+  std::map<void*, size_t> privateRegions;
+  std::vector<uint64_t> receiveBuffer;     // one packet from the kernel
+  std::vector<uint64_t> invocationBuffer;  // the message of the current invocation
+  std::vector<std::string> arguments;      // the program's arguments (argv[1..])
+};
+
+State& L();
+
+// Installs the call table and the trap behind the kernel-call layer.
+void InstallKernelCalls();
+
+// A request to the kernel and its answer. `data` points at the bytes after the result record
+// (valid until the next request), `fd` receives a passed descriptor.
+zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize,
+                             const void* bytes = nullptr, size_t byteCount = 0,
+                             const uint8_t** data = nullptr, int* fd = nullptr);
+// A request without answer.
+void SendOneWay(zwire::Op op, const void* record = nullptr, size_t recordSize = 0,
+                const void* bytes = nullptr, size_t byteCount = 0);
+// The kernel has gone: the run is over for this process.
+[[noreturn]] void KernelGone();
+
+// Serves invocations until the kernel closes the channel.
+[[noreturn]] void ServeInvocations();
+
+// Arguments the boot description gave the program.
+const std::vector<std::string>& ProgramArguments();
+
+}  // namespace loader

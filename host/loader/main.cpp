@@ -1,0 +1,58 @@
+// main() of every object program: start-up, then one invocation at a time.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/loader/loader.h"
+#include "runtime/kernel/kernel_calls.h"
+#include "runtime/startup/object_startup.h"
+
+namespace loader {
+
+void ServeInvocations() {
+  State& s = L();
+  for (;;) {
+    int fd = -1;
+    long n = s.channel->Receive(s.receiveBuffer.data(), s.receiveBuffer.size() * 8, &fd);
+    if (n <= 0) KernelGone();
+    const auto* p = reinterpret_cast<const uint8_t*>(s.receiveBuffer.data());
+    zwire::PacketHead head;
+    zwire::InvokeRecord invoke;
+    std::memcpy(&head, p, sizeof head);
+    if (head.op != static_cast<uint32_t>(zwire::Op::kInvoke) ||
+        static_cast<size_t>(n) < sizeof head + sizeof invoke) {
+      std::fprintf(stderr, "zelko loader: unexpected packet %u from the kernel\n", head.op);
+      std::_Exit(3);
+    }
+    std::memcpy(&invoke, p + sizeof head, sizeof invoke);
+    size_t size = std::min<size_t>(invoke.size, static_cast<size_t>(n) - sizeof head - sizeof invoke);
+    // Zero padding behind the message: entry functions read fixed words of short messages.
+    s.invocationBuffer.assign(size / 8 + 4, 0);
+    std::memcpy(s.invocationBuffer.data(), p + sizeof head + sizeof invoke, size);
+
+    Invocation& inv = s.invocation;
+    inv.active = true;
+    inv.answerable = invoke.answerable != 0;
+    inv.replied = false;
+    inv.sender = invoke.sender;
+    if (setjmp(inv.jump) == 0) {
+      ObjectEntryFunction entry = s.table ? ScanEntryTable(s.table, invoke.selector) : nullptr;
+      if (entry != nullptr) entry(s.invocationBuffer.data());
+    }
+    inv.active = false;
+    SendOneWay(zwire::Op::kEndInvocation);
+  }
+}
+
+}  // namespace loader
+
+int main(int argc, char** argv) {
+  loader::State& s = loader::L();
+  for (int i = 1; i < argc; ++i) s.arguments.emplace_back(argv[i]);
+  // The platform grants each object a heap region size in the start-up argument's first word.
+  uint32_t startupArgument[4] = {16384, 0, 0, 0};
+  s.startupArmed = true;
+  if (setjmp(s.startupJump) == 0) ObjectStartup(startupArgument);
+  EndOfStartup();  // no-op unless start-up ended early through ExitInvocation
+  loader::ServeInvocations();
+}

@@ -1,0 +1,74 @@
+// Building blocks of the generated entry functions. Every entry function runs its steps and then
+// ends the invocation; Kinex ends with EndOfEntry, the other seven objects with ExitInvocation(0, 0).
+//
+// Life-cycle entries of the two forms:
+//   Kinex:  event {reason := word 1, param := &word 3, paramSize := word 2}
+//   others: event {reason := word 1, no parameter}
+// Usage, in an object program's entry table:
+//   {kSelectorInit, &LifeCycleEntry<theObject, LifeCycle::kInit>}
+//   {5, &MethodEntry<theObject, &MyObject::Notify>}
+// The subject and observer entries combine the framework handlers (OSubject, OObserver) with these
+// end-of-entry helpers.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/kernel/kernel_calls.h"
+#include "runtime/object/system_event.h"
+#include "runtime/types.h"
+
+enum class LifeCycle { kInit, kStart, kStop, kDestroy };
+
+// Ends the entry of the seven objects (and abort's invocation).
+inline void EndEntry() { ExitInvocation(0, 0); }
+// Ends a Kinex entry.
+inline void EndKinexEntry() { EndOfEntry(); }
+
+// 32-bit word n of a message (messages are not necessarily aligned for int32 access).
+inline int32_t MessageWord(const void* message, int n) {
+  int32_t w;
+  std::memcpy(&w, static_cast<const uint8_t*>(message) + 4 * n, sizeof w);
+  return w;
+}
+
+inline OSystemEvent KinexLifeCycleEvent(void* message) {
+  return OSystemEvent(static_cast<unsigned long>(static_cast<uint32_t>(MessageWord(message, 1))),
+                      static_cast<uint8_t*>(message) + 12,
+                      static_cast<uint32_t>(MessageWord(message, 2)));
+}
+
+inline OSystemEvent LifeCycleEvent(void* message) {
+  return OSystemEvent(static_cast<unsigned long>(static_cast<uint32_t>(MessageWord(message, 1))),
+                      nullptr, 0);
+}
+
+// Calls Init/Start/Stop/Destroy of an OObject or OSystemObject; they reply {2, status} themselves.
+template <typename T>
+void RunLifeCycle(T& object, LifeCycle which, const OSystemEvent& event) {
+  switch (which) {
+    case LifeCycle::kInit: object.Init(event); break;
+    case LifeCycle::kStart: object.Start(event); break;
+    case LifeCycle::kStop: object.Stop(event); break;
+    case LifeCycle::kDestroy: object.Destroy(event); break;
+  }
+}
+
+template <auto& Instance, LifeCycle Which>
+void KinexLifeCycleEntry(void* message) {
+  RunLifeCycle(Instance, Which, KinexLifeCycleEvent(message));
+  EndKinexEntry();
+}
+
+template <auto& Instance, LifeCycle Which>
+void LifeCycleEntry(void* message) {
+  RunLifeCycle(Instance, Which, LifeCycleEvent(message));
+  EndEntry();
+}
+
+// An object-owned entry: the object's method gets the raw message.
+template <auto& Instance, auto Method>
+void MethodEntry(void* message) {
+  (Instance.*Method)(message);
+  EndEntry();
+}

@@ -1,0 +1,36 @@
+// Base class of the eight robot objects. The life-cycle entries call Init/Start/Stop/Destroy, which
+// run the object's DoInit/DoStart/DoStop/DoDestroy and reply {2, status} to the kernel.
+#pragma once
+
+#include "runtime/object/system_event.h"
+#include "runtime/types.h"
+#include "services/proxies/object_manager_proxy.h"
+#include "services/proxies/service_manager_proxy.h"
+
+class OObject {
+ public:
+  OObject();  // myOID_ := -1, then WhoAmI
+  virtual ~OObject();
+
+  virtual OStatus DoInit(const OSystemEvent& event);
+  virtual OStatus DoStart(const OSystemEvent& event);
+  virtual OStatus DoStop(const OSystemEvent& event);
+  virtual OStatus DoDestroy(const OSystemEvent& event);
+
+  OStatus Init(const OSystemEvent& event);
+  OStatus Start(const OSystemEvent& event);
+  OStatus Stop(const OSystemEvent& event);
+  // Also drops the object's service entries at the service manager, whatever DoDestroy returned.
+  OStatus Destroy(const OSystemEvent& event);
+
+  OStatus RegisterServiceEntry(const OServiceEntry& entry, const char* name);
+
+  OID myOID_;
+
+  // Process-wide proxies, built by static construction before the object instance.
+  static OServiceManagerProxy serviceManager_;
+  static OObjectManagerProxy objectManager_;
+};
+
+// Replies the life-cycle status {2, status}; returns the kernel's Reply result.
+OStatus ReplyLifeCycleStatus(OStatus status);

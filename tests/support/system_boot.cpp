@@ -1,0 +1,85 @@
+#include "tests/support/system_boot.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace qbxtest {
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string BinDirectory() {
+  const char* bin = std::getenv("QBX_BIN");
+  if (!bin) throw std::runtime_error("QBX_BIN is not set");
+  return bin;
+}
+
+std::string SourceDirectory() {
+  const char* source = std::getenv("QBX_SOURCE");
+  if (!source) throw std::runtime_error("QBX_SOURCE is not set");
+  return source;
+}
+
+std::vector<std::string> BootRun::Console(const std::string& name) const {
+  return Lines(ConsoleText(name));
+}
+
+std::string BootRun::ConsoleText(const std::string& name) const {
+  return ReadFile(directory + "/out/" + name + ".console");
+}
+
+std::vector<std::string> BootRun::LogOf(const std::string& prefix) const {
+  std::vector<std::string> lines;
+  for (const auto& l : kernelLog) {
+    if (l.rfind(prefix, 0) == 0) lines.push_back(l);
+  }
+  return lines;
+}
+
+BootRun BootSystem(const std::string& bootText, const std::string& kernelArguments) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp ? tmp : "/tmp") + "/qbx-boot-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  BootRun run;
+  run.directory = pattern;
+  std::string text = Replace(bootText, "{source}", SourceDirectory());
+  {
+    std::ofstream boot(run.directory + "/test.boot");
+    boot << text << "\n";
+  }
+  std::string command = BinDirectory() + "/zelko " + run.directory + "/test.boot --output " +
+                        run.directory + "/out " + kernelArguments + " > " + run.directory +
+                        "/stdout.txt 2> " + run.directory + "/stderr.txt";
+  int status = std::system(command.c_str());
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.output = ReadFile(run.directory + "/stdout.txt");
+  run.kernelLog = Lines(ReadFile(run.directory + "/out/kernel.log"));
+  return run;
+}
+
+}  // namespace qbxtest

@@ -1,0 +1,41 @@
+// Boots a boot description with the real host kernel (build/bin/zelko) and reads back what the run
+// left: the kernel's log, each object's console lines, the kernel's output and exit status.
+//
+//   auto run = qbxtest::BootSystem(R"(
+//     program A zelko_testobject
+//     program B zelko_testobject call:A:4:7
+//   )");
+//   EXPECT_EQ(run.Console("B"), (std::vector<std::string>{...}));
+//
+// The text may use {source} for the repository root (QBX_SOURCE); programs without a '/' are found
+// in build/bin (QBX_BIN). Each run gets a fresh directory (its boot file and output) under the
+// system temp directory; `output` is set there unless the text names one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qbxtest {
+
+struct BootRun {
+  int exitStatus = -1;
+  std::string output;                  // the kernel's standard output
+  std::vector<std::string> kernelLog;  // kernel.log, line by line
+  std::string directory;               // where the boot file and output live
+
+  // Console lines of one object (without their line feeds); a last line without line feed is
+  // included as it is.
+  std::vector<std::string> Console(const std::string& name) const;
+  // The raw console bytes of one object.
+  std::string ConsoleText(const std::string& name) const;
+  // Kernel log lines that begin with the prefix (e.g. "A: ").
+  std::vector<std::string> LogOf(const std::string& prefix) const;
+};
+
+BootRun BootSystem(const std::string& bootText, const std::string& kernelArguments = "");
+
+// Environment helpers of the system tests.
+std::string BinDirectory();
+std::string SourceDirectory();
+
+}  // namespace qbxtest
