@@ -8,18 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "objects/gravix/sensing_model.h"
 #include "services/vectors/vector_layout.h"
-
-// The sensing objects' robot models, from the first 8 bytes of the design string.
-inline constexpr int32_t kSensingModelOther = 0;
-inline constexpr int32_t kSensingModelQbx110 = 1;
-inline constexpr int32_t kSensingModelQbx120 = 2;
-
-inline int32_t SensingModelOf(const char* design) {
-  if (std::memcmp(design, "QBX-110", 8) == 0) return kSensingModelQbx110;
-  if (std::memcmp(design, "QBX-120", 8) == 0) return kSensingModelQbx120;
-  return kSensingModelOther;
-}
 
 // Samples of one item in a sensor frame (8 ms apart).
 inline constexpr int kSamplesPerSensorItem = 4;
