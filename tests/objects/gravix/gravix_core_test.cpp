@@ -357,3 +357,57 @@ TEST_F(GravixCoreTest, ACodeWithoutEventBitsIsSentAsUnannounced) {
 
 }  // namespace
 }  // namespace gravix
+
+namespace gravix {
+namespace {
+
+// A robot lifted off the ground (no paw down) that is jolted twice: a short tilt opens the fall
+// window, the smoothing's tail makes the magnitude dip, and a harder jolt nine frames later gives the
+// larger rise that completes a fall. Set down again and still, it recovers.
+class FallScenario : public GravixCoreTest {
+ protected:
+  void Lifted(double a, double b, int frames) {
+    frame.Accel(a, b, 0.0).Paws(kSensingModelQbx110, false);
+    Feed(frames);
+  }
+};
+
+TEST_F(FallScenario, AFallThenARecoveryGiveCodes32Then64) {
+  Lifted(-1.0, 0.0, 40);
+  Lifted(-0.4, 0.9165, 1);  // rolled to 66 degrees for one frame
+  Lifted(-1.0, 0.0, 8);
+  EXPECT_TRUE(ports.Messages(Channel::kControlE).empty());
+  EXPECT_EQ(core.accel.fallWindow, 1);
+  Lifted(0.5, 0.866, 1);  // rolled over to 120 degrees for one frame
+  EXPECT_EQ(ports.Codes(Channel::kControlE), std::vector<int32_t>{kGravixFall});
+  EXPECT_EQ(ports.Codes(Channel::kControlC).back(), kGravixFall);
+  EXPECT_EQ(core.accel.fallState, kFallen);
+  // Back on its paws and still. The pause of 31 frames passes first; the smoothed rings then hold
+  // the jolts until they have gone through both 31-frame rings, and five quiet frames follow.
+  frame.Accel(-1.0, 0.0, 0.0).Paws(kSensingModelQbx110, true);
+  Feed(63);
+  EXPECT_EQ(ports.Codes(Channel::kControlE).size(), 1u);
+  EXPECT_EQ(ports.Codes(Channel::kControlC).back(), kGravixNotClassified);
+  Feed(1);
+  EXPECT_EQ(ports.Codes(Channel::kControlE), (std::vector<int32_t>{kGravixFall, kGravixRecovered}));
+  EXPECT_EQ(ports.Codes(Channel::kControlC).back(), kGravixRecovered);
+  EXPECT_EQ(core.accel.fallState, kUpright);
+}
+
+TEST_F(FallScenario, WithAPawDownTheSameJoltsAreNoFall) {
+  frame.Accel(-1.0, 0.0, 0.0).Paws(kSensingModelQbx110, true);
+  Feed(40);
+  frame.Accel(-0.4, 0.9165, 0.0);
+  Feed(1);
+  frame.Accel(-1.0, 0.0, 0.0);
+  Feed(8);
+  frame.Accel(0.5, 0.866, 0.0);
+  Feed(1);
+  frame.Accel(-1.0, 0.0, 0.0);
+  Feed(20);
+  EXPECT_TRUE(ports.Messages(Channel::kControlE).empty());
+  EXPECT_EQ(core.accel.fallState, kUpright);
+}
+
+}  // namespace
+}  // namespace gravix
