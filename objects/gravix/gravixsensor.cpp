@@ -1,0 +1,141 @@
+#include "objects/gravix/gravixsensor.h"
+
+#include <cstring>
+
+#include "objects/gravix/ovr_request.h"
+#include "objects/gravix/robot_design.h"
+#include "services/log/osyslog.h"
+
+namespace {
+
+// Data item 0 of a notification with at least `size` bytes, or null.
+const RCRegion* FirstItem(const ONotifyEvent& event, size_t size) {
+  const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
+  if (region == nullptr || region->Base() == nullptr || region->Size() < size) return nullptr;
+  return region;
+}
+
+}  // namespace
+
+Gravixsensor::Gravixsensor() : core_(*this) {}
+
+void Gravixsensor::RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
+                                        int32_t ready) {
+  if (RegisterServiceEntry(OServiceEntry{myOID_, control}, name) != oSUCCESS) {
+    osyslog(1, "Error ! Palpix::DoInit");
+    osyslog(1, "RegisterSubject failed. ");
+    return;
+  }
+  subject.SetReadyEntry(OServiceEntry{myOID_, ready});
+}
+
+void Gravixsensor::RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
+                                         int32_t notify) {
+  if (RegisterServiceEntry(OServiceEntry{myOID_, connect}, name) != oSUCCESS) {
+    osyslog(1, "Error ! Palpxi::DoInit");
+    osyslog(1, "RegisterObserver failed. ");
+    return;
+  }
+  observer.SetNotifyEntry(OServiceEntry{myOID_, notify});
+}
+
+OStatus Gravixsensor::DoInit(const OSystemEvent&) {
+  RegisterSubjectEntry(ControlE, "Gravix.ControlE.GravixsensorMessage.S", kControlEControl,
+                       kControlEReady);
+  RegisterSubjectEntry(ControlC, "Gravix.ControlC.GravixsensorMessage.S", kControlCControl,
+                       kControlCReady);
+  RegisterObserverEntry(UpdateData, "Gravix.UpdateData.OSensorFrameVectorData.O",
+                        kUpdateDataConnect, kUpdateDataNotify);
+  RegisterObserverEntry(UpdateKinex, "Gravix.UpdateKinex.KinexMessage.O", kUpdateKinexConnect,
+                        kUpdateKinexNotify);
+  RegisterSubjectEntry(ControlKinex, "Gravix.ControlKinex.KinexMessage.S", kControlKinexControl,
+                       kControlKinexReady);
+  RegisterObserverEntry(JointGainObserver, "Gravix.JointGainControl.OVRRequest.O",
+                        kJointGainConnect, kJointGainNotify);
+  RegisterSubjectEntry(JointGainSubject, "Gravix.JointGainControl.OVRRequest.S", kJointGainControl,
+                       kJointGainReady);
+  core_.Init(kSensingModelOther);
+  return ReadSensingModel(&core_.model);
+}
+
+OStatus Gravixsensor::DoStart(const OSystemEvent&) {
+  core_.Start();
+  UpdateData.SendReadyAll(objcommASSERT_READY);
+  return oSUCCESS;
+}
+
+OStatus Gravixsensor::DoStop(const OSystemEvent&) {
+  UpdateData.SendReadyAll(objcommDEASSERT_READY);
+  JointGainObserver.SendReadyAll(objcommDEASSERT_READY);
+  core_.Stop();
+  return oSUCCESS;
+}
+
+OStatus Gravixsensor::DoDestroy(const OSystemEvent&) { return oSUCCESS; }
+
+void Gravixsensor::ReceiveSensor(void* message) {
+  ONotifyEvent event(0);
+  UpdateData.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A frame too short for the items Gravix reads is dropped whole.
+  if (const RCRegion* region = FirstItem(event, 0)) {
+    core_.ReceiveSensor(SensorFrameView(region->Base(), region->Size()));
+  }
+  UpdateData.SendReadyAll(objcommASSERT_READY);
+}
+
+void Gravixsensor::ControlEvents(int command) {
+  if (core_.ControlEvents(command)) osyslog(1, "Gravix :: Warning Multi Observer!!");
+}
+
+void Gravixsensor::ReadyEvents() { core_.ReadyEvents(); }
+
+void Gravixsensor::ReceiveUpdateKinex(void* message) {
+  ONotifyEvent event(1);
+  UpdateKinex.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  UpdateKinex.SendReadyAll(objcommASSERT_READY);
+}
+
+void Gravixsensor::ReceiveJointGain(void* message) {
+  ONotifyEvent event(2);
+  JointGainObserver.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  const RCRegion* region = FirstItem(event, sizeof(OVRRequest));
+  if (region == nullptr) {
+    // Nothing to relay: let the requesting client send its next request.
+    JointGainObserver.SendReadyAll(objcommASSERT_READY);
+    return;
+  }
+  OVRRequest request;
+  std::memcpy(&request, region->Base(), sizeof request);
+  core_.ReceiveJointGain(request.code);
+}
+
+void Gravixsensor::ReadyJointGain() { core_.ReadyJointGain(); }
+
+OSubject& Gravixsensor::SubjectOf(gravix::Channel channel) {
+  switch (channel) {
+    case gravix::Channel::kControlE: return ControlE;
+    case gravix::Channel::kControlC: return ControlC;
+    case gravix::Channel::kJointGain: break;
+  }
+  return JointGainSubject;
+}
+
+const OSubject& Gravixsensor::SubjectOf(gravix::Channel channel) const {
+  return const_cast<Gravixsensor*>(this)->SubjectOf(channel);
+}
+
+int Gravixsensor::ReadyObservers(gravix::Channel channel) const {
+  int ready = 0;
+  for (const OObserverInfo& observer : SubjectOf(channel)) {
+    if (observer.Ready() == 1) ++ready;
+  }
+  return ready;
+}
+
+void Gravixsensor::SetData(gravix::Channel channel, const void* data, unsigned int size) {
+  SubjectOf(channel).SetData(data, size);
+}
+
+void Gravixsensor::NotifyObservers(gravix::Channel channel) { SubjectOf(channel).NotifyObservers(); }
+
+void Gravixsensor::AssertGainObserver() { JointGainObserver.SendReadyAll(objcommASSERT_READY); }

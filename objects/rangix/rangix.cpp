@@ -1,0 +1,124 @@
+#include "objects/rangix/rangix.h"
+
+#include <cstring>
+
+#include "objects/gravix/robot_design.h"
+#include "objects/gravix/sensor_frame_view.h"
+#include "runtime/kernel/kernel_calls.h"
+#include "runtime/libc/console_stream.h"
+
+namespace {
+
+// Reports a failed registration on the console and passes its status on.
+OStatus RegistrationFailed(const char* what, OStatus status) {
+  ConsolePrintf("Error ! Rangix::%s\n", what);
+  ConsolePrintf("\tRegisterServiceEntry failed.\n");
+  return status;
+}
+
+// Data item 0 of a notification with at least `size` bytes, or null.
+const void* FirstItem(const ONotifyEvent& event, size_t size) {
+  const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
+  if (region == nullptr || region->Base() == nullptr || region->Size() < size) return nullptr;
+  return region->Base();
+}
+
+}  // namespace
+
+OStatus Rangix::RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
+                                     int32_t ready) {
+  const OStatus status = RegisterServiceEntry(OServiceEntry{myOID_, control}, name);
+  if (status != oSUCCESS) return status;
+  subject.SetReadyEntry(OServiceEntry{myOID_, ready});
+  return oSUCCESS;
+}
+
+OStatus Rangix::RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
+                                      int32_t notify) {
+  const OStatus status = RegisterServiceEntry(OServiceEntry{myOID_, connect}, name);
+  if (status != oSUCCESS) return status;
+  observer.SetNotifyEntry(OServiceEntry{myOID_, notify});
+  return oSUCCESS;
+}
+
+OStatus Rangix::DoInit(const OSystemEvent&) {
+  OStatus status = RegisterSubjectEntry(Result, "Rangix.Result.PsdResults.S", kResultControl,
+                                        kResultReady);
+  if (status != oSUCCESS) return RegistrationFailed("ResultsSubject", status);
+  status = RegisterObserverEntry(ParamCntrl, "Rangix.ParamCntrl.PsdCntrl.O", kParamCntrlConnect,
+                                 kParamCntrlNotify);
+  if (status != oSUCCESS) return RegistrationFailed("CntrlObserver", status);
+  status = RegisterObserverEntry(Sensor, "Rangix.Sensor.OSensorFrameVectorData.O", kSensorConnect,
+                                 kSensorNotify);
+  if (status != oSUCCESS) return RegistrationFailed("SensorObserver", status);
+  tracker_.Design();
+  return ReadSensingModel(&model_);
+}
+
+OStatus Rangix::DoStart(const OSystemEvent&) {
+  ParamCntrl.SendReadyAll(objcommASSERT_READY);
+  Sensor.SendReadyAll(objcommASSERT_READY);
+  return oSUCCESS;
+}
+
+OStatus Rangix::DoStop(const OSystemEvent&) {
+  ParamCntrl.SendReadyAll(objcommDEASSERT_READY);
+  Sensor.SendReadyAll(objcommDEASSERT_READY);
+  return oSUCCESS;
+}
+
+OStatus Rangix::DoDestroy(const OSystemEvent&) { return oSUCCESS; }
+
+void Rangix::ReceiveParamCntrl(void* message) {
+  ONotifyEvent event(1);
+  ParamCntrl.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  if (const void* data = FirstItem(event, kPsdCntrlReadSize)) {
+    PsdCntrl control{};
+    std::memcpy(&control, data, kPsdCntrlReadSize);
+    // A client sets rules only for its own observers: the entry it names must belong to the object
+    // that sent the record.
+    OServiceEntry sender;
+    const bool own = SenderOfInvocation(&sender) == oSUCCESS && sender.oid == control.observer.oid;
+    if (own && std::memcmp(control.magic, kPsdCntrlMagic, sizeof control.magic) == 0) {
+      tracker_.ApplyControl(control);
+    }
+  }
+  ParamCntrl.SendReadyAll(objcommASSERT_READY);
+}
+
+int Rangix::DistanceItem() const {
+  if (model_ == kSensingModelQbx110) return 5;
+  if (model_ == kSensingModelQbx120) return 3;
+  return -1;
+}
+
+void Rangix::ReceiveSensor(void* message) {
+  ONotifyEvent event(2);
+  Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
+  const int item = DistanceItem();
+  if (region != nullptr && region->Base() != nullptr && item >= 0) {
+    const SensorFrameView frame(region->Base(), region->Size());
+    if (frame.Valid() && frame.Has(0) && frame.Has(item) &&
+        tracker_.Push(frame.FrameNumber(), frame.Value(item, 0))) {
+      SendResults();
+    }
+  }
+  Sensor.SendReadyAll(objcommASSERT_READY);
+}
+
+void Rangix::SendResults() {
+  const int32_t newest = tracker_.Samples().front().value;
+  PsdResults records[kMaxPsdSamples];
+  for (const OObserverInfo& observer : Result) {
+    if (observer.Ready() != 1) {
+      Result.NotifyObserver(observer);  // no data: closes an empty unit for it
+      continue;
+    }
+    const PsdParam& rule = tracker_.RuleOf(observer.Entry());
+    if (!PsdRulePasses(rule, newest)) continue;
+    const int n = tracker_.ResultsFor(rule, records);
+    for (int i = 0; i < n; ++i) Result.SetData(observer, &records[i], sizeof records[i]);
+    Result.NotifyObserver(observer);
+  }
+}
