@@ -40,6 +40,8 @@ class Rangix : public OObject {
   void ReceiveParamCntrl(void* message);
   void ReceiveSensor(void* message);
 
+  const DistanceTracker& Tracker() const { return tracker_; }
+
   OSubject Result;
   OObserver ParamCntrl;
   OObserver Sensor;
