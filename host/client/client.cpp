@@ -149,7 +149,7 @@ class Client : public OObject {
     observer_[which].NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
     for (int i = 0; i < event.NumOfData(); ++i) {
       const RCRegion* region = event.RCData(i);
-      if (region == nullptr || region->Size() < sizeof(KinexMessage)) {
+      if (region == nullptr || event.Data(i) == nullptr || region->Size() < sizeof(KinexMessage)) {
         ConsoleOut() << label << "short item" << "\n";
         continue;
       }
@@ -187,7 +187,7 @@ ObjectEntry ObjectEntryTable[] = {
     {kReportNotify, &MethodEntry<theClient, &Client::ReportNotify>},
     {kFinishNotify, &MethodEntry<theClient, &Client::FinishNotify>},
     {kTimer, &MethodEntry<theClient, &Client::Timer>},
-    {kEntryTableEnd, reinterpret_cast<ObjectEntryFunction>(&ObjectStartup)},
+    {kEntryTableEnd, &ObjectStartup},
 };
 
 ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

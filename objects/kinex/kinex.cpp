@@ -109,12 +109,13 @@ void Kinex::Notify(const ONotifyEvent& event) {
   const int items = std::min(event.NumOfData(), kMaxMessagesPerNotify);
   for (int i = 0; i < items; ++i) {
     const RCRegion* region = event.RCData(i);
-    if (region == nullptr) continue;
+    const void* data = event.Data(i);
+    if (region == nullptr || data == nullptr) continue;  // released, or not mapped here
     if (region->Size() < sizeof(KinexMessage)) {
       ConsoleOut() << "Kinex::Notify() short message" << "\n";
       continue;
     }
-    messages[count++] = *static_cast<const KinexMessage*>(event.Data(i));
+    messages[count++] = *static_cast<const KinexMessage*>(data);
   }
   observer_[index]->SendReady(kReadyAssert, event.SenderID());
 

@@ -101,7 +101,7 @@ class StandInEngine : public OObject {
     cntrl_.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
     for (int i = 0; i < event.NumOfData(); ++i) {
       const RCRegion* region = event.RCData(i);
-      if (region == nullptr || region->Size() < sizeof(KinexMessage)) continue;
+      if (region == nullptr || event.Data(i) == nullptr || region->Size() < sizeof(KinexMessage)) continue;
       KinexMessage command;
       command = *static_cast<const KinexMessage*>(event.Data(i));
       Receive(command);
@@ -232,7 +232,7 @@ ObjectEntry ObjectEntryTable[] = {
     {kCntrlConnect, &MethodEntry<theEngine, &StandInEngine::CntrlConnect>},
     {kCntrlNotify, &MethodEntry<theEngine, &StandInEngine::CntrlNotify>},
     {kTimer, &MethodEntry<theEngine, &StandInEngine::Timer>},
-    {kEntryTableEnd, reinterpret_cast<ObjectEntryFunction>(&ObjectStartup)},
+    {kEntryTableEnd, &ObjectStartup},
 };
 
 ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

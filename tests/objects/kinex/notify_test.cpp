@@ -1,0 +1,93 @@
+// The common notify handler: what it takes from a notification, what it refuses, and when the
+// service steps run.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/comm/events.h"
+#include "runtime/shm/rc_region.h"
+#include "tests/objects/kinex/kinex_rig.h"
+
+namespace kinextest {
+namespace {
+
+// A notification of the given items, each a region over the test's own bytes.
+class Notification {
+ public:
+  Notification(int observer, std::vector<std::vector<uint8_t>> items)
+      : items_(std::move(items)), event_(observer) {
+    event_.SetSender(OServiceEntry{70, 9}, objcommVERSION22, static_cast<int>(items_.size()), 1);
+    for (size_t i = 0; i < items_.size(); ++i) {
+      regions_.push_back(new RCRegion(1, 0, items_[i].data(), static_cast<unsigned>(items_[i].size())));
+      event_.SetData(static_cast<int>(i), regions_.back());
+    }
+  }
+  ~Notification() {
+    for (RCRegion* region : regions_) region->RemoveReference();
+  }
+  const ONotifyEvent& Event() const { return event_; }
+
+  static std::vector<uint8_t> Bytes(const KinexMessage& m, size_t size = sizeof(KinexMessage)) {
+    const auto* p = reinterpret_cast<const uint8_t*>(&m);
+    return std::vector<uint8_t>(p, p + size);
+  }
+
+ private:
+  std::vector<std::vector<uint8_t>> items_;
+  std::vector<RCRegion*> regions_;
+  ONotifyEvent event_;
+};
+
+// An invalid mask drops the rest of the notification, and no service step runs for it: the first
+// command (its target already reached) stays unanswered in its network.
+TEST(Notify, AnInvalidMaskDropsTheRestAndRunsNoStep) {
+  Rig rig;
+  Notification n(Kinex::kMove, {Notification::Bytes(Rig::Move(MoveAfter, 0x111, "oNeutral", 1)),
+                                Notification::Bytes(Rig::Move(MoveAfter, 0x110, "oNeutral", 2)),
+                                Notification::Bytes(Rig::Move(MoveAfter, 0x010, "oStanding", 3))});
+  rig.kinex.Notify(n.Event());
+  EXPECT_EQ(rig.kernel.console, "Kinex::Notify() no support network\n");
+  EXPECT_EQ(rig.Buffer(W), "   \t0x0 oNeutral(node) \n");
+  EXPECT_EQ(rig.Buffer(kLegs), "   \t0x0 dummy \n");
+}
+
+// An emergency stop is taken with any mask, and the steps then run.
+TEST(Notify, AnEmergencyStopNeedsNoValidMask) {
+  Rig rig;
+  rig.access.Net(kLegs).SetPostureByName("oWalking");
+  Notification n(Kinex::kMove, {Notification::Bytes(Rig::Move(MoveEStop, 0, "", 1))});
+  rig.kinex.Notify(n.Event());
+  EXPECT_EQ(rig.kernel.console, "");
+  EXPECT_EQ(rig.access.At(kLegs), "oNeutral");
+}
+
+// An item shorter than a KinexMessage is refused; the items around it are handled.
+TEST(Notify, AShortItemIsRefused) {
+  Rig rig;
+  KinexMessage first = Rig::Move(MoveAfter, 0x010, "NToStand", 1);
+  KinexMessage cut = Rig::Move(MoveAfter, 0x100, "NToStay", 2);
+  KinexMessage last = Rig::Move(MoveAfter, 0x001, "NToStay", 3);
+  Notification n(Kinex::kMove, {Notification::Bytes(first), Notification::Bytes(cut, 179),
+                                Notification::Bytes(last)});
+  rig.access.SetRegistered(false);  // keeps the commands where they are
+  rig.kinex.Notify(n.Event());
+  EXPECT_EQ(rig.kernel.console, "Kinex::Notify() short message\n");
+  EXPECT_EQ(rig.Buffer(kLegs), "   \t0x0 NToStand(arc) \n");
+  EXPECT_EQ(rig.Buffer(kHead), "");
+  EXPECT_EQ(rig.Buffer(kTail), "   \t0x1 NToStay(arc) \n");
+}
+
+// After registration has completed, a registration is neither stored nor answered.
+TEST(Notify, ARegistrationAfterCompletionIsIgnored) {
+  Rig rig;
+  KinexMessage late = Rig::Move(RegisterMotionLast, 0x010, "StandToSit", -1);
+  std::strcpy(late.fromPosture, "oStanding");
+  std::strcpy(late.toPosture, "oSitting");
+  Notification n(Kinex::kRegisterMotion, {Notification::Bytes(late)});
+  rig.kinex.Notify(n.Event());
+  EXPECT_FALSE(rig.access.Net(kLegs).IsMotion("StandToSit"));
+  EXPECT_EQ(rig.kernel.console, "");
+}
+
+}  // namespace
+}  // namespace kinextest
