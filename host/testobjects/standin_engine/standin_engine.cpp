@@ -155,14 +155,14 @@ class StandInEngine : public OObject {
   void Receive(const KinexMessage& command) {
     ConsoleOut() << "recv " << Describe(command) << "\n";
     if (command.type == StartMotionStart) {
-      Start(command);
+      StartMotion(command);
     } else if (command.type == StartMotionEStop && busy_) {
       Finish(false);
     }
     // A stop lets the motion run to its scripted end.
   }
 
-  void Start(const KinexMessage& command) {
+  void StartMotion(const KinexMessage& command) {
     if (busy_ || pending_) {
       ConsoleOut() << "busy: " << command.name << " gets no result" << "\n";
       return;

@@ -46,7 +46,7 @@ TEST(Coordination, ControlPassesThroughTheBaseRow) {
   EXPECT_EQ(rig.access.Running(W), "StandToSit");
   rig.Complete(W);
   EXPECT_EQ(rig.Finished(), Lines{"1030001 id 6 mask 111 oSitting"});
-  EXPECT_EQ(rig.kernel.console, "");
+  EXPECT_EQ(rig.Console(), "");
 }
 
 // Two new commands that may both start: the one created first goes first, compared as unsigned

@@ -70,9 +70,9 @@ struct Rig {
     r.engineEntry = motion.EngineEntry();
     r.type = type;
     r.bodyMask = kMasks[n];
-    std::strncpy(r.name, motion.Name(), 32);
-    std::strncpy(r.fromPosture, motion.From(), 32);
-    std::strncpy(r.toPosture, motion.To(), 32);
+    std::memcpy(r.name, motion.Name(), sizeof r.name);
+    std::memcpy(r.fromPosture, motion.From(), sizeof r.fromPosture);
+    std::memcpy(r.toPosture, motion.To(), sizeof r.toPosture);
     std::memcpy(r.customBlock, &frame, 4);
     return r;
   }
@@ -91,6 +91,22 @@ struct Rig {
       lines.push_back(line.str());
     }
     return lines;
+  }
+
+  // Kinex's console lines. A dispatch to an engine that is not connected here also makes the
+  // subject print that it has no such observer; those two-line notes are left out.
+  std::string Console() const {
+    std::istringstream in(kernel.console);
+    std::string out;
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("OSubject(", 0) == 0 && line.find("::findObserver()") != std::string::npos) {
+        std::getline(in, line);
+        continue;
+      }
+      out += line + "\n";
+    }
+    return out;
   }
 
   std::string Buffer(int n) {

@@ -33,7 +33,7 @@ TEST(MoveRequest, RefusalsPrintTheirLineAndAnswerTheClient) {
     SCOPED_TRACE(c.label);
     Rig rig;
     rig.access.NotifyMove(Rig::Move(c.type, c.mask, c.name, 7));
-    EXPECT_EQ(rig.kernel.console, c.console);
+    EXPECT_EQ(rig.Console(), c.console);
     EXPECT_EQ(rig.Finished(), c.finished);
     for (int n = 0; n < 4; ++n) EXPECT_EQ(rig.Buffer(n), "") << "network " << n;
   }
@@ -51,7 +51,7 @@ TEST(MoveRequest, TheHundredAndSecondCommandIsRefused) {
   rig.access.NotifyMove(Rig::Move(MoveAfter, 0x010, "oStanding", 101));
   EXPECT_EQ(rig.access.Net(kLegs).CommandCount(), 101);
   EXPECT_EQ(rig.Finished(), std::vector<std::string>{"1030002 id 101 mask 10 oStanding"});
-  EXPECT_EQ(rig.kernel.console, "");
+  EXPECT_EQ(rig.Console(), "");
 
   rig.access.NotifyMove(Rig::Move(MoveAfter, 0x111, "oSitting", 102));
   EXPECT_EQ(rig.Buffer(kHead), "   \t0x64 dummy \n   \t0x65 dummy \n");
@@ -78,7 +78,7 @@ TEST(MoveRequest, AMultiArcPathEndsWithOneFinishCommand) {
     EXPECT_EQ(rig.access.At(n), "oStanding") << "network " << n;
     EXPECT_EQ(rig.Buffer(n), "") << "network " << n;
   }
-  EXPECT_EQ(rig.kernel.console, "");
+  EXPECT_EQ(rig.Console(), "");
 }
 
 TEST(MoveRequest, ATargetAlreadyReachedFinishesAtOnce) {
@@ -138,7 +138,7 @@ TEST(MoveRequest, ACommandWithoutPathIsFinishedIncomplete) {
     rig.access.SetNetType(c.netType);
     rig.access.NotifyMove(Rig::Move(MoveAfter, 0x111, "oSitting", 4));
     rig.access.StartNextMotion();
-    EXPECT_EQ(rig.kernel.console, c.console);
+    EXPECT_EQ(rig.Console(), c.console);
     EXPECT_EQ(rig.Finished(), std::vector<std::string>{"1030002 id 4 mask 111 oSitting"});
     for (int n = 0; n < 4; ++n) EXPECT_EQ(rig.Buffer(n), "") << "network " << n;
   }
@@ -148,7 +148,7 @@ TEST(ReturnStatus, ResultsForNoRunningMotionAreIgnoredWithTheirLines) {
   Rig rig;
   KinexMessage idle = Rig::Move(ReturnStatusComplete, 0x010, "NToStand", -1);
   rig.access.NotifyReturnStatus(idle);
-  EXPECT_EQ(rig.kernel.console,
+  EXPECT_EQ(rig.Console(),
             "Kinex::NotifyReturnStatus ### error ###\n\tno move of network[2]\n");
 
   rig.kernel.console.clear();
@@ -157,7 +157,7 @@ TEST(ReturnStatus, ResultsForNoRunningMotionAreIgnoredWithTheirLines) {
   KinexMessage other = rig.Result(W, ReturnStatusComplete, 0);
   std::strcpy(other.name, "StandToSit");
   rig.access.NotifyReturnStatus(other);
-  EXPECT_EQ(rig.kernel.console,
+  EXPECT_EQ(rig.Console(),
             "Kinex::NotifyReturnStatus ### error ###\n"
             "\tmotion(network) = NToSit\n"
             "\tmotion(return ) = StandToSit\n");

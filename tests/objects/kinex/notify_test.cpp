@@ -46,7 +46,7 @@ TEST(Notify, AnInvalidMaskDropsTheRestAndRunsNoStep) {
                                 Notification::Bytes(Rig::Move(MoveAfter, 0x110, "oNeutral", 2)),
                                 Notification::Bytes(Rig::Move(MoveAfter, 0x010, "oStanding", 3))});
   rig.kinex.Notify(n.Event());
-  EXPECT_EQ(rig.kernel.console, "Kinex::Notify() no support network\n");
+  EXPECT_EQ(rig.Console(), "Kinex::Notify() no support network\n");
   EXPECT_EQ(rig.Buffer(W), "   \t0x0 oNeutral(node) \n");
   EXPECT_EQ(rig.Buffer(kLegs), "   \t0x0 dummy \n");
 }
@@ -57,7 +57,7 @@ TEST(Notify, AnEmergencyStopNeedsNoValidMask) {
   rig.access.Net(kLegs).SetPostureByName("oWalking");
   Notification n(Kinex::kMove, {Notification::Bytes(Rig::Move(MoveEStop, 0, "", 1))});
   rig.kinex.Notify(n.Event());
-  EXPECT_EQ(rig.kernel.console, "");
+  EXPECT_EQ(rig.Console(), "");
   EXPECT_EQ(rig.access.At(kLegs), "oNeutral");
 }
 
@@ -71,7 +71,7 @@ TEST(Notify, AShortItemIsRefused) {
                                 Notification::Bytes(last)});
   rig.access.SetRegistered(false);  // keeps the commands where they are
   rig.kinex.Notify(n.Event());
-  EXPECT_EQ(rig.kernel.console, "Kinex::Notify() short message\n");
+  EXPECT_EQ(rig.Console(), "Kinex::Notify() short message\n");
   EXPECT_EQ(rig.Buffer(kLegs), "   \t0x0 NToStand(arc) \n");
   EXPECT_EQ(rig.Buffer(kHead), "");
   EXPECT_EQ(rig.Buffer(kTail), "   \t0x1 NToStay(arc) \n");
@@ -86,7 +86,7 @@ TEST(Notify, ARegistrationAfterCompletionIsIgnored) {
   Notification n(Kinex::kRegisterMotion, {Notification::Bytes(late)});
   rig.kinex.Notify(n.Event());
   EXPECT_FALSE(rig.access.Net(kLegs).IsMotion("StandToSit"));
-  EXPECT_EQ(rig.kernel.console, "");
+  EXPECT_EQ(rig.Console(), "");
 }
 
 }  // namespace
