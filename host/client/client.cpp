@@ -127,6 +127,7 @@ class Client : public OObject {
     }
     const int which = event.Arg("service") == "report" ? kReport : kFinish;
     held_[which] = event.verb == "hold";
+    ConsoleOut() << event.verb << " " << event.Arg("service") << "\n";
     if (!held_[which]) observer_[which].SendReadyAll(objcommASSERT_READY);
   }
 
