@@ -1,0 +1,147 @@
+#include "objects/chromix/chromix.h"
+
+#include <cstring>
+
+#include "runtime/comm/events.h"
+#include "runtime/kernel/kernel_calls.h"
+#include "services/values/ofbk_image.h"
+
+namespace {
+
+bool IsConnect(int command) { return command == 1 || command == 7; }
+bool IsDisconnect(int command) { return command == 2 || command == 8; }
+
+// The layer record `index` of a camera frame of `size` bytes, when the record and the pixels it
+// names lie inside the frame; else null.
+const OFbkImageInfo* LayerOf(const uint8_t* base, size_t size, int index, OFbkImageInfo* out) {
+  if (size < kFbkHeaderAndLayersSize) return nullptr;
+  std::memcpy(out, base + kFbkLayerInfoOffset + index * sizeof(OFbkImageInfo), sizeof *out);
+  if (out->width <= 0 || out->height <= 0) return nullptr;
+  const uint64_t bytes = FbkLayerBytes(out->format, out->width, out->height);
+  if (bytes == 0 || uint64_t{out->dataOffset} + bytes > size) return nullptr;
+  return out;
+}
+
+}  // namespace
+
+OStatus Chromix::RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
+                                      int32_t ready) {
+  const OStatus status = RegisterServiceEntry(OServiceEntry{myOID_, control}, name);
+  if (status != oSUCCESS) return status;
+  return subject.SetReadyEntry(OServiceEntry{myOID_, ready});
+}
+
+OStatus Chromix::RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
+                                       int32_t notify) {
+  const OStatus status = RegisterServiceEntry(OServiceEntry{myOID_, connect}, name);
+  if (status != oSUCCESS) return status;
+  return observer.SetNotifyEntry(OServiceEntry{myOID_, notify});
+}
+
+OStatus Chromix::DoInit(const OSystemEvent&) {
+  manager.CreateTableVector();
+  // Registration failures are silent: the other services are still offered.
+  char name[] = "Chromix.ChannelX.CdtResults.S";
+  for (int i = 0; i < kCdtChannels; ++i) {
+    name[15] = static_cast<char>('0' + i);
+    RegisterSubjectEntry(results, name, kResultsControl, kResultsReady);
+  }
+  RegisterSubjectEntry(results, "Chromix.Control.CdtResults.S", kResultsControl, kResultsReady);
+  RegisterSubjectEntry(tableSubject, "Chromix.CdtTable.OCdtVectorData.S", kTableControl,
+                       kTableReady);
+  RegisterObserverEntry(command, "Chromix.Command.CdtCntrl.O", kCommandConnect, kCommandNotify);
+  // The camera sends every other frame.
+  image.SetSkip(1);
+  RegisterObserverEntry(image, "Chromix.Image.OFbkImageVectorData.O", kImageConnect,
+                        kImageNotify);
+  return oSUCCESS;
+}
+
+OStatus Chromix::DoStart(const OSystemEvent&) {
+  command.SendReadyAll(objcommASSERT_READY);
+  image.SendReadyAll(objcommASSERT_READY);
+  return oSUCCESS;
+}
+
+OStatus Chromix::DoStop(const OSystemEvent&) {
+  command.SendReadyAll(objcommDEASSERT_READY);
+  image.SendReadyAll(objcommDEASSERT_READY);
+  return oSUCCESS;
+}
+
+OStatus Chromix::DoDestroy(const OSystemEvent&) { return oSUCCESS; }
+
+OStatus Chromix::ControlResults(int controlCommand, const OControlMessage& message) {
+  if (!IsConnect(controlCommand) && !IsDisconnect(controlCommand)) return oFAIL;
+  manager.RegisterChannelObserver(message.observer, message.name, controlCommand);
+  return oSUCCESS;
+}
+
+OStatus Chromix::ControlCdtTable(int controlCommand) {
+  if (IsConnect(controlCommand)) {
+    tableConnected = 1;
+    return oSUCCESS;
+  }
+  if (IsDisconnect(controlCommand)) {
+    tableConnected = 0;
+    return oSUCCESS;
+  }
+  return oFAIL;
+}
+
+OStatus Chromix::ReadyCdtTable() {
+  tableReady = 1;
+  return oSUCCESS;
+}
+
+OStatus Chromix::ReceiveCommand(void* message) {
+  ONotifyEvent event(0);
+  command.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // Only the first command of a notification is executed; one shorter than a whole record is
+  // refused.
+  const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
+  if (region != nullptr && region->Base() != nullptr && region->Size() >= sizeof(CdtCntrl)) {
+    CdtCntrl cntrl;
+    std::memcpy(&cntrl, region->Base(), sizeof cntrl);
+    // A reply goes only to an observer of the object that sent the command.
+    OServiceEntry sender;
+    const bool own = SenderOfInvocation(&sender) == oSUCCESS && sender.oid == cntrl.requester.oid;
+    manager.ExecuteCommand(cntrl, own);
+  }
+  command.SendReady(objcommASSERT_READY, event.SenderID());
+  return oSUCCESS;
+}
+
+OStatus Chromix::ReceiveImage(void* message) {
+  ONotifyEvent event(1);
+  image.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  const RCRegion* region = event.NumOfData() > 0 ? event.RCData(event.NumOfData() - 1) : nullptr;
+  OFbkImageInfo colourInfo;
+  OFbkImageInfo planeInfo;
+  if (region != nullptr && region->Base() != nullptr) {
+    auto* base = reinterpret_cast<uint8_t*>(region->Base());
+    const OFbkImageInfo* colour = LayerOf(base, region->Size(), kFbkColourLayer, &colourInfo);
+    const OFbkImageInfo* plane = LayerOf(base, region->Size(), kFbkDetectionLayer, &planeInfo);
+    // The measurement reads the colour layer with the plane's geometry and the plane's tag row:
+    // a frame whose layers do not fit that is not measured.
+    const bool usable = colour != nullptr && plane != nullptr &&
+                        colour->format == kFbkFormatThreeBands && plane->format == kFbkFormatPlane &&
+                        colour->width == plane->width && colour->height == plane->height &&
+                        plane->width >= kCdtMinColumns && plane->width <= kCdtMaxColumns &&
+                        plane->height >= 2 && plane->height <= kCdtMaxRows;
+    if (usable) {
+      uint8_t* colourPixels = base + colour->dataOffset;
+      uint8_t* planePixels = base + plane->dataOffset;
+      const OFbkImage band0(*colour, colourPixels, 0);
+      const OFbkImage band2(*colour, colourPixels, 2);
+      const OFbkImage band1(*colour, colourPixels, 1);
+      const OFbkImage detection(*plane, planePixels, 3);
+      manager.ApplyPendingTable(band0, band2, band1);
+      manager.MeasureChannels(plane->frameNumber, detection.Width(), detection.Height(),
+                              band0.Skip(), detection.Pointer(), band0.Pointer());
+      manager.SendResults(results);
+    }
+  }
+  image.SendReadyAll(objcommASSERT_READY);
+  return oSUCCESS;
+}
