@@ -1,0 +1,278 @@
+#include "objects/chromix/chromix.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tests/objects/chromix/camera_frame.h"
+#include "tests/objects/sensing/object_rig.h"
+
+namespace {
+
+using chromixtest::CameraFrame;
+
+constexpr OID kClient = 300;   // sends commands; its control observer is {300, 21}
+constexpr OID kCamera = 400;   // sends camera frames
+constexpr OID kTracker = 500;  // observes channel 5
+constexpr OServiceEntry kClientObserver{kClient, 21};
+
+const OSystemEvent kEvent(0, nullptr, 0);
+
+CdtCntrl Command(int32_t code, int32_t channel, OServiceEntry requester = kClientObserver) {
+  CdtCntrl c{};
+  c.requester = requester;
+  c.command = code;
+  c.channel = channel;
+  for (uint32_t& r : c.table) r = 0x80808080u;
+  return c;
+}
+
+CdtResults Record(const std::vector<uint8_t>& bytes) {
+  CdtResults r{};
+  EXPECT_EQ(bytes.size(), sizeof r);
+  std::memcpy(&r, bytes.data(), std::min(bytes.size(), sizeof r));
+  return r;
+}
+
+struct ChromixObject : ::testing::Test {
+  ChromixObject() { CdtManager::ResetCameraPrimitive(); }
+
+  void Boot() {
+    ASSERT_EQ(chromix.DoInit(kEvent), 0);
+    rig.ConnectObserver(chromix.command, kClient);
+    rig.ConnectObserver(chromix.image, kCamera);
+    chromix.DoStart(kEvent);
+  }
+  // The peer's observer {peer, 21} connects to the results subject under `name`.
+  void Subscribe(OID peer, const char* name, bool ready) {
+    OControlMessage m;
+    m.command = objcommCMD_ADD;
+    m.observer = {peer, 21};
+    std::strcpy(m.name, name);
+    rig.kernel.sender = {peer, 0};
+    chromix.results.ControlHandler(m, static_cast<unsigned long>(
+                                          chromix.ControlResults(m.command, m)));
+    if (ready) rig.AssertReady(chromix.results, peer);
+  }
+  void Send(const CdtCntrl& c, uint32_t size = sizeof(CdtCntrl), OID from = kClient) {
+    ONotifyMessage m = rig.Notification(kClient, &c, size);
+    rig.kernel.sender = {from, 0};
+    chromix.ReceiveCommand(&m);
+  }
+  void Frame(CameraFrame& frame) {
+    ONotifyMessage m = rig.Notification(kCamera, frame.Bytes().data(),
+                                        static_cast<uint32_t>(frame.Bytes().size()));
+    chromix.ReceiveImage(&m);
+  }
+  std::vector<CdtResults> ReceivedBy(OID peer) {
+    std::vector<CdtResults> out;
+    for (const auto& items : rig.NotificationsTo(peer)) {
+      for (const auto& item : items) out.push_back(Record(item));
+    }
+    return out;
+  }
+
+  qbxtest::SensingRig rig;
+  Chromix chromix;
+};
+
+TEST_F(ChromixObject, RegistersTwelveServicesUnderTheirNames) {
+  EXPECT_EQ(chromix.DoInit(kEvent), 0);
+  EXPECT_EQ(rig.registered,
+            (std::vector<std::string>{
+                "Chromix.Channel0.CdtResults.S", "Chromix.Channel1.CdtResults.S",
+                "Chromix.Channel2.CdtResults.S", "Chromix.Channel3.CdtResults.S",
+                "Chromix.Channel4.CdtResults.S", "Chromix.Channel5.CdtResults.S",
+                "Chromix.Channel6.CdtResults.S", "Chromix.Channel7.CdtResults.S",
+                "Chromix.Control.CdtResults.S", "Chromix.CdtTable.OCdtVectorData.S",
+                "Chromix.Command.CdtCntrl.O", "Chromix.Image.OFbkImageVectorData.O"}));
+  EXPECT_EQ(chromix.results.ReadyEntry(), (OServiceEntry{100, 5}));
+  EXPECT_EQ(chromix.tableSubject.ReadyEntry(), (OServiceEntry{100, 7}));
+  EXPECT_EQ(chromix.command.NotifyEntry(), (OServiceEntry{100, 9}));
+  EXPECT_EQ(chromix.image.NotifyEntry(), (OServiceEntry{100, 11}));
+  EXPECT_NE(chromix.manager.TableVector(), nullptr);
+  EXPECT_EQ(rig.kernel.console, "");
+}
+
+TEST_F(ChromixObject, ARefusedRegistrationIsSilentAndTheOthersGoOn) {
+  rig.failRegistration = 9;
+  EXPECT_EQ(chromix.DoInit(kEvent), 0);
+  EXPECT_EQ(rig.registered.size(), 12u);
+  EXPECT_EQ(chromix.tableSubject.ReadyEntry(), (OServiceEntry{-1, -1}));
+  EXPECT_EQ(chromix.command.NotifyEntry(), (OServiceEntry{100, 9}));
+  EXPECT_EQ(rig.kernel.console, "");
+}
+
+TEST_F(ChromixObject, AChannelObserverGetsItsChannelOncePerFrameWhileReady) {
+  Boot();
+  Subscribe(kTracker, "Channel5", true);
+  Subscribe(kClient, "Control", true);
+  Send(Command(0, 5));
+  CameraFrame frame(40, 31, 640);
+  frame.SetTag(0x00000042u, 2u << 8, 0);
+  Frame(frame);
+  std::vector<CdtResults> got = ReceivedBy(kTracker);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].requester, (OServiceEntry{0, 0}));
+  EXPECT_EQ(got[0].mode, 4);
+  EXPECT_EQ(got[0].status, 5);  // the table went to the hardware with this frame
+  EXPECT_EQ(got[0].frameNumber, 640);
+  EXPECT_EQ(got[0].tagInfo, 0x42);
+  EXPECT_EQ(got[0].pixelCount, 0);  // a count of 2 but no blob in the plane: centre 0
+
+  // Not ready again yet: the next frame sends nothing to it.
+  Frame(frame);
+  EXPECT_EQ(ReceivedBy(kTracker).size(), 1u);
+  // A frame missed while not ready is not made up for; the next frame's result comes.
+  rig.AssertReady(chromix.results, kTracker);
+  EXPECT_EQ(ReceivedBy(kTracker).size(), 1u);
+  Frame(frame);
+  EXPECT_EQ(ReceivedBy(kTracker).size(), 2u);
+  // The camera's observer re-asserts ready after every frame.
+  EXPECT_EQ(rig.ReadiesTo(kCamera), (std::vector<int32_t>{3, 3, 3, 3}));
+}
+
+TEST_F(ChromixObject, RepliesLeaveWithTheNextFrameOnePerFrameNewestFirst) {
+  Boot();
+  Subscribe(kClient, "Control", true);
+  Send(Command(0, 1));
+  Send(Command(0, 1));
+  Send(Command(9, 8));
+  EXPECT_TRUE(ReceivedBy(kClient).empty());
+  EXPECT_EQ(rig.ReadiesTo(kClient).size(), 4u);  // the Start assert and one per command
+
+  CameraFrame frame(40, 31, 8);
+  std::vector<int32_t> statuses;
+  for (int i = 0; i < 3; ++i) {
+    Frame(frame);
+    rig.AssertReady(chromix.results, kClient);
+  }
+  for (const CdtResults& r : ReceivedBy(kClient)) {
+    EXPECT_EQ(r.requester, kClientObserver);
+    EXPECT_EQ(r.frameNumber, 0);
+    statuses.push_back(r.status);
+  }
+  EXPECT_EQ(statuses, (std::vector<int32_t>{3, 1, 0}));
+}
+
+TEST_F(ChromixObject, OnlyTheFirstCommandOfANotificationRuns) {
+  Boot();
+  Subscribe(kClient, "Control", true);
+  ONotifyMessage m = rig.Notification(kClient, nullptr, 0);
+  m.numOfData = 0;
+  const CdtCntrl commands[3] = {Command(3, 2), Command(3, 3), Command(3, 4)};
+  for (int i = 0; i < 3; ++i) {
+    const MemoryRegionID id = rig.kernel.MakeForeignRegion(sizeof(CdtCntrl) + 16);
+    std::memcpy(static_cast<uint8_t*>(rig.kernel.RegionBase(id)) + 16, &commands[i],
+                sizeof(CdtCntrl));
+    m.items[i] = ONotifyItem{static_cast<ORegionHandle>(id), id, 16, sizeof(CdtCntrl)};
+  }
+  m.numOfData = 3;
+  m.numOfNotify = 1;
+  rig.kernel.sender = {kClient, 0};
+  chromix.ReceiveCommand(&m);
+  EXPECT_EQ(chromix.manager.Mode(2), 3);
+  EXPECT_EQ(chromix.manager.Mode(3), 4);
+  EXPECT_EQ(chromix.manager.Mode(4), 4);
+}
+
+TEST_F(ChromixObject, RefusedAndUnansweredCommands) {
+  struct Case {
+    const char* what;
+    uint32_t size;
+    OID from;
+    bool executed, replied;
+  } cases[] = {
+      {"whole record from its requester", sizeof(CdtCntrl), kClient, true, true},
+      {"record shorter than a command", sizeof(CdtCntrl) - 4, kClient, false, false},
+      {"requester of another object", sizeof(CdtCntrl), 301, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.kernel.sent.clear();
+    Chromix fresh;
+    ASSERT_EQ(fresh.DoInit(kEvent), 0);
+    rig.ConnectObserver(fresh.command, kClient);
+    rig.ConnectObserver(fresh.image, kCamera);
+    OControlMessage sub;
+    sub.command = objcommCMD_ADD;
+    sub.observer = kClientObserver;
+    std::strcpy(sub.name, "Control");
+    rig.kernel.sender = {kClient, 0};
+    fresh.results.ControlHandler(sub, static_cast<unsigned long>(fresh.ControlResults(7, sub)));
+    rig.AssertReady(fresh.results, kClient);
+
+    const CdtCntrl command = Command(3, 6);
+    ONotifyMessage m = rig.Notification(kClient, &command, c.size);
+    rig.kernel.sender = {c.from, 0};
+    fresh.ReceiveCommand(&m);
+    EXPECT_EQ(fresh.manager.Mode(6), c.executed ? 3 : 4);
+    CameraFrame frame(40, 31);
+    ONotifyMessage f = rig.Notification(kCamera, frame.Bytes().data(),
+                                        static_cast<uint32_t>(frame.Bytes().size()));
+    fresh.ReceiveImage(&f);
+    EXPECT_EQ(rig.NotificationsTo(kClient).size(), c.replied ? 1u : 0u);
+  }
+}
+
+TEST_F(ChromixObject, FramesWhoseLayersDoNotFitAreNotMeasured) {
+  struct Case {
+    const char* what;
+    void (*spoil)(CameraFrame&);
+  } cases[] = {
+      {"pixels beyond the region",
+       [](CameraFrame& f) {
+         OFbkImageInfo info = f.Layer(kFbkDetectionLayer);
+         info.dataOffset = 0x7ffffff0u;
+         f.SetLayer(kFbkDetectionLayer, info);
+       }},
+      {"colour layer of another size",
+       [](CameraFrame& f) {
+         OFbkImageInfo info = f.Layer(kFbkColourLayer);
+         info.height -= 1;
+         f.SetLayer(kFbkColourLayer, info);
+       }},
+      {"plane wider than the measurement",
+       [](CameraFrame& f) {
+         for (int layer : {kFbkColourLayer, kFbkDetectionLayer}) {
+           OFbkImageInfo info = f.Layer(layer);
+           info.width = 129;
+           info.height = 2;
+           f.SetLayer(layer, info);
+         }
+       }},
+      {"no detection layer",
+       [](CameraFrame& f) {
+         OFbkImageInfo info = f.Layer(kFbkDetectionLayer);
+         info.format = 0;
+         f.SetLayer(kFbkDetectionLayer, info);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.kernel.sent.clear();
+    Chromix fresh;
+    ASSERT_EQ(fresh.DoInit(kEvent), 0);
+    rig.ConnectObserver(fresh.image, kCamera);
+    OControlMessage sub;
+    sub.command = objcommCMD_ADD;
+    sub.observer = {kTracker, 21};
+    std::strcpy(sub.name, "Channel0");
+    rig.kernel.sender = {kTracker, 0};
+    fresh.results.ControlHandler(sub, static_cast<unsigned long>(fresh.ControlResults(7, sub)));
+    rig.AssertReady(fresh.results, kTracker);
+
+    CameraFrame frame(40, 31);
+    c.spoil(frame);
+    ONotifyMessage f = rig.Notification(kCamera, frame.Bytes().data(),
+                                        static_cast<uint32_t>(frame.Bytes().size()));
+    fresh.ReceiveImage(&f);
+    EXPECT_TRUE(rig.NotificationsTo(kTracker).empty());
+    EXPECT_EQ(fresh.manager.ChannelQueue(0).Size(), 0u);
+    EXPECT_EQ(rig.ReadiesTo(kCamera), (std::vector<int32_t>{3}));
+  }
+}
+
+}  // namespace
