@@ -41,6 +41,8 @@ OStatus FkFind(const char* name, OServiceEntry* entry) {
 }
 OStatus FkNewRegion(size_t size, void** address) {
   K().log.push_back("NewRegion");
+  K().newRegionSizes.push_back(size);
+  if (K().newRegionStatus != 0) return K().newRegionStatus;
   *address = std::calloc(1, size);
   return *address ? 0 : 1;
 }
@@ -156,10 +158,13 @@ int32_t FkTrap(int32_t space, int32_t call, void* block) {
       return 0;
     case kTrapRegisterEntryTable:
       K().log.push_back("RegisterEntryTable");
-      static_cast<RegisterEntryTableBlock*>(block)->status = 0;
+      K().registeredCount = static_cast<RegisterEntryTableBlock*>(block)->count;
+      static_cast<RegisterEntryTableBlock*>(block)->status = K().registerStatus;
       return 0;
     case kTrapStartupFollowUp:
       K().log.push_back("StartupFollowUp");
+      K().followUp = {static_cast<StartupFollowUpBlock*>(block)->code,
+                      static_cast<StartupFollowUpBlock*>(block)->count};
       static_cast<StartupFollowUpBlock*>(block)->status = 0;
       return 0;
     default:

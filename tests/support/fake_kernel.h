@@ -38,6 +38,8 @@ class FakeKernel {
   OStatus newSharedStatus = 0;               // result of NewSharedMemoryRegion
   OStatus attachStatus = 0;                  // result of AttachMemoryRegion
   OStatus allowStatus = 0;                   // result of AllowToAttachMemoryRegion when non-zero
+  OStatus newRegionStatus = 0;               // result of NewRegion when non-zero
+  OStatus registerStatus = 0;                // status of the entry-table registration trap
   size_t pageSize = 4096;
   // Answers a Call: gets the target and request, fills the reply buffer (its preset is kept for
   // bytes left alone) and returns the status Call reports.
@@ -51,6 +53,9 @@ class FakeKernel {
   std::vector<SentMessage> calls;   // Call requests, in order
   std::vector<ReplyMessage> replies;
   std::string console;              // everything written to the console
+  std::vector<size_t> newRegionSizes;  // sizes asked of NewRegion, in order
+  int32_t registeredCount = -1;      // entry count of the registration trap
+  std::vector<int32_t> followUp;     // the start-up follow-up block {code, count}
   std::vector<std::string> log;     // one line per kernel call: its name
   int exits = 0;                    // ExitInvocation and EndOfEntry calls
   std::vector<MemoryRegionID> detached;
