@@ -11,6 +11,8 @@
 //  11 attach     word 1 = region id: attaches it twice, prints the first word and whether the
 //                bases match
 //  12 empty      nothing at all (for benchmarks)
+//  13 relay      words {3, oid, selector, value}: calls {oid, selector} with {1, value} first,
+//                then replies {status of that call, first word of its reply}
 // Arguments: --init-status N, then actions run in DoStart:
 //   call:PEER:SEL[:w,...]  send:PEER:SEL[:w,...]  rbox:PEER:SEL[:w,...]  timer:US
 //   share:PEER  (makes a region, allows any object, sends its id to PEER's entry 11)
@@ -134,6 +136,14 @@ class TestObject : public OObject {
     DetachMemoryRegion(id);
   }
   void Empty(void*) {}
+  void Relay(void* message) {
+    uint32_t request[2] = {1, static_cast<uint32_t>(MessageWord(message, 3))};
+    uint32_t inner = 0xeeeeeeee;
+    OStatus s = Call({MessageWord(message, 1), MessageWord(message, 2)}, request, sizeof request,
+                     &inner, sizeof inner);
+    uint32_t reply[2] = {static_cast<uint32_t>(s), inner};
+    Reply(reply, sizeof reply);
+  }
 
  private:
   // A few frames deep, so that ending the invocation must unwind more than the entry function.
@@ -252,6 +262,7 @@ ObjectEntry ObjectEntryTable[] = {
     {10, &MethodEntry<theObject, &TestObject::Timer>},
     {11, &MethodEntry<theObject, &TestObject::Attach>},
     {12, &MethodEntry<theObject, &TestObject::Empty>},
+    {13, &MethodEntry<theObject, &TestObject::Relay>},
     {kEntryTableEnd, &ObjectStartup},
 };
 

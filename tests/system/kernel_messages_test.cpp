@@ -39,6 +39,17 @@ TEST(KernelMessages, CallSendAndReplyBoxCarryOnlyTheRepliedBytes) {
             (Lines{"silent", "silent", "count 1 from oid 2", "count 2 from oid 2"}));
 }
 
+TEST(KernelMessages, ReplyAfterANestedCallAnswersTheCallerAndABusyCalleeFails) {
+  // B calls A's relay, which first calls D (answered) and then B itself (on the stack: busy).
+  auto run = qbxtest::BootSystem(
+      "program A zelko_testobject\n"
+      "program D zelko_testobject\n"
+      "program B zelko_testobject call:A:13:2,4,77 call:A:13:3,4,78\n");
+  EXPECT_EQ(Actions(run, "B"),
+            (Lines{"call:A:13:2,4,77 -> status 0 reply 00000000 0000004d eeeeeeee eeeeeeee",
+                   "call:A:13:3,4,78 -> status 0 reply 00000006 eeeeeeee eeeeeeee eeeeeeee"}));
+}
+
 TEST(KernelMessages, AbortEndsOnlyItsInvocationAndTheObjectServesOn) {
   auto run = qbxtest::BootSystem(
       "program A zelko_testobject\n"
@@ -64,8 +75,8 @@ TEST(KernelMessages, CrashOfOneObjectFailsItsWaitersAndSparesTheOthers) {
                    "call:A:4:1 -> status 3 reply eeeeeeee eeeeeeee eeeeeeee eeeeeeee",
                    "call:D:4:5 -> status 0 reply 00000005 eeeeeeee eeeeeeee eeeeeeee"}));
   EXPECT_EQ(run.LogOf("A: "),
-            (Lines{"A: started as oid 1", "A: entry table registered (13 entries)",
-                   "A: start-up follow-up {13, 13}", "A: end of start-up", "A: Init -> status 0",
+            (Lines{"A: started as oid 1", "A: entry table registered (14 entries)",
+                   "A: start-up follow-up {13, 14}", "A: end of start-up", "A: Init -> status 0",
                    "A: Start -> status 0", "A: died (signal 6)"}));
   EXPECT_EQ(run.LogOf("D: ").back(), "D: Destroy -> status 3");
 }

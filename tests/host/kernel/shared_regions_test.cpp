@@ -1,0 +1,62 @@
+#include "host/kernel/shared_regions.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "host/common/wire.h"
+
+namespace {
+
+using zelko_host::SharedRegions;
+
+TEST(SharedRegions, IdsAreNonZeroAndNeverReused) {
+  SharedRegions regions;
+  MemoryRegionID a = 0, b = 0, c = 0;
+  int fd = -1;
+  ASSERT_EQ(regions.Create(1, 4096, 2, &a, &fd), 0);
+  ASSERT_EQ(regions.Delete(1, a), 0);
+  ASSERT_EQ(regions.Create(1, 4096, 2, &b, &fd), 0);
+  ASSERT_EQ(regions.Create(2, 100, 1, &c, &fd), 0);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(c, 3);
+  uint64_t size = 0;
+  EXPECT_EQ(regions.Attach(1, a, 1, &fd, &size), zwire::kNoRegion);
+}
+
+TEST(SharedRegions, AttachFollowsTheOwnersPermission) {
+  SharedRegions regions;
+  MemoryRegionID id = 0;
+  int fd = -1;
+  ASSERT_EQ(regions.Create(1, 8192, 2, &id, &fd), 0);
+  uint64_t size = 0;
+  int attached = -1;
+  EXPECT_EQ(regions.Attach(1, id, 2, &attached, &size), 0);  // the owner always may
+  EXPECT_EQ(size, 8192u);
+  EXPECT_EQ(regions.Attach(2, id, 1, &attached, &size), zwire::kNoPermission);
+  EXPECT_EQ(regions.Allow(2, id, 1, 0, 0), zwire::kNoPermission);  // only the owner allows
+  EXPECT_EQ(regions.Allow(1, id, 0, 3, 0), 0);                     // one object
+  EXPECT_EQ(regions.Attach(3, id, 1, &attached, &size), 0);
+  EXPECT_EQ(regions.Attach(2, id, 1, &attached, &size), zwire::kNoPermission);
+  EXPECT_EQ(regions.Allow(1, id, 1, 0, 0), 0);  // any object
+  EXPECT_EQ(regions.Attach(2, id, 1, &attached, &size), 0);
+  EXPECT_EQ(regions.Delete(2, id), zwire::kNoPermission);
+  EXPECT_EQ(regions.LiveCount(), 1u);
+}
+
+TEST(SharedRegions, RefusesBadArguments) {
+  SharedRegions regions;
+  MemoryRegionID id = 0;
+  int fd = -1;
+  uint64_t size = 0;
+  EXPECT_EQ(regions.Create(1, 0, 2, &id, &fd), zwire::kTooLarge);
+  EXPECT_EQ(regions.Create(1, SharedRegions::kMaxSize + 1, 2, &id, &fd), zwire::kTooLarge);
+  EXPECT_EQ(regions.Create(1, 64, 3, &id, &fd), zwire::kBadRequest);
+  ASSERT_EQ(regions.Create(1, 64, 2, &id, &fd), 0);
+  EXPECT_EQ(regions.Attach(1, id, 0, &fd, &size), zwire::kBadRequest);
+  EXPECT_EQ(regions.Allow(1, id, 2, 0, 0), zwire::kBadRequest);
+  EXPECT_EQ(regions.Allow(1, 99, 1, 0, 0), zwire::kNoRegion);
+  EXPECT_EQ(regions.Delete(1, 0), zwire::kNoRegion);
+}
+
+}  // namespace
