@@ -160,10 +160,9 @@ TEST_F(ChromixObject, RepliesLeaveWithTheNextFrameOnePerFrameNewestFirst) {
 TEST_F(ChromixObject, OnlyTheFirstCommandOfANotificationRuns) {
   Boot();
   Subscribe(kClient, "Control", true);
-  ONotifyMessage m = rig.Notification(kClient, nullptr, 0);
-  m.numOfData = 0;
   const CdtCntrl commands[3] = {Command(3, 2), Command(3, 3), Command(3, 4)};
-  for (int i = 0; i < 3; ++i) {
+  ONotifyMessage m = rig.Notification(kClient, &commands[0], sizeof(CdtCntrl));
+  for (int i = 1; i < 3; ++i) {
     const MemoryRegionID id = rig.kernel.MakeForeignRegion(sizeof(CdtCntrl) + 16);
     std::memcpy(static_cast<uint8_t*>(rig.kernel.RegionBase(id)) + 16, &commands[i],
                 sizeof(CdtCntrl));
