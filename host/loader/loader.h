@@ -45,6 +45,7 @@ struct State {
   std::map<void*, size_t> privateRegions;
   std::vector<uint64_t> receiveBuffer;     // one packet from the kernel
   std::vector<uint64_t> invocationBuffer;  // the message of the current invocation
+  size_t invocationSize = 0;               // its size in bytes, as the kernel delivered it
   std::vector<std::string> arguments;      // the program's arguments (argv[1..])
 };
 
@@ -66,6 +67,10 @@ void SendOneWay(zwire::Op op, const void* record = nullptr, size_t recordSize = 
 
 // Serves invocations until the kernel closes the channel.
 [[noreturn]] void ServeInvocations();
+
+// Bytes of the message that started the current invocation, so that handlers can check a record
+// against what actually arrived.
+size_t InvocationSize();
 
 // Arguments the boot description gave the program.
 const std::vector<std::string>& ProgramArguments();

@@ -28,6 +28,7 @@ void ServeInvocations() {
     size_t size = std::min<size_t>(invoke.size, static_cast<size_t>(n) - sizeof head - sizeof invoke);
     // Zero padding behind the message: entry functions read fixed words of short messages.
     s.invocationBuffer.assign(size / 8 + 4, 0);
+    s.invocationSize = size;
     std::memcpy(s.invocationBuffer.data(), p + sizeof head + sizeof invoke, size);
 
     Invocation& inv = s.invocation;
@@ -43,6 +44,8 @@ void ServeInvocations() {
     SendOneWay(zwire::Op::kEndInvocation);
   }
 }
+
+size_t InvocationSize() { return L().invocationSize; }
 
 }  // namespace loader
 

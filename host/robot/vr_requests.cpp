@@ -40,7 +40,7 @@ std::vector<uint8_t> AnswerRequest(SimulatedRobot& sim, int32_t selector, const 
     case vr::kSelectorClose: {
       vr::CloseRequest r;
       if (!Take(request, size, &r)) return {};
-      return Bytes(OStatusReplyRecord{2, sim.model().ById(r.id) ? 0 : kBadRequest});
+      return Bytes(OStatusReply{2, sim.model().ById(r.id) ? 0 : kBadRequest});
     }
     case vr::kSelectorControl: {
       OVRControlMessage r;

@@ -4,8 +4,7 @@
 
 #include "runtime/kernel/kernel_calls.h"
 #include "services/dr/dr_records.h"
-#include "services/velor/status_reply.h"
-#include "services/velor/report_failure.h"
+#include "services/proxies/status_reply.h"
 
 OStatus ODesignedRobotProxy::UpdateServiceEntry() {
   OServiceEntry found;
@@ -23,11 +22,7 @@ OStatus ODesignedRobotProxy::Request(int32_t selector, const void* request, size
   if (oid == -1) {
     if (OStatus st = UpdateServiceEntry(); st != oSUCCESS) return st;
   }
-  if (OStatus code = Call({oid, selector}, request, size, reply, replySize); code != 0) {
-    VELOR::ReportFailure(place, "Call() error", code);
-    return oFAIL;
-  }
-  return oSUCCESS;
+  return ProxyCall(place, {oid, selector}, request, size, reply, replySize);
 }
 
 OStatus ODesignedRobotProxy::NewList(int32_t selector, MemoryRegionID* id, const char* place) {
@@ -41,7 +36,7 @@ OStatus ODesignedRobotProxy::NewList(int32_t selector, MemoryRegionID* id, const
 
 OStatus ODesignedRobotProxy::DeleteList(int32_t selector, MemoryRegionID id, const char* place) {
   dr::RegionRequest request{10, id, 1};
-  OStatusReplyRecord reply;
+  OStatusReply reply;
   if (OStatus st = Request(selector, &request, sizeof request, &reply, sizeof reply, place))
     return st;
   return reply.status;
@@ -100,7 +95,7 @@ OStatus ODesignedRobotProxy::FindDesignData(const char* name, MemoryRegionID* id
 
 OStatus ODesignedRobotProxy::DeleteDesignData(MemoryRegionID id) {
   dr::DesignDataRecord request{15, id, 0, 1};
-  OStatusReplyRecord reply;
+  OStatusReply reply;
   if (OStatus st = Request(dr::kSelectorDeleteDesignData, &request, sizeof request, &reply,
                            sizeof reply, "ODesignedRobotProxy::DeleteDesignData()"))
     return st;

@@ -9,15 +9,16 @@
 #include <cstdint>
 
 #include "runtime/types.h"
+#include "services/proxies/system_object_proxy.h"
 
-inline constexpr OStatus oSYSTEM_OBJECT_NOT_FOUND = 29;
+inline constexpr OStatus oSYSTEM_OBJECT_NOT_FOUND = kSystemObjectNotFound;
 
-class ODesignedRobotProxy {
+class ODesignedRobotProxy : public OSystemObjectProxy {
  public:
   ODesignedRobotProxy() = default;
-  virtual ~ODesignedRobotProxy() = default;
+  ~ODesignedRobotProxy() override = default;
 
-  virtual OStatus UpdateServiceEntry();
+  OStatus UpdateServiceEntry() override;
 
   OStatus NewObjectListData(MemoryRegionID* id);
   OStatus DeleteObjectListData(MemoryRegionID id);

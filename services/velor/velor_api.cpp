@@ -5,9 +5,10 @@
 
 #include "runtime/kernel/kernel_calls.h"
 #include "services/dr/designed_robot_proxy.h"
+#include "services/log/osyslog.h"
 #include "services/velor/logger_records.h"
 #include "services/velor/report_failure.h"
-#include "services/velor/status_reply.h"
+#include "services/proxies/status_reply.h"
 #include "services/vr/virtual_robot_proxy.h"
 
 namespace VELOR {
@@ -157,16 +158,16 @@ OStatus IsMWInfoRequired(int32_t value, bool* required) {
 OStatus Fatal(int32_t code) {
   static OID logger = -1;
   if (!FindLogger(logger)) {
-    LogLine(1, "VELOR::Fatal() : OSystemLogger NOT EXIST");
+    osyslog(1, "VELOR::Fatal() : OSystemLogger NOT EXIST");
     return oSYSTEM_OBJECT_NOT_FOUND;
   }
   if (OStatus st = Control(velor::kDisableSaveEeprom, nullptr, 0); st != oSUCCESS) {
-    LogLine(1, "VELOR::Fatal() : DISABLE_SAVE_EEPROM %d", static_cast<int>(st));
+    osyslog(1, "VELOR::Fatal() : DISABLE_SAVE_EEPROM %d", static_cast<int>(st));
     return st;
   }
-  LogLine(1, "VELOR::Fatal(%d)", static_cast<int>(code));
+  osyslog(1, "VELOR::Fatal(%d)", static_cast<int>(code));
   logger::FatalRequest request{16, code};
-  OStatusReplyRecord reply;
+  OStatusReply reply;
   if (OStatus err = Call({logger, logger::kSelectorFatal}, &request, sizeof request, &reply,
                          sizeof reply);
       err != 0) {

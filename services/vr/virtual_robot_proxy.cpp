@@ -3,8 +3,9 @@
 #include <cstring>
 
 #include "runtime/kernel/kernel_calls.h"
+#include "runtime/object/library_static.h"
 
-OAsyncReqIDManager OVirtualRobotProxy::asyncIDManager_;
+QBX_LIBRARY_STATIC OAsyncReqIDManager OVirtualRobotProxy::asyncIDManager_;
 
 OStatus OVirtualRobotProxy::UpdateServiceEntry() {
   OServiceEntry found;
@@ -38,7 +39,7 @@ OStatus OVirtualRobotProxy::Open(const char* locator, int32_t* primitiveID) {
 OStatus OVirtualRobotProxy::Close(int32_t primitiveID) {
   if (OStatus st = Lookup(); st != oSUCCESS) return st;
   vr::CloseRequest request{vr::kTypeClose, 1, primitiveID};
-  OStatusReplyRecord reply;
+  OStatusReply reply;
   if (Call({oid, vr::kSelectorClose}, &request, sizeof request, &reply, sizeof reply) != 0)
     return oFAIL;
   return reply.status;

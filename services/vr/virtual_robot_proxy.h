@@ -10,18 +10,19 @@
 #include <cstdint>
 
 #include "runtime/types.h"
+#include "services/proxies/system_object_proxy.h"
 #include "services/vr/async_req_id_manager.h"
 #include "services/vr/vr_records.h"
 
 inline constexpr OStatus oVR_NOT_FOUND = 6;
 inline constexpr OStatus oNO_ASYNC_ID = 10;
 
-class OVirtualRobotProxy {
+class OVirtualRobotProxy : public OSystemObjectProxy {
  public:
   OVirtualRobotProxy() = default;
-  virtual ~OVirtualRobotProxy() = default;
+  ~OVirtualRobotProxy() override = default;
 
-  virtual OStatus UpdateServiceEntry();
+  OStatus UpdateServiceEntry() override;
 
   OStatus Open(const char* locator, int32_t* primitiveID);
   OStatus Close(int32_t primitiveID);

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "runtime/types.h"
-#include "services/velor/status_reply.h"
+#include "services/proxies/status_reply.h"
 
 namespace vr {
 

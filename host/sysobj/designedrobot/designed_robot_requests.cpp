@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "services/dr/dr_records.h"
-#include "services/velor/status_reply.h"
+#include "services/proxies/status_reply.h"
 
 namespace designedrobot {
 
@@ -36,7 +36,7 @@ std::vector<uint8_t> Answer(int32_t selector, const uint8_t*, size_t size,
     case kSelectorDeleteObjectList:
     case kSelectorDeleteConnectionList:
       if (!need(sizeof(RegionRequest))) return {};
-      return Bytes(OStatusReplyRecord{2, kNothingThere});
+      return Bytes(OStatusReply{2, kNothingThere});
     case kSelectorRequireMWInfo:
     case kSelectorCancelMWInfo:
     case kSelectorIsMWInfoRequired:
@@ -47,7 +47,7 @@ std::vector<uint8_t> Answer(int32_t selector, const uint8_t*, size_t size,
       return Bytes(DesignDataRecord{15, -1, 0, kNothingThere});
     case kSelectorDeleteDesignData:
       if (!need(sizeof(DesignDataRecord))) return {};
-      return Bytes(OStatusReplyRecord{2, kNothingThere});
+      return Bytes(OStatusReply{2, kNothingThere});
     default:
       return {};
   }

@@ -97,13 +97,16 @@ TEST_F(VelorApiTest, FatalDisablesThenReports) {
     return OStatus{0};
   };
   EXPECT_EQ(VELOR::Fatal(3), 0);
-  ASSERT_EQ(kernel.calls.size(), 2u);
+  // Disable saving, log the report through the logger, then report it.
+  ASSERT_EQ(kernel.calls.size(), 3u);
   int32_t command;
   std::memcpy(&command, kernel.calls[0].bytes.data() + 8, 4);
   EXPECT_EQ(command, 268);
-  EXPECT_EQ(kernel.calls[1].target, (OServiceEntry{72, 5}));
-  EXPECT_EQ(kernel.calls[1].bytes, (std::vector<uint8_t>{16, 0, 0, 0, 3, 0, 0, 0}));
-  EXPECT_EQ(kernel.console, "[oid:00000064,prio:1] VELOR::Fatal(3)\n");
+  EXPECT_EQ(kernel.calls[1].target, (OServiceEntry{72, 4}));
+  EXPECT_STREQ(reinterpret_cast<const char*>(kernel.calls[1].bytes.data() + 12), "VELOR::Fatal(3)");
+  EXPECT_EQ(kernel.calls[2].target, (OServiceEntry{72, 5}));
+  EXPECT_EQ(kernel.calls[2].bytes, (std::vector<uint8_t>{16, 0, 0, 0, 3, 0, 0, 0}));
+  EXPECT_EQ(kernel.console, "");
 }
 
 TEST_F(VelorApiTest, FindDesignDataAttachesReadOnly) {

@@ -1,0 +1,265 @@
+// OVirtualRobot: the simulated robot as a system object.
+//
+// Services:
+//   observer "OVirtualRobot.Effector.OCommandVectorData.O" -- the engines' command vectors;
+//   subject  "OVirtualRobot.Sensor.OSensorFrameVectorData.S" -- a sensor frame every 32 ms.
+// Requests (selectors 4-10): Open, Close, Control of the VELOR functions (vr_requests.h); the
+// asynchronous requests are not served here and are logged.
+//
+// Per 8 ms tick (a platform timer on virtual time): apply the scenario events due, play one frame
+// per joint (simulated_robot.h), hand every vector whose last frame played back to its engine with
+// a ready, and every fourth tick send one sensor frame to each ready observer.
+//
+// Buffers: a command vector's region is the engine's; this object holds one reference while the
+// vector is queued. Sensor frame vectors are this object's, made once and reused when no observer
+// holds them any more.
+//
+// Arguments: --scenario FILE (optional). Environment: QBX_MODEL (the robot model), QBX_OUTPUT (the
+// trace goes to robot-trace.csv there).
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/loader/loader.h"
+#include "host/robot/simulated_robot.h"
+#include "host/robot/vr_requests.h"
+#include "host/scenario/scenario.h"
+#include "host/sysobj/common/request_entry.h"
+#include "runtime/comm/oobserver.h"
+#include "runtime/comm/osubject.h"
+#include "runtime/object/entry_table.h"
+#include "runtime/object/osystem_object.h"
+#include "runtime/startup/object_startup.h"
+#include "services/proxies/service_manager_proxy.h"
+#include "services/vectors/data_vectors.h"
+#include "services/vectors/vector_layout.h"
+#include "services/vr/vr_records.h"
+
+namespace {
+
+constexpr int32_t kSelEffectorConnect = 20;
+constexpr int32_t kSelEffectorNotify = 21;
+constexpr int32_t kSelSensorControl = 22;
+constexpr int32_t kSelSensorReady = 23;
+constexpr int32_t kSelTick = 24;
+constexpr uint64_t kTickUs = robot::kTickMs * 1000;
+constexpr size_t kMaxSensorVectors = 8;
+
+class VirtualRobot : public OSystemObject {
+ public:
+  OStatus DoInit(const OSystemEvent&) override {
+    const char* design = std::getenv("QBX_MODEL");
+    const robot::Model* model = robot::ModelByDesign(design ? design : "");
+    if (model == nullptr) {
+      ConsolePrintf("OVirtualRobot: unknown robot model '%s'\n", design ? design : "");
+      return oFAIL;
+    }
+    if (!LoadScenario()) return oFAIL;
+    const char* output = std::getenv("QBX_OUTPUT");
+    if (output != nullptr && *output != '\0') trace_.open(std::string(output) + "/robot-trace.csv");
+    sim_ = std::make_unique<robot::SimulatedRobot>(*model, trace_.is_open() ? &trace_ : nullptr);
+
+    effector_.SetNotifyEntry({myOID_, kSelEffectorNotify});
+    sensor_.SetReadyEntry({myOID_, kSelSensorReady});
+    OServiceManagerProxy services;
+    services.RegisterServiceEntry({myOID_, kSelEffectorConnect},
+                                  "OVirtualRobot.Effector.OCommandVectorData.O");
+    services.RegisterServiceEntry({myOID_, kSelSensorControl},
+                                  "OVirtualRobot.Sensor.OSensorFrameVectorData.S");
+    return oSUCCESS;
+  }
+
+  OStatus DoStart(const OSystemEvent&) override {
+    effector_.SendReadyAll(objcommASSERT_READY);
+    uint64_t now = 0;
+    HostNow(&now);
+    return HostSetTimer(now, kSelTick);
+  }
+
+  OStatus DoStop(const OSystemEvent&) override {
+    stopped_ = true;
+    if (trace_.is_open()) trace_.flush();
+    return oSUCCESS;
+  }
+
+  void Request(int32_t selector, void* message) {
+    if (!sim_) return;
+    sysobj::ServeRequest("OVirtualRobot", selector, message,
+                         [&](OID, const uint8_t* request, size_t size) {
+                           return robot::AnswerRequest(*sim_, selector, request, size);
+                         });
+  }
+
+  // The observer answers the service manager itself.
+  void EffectorConnect(void* message) {
+    effector_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0, loader::InvocationSize());
+  }
+
+  // A command vector from an engine: queued until its frames have played.
+  void EffectorNotify(void* message) {
+    ONotifyEvent event;
+    if (effector_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event,
+                                loader::InvocationSize()) != oSUCCESS ||
+        event.NumOfData() == 0) {
+      effector_.SendReady(objcommASSERT_READY, event.SenderID());
+      return;
+    }
+    for (int i = 0; i < event.NumOfData(); ++i) {
+      RCRegion* region = event.RCData(i);
+      if (region == nullptr || region->Base() == nullptr ||
+          !sim_->QueueCommandVector(Handle(region), region->Base(), region->Size())) {
+        ConsolePrintf("OVirtualRobot: refused a command vector from oid %d\n",
+                      event.SenderID().oid);
+        continue;
+      }
+      region->AddReference();
+      playing_.push_back({region, event.SenderID()});
+    }
+    // Nothing playable: the engine gets its region back at once.
+    if (!Holds(event.SenderID())) effector_.SendReady(objcommASSERT_READY, event.SenderID());
+  }
+
+  // The subject answers the control message itself.
+  void SensorControl(void* message) {
+    sensor_.ControlHandler(*static_cast<OControlMessage*>(message), 0, loader::InvocationSize());
+  }
+
+  void SensorReady(void* message) {
+    sensor_.ReadyHandler(*static_cast<OReadyMessage*>(message), loader::InvocationSize());
+  }
+
+  void Tick(void*) {
+    if (stopped_) return;
+    uint64_t now = 0;
+    HostNow(&now);
+    while (nextEvent_ < events_.size() &&
+           static_cast<uint64_t>(events_[nextEvent_].atMs) * 1000 <= now) {
+      const scenario::Event& event = events_[nextEvent_];
+      if (robot::SimulatedRobot::Owns(event.verb) && !sim_->Apply(event))
+        ConsolePrintf("OVirtualRobot: scenario line %d not applied\n", events_[nextEvent_].line);
+      ++nextEvent_;
+    }
+    for (uint64_t handle : sim_->Tick()) Release(handle);
+    if (sim_->FrameComplete()) SendSensorFrame();
+    HostSetTimer(now + kTickUs, kSelTick);
+  }
+
+ private:
+  struct Playing {
+    RCRegion* region;
+    OServiceEntry subject;
+  };
+
+  static uint64_t Handle(RCRegion* region) { return reinterpret_cast<uintptr_t>(region); }
+
+  bool Holds(const OServiceEntry& subject) const {
+    for (const Playing& p : playing_)
+      if (p.subject == subject) return true;
+    return false;
+  }
+
+  // The vector has played: its engine gets the region back with a ready.
+  void Release(uint64_t handle) {
+    for (auto it = playing_.begin(); it != playing_.end(); ++it) {
+      if (Handle(it->region) != handle) continue;
+      OServiceEntry subject = it->subject;
+      it->region->RemoveReference();
+      playing_.erase(it);
+      if (!Holds(subject)) effector_.SendReady(objcommASSERT_READY, subject);
+      return;
+    }
+  }
+
+  bool LoadScenario() {
+    const auto& args = loader::ProgramArguments();
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] != "--scenario") continue;
+      scenario::ParseResult parsed = scenario::ParseFile(args[i + 1]);
+      if (!parsed.ok()) {
+        ConsolePrintf("OVirtualRobot: scenario %s: %s\n", args[i + 1].c_str(),
+                      parsed.error.c_str());
+        return false;
+      }
+      events_ = std::move(parsed.events);
+    }
+    return true;
+  }
+
+  // A sensor frame vector no observer holds any more, or a new one.
+  RCRegion* FreeSensorVector() {
+    for (RCRegion* r : sensorVectors_)
+      if (r->NumberOfReference() == 1) return r;
+    if (sensorVectors_.size() == kMaxSensorVectors) return nullptr;
+    MemoryRegionID id = 0;
+    void* base = nullptr;
+    if (VELOR::NewSensorFrameVectorData(sim_->model().sensorItems, &id, &base) != oSUCCESS)
+      return nullptr;
+    const VectorDataHeader* h = vec::Header(base);
+    auto* region = new RCRegion(id, h->offset, base, h->regionSize);
+    sensorVectors_.push_back(region);
+    return region;
+  }
+
+  void SendSensorFrame() {
+    if (!sensor_.IsAnyReady()) return;
+    RCRegion* region = FreeSensorVector();
+    if (region == nullptr) {
+      ConsolePrintf("OVirtualRobot: no free sensor frame vector at tick %lld\n",
+                    static_cast<long long>(sim_->tick()));
+      return;
+    }
+    sim_->WriteSensorFrame(region->Base());
+    for (const OObserverInfo& observer : sensor_) {
+      if (observer.Ready() != 1) continue;
+      sensor_.SetData(observer, region);
+      sensor_.NotifyObserver(observer);
+    }
+  }
+
+  std::unique_ptr<robot::SimulatedRobot> sim_;
+  std::ofstream trace_;
+  std::vector<scenario::Event> events_;
+  size_t nextEvent_ = 0;
+  OObserver effector_;
+  OSubject sensor_;
+  std::vector<Playing> playing_;
+  std::vector<RCRegion*> sensorVectors_;
+  bool stopped_ = false;
+};
+
+VirtualRobot theRobot;
+
+template <int32_t Selector>
+void RequestEntry(void* message) {
+  theRobot.Request(Selector, message);
+  EndEntry();
+}
+
+template <void (VirtualRobot::*Method)(void*)>
+void Entry(void* message) {
+  (theRobot.*Method)(message);
+  EndEntry();
+}
+
+}  // namespace
+
+ObjectEntry ObjectEntryTable[] = {
+    {kSelectorInit, &LifeCycleEntry<theRobot, LifeCycle::kInit>},
+    {kSelectorStart, &LifeCycleEntry<theRobot, LifeCycle::kStart>},
+    {kSelectorStop, &LifeCycleEntry<theRobot, LifeCycle::kStop>},
+    {kSelectorDestroy, &LifeCycleEntry<theRobot, LifeCycle::kDestroy>},
+    {vr::kSelectorOpen, &RequestEntry<vr::kSelectorOpen>},
+    {vr::kSelectorClose, &RequestEntry<vr::kSelectorClose>},
+    {vr::kSelectorControl, &RequestEntry<vr::kSelectorControl>},
+    {kSelEffectorConnect, &Entry<&VirtualRobot::EffectorConnect>},
+    {kSelEffectorNotify, &Entry<&VirtualRobot::EffectorNotify>},
+    {kSelSensorControl, &Entry<&VirtualRobot::SensorControl>},
+    {kSelSensorReady, &Entry<&VirtualRobot::SensorReady>},
+    {kSelTick, &Entry<&VirtualRobot::Tick>},
+    {kEntryTableEnd, &ObjectStartup},
+};
+
+ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

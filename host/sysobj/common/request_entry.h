@@ -1,0 +1,31 @@
+// The request entry of a host system object: the true sender and the received bytes go to a
+// handler that returns the reply record; an empty reply refuses the record (logged, no answer, so
+// a waiting Call fails instead of reading a half-filled reply).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/loader/loader.h"
+#include "runtime/kernel/kernel_calls.h"
+#include "runtime/libc/console_stream.h"
+#include "runtime/object/entry_glue.h"
+
+namespace sysobj {
+
+template <typename Handler>
+void ServeRequest(const char* objectName, int32_t selector, void* message, Handler&& handler) {
+  OServiceEntry sender{-1, -1};
+  SenderOfInvocation(&sender);
+  size_t size = loader::InvocationSize();
+  std::vector<uint8_t> reply =
+      handler(sender.oid, static_cast<const uint8_t*>(message), size);
+  if (reply.empty()) {
+    ConsolePrintf("%s: refused a request of %zu bytes on selector %d from oid %d\n", objectName,
+                  size, selector, sender.oid);
+    return;
+  }
+  Reply(reply.data(), reply.size());
+}
+
+}  // namespace sysobj

@@ -1,0 +1,87 @@
+// FileSystemManager: the host's file system manager. It serves the files of the storage medium
+// ("/FC") from the root directory the boot description names (QBX_ROOT); names are canonicalised
+// and confined to that root (file_store.h). Requests: operation n of the file system protocol at
+// selector 16 + n (services/ofs/ofs_records.h), answered with its reply record; file data move
+// through the client's transfer region, attached here read-write.
+#include <cstdlib>
+#include <memory>
+
+#include "host/loader/loader.h"
+#include "host/sysobj/common/request_entry.h"
+#include "host/sysobj/filesystem/fsm_requests.h"
+#include "runtime/object/entry_table.h"
+#include "runtime/object/osystem_object.h"
+#include "runtime/startup/object_startup.h"
+#include "services/ofs/ofs_records.h"
+
+namespace {
+
+class FileSystemManager : public OSystemObject {
+ public:
+  OStatus DoInit(const OSystemEvent&) override {
+    const char* root = std::getenv("QBX_ROOT");
+    if (root == nullptr || *root == '\0') {
+      ConsolePrintf("FileSystemManager: no storage-medium root\n");
+      return oFAIL;
+    }
+    store_ = std::make_unique<fsm::FileStore>(root);
+    handler_ = std::make_unique<fsm::RequestHandler>(*store_, &MapRegion);
+    return oSUCCESS;
+  }
+
+  void Serve(int32_t selector, void* message) {
+    if (!handler_) return;
+    sysobj::ServeRequest("FileSystemManager", selector, message,
+                         [&](OID client, const uint8_t* request, size_t size) {
+                           return handler_->Handle(ofs::OperationOf(selector), client, request, size);
+                         });
+  }
+
+ private:
+  // Attaches a client's transfer region; refused when the kernel refuses or it is too small.
+  static uint8_t* MapRegion(MemoryRegionID id, uint32_t size) {
+    void* base = nullptr;
+    if (AttachMemoryRegion(id, 2, &base) != oSUCCESS) return nullptr;
+    auto it = loader::L().mappings.find(id);
+    if (it == loader::L().mappings.end() || it->second.size < size) {
+      DetachMemoryRegion(id);
+      return nullptr;
+    }
+    return static_cast<uint8_t*>(base);
+  }
+
+  std::unique_ptr<fsm::FileStore> store_;
+  std::unique_ptr<fsm::RequestHandler> handler_;
+};
+
+FileSystemManager theManager;
+
+template <int32_t Operation>
+void RequestEntry(void* message) {
+  theManager.Serve(ofs::EntryOf(Operation), message);
+  EndEntry();
+}
+
+}  // namespace
+
+ObjectEntry ObjectEntryTable[] = {
+    {kSelectorInit, &LifeCycleEntry<theManager, LifeCycle::kInit>},
+    {kSelectorStart, &LifeCycleEntry<theManager, LifeCycle::kStart>},
+    {kSelectorStop, &LifeCycleEntry<theManager, LifeCycle::kStop>},
+    {kSelectorDestroy, &LifeCycleEntry<theManager, LifeCycle::kDestroy>},
+    {ofs::EntryOf(ofs::kSelectorOpen), &RequestEntry<ofs::kSelectorOpen>},
+    {ofs::EntryOf(ofs::kSelectorClose), &RequestEntry<ofs::kSelectorClose>},
+    {ofs::EntryOf(ofs::kSelectorRead), &RequestEntry<ofs::kSelectorRead>},
+    {ofs::EntryOf(ofs::kSelectorWrite), &RequestEntry<ofs::kSelectorWrite>},
+    {ofs::EntryOf(ofs::kSelectorStat), &RequestEntry<ofs::kSelectorStat>},
+    {ofs::EntryOf(ofs::kSelectorLseek), &RequestEntry<ofs::kSelectorLseek>},
+    {ofs::EntryOf(ofs::kSelectorOpendir), &RequestEntry<ofs::kSelectorOpendir>},
+    {ofs::EntryOf(ofs::kSelectorMkdir), &RequestEntry<ofs::kSelectorMkdir>},
+    {ofs::EntryOf(ofs::kSelectorRename), &RequestEntry<ofs::kSelectorRename>},
+    {ofs::EntryOf(ofs::kSelectorRemove), &RequestEntry<ofs::kSelectorRemove>},
+    {ofs::EntryOf(ofs::kSelectorUnusedSize), &RequestEntry<ofs::kSelectorUnusedSize>},
+    {ofs::EntryOf(ofs::kSelectorFcntl), &RequestEntry<ofs::kSelectorFcntl>},
+    {kEntryTableEnd, &ObjectStartup},
+};
+
+ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }
