@@ -11,23 +11,30 @@ namespace sensingtest {
 
 using Lines = std::vector<std::string>;
 
-// extraPrograms come after the sensing objects; clientArguments go to sensing_client.
-inline qbxtest::BootRun Boot(const std::string& scenario, int runlengthMs,
-                             const std::string& clientArguments = "",
-                             const std::string& model = "QBX-110",
-                             const std::string& extraPrograms = "") {
+struct Setup {
+  std::string scenario;                   // in tests/system/sensing
+  int runlengthMs;
+  std::string client;                     // arguments of sensing_client
+  std::string model = "QBX-110";
+  bool joints = false;                    // add the joint client (gains on head j1 and leg r4 j1)
+};
+
+inline qbxtest::BootRun Boot(const Setup& s) {
+  const std::string connect = s.joints ? "sensing_joints.connect" : "sensing.connect";
   return qbxtest::BootSystem(
-      "model " + model + "\n" +
-      "connections {source}/config/connect/sensing.connect\n"
+      "model " + s.model + "\n" +
+      "connections {source}/config/connect/" + connect + "\n" +
       "root {source}/flashcard\n"
-      "runlength " + std::to_string(runlengthMs) + "\n" +
+      "runlength " + std::to_string(s.runlengthMs) + "\n" +
       "program OServiceManager OServiceManager\n"
       "program OSystemLogger OSystemLogger\n"
       "program ODesignedRobot ODesignedRobot\n"
-      "program OVirtualRobot OVirtualRobot --scenario {source}/tests/system/sensing/" + scenario + "\n" +
+      "program OVirtualRobot OVirtualRobot --scenario {source}/tests/system/sensing/" + s.scenario +
+      "\n"
       "program Rangix rangix\n"
-      "program Gravix gravix\n" + extraPrograms +
-      "program SensingClient sensing_client " + clientArguments + "\n");
+      "program Gravix gravix\n" +
+      (s.joints ? "program JointClient joint_client\n" : "") +
+      "program SensingClient sensing_client " + s.client + "\n");
 }
 
 // The console lines of an object that begin with a prefix.

@@ -14,6 +14,7 @@
 //   psd:MS:COMMAND:MODE:TH1:TH2:TH3   a PsdCntrl for the client's own Distance observer
 //   gain:MS:CODE                      a joint-gain request
 // Requests and rules wait in the client until the receiving observer is ready.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,8 @@ class SensingClient : public OObject {
     state.SetNotifyEntry({myOID_, kStateNotify});
     relayed.SetNotifyEntry({myOID_, kRelayedNotify});
     for (const std::string& a : loader::ProgramArguments()) Parse(a);
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const Action& a, const Action& b) { return a.atUs < b.atUs; });
     return oSUCCESS;
   }
   OStatus DoStart(const OSystemEvent&) override {
