@@ -1,0 +1,157 @@
+#include "objects/postra/postra.h"
+
+#include "objects/postra/joint_table.h"
+#include "objects/postra/motion_table.h"
+#include "objects/postra/sensor_reading.h"
+#include "runtime/comm/events.h"
+#include "runtime/comm/messages.h"
+#include "services/log/osyslog.h"
+#include "services/velor/velor_api.h"
+
+using namespace postra;
+
+POSTRA::POSTRA() : motion(tables), buffer{JointCommandBuffer(&gains), JointCommandBuffer(&gains)} {}
+
+OStatus POSTRA::DoInit(const OSystemEvent&) {
+  AllocateCommandBuffers(kNumJoints, 1);
+  for (int j = 0; j < kNumJoints; ++j) OpenJointPrimitive(j, JointLocator(j));
+  RegisterSubjectEntry(&Effector, "POSTRA.Effector.OCommandVectorData.S", kEffectorControl,
+                       kEffectorReady);
+  RegisterSubjectEntry(&Results, "POSTRA.Results.KinexMessage.S", kResultsControl, kResultsReady);
+  RegisterSubjectEntry(&Register, "POSTRA.Register.KinexMessage.S", kRegisterControl,
+                       kRegisterReady);
+  RegisterObserverEntry(&Cntrl, "POSTRA.Cntrl.KinexMessage.O", kCntrlConnect, kCntrlNotify);
+  RegisterObserverEntry(&Sensor, "POSTRA.Sensor.OSensorFrameVectorData.O", kSensorConnect,
+                        kSensorNotify);
+
+  char design[32] = {};
+  const OStatus status = VELOR::GetRobotDesign(design);
+  if (status != oSUCCESS) {
+    osyslog(motion_engine::kLogPriority, "%s : %s %d", "RobotDesign::DoStart()",
+            "VELOR::GetRobotDesign() FAILED", status);
+    return status;
+  }
+  model = ModelFromDesign(design);
+  return oSUCCESS;
+}
+
+OStatus POSTRA::DoStart(const OSystemEvent&) {
+  Cntrl.SendReadyAll(motion_engine::kAssertReady);
+  Sensor.SendReadyAll(motion_engine::kAssertReady);
+  Skeleton::Started(*this);
+  return oSUCCESS;
+}
+
+OStatus POSTRA::DoStop(const OSystemEvent&) {
+  Cntrl.SendReadyAll(motion_engine::kDeassertReady);
+  Sensor.SendReadyAll(motion_engine::kDeassertReady);
+  Skeleton::Stopped(*this);
+  return oSUCCESS;
+}
+
+void POSTRA::AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
+  for (JointCommandBuffer& b : buffer) b.Allocate(numJoints, frames);
+}
+
+void POSTRA::OpenJointPrimitive(int32_t joint, const char* locator) {
+  for (JointCommandBuffer& b : buffer) b.OpenJoint(joint, locator);
+}
+
+void POSTRA::RegisterMotions() {
+  using Row = Skeleton::Row;
+  Row rows[std::size(kRegistrations)];
+  for (size_t r = 0; r < std::size(kRegistrations); ++r) {
+    const Registration& g = kRegistrations[r];
+    rows[r] = Row{g.from, g.to, g.name, nullptr, g.toParam};
+  }
+  Skeleton::SendRegistrationBatch(*this, rows, std::size(rows), true);
+}
+
+bool POSTRA::StartMotion(const KinexMessage& command) {
+  const MotionEntry* entry = FindMotion(command.name);
+  if (entry == nullptr) return false;
+  motion.Start(entry->motionIndex, measuredPose, attitudeClass);
+  for (int k = 0; k < 3; ++k) {
+    echo.fromParam[k] = kUnspecified;
+    echo.toParam[k] = entry->toParam[k];
+  }
+  // Another engine may have set these joints' gains since our last motion.
+  gains.Forget();
+  return true;
+}
+
+int POSTRA::ReceiveCntrl(void* message) {
+  if (Skeleton::ReceiveCommand(*this, *static_cast<const ONotifyMessage*>(message))) {
+    Skeleton::FollowUpCommand(*this);
+  }
+  return 0;
+}
+
+int POSTRA::ReceiveSensor(void* message) {
+  ONotifyEvent event;
+  Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
+  SensorReading reading;
+  if (region != nullptr && ReadSensorFrame(region->Base(), region->Size(), model, &reading)) {
+    lastFrame = reading.frameNumber + reading.frameCount - 1;
+    measuredPose.duration = static_cast<uint32_t>(reading.frameNumber);
+    for (int j = 0; j < kNumJoints; ++j) measuredPose.angle[j] = reading.angle[j];
+    accel.Push(reading.accel[0], reading.accel[1], reading.accel[2]);
+    attitudeClass = accel.Classify();
+    if (firstSensorFrame && Effector.IsAnyReady() != 0) {
+      HoldMeasuredPose();
+      firstSensorFrame = false;
+    }
+  } else {
+    osyslog(motion_engine::kLogPriority, "%s", " ---- Error! POSTRA::ReceiveSensor()");
+    osyslog(motion_engine::kLogPriority, "%s", "  OSensorFrameVectorData is too short.");
+  }
+  Sensor.SendReadyAll(motion_engine::kAssertReady);
+  return 0;
+}
+
+// Until the first motion the joints hold where they are, without force.
+void POSTRA::HoldMeasuredPose() {
+  for (JointCommandBuffer& b : buffer) {
+    if (b.IsFree()) {
+      const int32_t n = b.MaxFrames();
+      for (int32_t f = 0; f < n; ++f) {
+        for (int j = 0; j < kNumJoints; ++j) b.SetJointValue(j, f, measuredPose.angle[j], 0, 0, 0);
+      }
+      b.SetFrameCount(n);
+      b.Send(&Effector);
+      Skeleton::SetFrameNumber(*this, lastFrame + n + n);
+    }
+    Effector.NotifyObservers();
+  }
+}
+
+int32_t POSTRA::FillFrames(JointCommandBuffer& b, int32_t maxFrames) {
+  int32_t written = 0;
+  while (written < maxFrames && busy == 1) {
+    JointCommand frame[kNumJoints];
+    const bool last =
+        motion.NextFrame(measuredPose, attitudeClass, written + 1 == maxFrames, frame);
+    for (int j = 0; j < kNumJoints; ++j) {
+      b.SetJointValue(j, written, frame[j].angle, frame[j].p, frame[j].i, frame[j].d);
+    }
+    ++written;
+    if (last) busy = -1;
+  }
+  return written;
+}
+
+void POSTRA::GenerateFrames() {
+  if (Effector.IsAnyReady() != 0) {
+    if (abort == 1) {
+      abort = -1;
+    } else if (busy == 1) {
+      Skeleton::FillFreeBuffers(*this, false, [this](JointCommandBuffer& b, int32_t n) {
+        return FillFrames(b, n);
+      });
+    }
+  }
+  Skeleton::SendDueResults(*this, motion_engine::ResultOrder::kCompleteFirst);
+}
+
+void POSTRA::SendResult(int32_t status) { Skeleton::SendResult(*this, status); }

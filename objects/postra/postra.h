@@ -1,0 +1,94 @@
+// POSTRA: the posture engine. Plays whole-body transitions as joint-angle key frames: lying down,
+// sitting, entering the station with the legs limp, the transition into the fall-down posture, and
+// getting up after a fall, with the get-up sequence chosen from the body's attitude.
+//
+// Services:
+//   publishes "POSTRA.Effector.OCommandVectorData.S"  joint command frames for all 18 joints
+//             "POSTRA.Results.KinexMessage.S"         Complete / Incomplete of each command
+//             "POSTRA.Register.KinexMessage.S"        its six motions, one batch, to Kinex
+//   consumes  "POSTRA.Cntrl.KinexMessage.O"           StartMotion commands from Kinex
+//             "POSTRA.Sensor.OSensorFrameVectorData.O" sensor frames: measured angles, accelerations
+//
+// Per sensor frame (32 ms): takes the measured pose and the accelerations, updates the attitude
+// class; the first time the Effector has an observer ready, it holds the measured pose with zero
+// gains. Per returned command vector (8 ms): while a motion runs, one frame of all 18 joints goes
+// into each free buffer and out on the Effector; when the motion ends the result goes to Kinex.
+//
+// Buffers: POSTRA owns two command vectors (one 8-ms frame each) for its whole life and fills one
+// only while it holds the sole reference; the platform holds the other while it plays it. Received
+// regions belong to the observers and are given back with the next ready.
+#pragma once
+
+#include <cstdint>
+
+#include "objects/gaitra/engine/engine_skeleton.h"
+#include "objects/gaitra/engine/joint_command_buffer.h"
+#include "objects/gaitra/engine/joint_gain_mirror.h"
+#include "objects/kinex/kinex_message.h"
+#include "objects/postra/attitude.h"
+#include "objects/postra/key_frame.h"
+#include "objects/postra/key_frame_data.h"
+#include "objects/postra/key_frame_motion.h"
+#include "runtime/comm/oobserver.h"
+#include "runtime/comm/osubject.h"
+#include "runtime/object/oobject.h"
+
+class POSTRA : public OObject {
+ public:
+  static constexpr int32_t kBodyMask = WholeBodyMask;
+  static constexpr bool kCopyEngineEntry = true;
+  static constexpr const char* kDoInitError = " ---- Error! POSTRA::DoInit()";
+  static constexpr const char* kReceiveCntrlError = " ---- Error! POSTRA::ReceiveCntrl()";
+
+  // Entry selectors.
+  static constexpr int32_t kEffectorControl = 4, kEffectorReady = 5;
+  static constexpr int32_t kResultsControl = 6, kResultsReady = 7;
+  static constexpr int32_t kRegisterControl = 8, kRegisterReady = 9;
+  static constexpr int32_t kCntrlConnect = 10, kCntrlNotify = 11;
+  static constexpr int32_t kSensorConnect = 12, kSensorNotify = 13;
+
+  POSTRA();
+  ~POSTRA() override = default;
+
+  OStatus DoInit(const OSystemEvent& event) override;
+  OStatus DoStart(const OSystemEvent& event) override;
+  OStatus DoStop(const OSystemEvent& event) override;
+  MOTION_ENGINE_SHARED_MEMBERS(POSTRA)
+
+  int ReceiveCntrl(void* message);
+  int ReceiveSensor(void* message);
+
+  void GenerateFrames();
+  void SendResult(int32_t status);
+  void RegisterMotions();
+  void AllocateCommandBuffers(int32_t numJoints, int32_t frames);
+  void OpenJointPrimitive(int32_t joint, const char* locator);
+
+  // Hooks of the command handler's common frame.
+  bool StartMotion(const KinexMessage& command);
+  void StopMotion() {}  // a running posture motion always plays to its end
+  void LogUnknownMotion(const char*) { Skeleton::LogCntrl("  Motion Name is Unknown."); }
+
+  int32_t registered = 0;
+  int32_t started = 0;
+  int32_t busy = 0;
+  int32_t abort = 0;
+  int32_t pendingResult = -1;
+  KinexMessage echo;
+  int32_t lastFrame = 0;
+  int32_t attitudeClass = 0;
+  postra::AccelerationRings accel;
+  const postra::KeyFrameTables tables;
+  postra::KeyFrameMotion motion;  // phase, elapsed, motion index, get-up state, start pose
+  postra::KeyFrame measuredPose{};  // duration word: the sensor frame number
+  JointGainMirror gains;            // shared by both buffers
+  JointCommandBuffer buffer[2];
+  OSubject Effector, Results, Register;
+  OObserver Cntrl, Sensor;
+  int32_t model = 0;
+  bool firstSensorFrame = true;  // the zero-gain hold is still to be sent
+
+ private:
+  int32_t FillFrames(JointCommandBuffer& b, int32_t maxFrames);
+  void HoldMeasuredPose();
+};
