@@ -22,7 +22,7 @@ void PlayMotion(benchmark::State& state, const char* motion) {
     std::vector<ORegionHandle> back;
     for (const auto& n : sent) back.insert(back.end(), n.handles.begin(), n.handles.end());
     frames += static_cast<int64_t>(back.size());
-    rig.kernel.sent.clear();
+    rig.ClearSent();
     rig.ReadyEffector(back);  // POSTRA fills and sends the returned buffers
     if (rig.postra->busy == 0) {
       state.PauseTiming();
@@ -41,3 +41,6 @@ BENCHMARK(BM_PostraObjectFrame_NToSit);
 BENCHMARK(BM_PostraObjectFrame_ReactiveGU);
 
 }  // namespace
+
+// The self-call mailbox of this program finds no entries.
+void* GetEntryBySelector(int) { return nullptr; }

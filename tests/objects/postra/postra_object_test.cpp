@@ -60,7 +60,7 @@ TEST_F(PostraObjectTest, RegistersItsSixMotionsInOneBatch) {
     EXPECT_EQ(m.commandID, -1);
   }
   // Registration happens once: a later ready of Register sends nothing more.
-  kernel.sent.clear();
+  ClearSent();
   Ready(postra->Register, &POSTRA::ReadyRegister, kRegisterMotion, sent[0].handles);
   EXPECT_TRUE(NotificationsTo(kRegisterMotion).empty());
   EXPECT_EQ(postra->registered, 0);
@@ -77,7 +77,7 @@ TEST_F(PostraObjectTest, FirstSensorFrameHoldsTheMeasuredPoseWithoutForce) {
   const auto sent = NotificationsTo(kEffectorObserver);
   ASSERT_EQ(sent.size(), 1u);
   ASSERT_EQ(sent[0].data.size(), 1u);
-  kernel.sent.clear();
+  ClearSent();
   ReadyEffector();
   ASSERT_EQ(NotificationsTo(kEffectorObserver).size(), 1u);
   const uint8_t* base = sent[0].data[0];
@@ -89,7 +89,7 @@ TEST_F(PostraObjectTest, FirstSensorFrameHoldsTheMeasuredPoseWithoutForce) {
   int32_t word0;
   std::memcpy(&word0, postra->echo.customBlock, sizeof word0);
   EXPECT_EQ(word0, 1004 + 3 + 1 + 1);
-  kernel.sent.clear();
+  ClearSent();
   SendSensorFrame(1008, 0, 0, -9800000);  // only once
   EXPECT_TRUE(NotificationsTo(kEffectorObserver).empty());
 }
@@ -132,7 +132,7 @@ TEST_F(PostraObjectTest, RefusedStartChangesNothingOfTheRunningMotion) {
   // A few frames in, the measured pose changes and a second command arrives.
   const auto first = NotificationsTo(kEffectorObserver);
   ASSERT_EQ(first.size(), 1u);
-  kernel.sent.clear();
+  ClearSent();
   ReadyEffector(first[0].handles);
   const int32_t elapsed = postra->motion.elapsed;
   ASSERT_EQ(elapsed, 32);
@@ -155,7 +155,7 @@ TEST_F(PostraObjectTest, EmergencyStopEndsIncompleteAtOnce) {
   EXPECT_TRUE(Results().empty());
   EXPECT_EQ(postra->abort, 0);
   StartMotion("NToSit");
-  kernel.sent.clear();
+  ClearSent();
   StartMotion("NToSit", StartMotionStop);  // a posture motion is never cut short
   EXPECT_EQ(postra->busy, 1);
   StartMotion("NToSit", StartMotionEStop);
@@ -163,7 +163,7 @@ TEST_F(PostraObjectTest, EmergencyStopEndsIncompleteAtOnce) {
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
   EXPECT_EQ(postra->busy, 0);
-  kernel.sent.clear();
+  ClearSent();
   ReadyEffector();
   EXPECT_TRUE(NotificationsTo(kEffectorObserver).empty());
 }
@@ -225,7 +225,7 @@ TEST_F(PostraObjectTest, ResultWaitsForResultsToBeReady) {
   ASSERT_EQ(Results().size(), 1u);
   const auto sent = NotificationsTo(kEffectorObserver);
   ASSERT_EQ(sent.size(), 1u);
-  kernel.sent.clear();
+  ClearSent();
   ReadyEffector(sent[0].handles);
   // Kinex has not asserted ready on Results again: the next result is held.
   StartMotion("PSToStation");
@@ -234,7 +234,7 @@ TEST_F(PostraObjectTest, ResultWaitsForResultsToBeReady) {
   EXPECT_EQ(postra->busy, -1);
   StartMotion("NToSit");  // refused while the result is due
   EXPECT_STREQ(postra->echo.name, "PSToStation");
-  kernel.sent.clear();
+  ClearSent();
   ReadyResults();
   const auto results = Results();
   ASSERT_EQ(results.size(), 1u);
@@ -252,6 +252,10 @@ TEST_F(PostraObjectTest, UnreadableDesignIsLoggedAndReturned) {
   EXPECT_NE(kernel.console.find("RobotDesign::DoStart() : VELOR::GetRobotDesign() FAILED 6"),
             std::string::npos);
   EXPECT_EQ(other.model, 0);
+  for (JointCommandBuffer& b : other.buffer) b.Free();
 }
 
 }  // namespace
+
+// The self-call mailbox of this program finds no entries.
+void* GetEntryBySelector(int) { return nullptr; }

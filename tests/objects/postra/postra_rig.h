@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,11 +62,59 @@ struct Notification {
 class PostraRig {
  public:
   PostraRig() { Reset(); }
+  ~PostraRig() { Release(); }
+  PostraRig(const PostraRig&) = delete;
+  PostraRig& operator=(const PostraRig&) = delete;
 
   // A new POSTRA, initialised: its services registered, its buffers made and joints opened.
   void Reset() {
+    Release();
     postra = std::make_unique<POSTRA>();
     postra->DoInit(Event());
+  }
+
+  // Hands every region POSTRA sent back to it and frees its command vectors, so that nothing a
+  // test made outlives the object.
+  void Release() {
+    if (!postra) return;
+    ClearSent();
+    const std::pair<OSubject*, OServiceEntry> subjects[] = {
+        {&postra->Effector, kEffectorObserver},
+        {&postra->Results, kReturnStatus},
+        {&postra->Register, kRegisterMotion}};
+    for (const auto& [subject, observer] : subjects) {
+      std::set<ORegionHandle>& held = outstanding_[Key(observer)];
+      std::vector<ORegionHandle> back(held.begin(), held.end());
+      held.clear();
+      size_t next = 0;
+      do {
+        OReadyMessage m;
+        m.command = objcommDEASSERT_READY;
+        m.observer = observer;
+        while (next < back.size() && m.numOfHandles < objcommMAX_ITEMS) {
+          m.handles[m.numOfHandles++] = back[next++];
+        }
+        kernel.sender = observer;
+        subject->ReadyHandler(m);
+      } while (next < back.size());
+    }
+    for (JointCommandBuffer& b : postra->buffer) b.Free();
+    postra.reset();
+    returned_.clear();
+  }
+
+  // Forgets what was sent so far (remembering the regions still to be handed back).
+  void ClearSent() {
+    for (const auto& s : kernel.sent) {
+      ONotifyMessage m;
+      if (s.bytes.size() < 16) continue;
+      std::memcpy(&m, s.bytes.data(), std::min(s.bytes.size(), sizeof m));
+      if (m.type != objcommNOTIFY) continue;
+      for (int i = 0; i < m.numOfData && i < static_cast<int>(objcommMAX_ITEMS); ++i) {
+        if (returned_.count(m.items[i].handle) == 0) outstanding_[Key(s.target)].insert(m.items[i].handle);
+      }
+    }
+    kernel.sent.clear();
   }
 
   // ---- the subjects' side: observers connect and assert ready as the entries would run ----
@@ -83,7 +133,11 @@ class PostraRig {
     m.command = objcommASSERT_READY;
     m.observer = observer;
     m.numOfHandles = static_cast<uint32_t>(handles.size());
-    for (size_t i = 0; i < handles.size(); ++i) m.handles[i] = handles[i];
+    for (size_t i = 0; i < handles.size(); ++i) {
+      m.handles[i] = handles[i];
+      outstanding_[Key(observer)].erase(handles[i]);
+      returned_.insert(handles[i]);
+    }
     s.ReadyHandler(m);
     (postra.get()->*ready)();
   }
@@ -118,7 +172,7 @@ class PostraRig {
     ConnectObserver(postra->Sensor, kSensorControl, kSensorReady);
     postra->DoStart(Event());
     ReadyResults();
-    kernel.sent.clear();
+    ClearSent();
   }
 
   // Kinex sends one StartMotion record (or any bytes) to Cntrl.
@@ -211,7 +265,7 @@ class PostraRig {
     std::vector<ORegionHandle> back;
     for (int round = 0; round < limit; ++round) {
       const auto sent = NotificationsTo(kEffectorObserver);
-      kernel.sent.clear();
+      ClearSent();
       if (sent.empty() && round > 0) break;
       back.clear();
       for (const Notification& n : sent) {
@@ -242,6 +296,11 @@ class PostraRig {
   std::unique_ptr<POSTRA> postra;
   ORegionHandle handle = 0;
   std::vector<KinexMessage> lastResults;
+
+ private:
+  static std::pair<OID, int32_t> Key(OServiceEntry e) { return {e.oid, e.selector}; }
+  std::map<std::pair<OID, int32_t>, std::set<ORegionHandle>> outstanding_;  // sent, not handed back
+  std::set<ORegionHandle> returned_;
 };
 
 }  // namespace postratest
