@@ -132,9 +132,11 @@ int32_t FileStore::Open(OID client, const char* name, int32_t mode, int32_t* des
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return OFS::ofsISDIR;
   int fd = ::open(path.c_str(), HostFlags(mode), 0644);
   if (fd < 0) return ErrorOf(errno);
-  while (open_.count(nextDescriptor_)) nextDescriptor_ = (nextDescriptor_ + 1) & 0x7fffffff;
-  *descriptor = nextDescriptor_;
-  open_[nextDescriptor_++] = {client, fd};
+  // The lowest free number, as the C library's descriptor table (32 slots) expects small ones.
+  int32_t d = 0;
+  while (open_.count(d)) ++d;
+  *descriptor = d;
+  open_[d] = {client, fd};
   return 0;
 }
 

@@ -50,7 +50,6 @@ class FileStore {
 
   std::string root_;
   std::map<int32_t, OpenFile> open_;
-  int32_t nextDescriptor_ = 0;
 };
 
 // An OFS error number for a host errno.

@@ -48,7 +48,22 @@ TEST(FileSystemSystem, ClientWorksOnTheMediumAndStaysInsideIt) {
                    "rmdir -> 0 error 16",  // the last error stays until the next failure
                    "open outside the medium -> -1 error 16",
                    "open with a blank -> -1 error 3",
-                   "close a stranger's descriptor -> -1 error 4"}));
+                   "close a stranger's descriptor -> -1 error 4",
+                   "c open -> 3 errno 0",
+                   "c write -> 18 errno 0",
+                   "c lseek -> 5 errno 0",
+                   "c read -> 3 errno 0",
+                   "c text 'one'",
+                   "c fstat -> 0 errno 0",
+                   "c size 18 mode 33279 blocks 1",
+                   "c close -> 0 errno 0",
+                   "c fstat closed -> -1 errno 9",
+                   "c open missing -> -1 errno 2",
+                   "c open outside -> -1 errno 2",
+                   "c open exclusive -> -1 errno 17",
+                   "c line line one",
+                   "c line line two",
+                   "c unlink -> 0 errno 0"}));
   std::system(("rm -rf " + top).c_str());
 }
 

@@ -8,6 +8,8 @@
 #include "runtime/object/entry_table.h"
 #include "runtime/object/oobject.h"
 #include "runtime/startup/object_startup.h"
+#include "services/libc/stdio.h"
+#include "services/libc/syscalls.h"
 #include "services/ofs/ofs.h"
 
 namespace {
@@ -42,10 +44,37 @@ class FsClient : public OObject {
     Show("open outside the medium", OFS::open("/FC/../outside.txt", ofs::kRead));
     Show("open with a blank", OFS::open("/FC/A B", ofs::kRead));
     Show("close a stranger's descriptor", OFS::close(77));
+    CLibrary();
     return oSUCCESS;
   }
 
  private:
+  // The same medium through the C library's calls: descriptors 3 and up, errors in errno.
+  static void CLibrary() {
+    int d = rtsys_open("/FC/TEST/C.TXT", 2 | kRtsysCreate | kRtsysTruncate, 0);
+    CShow("c open", d);
+    CShow("c write", rtsys_write(d, "line one\nline two\n", 18));
+    CShow("c lseek", rtsys_lseek(d, 5, 0));
+    char text[16] = {};
+    CShow("c read", rtsys_read(d, text, 3));
+    ConsolePrintf("c text '%s'\n", text);
+    RtsysStat st{};
+    CShow("c fstat", rtsys_fstat(d, &st));
+    ConsolePrintf("c size %u mode %u blocks %u\n", st.st_size, st.st_mode, st.st_blocks);
+    CShow("c close", rtsys_close(d));
+    CShow("c fstat closed", rtsys_fstat(d, &st));
+    CShow("c open missing", rtsys_open("/FC/TEST/NONE.TXT", 0, 0));
+    CShow("c open outside", rtsys_open("/FC/../outside.txt", 0, 0));
+    CShow("c open exclusive", rtsys_open("/FC/TEST/C.TXT", 1 | kRtsysCreate | kRtsysExclusive, 0));
+    std::FILE* f = rtsys_fopen("/FC/TEST/C.TXT", "r");
+    char line[32] = {};
+    while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) ConsolePrintf("c line %s", line);
+    if (f != nullptr) std::fclose(f);
+    CShow("c unlink", OFS::FileSystem()->unlink("/FC/TEST/C.TXT"));
+  }
+  static void CShow(const char* what, long result) {
+    ConsolePrintf("%s -> %ld errno %d\n", what, result, result < 0 ? rtsys_errno : 0);
+  }
   static void Show(const char* what, long result) {
     ConsolePrintf("%s -> %ld error %d\n", what, result, static_cast<int>(OFS::LastErrNo()));
   }
