@@ -1,0 +1,108 @@
+#include "host/robot/camera.h"
+
+#include <cstring>
+
+#include "services/values/ofbk_image.h"
+#include "services/vectors/vector_layout.h"
+
+namespace robot {
+
+namespace {
+
+constexpr uint32_t kColourBytes = Camera::kWidth * Camera::kHeight * 3;
+constexpr uint32_t kPlaneBytes = Camera::kWidth * Camera::kHeight;
+constexpr uint32_t kColourOffset = kFbkHeaderAndLayersSize;
+constexpr uint32_t kPlaneOffset = kColourOffset + kColourBytes;
+
+uint32_t Byte(uint32_t row, int shift) { return (row >> shift) & 0xffu; }
+
+}  // namespace
+
+bool Camera::MoveBlob(int id, int x, int y) {
+  auto it = blobs_.find(id);
+  if (it == blobs_.end()) return false;
+  it->second.x = x;
+  it->second.y = y;
+  return true;
+}
+
+bool Camera::ApplyTables(const void* vector, size_t size) {
+  if (vector == nullptr || size < vec::CdtVectorSize()) return false;
+  const VectorDataHeader* header = vec::Header(vector);
+  const int32_t used = header->numItemsInUse;
+  if (used < 0 || used > static_cast<int32_t>(vec::kCdtRecordCount)) return false;
+  for (int32_t r = 0; r < used; ++r) {
+    OCdtRecord record;
+    std::memcpy(&record, static_cast<const uint8_t*>(vector) + vec::kHeaderSize + r * sizeof record,
+                sizeof record);
+    for (int c = 0; c < kChannels; ++c) {
+      if ((record.channelMask & (1u << c)) == 0) continue;
+      std::memcpy(tables_[c], record.rows, sizeof tables_[c]);
+      tableSet_[c] = true;
+    }
+  }
+  return true;
+}
+
+bool Camera::Matches(int channel, const CameraColour& c) const {
+  if (!tableSet_[channel]) return false;
+  const uint32_t row = tables_[channel][c.luminance / 8];
+  return Byte(row, 16) <= c.band1 && c.band1 <= Byte(row, 24) && Byte(row, 0) <= c.band2 &&
+         c.band2 <= Byte(row, 8);
+}
+
+CameraColour Camera::PixelAt(int x, int y) const {
+  CameraColour colour = background_;
+  for (const auto& [id, blob] : blobs_) {
+    const int dx = x - blob.x, dy = y - blob.y;
+    if (dx * dx + dy * dy <= blob.radius * blob.radius) colour = blob.colour;
+  }
+  return colour;
+}
+
+size_t Camera::FrameBytes() { return kPlaneOffset + kPlaneBytes; }
+
+void Camera::Render(int32_t frameNumber, uint8_t* vector) const {
+  std::memset(vector, 0, FrameBytes());
+  VectorDataHeader* header = vec::Header(vector);
+  header->regionSize = static_cast<uint32_t>(FrameBytes());
+  header->infoOffset = kFbkLayerInfoOffset;
+  header->infoSize = sizeof(OFbkImageInfo);
+  header->numItems = kFbkLayerCount;
+  header->numItemsInUse = kFbkLayerCount;
+  const OFbkImageInfo colour{kFbkFormatThreeBands, 0, frameNumber, kColourOffset, kColourBytes,
+                             kWidth, kHeight, 0};
+  const OFbkImageInfo plane{kFbkFormatPlane, 0, frameNumber, kPlaneOffset, kPlaneBytes,
+                            kWidth, kHeight, 0};
+  std::memcpy(vector + kFbkLayerInfoOffset + kFbkColourLayer * sizeof colour, &colour,
+              sizeof colour);
+  std::memcpy(vector + kFbkLayerInfoOffset + kFbkDetectionLayer * sizeof plane, &plane,
+              sizeof plane);
+
+  uint32_t counts[kChannels] = {};
+  for (int y = 0; y < kHeight - 1; ++y) {
+    uint8_t* row = vector + kColourOffset + y * 3 * kWidth;
+    for (int x = 0; x < kWidth; ++x) {
+      const CameraColour c = PixelAt(x, y);
+      row[x] = c.luminance;
+      row[kWidth + x] = c.band1;
+      row[2 * kWidth + x] = c.band2;
+      uint8_t bits = 0;
+      for (int ch = 0; ch < kChannels; ++ch) {
+        if (Matches(ch, c)) {
+          bits = static_cast<uint8_t>(bits | (1u << ch));
+          ++counts[ch];
+        }
+      }
+      vector[kPlaneOffset + y * kWidth + x] = bits;
+    }
+  }
+  uint32_t tag[3] = {static_cast<uint32_t>(frameNumber) & 0xffffu, 0, 0};
+  for (int ch = 0; ch < kChannels; ++ch) {
+    const uint32_t count = counts[ch] / 16 > 255 ? 255 : counts[ch] / 16;
+    tag[ch < 4 ? 2 : 1] |= count << (8 * (ch % 4));
+  }
+  std::memcpy(vector + kPlaneOffset + (kHeight - 1) * kWidth, tag, sizeof tag);
+}
+
+}  // namespace robot

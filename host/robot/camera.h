@@ -1,0 +1,65 @@
+// The simulated robot's camera: a synthetic scene (a background colour and coloured round blobs
+// that a scenario places and moves) rendered into camera frame vectors, and the colour detection
+// hardware that marks the detection plane from the colour tables Chromix applied.
+//
+// Frame layout (services/values/ofbk_image.h): layer 1 (format 19) holds luminance and the two
+// colour bands of each row, layer 3 (format 20) the detection plane of the same size. The plane's
+// last row is the tag row: word 0 the low 16 bits of the frame number, word 1 the pixel counts of
+// channels 4-7 and word 2 those of channels 0-3, one byte each (pixels / 16, at most 255).
+//
+// Detection: channel i marks a pixel when its colour table row for the pixel's luminance (row =
+// luminance / 8) has lower1 <= band 1 <= upper1 and lower2 <= band 2 <= upper2. A channel without
+// an applied table marks nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+namespace robot {
+
+struct CameraColour {
+  uint8_t luminance = 16;
+  uint8_t band1 = 128;
+  uint8_t band2 = 128;
+};
+
+struct CameraBlob {
+  int x = 0, y = 0;  // centre, in pixels
+  int radius = 0;    // pixels within radius (Euclidean) belong to the blob
+  CameraColour colour;
+};
+
+class Camera {
+ public:
+  static constexpr int kWidth = 88;
+  static constexpr int kHeight = 61;  // 60 image rows and the tag row
+  static constexpr int kChannels = 8;
+
+  void SetBackground(const CameraColour& colour) { background_ = colour; }
+  void PlaceBlob(int id, const CameraBlob& blob) { blobs_[id] = blob; }
+  bool MoveBlob(int id, int x, int y);
+  void RemoveBlob(int id) { blobs_.erase(id); }
+
+  // Takes the records of a colour table vector (OCdtVectorData) that Chromix applied: each record
+  // in use sets the table of every channel in its mask. Refuses a vector that does not fit.
+  bool ApplyTables(const void* vector, size_t size);
+
+  // Bytes of one frame vector.
+  static size_t FrameBytes();
+  // Renders the scene as seen at frameNumber into a frame vector of FrameBytes() bytes.
+  void Render(int32_t frameNumber, uint8_t* vector) const;
+
+  // The colour of one pixel of the scene (blobs later in id order cover earlier ones).
+  CameraColour PixelAt(int x, int y) const;
+
+ private:
+  bool Matches(int channel, const CameraColour& c) const;
+
+  CameraColour background_;
+  std::map<int, CameraBlob> blobs_;
+  bool tableSet_[kChannels] = {};
+  uint32_t tables_[kChannels][32] = {};
+};
+
+}  // namespace robot
