@@ -1,0 +1,165 @@
+#include "objects/swayka/swayka.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "objects/gravix/sensor_frame_view.h"
+#include "runtime/comm/events.h"
+#include "runtime/comm/messages.h"
+#include "runtime/shm/rc_region.h"
+#include "services/log/osyslog.h"
+#include "services/velor/velor_api.h"
+
+namespace {
+
+constexpr const char* kJointLocators[SWAYKA::kNumJoints] = {"PRM:/r6/c1-Joint2:j1",
+                                                            "PRM:/r6/c2-Joint2:j2"};
+
+struct Registration {
+  const char* name;
+  const char* from;
+  const char* to;
+};
+
+constexpr Registration kFirstBatch[] = {
+    {"NToHome", "oNeutral", "oHome"},          {"NToStay", "oNeutral", "oStay"},
+    {"HomeToStay", "oHome", "oStay"},          {"StayToHome", "oStay", "oHome"},
+    {"oMoving", "oStay", "oStay"},             {"StayToSwing", "oStay", "oSwinging"},
+    {"SwingToStay", "oSwinging", "oStay"},     {"oSwinging", "oSwinging", "oSwinging"},
+};
+constexpr Registration kSecondBatch[] = {
+    {"StayToStand", "oStay", "oStanding"},     {"StayToSit", "oStay", "oSitting"},
+    {"StayToSleep", "oStay", "oSleeping"},     {"StayToStation", "oStay", "oStation"},
+    {"StandToStay", "oStanding", "oStay"},     {"SitToStay", "oSitting", "oStay"},
+    {"SleepToStay", "oSleeping", "oStay"},     {"StationToStay", "oStation", "oStay"},
+};
+
+constexpr int32_t kModelQbx120 = 2;
+
+}  // namespace
+
+OStatus SWAYKA::DoInit(const OSystemEvent&) {
+  char design[32] = {};
+  const OStatus status = VELOR::GetRobotDesign(design);
+  if (status != oSUCCESS) {
+    osyslog(motion_engine::kLogPriority, "%s : %s %d", "RobotDesign::DoStart()",
+            "VELOR::GetRobotDesign() FAILED", status);
+    return status;
+  }
+  if (std::memcmp(design, "QBX-110", 8) == 0) {
+    model = 1;
+  } else if (std::memcmp(design, "QBX-120", 8) == 0) {
+    model = kModelQbx120;
+    return oSUCCESS;  // no tail: nothing is opened or offered
+  }
+  AllocateCommandBuffers(kNumJoints, 1);
+  for (int32_t j = 0; j < kNumJoints; ++j) OpenJointPrimitive(j, kJointLocators[j]);
+  RegisterSubjectEntry(&Effector, "SWAYKA.Effector.OCommandVectorData.S", kEffectorControl,
+                       kEffectorReady);
+  RegisterSubjectEntry(&Results, "SWAYKA.Results.KinexMessage.S", kResultsControl, kResultsReady);
+  RegisterSubjectEntry(&Register, "SWAYKA.Register.KinexMessage.S", kRegisterControl,
+                       kRegisterReady);
+  RegisterObserverEntry(&Cntrl, "SWAYKA.Cntrl.KinexMessage.O", kCntrlConnect, kCntrlNotify);
+  RegisterObserverEntry(&Sensor, "SWAYKA.Sensor.OSensorFrameVectorData.O", kSensorConnect,
+                        kSensorNotify);
+  return oSUCCESS;
+}
+
+OStatus SWAYKA::DoStart(const OSystemEvent&) {
+  if (model == kModelQbx120) return oSUCCESS;
+  Cntrl.SendReadyAll(motion_engine::kAssertReady);
+  Sensor.SendReadyAll(motion_engine::kAssertReady);
+  Skeleton::Started(*this);
+  return oSUCCESS;
+}
+
+OStatus SWAYKA::DoStop(const OSystemEvent&) {
+  if (model == kModelQbx120) return oSUCCESS;
+  Cntrl.SendReadyAll(motion_engine::kDeassertReady);
+  Sensor.SendReadyAll(motion_engine::kDeassertReady);
+  Skeleton::Stopped(*this);
+  return oSUCCESS;
+}
+
+void SWAYKA::AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
+  for (JointCommandBuffer& b : buffer) b.Allocate(numJoints, frames);
+}
+
+void SWAYKA::OpenJointPrimitive(int32_t joint, const char* locator) {
+  for (JointCommandBuffer& b : buffer) b.OpenJoint(joint, locator);
+}
+
+// Two batches: the first at once, the second at the Register subject's next ready; never again.
+void SWAYKA::RegisterMotions() {
+  if (Register.IsAnyReady() == 0) return;
+  using Row = Skeleton::Row;
+  Row rows[8];
+  const bool second = registrationCount == 1;
+  if (registrationCount <= 1) {
+    const Registration* batch = second ? kSecondBatch : kFirstBatch;
+    for (size_t r = 0; r < std::size(rows); ++r) {
+      rows[r] = Row{batch[r].from, batch[r].to, batch[r].name, nullptr, nullptr};
+    }
+    Skeleton::SendRegistrationBatch(*this, rows, std::size(rows), second);
+  }
+  registrationCount += 1;
+}
+
+bool SWAYKA::StartMotion(const KinexMessage& command) {
+  const int32_t index = swayka::LookUpTailMotion(command.name);
+  if (index < 0) return false;
+  tail.Start(index, command.customBlock, echo.customBlock);
+  return true;
+}
+
+int SWAYKA::ReceiveCntrl(void* message) {
+  if (Skeleton::ReceiveCommand(*this, *static_cast<const ONotifyMessage*>(message))) {
+    Skeleton::FollowUpCommand(*this);
+  }
+  return 0;
+}
+
+int SWAYKA::ReceiveSensor(void* message) {
+  ONotifyEvent event;
+  Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
+  const SensorFrameView view(region != nullptr ? region->Base() : nullptr,
+                             region != nullptr ? region->Size() : 0);
+  if (view.Valid() && view.Has(kTailItem[0]) && view.Has(kTailItem[1])) {
+    const VectorItemInfo* first = vec::ItemInfo(region->Base(), 0);
+    lastFrame = first->frameNumber + first->numFrames - 1;
+    tail.measuredFrame = vec::ItemInfo(region->Base(), kTailItem[0])->frameNumber;
+    tail.measuredAngle[0] = view.Value(kTailItem[0], 0);
+    tail.measuredAngle[1] = view.Value(kTailItem[1], 0);
+  } else {
+    osyslog(motion_engine::kLogPriority, "%s", " ---- Error! SWAYKA::ReceiveSensor()");
+    osyslog(motion_engine::kLogPriority, "%s", "  OSensorFrameVectorData is too short.");
+  }
+  Sensor.SendReadyAll(motion_engine::kAssertReady);
+  return 0;
+}
+
+int32_t SWAYKA::FillFrames(JointCommandBuffer& b, int32_t n) {
+  int32_t written = 0;
+  while (written < n && busy == 1) {
+    const swayka::TailFrame frame = swayka::NextTailFrame(tail);
+    if (frame.write) {
+      b.SetJointValue(0, written, frame.angle[0], 7, 0, 17);
+      b.SetJointValue(1, written, frame.angle[1], 10, 0, 24);
+      ++written;
+    }
+    if (frame.last) busy = -1;
+  }
+  return written;
+}
+
+void SWAYKA::GenerateFrames() {
+  if (abort == 1) {
+    abort = -1;
+  } else if (busy == 1) {
+    Skeleton::FillFreeBuffers(*this, true, [this](JointCommandBuffer& b, int32_t n) {
+      return FillFrames(b, n);
+    });
+  }
+  Skeleton::SendDueResults(*this, motion_engine::ResultOrder::kCompleteFirst);
+}

@@ -1,0 +1,89 @@
+// SWAYKA: the tail swing engine. Holds the tail, brings it to its zero position (at once or over a
+// time), moves it to a target, and swings it through one sine period; a command's block gives the
+// period and the two targets or amplitudes. On a QBX-120 robot it registers nothing and stays inert.
+//
+// Services (none on a QBX-120):
+//   publishes "SWAYKA.Effector.OCommandVectorData.S"   one frame of the 2 tail joints per vector
+//             "SWAYKA.Results.KinexMessage.S"          Complete / Incomplete of each command
+//             "SWAYKA.Register.KinexMessage.S"         its sixteen motions, two batches, to Kinex
+//   consumes  "SWAYKA.Cntrl.KinexMessage.O"            StartMotion commands from Kinex
+//             "SWAYKA.Sensor.OSensorFrameVectorData.O"  the measured tail angles and frame numbers
+//
+// Per sensor frame (32 ms): the measured tail angles and their frame number; the motions' time is
+// measured by them. Per returned command vector (8 ms): while a motion runs, one frame of both
+// tail joints goes into each free buffer and out on the Effector; its end goes to Kinex.
+//
+// Buffers: SWAYKA owns two command vectors (one frame each) for its whole life and fills one only
+// while it holds the sole reference. Received regions belong to the observers and are given back
+// with the next ready.
+#pragma once
+
+#include <cstdint>
+
+#include "objects/gaitra/engine/engine_skeleton.h"
+#include "objects/gaitra/engine/joint_command_buffer.h"
+#include "objects/gaitra/engine/joint_gain_mirror.h"
+#include "objects/kinex/kinex_message.h"
+#include "objects/swayka/tail_swing.h"
+#include "runtime/comm/oobserver.h"
+#include "runtime/comm/osubject.h"
+#include "runtime/object/oobject.h"
+
+class SWAYKA : public OObject {
+ public:
+  static constexpr int32_t kBodyMask = TailMask;
+  static constexpr bool kCopyEngineEntry = false;  // results carry engineEntry (-1, -1)
+  static constexpr const char* kDoInitError = " ---- Error! SWAYKA::DoInit()";
+  static constexpr const char* kReceiveCntrlError = " ---- Error! SWAYKA::ReceiveCntrl()";
+
+  static constexpr int32_t kEffectorControl = 4, kEffectorReady = 5;
+  static constexpr int32_t kResultsControl = 6, kResultsReady = 7;
+  static constexpr int32_t kRegisterControl = 8, kRegisterReady = 9;
+  static constexpr int32_t kCntrlConnect = 10, kCntrlNotify = 11;
+  static constexpr int32_t kSensorConnect = 12, kSensorNotify = 13;
+  static constexpr int32_t kNumJoints = 2;
+  // Sensor-frame items of the two tail joints (QBX-110).
+  static constexpr int32_t kTailItem[2] = {24, 25};
+
+  SWAYKA() : buffer{JointCommandBuffer(&gains), JointCommandBuffer(&gains)} {}
+  ~SWAYKA() override = default;
+
+  OStatus DoInit(const OSystemEvent& event) override;
+  OStatus DoStart(const OSystemEvent& event) override;
+  OStatus DoStop(const OSystemEvent& event) override;
+  // The shared ReadyResults serves: a QBX-120 SWAYKA never has a result pending.
+  MOTION_ENGINE_SHARED_MEMBERS(SWAYKA)
+
+  int ReceiveCntrl(void* message);
+  int ReceiveSensor(void* message);
+
+  void GenerateFrames();
+  void SendResult(int32_t status) { Skeleton::SendResult(*this, status); }
+  void RegisterMotions();
+  void AllocateCommandBuffers(int32_t numJoints, int32_t frames);
+  void OpenJointPrimitive(int32_t joint, const char* locator);
+
+  bool StartMotion(const KinexMessage& command);
+  void StopMotion() {
+    if (busy == 1 && tail.timed == 1) tail.period = 0;  // a timed motion ends with its next frame
+  }
+  void LogUnknownMotion(const char*) { Skeleton::LogCntrl("  Motion Name is Unknown."); }
+
+  int32_t registered = 0;
+  int32_t started = 0;
+  int32_t busy = 0;
+  int32_t abort = 0;
+  int32_t pendingResult = -1;
+  KinexMessage echo;
+  int32_t lastFrame = 0;
+  swayka::TailMotion tail;  // period, timed, motion, start and measured angles, amplitudes
+  JointGainMirror gains;
+  JointCommandBuffer buffer[2];
+  OSubject Effector, Results, Register;
+  OObserver Cntrl, Sensor;
+  int32_t model = 0;
+  static inline int32_t registrationCount = 0;
+
+ private:
+  int32_t FillFrames(JointCommandBuffer& b, int32_t n);
+};
