@@ -103,6 +103,11 @@ class EngineRig {
     for (JointCommandBuffer& b : engine->buffer) {
       if (b.Region() != nullptr) b.Free();
     }
+    // GAITRA's gait engine lives as long as its program; a test ends it with the object.
+    if constexpr (requires(E& e) { e.engine; }) {
+      delete engine->engine;
+      engine->engine = nullptr;
+    }
     engine.reset();
   }
 
