@@ -375,6 +375,34 @@ TEST_F(GaitraObjectTest, AutomaticWalkWordFollowsTheGaitLevel) {
   EXPECT_EQ(engine->level.Level(), 5);
   EXPECT_EQ(engine->currentSet, 5);  // level 5: type 0x05
 }
+
+TEST_F(GaitraObjectTest, KickRightAfterStandUpSetsUpTheSlowWalkFirst) {
+  Boot();
+  StandUp();
+  StartMotion("oKicking", StartMotionStart, Block(0x0000, 0, 0.25f).data());  // leg 1
+  const Played played = PlayEffector();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].type, ReturnStatusComplete);
+  EXPECT_EQ(BlockWord(results[0], 1), 0);  // a kick's block words stay out of the result
+
+  GaitEngine twin;
+  PrepareAsInit(twin);
+  twin.SelectApplyNow(6, 0);
+  twin.SetWalkVelocity(40.0, 0.0);
+  twin.SetTurn(0.0, 0.0, 0.0);
+  twin.ApplyWalkCommand();
+  twin.StartWalking();
+  ASSERT_EQ(twin.StartKickLeg1(0.25f), 1);
+  twin.StartWalking();
+  twin.ResetStanceEntries();
+  std::vector<std::vector<int32_t>> expected;
+  do {
+    twin.ApplyWalkCommand();
+    twin.StepFrame(8);
+    expected.push_back(GaitFrame(twin));
+  } while (twin.StanceEntries() < 4);
+  EXPECT_EQ(played.frames, expected);
+}
 }  // namespace
 
 // The object program supplies this; the tests need no self-calls.
