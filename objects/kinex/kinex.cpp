@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 
 namespace {
@@ -125,6 +126,7 @@ void Kinex::Notify(const ONotifyEvent& event) {
       ConsoleOut() << "Kinex::Notify() no support network" << "\n";
       return;
     }
+    if (index != kMove && !FromItsEngine(message)) continue;
     switch (index) {
       case kMove: NotifyMove(message); break;
       case kRegisterMotion: NotifyRegisterMotion(message); break;
@@ -132,6 +134,16 @@ void Kinex::Notify(const ONotifyEvent& event) {
     }
   }
   RunServiceSteps();
+}
+
+// Registrations and results name the engine entry that Kinex sends StartMotion to; only the
+// engine's own object may name it.
+bool Kinex::FromItsEngine(const KinexMessage& message) const {
+  OServiceEntry sender{-1, -1};
+  SenderOfInvocation(&sender);
+  if (sender.oid == message.engineEntry.oid) return true;
+  ConsoleOut() << "Kinex::Notify() engine entry of another object" << "\n";
+  return false;
 }
 
 void Kinex::Ready(const OReadyEvent&) { RunServiceSteps(); }

@@ -83,6 +83,7 @@ class Kinex : public OObject {
   void NotifyRegisterMotion(const KinexMessage& message);
   void CompleteRegistration();
   void RunServiceSteps();
+  bool FromItsEngine(const KinexMessage& message) const;
   SequenceID NextSequenceID();
   bool AllObserversReady(int subjectIndex) const;
   bool HasCurrentPosture(int network, NodeID& node) const;

@@ -105,6 +105,13 @@ void Kinex::NotifyReturnStatus(const KinexMessage& result) {
                  << "\tmotion(return ) = " << returned << "\n";
     return;
   }
+  ArcData runningMotion;
+  network.GetMotionData(network.State().ArcNumber(), runningMotion);
+  if (!(runningMotion.EngineEntry() == result.engineEntry)) {
+    ConsoleOut() << "Kinex::NotifyReturnStatus " << "### error ###" << "\n"
+                 << "\tresult from another engine" << "\n";
+    return;
+  }
   MotionCommand command;
   network.FrontCommand(command);
   command.SetBlock(32, result.customBlock);

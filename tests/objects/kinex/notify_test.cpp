@@ -89,5 +89,51 @@ TEST(Notify, ARegistrationAfterCompletionIsIgnored) {
   EXPECT_EQ(rig.Console(), "");
 }
 
+// A registration names the engine entry that will get the motion's StartMotion: it is taken only
+// from that engine's own object.
+TEST(Notify, ARegistrationNamingAnotherObjectsEntryIsRefused) {
+  struct Case {
+    const char* label;
+    OID sender;
+    bool registered;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"from the engine itself", 62, true, ""},
+      {"from another object", 99, false, "Kinex::Notify() engine entry of another object\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Rig rig;
+    rig.access.SetRegistered(false);
+    rig.access.SetEngineCount(5);  // registration stays open
+    KinexMessage m = Rig::Move(RegisterMotionEntry, 0x010, "StandToSit", -1);
+    m.engineEntry = EngineOf(kLegs);
+    std::strcpy(m.fromPosture, "oStanding");
+    std::strcpy(m.toPosture, "oSitting");
+    rig.kernel.sender = OServiceEntry{c.sender, 7};
+    Notification n(Kinex::kRegisterMotion, {Notification::Bytes(m)});
+    rig.kinex.Notify(n.Event());
+    EXPECT_EQ(rig.access.Net(kLegs).IsMotion("StandToSit") != 0, c.registered);
+    EXPECT_EQ(rig.Console(), c.console);
+  }
+}
+
+// A result counts only from the engine that runs the arc.
+TEST(Notify, AResultFromAnotherEngineIsIgnored) {
+  Rig rig;
+  rig.access.NotifyMove(Rig::Move(MoveAfter, 0x111, "oSitting", 1));
+  rig.access.StartNextMotion();
+  ASSERT_EQ(rig.access.Running(W), "NToSit");
+  rig.kernel.console.clear();
+  KinexMessage forged = rig.Result(W, ReturnStatusComplete, 0);
+  forged.engineEntry = EngineOf(kHead);
+  rig.access.NotifyReturnStatus(forged);
+  EXPECT_EQ(rig.Console(),
+            "Kinex::NotifyReturnStatus ### error ###\n\tresult from another engine\n");
+  EXPECT_EQ(rig.access.Running(W), "NToSit");
+  EXPECT_TRUE(rig.Finished().empty());
+}
+
 }  // namespace
 }  // namespace kinextest
