@@ -96,6 +96,7 @@ int32_t HeadMotion::Fill(int32_t n, int32_t* busy, Write write) {
     case kStayToHome:
     case kMoving:
       if (timed == 0) {
+        if (*busy != 1) return 0;
         *busy = -1;
         write(s++, motionIndex == kMoving ? target : HeadAngles{});
         return s;

@@ -1,0 +1,270 @@
+#include "objects/trakta/trakta.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "objects/chromix/cdt_records.h"
+#include "runtime/comm/events.h"
+#include "runtime/comm/messages.h"
+#include "services/log/osyslog.h"
+#include "services/vectors/vector_layout.h"
+
+namespace {
+
+constexpr const char* kLocatorJ2 = "PRM:/r1/c1/c2-Joint2:j2";
+constexpr const char* kLocatorJ1 = "PRM:/r1/c1-Joint2:j1";
+constexpr const char* kLocatorJ3 = "PRM:/r1/c1/c2/c3-Joint2:j3";
+
+struct Registration {
+  const char* name;
+  const char* from;
+  const char* to;
+};
+
+constexpr Registration kBatch1[] = {
+    {"NToHome", "oNeutral", "oHome"},          {"NToStay", "oNeutral", "oStay"},
+    {"HomeToStay", "oHome", "oStay"},          {"StayToHome", "oStay", "oHome"},
+    {"oMoving", "oStay", "oStay"},             {"StayToCT", "oStay", "oCTracking"},
+    {"CTToStay", "oCTracking", "oStay"},       {"oCTracking", "oCTracking", "oCTracking"},
+    {"StayToMT", "oStay", "oMTracking"},       {"MTToStay", "oMTracking", "oStay"},
+};
+constexpr Registration kBatch2[] = {
+    {"oMTracking", "oMTracking", "oMTracking"}, {"StayToStand", "oStay", "oStanding"},
+    {"StayToSit", "oStay", "oSitting"},         {"StayToSleep", "oStay", "oSleeping"},
+    {"StayToStation", "oStay", "oStation"},     {"StandToStay", "oStanding", "oStay"},
+    {"SitToStay", "oSitting", "oStay"},         {"SleepToStay", "oSleeping", "oStay"},
+    {"StationToStay", "oStation", "oStay"},
+};
+
+// Gains (P, I, D) written with every frame.
+struct Gains {
+  uint8_t p, i, d;
+};
+constexpr Gains kGainJ1{10, 8, 12};
+constexpr Gains kGainJ2{13, 8, 11};
+constexpr Gains kGainJ3{16, 8, 12};
+
+// Data item 0 of a notification with at least `size` bytes, or null.
+const void* FirstItem(const ONotifyEvent& event, size_t size) {
+  const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
+  if (region == nullptr || region->Base() == nullptr || region->Size() < size) return nullptr;
+  return region->Base();
+}
+
+// The item table of a sensor-frame vector, when it lies inside the region; else 0 items.
+int32_t SensorItems(const void* vector, size_t size) {
+  if (vector == nullptr || size < vec::kHeaderSize) return 0;
+  const VectorDataHeader* header = vec::Header(vector);
+  if (header->infoOffset != vec::kHeaderSize || header->infoSize != vec::kItemInfoSize ||
+      header->numItems < 1) {
+    return 0;
+  }
+  if (vec::kHeaderSize + uint64_t{static_cast<uint32_t>(header->numItems)} * vec::kItemInfoSize >
+      size) {
+    return 0;
+  }
+  return header->numItems;
+}
+
+// Whether the first n samples of an item lie inside the region.
+bool SamplesFit(const void* vector, size_t size, int32_t item, int32_t n) {
+  const VectorItemInfo* info = vec::ItemInfo(vector, item);
+  return info->frameSize == sizeof(OSensorFrameSample) &&
+         uint64_t{info->dataOffset} + uint64_t{static_cast<uint32_t>(n)} * sizeof(OSensorFrameSample) <=
+             size;
+}
+
+int32_t SampleValue(const void* vector, int32_t item, int32_t i) {
+  const VectorItemInfo* info = vec::ItemInfo(vector, item);
+  OSensorFrameSample sample;
+  std::memcpy(&sample,
+              static_cast<const uint8_t*>(vector) + info->dataOffset + i * sizeof(OSensorFrameSample),
+              sizeof sample);
+  return sample.value;
+}
+
+}  // namespace
+
+int32_t TRAKTA::registrationCount = 0;
+int32_t TRAKTA::jointItem[3] = {-1, -1, -1};
+
+TRAKTA::TRAKTA() : buffer{JointCommandBuffer(&gains), JointCommandBuffer(&gains)} {}
+
+OStatus TRAKTA::DoInit(const OSystemEvent&) {
+  AllocateCommandBuffers(3, 1);
+  OpenJointPrimitive(kJointJ1, kLocatorJ1);
+  OpenJointPrimitive(kJointJ2, kLocatorJ2);
+  OpenJointPrimitive(kJointJ3, kLocatorJ3);
+  RegisterSubjectEntry(&Effector, "TRAKTA.Effector.OCommandVectorData.S", kEffectorControl,
+                       kEffectorReady);
+  RegisterSubjectEntry(&Results, "TRAKTA.Results.KinexMessage.S", kResultsControl, kResultsReady);
+  RegisterSubjectEntry(&Register, "TRAKTA.Register.KinexMessage.S", kRegisterControl,
+                       kRegisterReady);
+  RegisterObserverEntry(&Cntrl, "TRAKTA.Cntrl.KinexMessage.O", kCntrlConnect, kCntrlNotify);
+  RegisterObserverEntry(&Sensor, "TRAKTA.Sensor.OSensorFrameVectorData.O", kSensorConnect,
+                        kSensorNotify);
+  RegisterObserverEntry(&ImageCdt, "TRAKTA.Image.CdtResults.O", kImageCdtConnect,
+                        kImageCdtNotify);
+  RegisterObserverEntry(&ImageMdt, "TRAKTA.Image.MDTData.O", kImageMdtConnect, kImageMdtNotify);
+  return oSUCCESS;
+}
+
+OStatus TRAKTA::DoStart(const OSystemEvent&) {
+  Cntrl.SendReadyAll(motion_engine::kAssertReady);
+  Sensor.SendReadyAll(motion_engine::kAssertReady);
+  ImageCdt.SendReadyAll(motion_engine::kAssertReady);
+  ImageMdt.SendReadyAll(motion_engine::kAssertReady);
+  Skeleton::Started(*this);
+  return oSUCCESS;
+}
+
+OStatus TRAKTA::DoStop(const OSystemEvent&) {
+  Cntrl.SendReadyAll(motion_engine::kDeassertReady);
+  Sensor.SendReadyAll(motion_engine::kDeassertReady);
+  ImageCdt.SendReadyAll(motion_engine::kDeassertReady);
+  ImageMdt.SendReadyAll(motion_engine::kDeassertReady);
+  Skeleton::Stopped(*this);
+  return oSUCCESS;
+}
+
+void TRAKTA::AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
+  for (JointCommandBuffer& b : buffer) b.Allocate(numJoints, frames);
+}
+
+void TRAKTA::OpenJointPrimitive(int32_t joint, const char* locator) {
+  for (JointCommandBuffer& b : buffer) b.OpenJoint(joint, locator);
+}
+
+void TRAKTA::RegisterMotions() {
+  using Row = Skeleton::Row;
+  auto send = [this](const Registration* table, size_t n, bool last) {
+    Row rows[std::size(kBatch1)];
+    for (size_t r = 0; r < n; ++r) rows[r] = Row{table[r].from, table[r].to, table[r].name, nullptr, nullptr};
+    return Skeleton::SendRegistrationBatch(*this, rows, n, last);
+  };
+  bool sent = false;
+  if (registrationCount == 0) {
+    sent = send(kBatch1, std::size(kBatch1), false);
+  } else if (registrationCount == 1) {
+    sent = send(kBatch2, std::size(kBatch2), true);
+  } else {
+    sent = Register.IsAnyReady() != 0;  // nothing left to send
+  }
+  if (sent) ++registrationCount;
+}
+
+bool TRAKTA::StartMotion(const KinexMessage& command) {
+  return head.Start(command.name, command.customBlock, echo.customBlock);
+}
+
+void TRAKTA::LogUnknownMotion(const char* name) {
+  osyslog(motion_engine::kLogPriority, "%s", kReceiveCntrlError);
+  osyslog(motion_engine::kLogPriority, "  Motion Name is Unknown. %s", name);
+}
+
+int TRAKTA::ReceiveCntrl(void* message) {
+  if (Skeleton::ReceiveCommand(*this, *static_cast<const ONotifyMessage*>(message))) {
+    Skeleton::FollowUpCommand(*this);
+  }
+  return 0;
+}
+
+int32_t TRAKTA::LookUpPrimitive(const void* vector, size_t size, int32_t primitiveID) {
+  const int32_t n = SensorItems(vector, size);
+  for (int32_t i = 0; i < n; ++i) {
+    if (vec::ItemInfo(vector, i)->primitiveID == primitiveID) return i;
+  }
+  osyslog(motion_engine::kLogPriority, "TRAKTA::LookUpPrimitive() Cannot find ID[%x]",
+          static_cast<unsigned>(primitiveID));
+  return -1;
+}
+
+int TRAKTA::ReceiveSensor(void* message) {
+  ONotifyEvent event;
+  Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  const int n = event.NumOfData();
+  const RCRegion* region = n > 0 ? event.RCData(n - 1) : nullptr;
+  const void* vector = region != nullptr ? region->Base() : nullptr;
+  const size_t size = region != nullptr ? region->Size() : 0;
+  const int32_t items = SensorItems(vector, size);
+  if (items > 0) {
+    const VectorItemInfo* first = vec::ItemInfo(vector, 0);
+    lastFrame = first->frameNumber + first->numFrames - 1;
+    // Looked up again with every frame until j1 is found.
+    if (jointItem[0] == -1) {
+      jointItem[0] = LookUpPrimitive(vector, size, buffer[0].PrimitiveID(kJointJ1));
+      jointItem[1] = LookUpPrimitive(vector, size, buffer[0].PrimitiveID(kJointJ2));
+      jointItem[2] = LookUpPrimitive(vector, size, buffer[0].PrimitiveID(kJointJ3));
+    }
+    RecordHeadSamples(vector, size, items);
+  }
+  Sensor.SendReadyAll(motion_engine::kAssertReady);
+  return 0;
+}
+
+void TRAKTA::RecordHeadSamples(const void* vector, size_t size, int32_t items) {
+  if (jointItem[0] < 0 || jointItem[0] >= items) return;
+  const VectorItemInfo* j1 = vec::ItemInfo(vector, jointItem[0]);
+  const int32_t n = j1->numFrames;
+  if (n < 0 || n > 16) return;
+  // A joint whose item is missing or too short records 0.
+  auto fits = [&](int32_t item) {
+    return item >= 0 && item < items && SamplesFit(vector, size, item, n);
+  };
+  if (!fits(jointItem[0])) return;
+  const bool hasJ2 = fits(jointItem[1]);
+  const bool hasJ3 = fits(jointItem[2]);
+  for (int32_t i = 0; i < n; ++i) {
+    head.RecordHead(HeadSample{SampleValue(vector, jointItem[0], i),
+                               hasJ2 ? SampleValue(vector, jointItem[1], i) : 0,
+                               hasJ3 ? SampleValue(vector, jointItem[2], i) : 0,
+                               j1->frameNumber + i});
+  }
+}
+
+int TRAKTA::ReceiveCdtResults(void* message) {
+  ONotifyEvent event;
+  ImageCdt.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  if (const void* data = FirstItem(event, sizeof(CdtResults))) {
+    CdtResults result;
+    std::memcpy(&result, data, sizeof result);
+    head.RecordColour(result);
+  }
+  ImageCdt.SendReadyAll(motion_engine::kAssertReady);
+  return 0;
+}
+
+int TRAKTA::ReceiveMDTData(void* message) {
+  ONotifyEvent event;
+  ImageMdt.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  if (const void* data = FirstItem(event, sizeof(MDTData))) {
+    MDTData result;
+    std::memcpy(&result, data, sizeof result);
+    head.RecordMotion(result);
+  }
+  ImageMdt.SendReadyAll(motion_engine::kAssertReady);
+  return 0;
+}
+
+int32_t TRAKTA::FillFrames(JointCommandBuffer& b, int32_t maxFrames) {
+  return head.Fill(maxFrames, &busy, [&b](int32_t frame, const HeadAngles& a) {
+    b.SetJointValue(kJointJ1, frame, a.j1, kGainJ1.p, kGainJ1.i, kGainJ1.d);
+    b.SetJointValue(kJointJ2, frame, a.j2, kGainJ2.p, kGainJ2.i, kGainJ2.d);
+    b.SetJointValue(kJointJ3, frame, a.j3, kGainJ3.p, kGainJ3.i, kGainJ3.d);
+  });
+}
+
+void TRAKTA::GenerateFrames() {
+  if (Effector.IsAnyReady() != 0) {
+    if (abort == 1) {
+      abort = -1;
+    } else if (busy == 1) {
+      Skeleton::FillFreeBuffers(*this, false, [this](JointCommandBuffer& b, int32_t n) {
+        return FillFrames(b, n);
+      });
+    }
+  }
+  Skeleton::SendDueResults(*this, motion_engine::ResultOrder::kCompleteFirst);
+}
+
+void TRAKTA::SendResult(int32_t status) { Skeleton::SendResult(*this, status); }

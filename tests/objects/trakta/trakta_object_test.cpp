@@ -1,0 +1,176 @@
+#include "objects/trakta/trakta.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/object/entry_table.h"
+#include "tests/objects/trakta/trakta_rig.h"
+
+// TRAKTA makes no self-calls.
+ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }
+
+namespace {
+
+using traktatest::TraktaRig;
+
+std::vector<std::string> Names(const std::vector<KinexMessage>& messages) {
+  std::vector<std::string> names;
+  for (const KinexMessage& m : messages) names.push_back(m.name);
+  return names;
+}
+
+int32_t FrameWord(const KinexMessage& m) {
+  int32_t w;
+  std::memcpy(&w, m.customBlock, sizeof w);
+  return w;
+}
+
+TEST(TraktaObject, RegistersItsServicesAndOpensTheHeadJoints) {
+  TraktaRig rig;
+  EXPECT_EQ(rig.platform.services,
+            (std::vector<std::string>{
+                "TRAKTA.Effector.OCommandVectorData.S", "TRAKTA.Results.KinexMessage.S",
+                "TRAKTA.Register.KinexMessage.S", "TRAKTA.Cntrl.KinexMessage.O",
+                "TRAKTA.Sensor.OSensorFrameVectorData.O", "TRAKTA.Image.CdtResults.O",
+                "TRAKTA.Image.MDTData.O"}));
+  EXPECT_EQ(rig.platform.opened,
+            (std::vector<std::string>{"PRM:/r1/c1-Joint2:j1", "PRM:/r1/c1-Joint2:j1",
+                                      "PRM:/r1/c1/c2-Joint2:j2", "PRM:/r1/c1/c2-Joint2:j2",
+                                      "PRM:/r1/c1/c2/c3-Joint2:j3", "PRM:/r1/c1/c2/c3-Joint2:j3"}));
+  EXPECT_EQ(rig.trakta->buffer[0].PrimitiveID(TRAKTA::kJointJ1), traktatest::kJ1Primitive);
+  EXPECT_EQ(rig.trakta->buffer[0].PrimitiveID(TRAKTA::kJointJ2), traktatest::kJ2Primitive);
+  EXPECT_EQ(rig.trakta->buffer[0].PrimitiveID(TRAKTA::kJointJ3), traktatest::kJ3Primitive);
+}
+
+TEST(TraktaObject, RegistersNineteenMotionsInTwoBatches) {
+  TraktaRig rig;
+  rig.Boot();
+  rig.Connect(rig.trakta->Register, &TRAKTA::ControlRegister, traktatest::kRegisterMotion);
+  EXPECT_TRUE(rig.MessagesTo(traktatest::kRegisterMotion).empty());  // not ready yet
+  rig.ReadyRegister();
+  std::vector<KinexMessage> first = rig.MessagesTo(traktatest::kRegisterMotion);
+  ASSERT_EQ(first.size(), 10u);
+  EXPECT_EQ(first.back().type, RegisterMotionEntry);
+  EXPECT_EQ(first[7].bodyMask, 0x100);
+  EXPECT_STREQ(first[7].name, "oCTracking");
+  EXPECT_STREQ(first[7].fromPosture, "oCTracking");
+  EXPECT_EQ(first[7].engineEntry, (OServiceEntry{100, TRAKTA::kCntrlNotify}));
+  EXPECT_EQ(first[7].toParam[0], kUnspecifiedParam);
+  rig.ClearSent();
+  rig.ReadyRegister();
+  std::vector<KinexMessage> second = rig.MessagesTo(traktatest::kRegisterMotion);
+  EXPECT_EQ(Names(second),
+            (std::vector<std::string>{"oMTracking", "StayToStand", "StayToSit", "StayToSleep",
+                                      "StayToStation", "StandToStay", "SitToStay", "SleepToStay",
+                                      "StationToStay"}));
+  EXPECT_EQ(second.back().type, RegisterMotionLast);
+  EXPECT_EQ(second[7].type, RegisterMotionEntry);
+  rig.ClearSent();
+  rig.ReadyRegister();
+  EXPECT_TRUE(rig.MessagesTo(traktatest::kRegisterMotion).empty());
+  EXPECT_EQ(TRAKTA::registrationCount, 2);
+}
+
+TEST(TraktaObject, AStaticMotionPlaysOneFrameWithGainsAndCompletes) {
+  TraktaRig rig;
+  rig.Boot();
+  rig.SensorFrame(200, -30000, 40000, 5000);
+  rig.ReadyEffector();
+  rig.Command("NToStay");
+  EXPECT_EQ(rig.PlayOnce(), (std::vector<HeadAngles>{{-30000, 40000, 5000}}));
+  std::vector<KinexMessage> results = rig.LastResults();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].type, ReturnStatusComplete);
+  EXPECT_STREQ(results[0].name, "NToStay");
+  // Word 0: lastFrame (203) + frames + 1 of the last buffer sent; buffer 1 left after the motion
+  // ended, with no frame.
+  EXPECT_EQ(FrameWord(results[0]), 204);
+  // After the zero gains of the six opened joints, the frame's gains go out once per joint:
+  // j1 (10, 8, 12), j2 (13, 8, 11), j3 (16, 8, 12).
+  const auto gains = rig.platform.GainRequests();
+  ASSERT_EQ(gains.size(), 9u);
+  EXPECT_EQ(gains[6], (std::vector<int>{1001, 10, 8, 12, 14, 2, 15}));
+  EXPECT_EQ(gains[7], (std::vector<int>{1003, 13, 8, 11, 14, 2, 15}));
+  EXPECT_EQ(gains[8], (std::vector<int>{1005, 16, 8, 12, 14, 2, 15}));
+}
+
+TEST(TraktaObject, RefusedCommands) {
+  struct Case {
+    const char* what;
+    const char* name;
+    int32_t type, mask;
+    bool result;
+    std::string console;
+  } cases[] = {
+      {"unknown name", "oDancing", StartMotionStart, HeadMask, true,
+       "[oid:00000064,prio:1]  ---- Error! TRAKTA::ReceiveCntrl()\n"
+       "[oid:00000064,prio:1]   Motion Name is Unknown. oDancing\n"},
+      {"unknown type", "NToStay", 0x02019999, HeadMask, true,
+       "[oid:00000064,prio:1]  ---- Error! TRAKTA::ReceiveCntrl()\n"
+       "[oid:00000064,prio:1]   KinexMessage is Unknown.\n"},
+      {"legs mask", "NToStay", StartMotionStart, LegsMask, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TraktaRig rig;
+    rig.Boot();
+    rig.kernel.names.erase("OSystemLogger");
+    rig.Command(c.name, c.type, c.mask);
+    std::vector<KinexMessage> results = rig.MessagesTo(traktatest::kReturnStatus);
+    EXPECT_EQ(results.size(), c.result ? 1u : 0u);
+    if (c.result) {
+      EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
+    }
+    EXPECT_EQ(rig.kernel.console, c.console);
+    EXPECT_EQ(rig.trakta->busy, 0);
+  }
+}
+
+TEST(TraktaObject, TracksAColourBlobTowardTheImageCentre) {
+  TraktaRig rig;
+  rig.Boot();
+  rig.SensorFrame(100, 0, 0, 0);  // samples 100..103
+  rig.ReadyEffector();
+  HeadBlock block{0, 0, 0, 0, 0};
+  rig.Command("oCTracking", StartMotionStart, HeadMask, &block);
+  // A blob right of and below the centre, seen at frame 102: dx -40, dy -20.
+  CdtResults blob{};
+  blob.status = 5;
+  blob.pixelCount = 400;
+  blob.centerX = 128;
+  blob.centerY = 80;
+  blob.frameNumber = 102;
+  rig.Colour(blob);
+  // Both buffers went out when the motion started, before the result: they hold. The next two
+  // turn the head from its angles at frame 102 by the whole offset: -20 x 7563.09 and
+  // -40 x 5156.65 microradians, truncated.
+  std::vector<HeadAngles> frames = rig.PlayOnce();
+  EXPECT_EQ(frames, (std::vector<HeadAngles>{{0, 0, 0}, {0, 0, 0}}));
+  frames = rig.PlayOnce();
+  EXPECT_EQ(frames, (std::vector<HeadAngles>{{-151261, -206266, 0}, {-151261, -206266, 0}}));
+  // A record shorter than CdtResults is not taken.
+  blob.centerX = 0;
+  rig.Colour(blob, sizeof blob - 4);
+  EXPECT_EQ(rig.trakta->head.colourTarget.dx, -40);
+}
+
+TEST(TraktaObject, AMissingHeadJointIsLoggedUntilFound) {
+  TraktaRig rig;
+  rig.Boot();
+  rig.kernel.names.erase("OSystemLogger");
+  rig.SensorFrame(100, 1, 2, 3, /*j1Primitive=*/77);
+  EXPECT_EQ(rig.kernel.console,
+            "[oid:00000064,prio:1] TRAKTA::LookUpPrimitive() Cannot find ID[3e9]\n");
+  EXPECT_EQ(rig.trakta->head.headIndex, 0);
+  rig.kernel.console.clear();
+  rig.SensorFrame(104, 1, 2, 3);
+  EXPECT_EQ(rig.kernel.console, "");
+  EXPECT_EQ(rig.trakta->head.headIndex, 4);
+  EXPECT_EQ(rig.trakta->head.headHistory[4].frame, 107);
+  EXPECT_EQ(rig.trakta->head.headHistory[4].j3, 3);
+  EXPECT_EQ(rig.trakta->lastFrame, 107);
+}
+
+}  // namespace
