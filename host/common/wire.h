@@ -17,7 +17,7 @@ enum class Op : uint32_t {
   kSend = 2,             // MessageRecord + message
   kSendWithRBox = 3,     // MessageRecord + message; Result.box
   kReply = 4,            // one-way: ReplyRecord + reply bytes
-  kEndInvocation = 5,    // one-way: no record
+  kEndInvocation = 5,    // one-way: no record, or the invocation's reply (ReplyRecord + bytes)
   kFind = 6,             // NameRecord; Result.entry
   kRegisterEntries = 7,  // EntriesRecord + int32 selectors
   kStartupFollowUp = 8,  // FollowUpRecord

@@ -70,6 +70,8 @@ void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
     case Op::kSendWithRBox: return OnMessage(o, op, body, size);
     case Op::kReply: return OnReply(o, body, size);
     case Op::kEndInvocation:
+      // The end may carry the invocation's reply (one packet instead of two).
+      if (size > 0) OnReply(o, body, size);
       if (Top().origin == Origin::kStartup) Refuse(o, "end of invocation during start-up");
       return EndTop(zwire::kNoReply);
     case Op::kEndOfStartup:

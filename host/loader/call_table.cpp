@@ -46,14 +46,16 @@ OStatus LdSendWithRBox(OServiceEntry target, const void* msg, size_t size, RBoxI
 }
 
 // Answers locally: the loader knows whether anybody waits for this invocation's answer, so the
-// reply travels one way and the callee does not wait for the kernel.
+// reply travels one way and the callee does not wait for the kernel. It is held until the
+// invocation ends or the entry makes its next kernel request, whichever comes first.
 OStatus LdReply(const void* msg, size_t size) {
   Invocation& inv = L().invocation;
   if (!inv.active || !inv.answerable || inv.replied) return zwire::kNothingToAnswer;
   if (size > zwire::kMaxMessage) return zwire::kTooLarge;
   inv.replied = true;
-  zwire::ReplyRecord record{static_cast<uint32_t>(size), 0};
-  SendOneWay(Op::kReply, &record, sizeof record, msg, size);
+  auto bytes = static_cast<const uint8_t*>(msg);
+  L().pendingReply.assign(bytes, bytes + size);
+  L().replyPending = true;
   return 0;
 }
 

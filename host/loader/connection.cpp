@@ -43,13 +43,41 @@ void KernelGone() {
   std::_Exit(0);
 }
 
-void SendOneWay(zwire::Op op, const void* record, size_t recordSize, const void* bytes,
+namespace {
+void SendPacket(zwire::Op op, const void* record, size_t recordSize, const void* bytes,
                 size_t byteCount) {
   uint8_t head[sizeof(zwire::PacketHead) + 256];
   zwire::PacketHead h{static_cast<uint32_t>(op), static_cast<uint32_t>(recordSize + byteCount)};
   std::memcpy(head, &h, sizeof h);
   if (recordSize > 0) std::memcpy(head + sizeof h, record, recordSize);
   if (!L().channel->Send(head, sizeof h + recordSize, bytes, byteCount)) KernelGone();
+}
+
+zwire::ReplyRecord PendingRecord() {
+  return {static_cast<uint32_t>(L().pendingReply.size()), 0};
+}
+}  // namespace
+
+void FlushReply() {
+  State& s = L();
+  if (!s.replyPending) return;
+  s.replyPending = false;
+  zwire::ReplyRecord record = PendingRecord();
+  SendPacket(zwire::Op::kReply, &record, sizeof record, s.pendingReply.data(), record.size);
+}
+
+void SendEndInvocation() {
+  State& s = L();
+  if (!s.replyPending) return SendPacket(zwire::Op::kEndInvocation, nullptr, 0, nullptr, 0);
+  s.replyPending = false;
+  zwire::ReplyRecord record = PendingRecord();
+  SendPacket(zwire::Op::kEndInvocation, &record, sizeof record, s.pendingReply.data(), record.size);
+}
+
+void SendOneWay(zwire::Op op, const void* record, size_t recordSize, const void* bytes,
+                size_t byteCount) {
+  FlushReply();
+  SendPacket(op, record, recordSize, bytes, byteCount);
 }
 
 zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize,

@@ -47,6 +47,10 @@ struct State {
   std::vector<uint64_t> invocationBuffer;  // the message of the current invocation
   size_t invocationSize = 0;               // its size in bytes, as the kernel delivered it
   std::vector<std::string> arguments;      // the program's arguments (argv[1..])
+  // A reply not yet sent: it travels with the end of the invocation (one packet, one wake-up of
+  // the kernel), or just before the next request when the entry goes on talking to the kernel.
+  bool replyPending = false;
+  std::vector<uint8_t> pendingReply;
 };
 
 State& L();
@@ -59,6 +63,10 @@ void InstallKernelCalls();
 zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize,
                              const void* bytes = nullptr, size_t byteCount = 0,
                              const uint8_t** data = nullptr, int* fd = nullptr);
+// Sends a deferred reply now, ahead of another request.
+void FlushReply();
+// Ends the invocation (with the deferred reply, if any).
+void SendEndInvocation();
 // A request without answer.
 void SendOneWay(zwire::Op op, const void* record = nullptr, size_t recordSize = 0,
                 const void* bytes = nullptr, size_t byteCount = 0);

@@ -41,7 +41,7 @@ void ServeInvocations() {
       if (entry != nullptr) entry(s.invocationBuffer.data());
     }
     inv.active = false;
-    SendOneWay(zwire::Op::kEndInvocation);
+    SendEndInvocation();
   }
 }
 

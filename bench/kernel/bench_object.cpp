@@ -1,0 +1,93 @@
+// zelko_benchobject: the two ends of the kernel benchmark.
+//   server          entry 4 replies the first word it gets; entry 5 sends {1} back to the
+//                   sender's entry 6 (the other half of a Send ping-pong)
+//   client PEER N   at Start: N timed Call round trips to PEER's entry 4, then N timed Send
+//                   ping-pongs (Send to PEER's entry 5, which sends back to our entry 6); prints
+//                   "call MEDIAN P99" and "send MEDIAN P99" in microseconds
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/kernel/stats.h"
+#include "host/loader/loader.h"
+#include "runtime/kernel/kernel_calls.h"
+#include "runtime/libc/console_stream.h"
+#include "runtime/object/entry_glue.h"
+#include "runtime/object/entry_table.h"
+#include "runtime/object/oobject.h"
+#include "runtime/startup/object_startup.h"
+
+namespace {
+
+constexpr int kMessageWords = 16;  // 64-byte messages, as in the baselines
+
+class BenchObject : public OObject {
+ public:
+  OStatus DoStart(const OSystemEvent&) override {
+    const auto& args = loader::ProgramArguments();
+    if (args.size() != 3 || args[0] != "client") return oSUCCESS;
+    Find(args[1].c_str(), &peer_);
+    rounds_ = std::atoi(args[2].c_str());
+    uint32_t message[kMessageWords] = {1};
+    uint32_t reply[kMessageWords] = {};
+    std::vector<uint64_t> calls;
+    for (int i = 0; i < rounds_; ++i) {
+      uint64_t t0 = NowNs();
+      Call({peer_.oid, 4}, message, sizeof message, reply, sizeof reply);
+      calls.push_back(NowNs() - t0);
+    }
+    Print("call", calls);
+    sendStart_ = NowNs();
+    Send({peer_.oid, 5}, message, sizeof message);
+    return oSUCCESS;
+  }
+
+  void Echo(void* message) { Reply(message, 4); }
+
+  void Ping(void*) {
+    OServiceEntry sender;
+    SenderOfInvocation(&sender);
+    uint32_t message[kMessageWords] = {1};
+    Send({sender.oid, 6}, message, sizeof message);
+  }
+
+  void Pong(void*) {
+    sends_.push_back(NowNs() - sendStart_);
+    if (static_cast<int>(sends_.size()) == rounds_) {
+      Print("send", sends_);
+      return;
+    }
+    uint32_t message[kMessageWords] = {1};
+    sendStart_ = NowNs();
+    Send({peer_.oid, 5}, message, sizeof message);
+  }
+
+ private:
+  static void Print(const char* what, const std::vector<uint64_t>& ns) {
+    RoundTrips r = Summarise(ns);
+    ConsolePrintf("%s %.2f %.2f\n", what, r.medianUs, r.p99Us);
+  }
+
+  OServiceEntry peer_;
+  int rounds_ = 0;
+  uint64_t sendStart_ = 0;
+  std::vector<uint64_t> sends_;
+};
+
+BenchObject theObject;
+
+}  // namespace
+
+ObjectEntry ObjectEntryTable[] = {
+    {kSelectorInit, &LifeCycleEntry<theObject, LifeCycle::kInit>},
+    {kSelectorStart, &LifeCycleEntry<theObject, LifeCycle::kStart>},
+    {kSelectorStop, &LifeCycleEntry<theObject, LifeCycle::kStop>},
+    {kSelectorDestroy, &LifeCycleEntry<theObject, LifeCycle::kDestroy>},
+    {4, &MethodEntry<theObject, &BenchObject::Echo>},
+    {5, &MethodEntry<theObject, &BenchObject::Ping>},
+    {6, &MethodEntry<theObject, &BenchObject::Pong>},
+    {kEntryTableEnd, &ObjectStartup},
+};
+
+ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -1,0 +1,155 @@
+// Round trips through the host kernel beside two baselines measured in the same run:
+//   raw       two processes ping-pong 64-byte packets over a Unix socket pair;
+//   relay     the same exchange through a bare relay process that only forwards packets;
+//   call      a Call round trip between two objects through the kernel;
+//   send      a Send that starts an invocation, there and back (two Sends per round trip).
+// Prints each median and p99 (microseconds) and the kernel's ratios to the bare relay.
+//   kernel_bench [ROUND_TRIPS]
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/kernel/stats.h"
+#include "host/common/channel.h"
+
+namespace {
+
+constexpr size_t kMessage = 64;
+
+// Echoes every packet back until the channel closes.
+[[noreturn]] void Echo(host::Channel& c) {
+  char buffer[kMessage];
+  while (c.Receive(buffer, sizeof buffer, nullptr) > 0) c.Send(buffer, kMessage, nullptr, 0);
+  std::_Exit(0);
+}
+
+// Forwards packets from one channel to the other and back, strictly alternating.
+[[noreturn]] void Relay(host::Channel& toClient, host::Channel& toServer) {
+  char buffer[kMessage];
+  while (toClient.Receive(buffer, sizeof buffer, nullptr) > 0) {
+    toServer.Send(buffer, kMessage, nullptr, 0);
+    if (toServer.Receive(buffer, sizeof buffer, nullptr) <= 0) break;
+    toClient.Send(buffer, kMessage, nullptr, 0);
+  }
+  std::_Exit(0);
+}
+
+RoundTrips PingPong(host::Channel& c, int rounds) {
+  char buffer[kMessage] = {1};
+  std::vector<uint64_t> ns;
+  for (int i = 0; i < rounds; ++i) {
+    uint64_t t0 = NowNs();
+    c.Send(buffer, kMessage, nullptr, 0);
+    c.Receive(buffer, sizeof buffer, nullptr);
+    ns.push_back(NowNs() - t0);
+  }
+  return Summarise(ns);
+}
+
+RoundTrips Raw(int rounds) {
+  auto [mine, theirs] = host::MakeChannelPair();
+  pid_t child = fork();
+  if (child == 0) {
+    mine.reset();
+    Echo(*host::AdoptChannel(theirs));
+  }
+  close(theirs);
+  RoundTrips r = PingPong(*mine, rounds);
+  mine.reset();
+  waitpid(child, nullptr, 0);
+  return r;
+}
+
+RoundTrips Relayed(int rounds) {
+  auto [client, relayClient] = host::MakeChannelPair();
+  auto [relayServer, server] = host::MakeChannelPair();
+  pid_t echo = fork();
+  if (echo == 0) {
+    client.reset();
+    relayServer.reset();
+    close(relayClient);
+    Echo(*host::AdoptChannel(server));
+  }
+  close(server);
+  pid_t relay = fork();
+  if (relay == 0) {
+    client.reset();
+    Relay(*host::AdoptChannel(relayClient), *relayServer);
+  }
+  close(relayClient);
+  relayServer.reset();
+  RoundTrips r = PingPong(*client, rounds);
+  client.reset();
+  waitpid(relay, nullptr, 0);
+  waitpid(echo, nullptr, 0);
+  return r;
+}
+
+std::string OwnDirectory() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  self[n > 0 ? n : 0] = 0;
+  std::string path = self;
+  return path.substr(0, path.rfind('/'));
+}
+
+// Boots the kernel with a server and a client object and reads the client's figures.
+bool ThroughKernel(int rounds, RoundTrips* call, RoundTrips* send) {
+  char dir[] = "/tmp/qbx-bench-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return false;
+  std::string base = dir;
+  std::ofstream(base + "/bench.boot") << "program Server zelko_benchobject server\n"
+                                      << "program Client zelko_benchobject client Server " << rounds
+                                      << "\n";
+  std::string command = OwnDirectory() + "/zelko " + base + "/bench.boot --output " + base +
+                        "/out > " + base + "/stdout.txt 2>&1";
+  if (std::system(command.c_str()) != 0) return false;
+  std::ifstream console(base + "/out/Client.console");
+  std::string what;
+  double median, p99;
+  int found = 0;
+  while (console >> what >> median >> p99) {
+    if (what == "call") *call = {median, p99}, ++found;
+    if (what == "send") *send = {median, p99}, ++found;
+  }
+  return found == 2;
+}
+
+void Line(const char* name, const RoundTrips& r, const RoundTrips* relay) {
+  std::printf("%-22s median %8.2f us   p99 %8.2f us", name, r.medianUs, r.p99Us);
+  if (relay) {
+    std::printf("   ratio to relay: median %.2f  p99 %.2f", r.medianUs / relay->medianUs,
+                r.p99Us / relay->p99Us);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = argc > 1 ? std::atoi(argv[1]) : 20000;
+  if (rounds <= 0) {
+    std::fprintf(stderr, "usage: kernel_bench [ROUND_TRIPS]\n");
+    return 2;
+  }
+  RoundTrips raw = Raw(rounds);
+  RoundTrips relay = Relayed(rounds);
+  RoundTrips call, send;
+  if (!ThroughKernel(rounds, &call, &send)) {
+    std::fprintf(stderr, "kernel_bench: the kernel run failed\n");
+    return 1;
+  }
+  std::printf("%d round trips of %zu-byte messages\n", rounds, kMessage);
+  Line("raw socket ping-pong", raw, nullptr);
+  Line("bare relay", relay, nullptr);
+  Line("kernel Call", call, &relay);
+  Line("kernel Send ping-pong", send, &relay);
+  return 0;
+}
