@@ -1,9 +1,20 @@
-# The main job's boot description. For now it boots two test objects that exchange a few
-# messages; later the system objects, the robot objects and the client replace them.
+# The main job's boot description: the host's system objects and simulated robot, Kinex with POSTRA
+# for the whole body and stand-in engines for the head, legs and tail, and the scripted client, all
+# playing config/scenarios/default.scn.
 model QBX-110
 root ../../flashcard
+connections ../connect/robot-qbx110.conf
 time fast
-runlength 1000
+runlength 17000
 output ../../out
-program Echo zelko_testobject
-program Client zelko_testobject call:Echo:4:1,2,3 send:Echo:9 rbox:Echo:9 timer:8000
+program OServiceManager OServiceManager
+program OSystemLogger OSystemLogger
+program FileSystemManager FileSystemManager
+program ODesignedRobot ODesignedRobot
+program OVirtualRobot OVirtualRobot --scenario ../scenarios/default.scn
+program Kinex kinex
+program POSTRA postra
+program HeadEngine standin_engine HeadEngine ../standin/head.engine
+program LegsEngine standin_engine LegsEngine ../standin/legs.engine
+program TailEngine standin_engine TailEngine ../standin/tail.engine
+program Client kinex_client ../scenarios/default.scn
