@@ -1,8 +1,25 @@
 #!/usr/bin/env bash
 # Builds everything into build/ and runs the main job: the host kernel with the default boot
-# description. Extra arguments go to the kernel (e.g. --time realtime, --runlength 500).
+# description (the whole robot playing config/scenarios/default.scn), then prints a short summary.
+# Extra arguments go to the kernel (e.g. --time realtime, --runlength 500). Everything the run
+# leaves is in out/: the robot's trace (robot-trace.csv), each object's console, the kernel log,
+# and the kernel's own output (run.txt).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j "$(nproc)"
-exec build/bin/zelko config/boot/default.boot --output out "$@"
+mkdir -p out
+status=0
+build/bin/zelko config/boot/default.boot --output out "$@" > out/run.txt 2>&1 || status=$?
+client=out/Client.console
+echo "Main job finished (kernel status $status); output in out/, trace in out/robot-trace.csv"
+if [[ -f $client ]]; then
+  echo "Motions run (motion, frame of its last joint frame):"
+  sed -n 's/^ReportPosture .* name=\([^ ]*\) frame=\(.*\)$/  \1 at frame \2/p' "$client"
+  echo "Commands finished:"
+  sed -n -e 's/^FinishCommand 0x01030001 id=\([^ ]*\) .* name=\([^ ]*\) .*$/  id \1 \2: complete/p' \
+    -e 's/^FinishCommand 0x01030002 id=\([^ ]*\) .* name=\([^ ]*\) .*$/  id \1 \2: incomplete/p' "$client"
+  final=$(sed -n 's/^FinishCommand 0x01030001 .* name=\([^ ]*\) .*$/\1/p' "$client" | tail -n 1)
+  echo "Final posture: ${final:-oNeutral}"
+fi
+exit "$status"

@@ -11,10 +11,10 @@ program OServiceManager OServiceManager
 program OSystemLogger OSystemLogger
 program FileSystemManager FileSystemManager
 program ODesignedRobot ODesignedRobot
-program OVirtualRobot OVirtualRobot --scenario ../scenarios/default.scn
+program OVirtualRobot OVirtualRobot --scenario config/scenarios/default.scn
 program Kinex kinex
 program POSTRA postra
-program HeadEngine standin_engine HeadEngine ../standin/head.engine
-program LegsEngine standin_engine LegsEngine ../standin/legs.engine
-program TailEngine standin_engine TailEngine ../standin/tail.engine
-program Client kinex_client ../scenarios/default.scn
+program HeadEngine standin_engine HeadEngine config/standin/head.engine
+program LegsEngine standin_engine LegsEngine config/standin/legs.engine
+program TailEngine standin_engine TailEngine config/standin/tail.engine
+program Client kinex_client config/scenarios/default.scn
