@@ -1,0 +1,5 @@
+#include "tests/fuzz/comm_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  return qbxfuzz::FuzzSubject(data, size);
+}
