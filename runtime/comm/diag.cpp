@@ -1,13 +1,11 @@
 #include "runtime/comm/diag.h"
 
-#include "runtime/kernel/kernel_calls.h"
+#include "runtime/startup/rtsys_console.h"
 
 namespace qbx {
 
 void ConsoleWrite(std::string_view text) {
-  if (text.empty()) return;
-  zelko::ConsoleBlock block{0, const_cast<char*>(text.data()), text.size()};
-  zelko::Exec(zelko::kTrapSpaceConsole, zelko::kTrapConsoleWrite, &block);
+  if (!text.empty()) rtsysWrite(0, text.data(), text.size());
 }
 
 }  // namespace qbx

@@ -4,13 +4,11 @@
 #include <cstring>
 #include <new>
 
-#include "runtime/shm/library_static.h"
+#include "runtime/object/library_static.h"
 
 std::list<SelfReplyMsgInfo*> SelfReplyBuffer_ QBX_LIBRARY_STATIC;
 
 namespace {
-
-using SelfEntry = void (*)(void* message);
 
 auto FindBox(SelfReplyMsgInfo* box) {
   return std::find(SelfReplyBuffer_.begin(), SelfReplyBuffer_.end(), box);
@@ -34,7 +32,7 @@ OStatus SendSelfWithRBox(int selector, const void* message, size_t size, SelfRep
   if (box == nullptr) return 5;
   auto* info = new (std::nothrow) SelfReplyMsgInfo();
   *box = info;
-  auto entry = reinterpret_cast<SelfEntry>(GetEntryBySelector(selector));
+  ObjectEntryFunction entry = GetEntryBySelector(selector);
   if (entry == nullptr || info == nullptr) {
     delete info;
     *box = nullptr;

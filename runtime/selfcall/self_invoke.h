@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <list>
 
+#include "runtime/object/entry_table.h"
 #include "runtime/types.h"
 
 struct SelfReplyMsgInfo {
@@ -32,7 +33,3 @@ OStatus CallSelf(int selector, const void* message, size_t size, void* buffer, s
 // True while a self-call waits for its answer, i.e. the current control message came through the
 // mailbox from this object itself.
 bool SelfCallPending();
-
-// The entry of this object program's entry table for a selector, or null; provided by the object
-// framework.
-void* GetEntryBySelector(int selector);

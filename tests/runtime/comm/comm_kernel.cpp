@@ -1,5 +1,7 @@
 #include "tests/runtime/comm/comm_kernel.h"
 
+#include "runtime/object/entry_table.h"
+
 namespace qbxtest {
 
 FakeKernel& CommKernel() {
@@ -30,7 +32,7 @@ std::map<int, void (*)(void*)>& SelfEntries() {
 
 }  // namespace qbxtest
 
-void* GetEntryBySelector(int selector) {
+ObjectEntryFunction GetEntryBySelector(int selector) {
   auto it = qbxtest::SelfEntries().find(selector);
-  return it == qbxtest::SelfEntries().end() ? nullptr : reinterpret_cast<void*>(it->second);
+  return it == qbxtest::SelfEntries().end() ? nullptr : it->second;
 }
