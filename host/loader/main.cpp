@@ -1,4 +1,5 @@
 // main() of every object program: start-up, then one invocation at a time.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +27,9 @@ void ServeInvocations() {
     }
     std::memcpy(&invoke, p + sizeof head, sizeof invoke);
     size_t size = std::min<size_t>(invoke.size, static_cast<size_t>(n) - sizeof head - sizeof invoke);
-    // Zero padding behind the message: entry functions read fixed words of short messages.
-    s.invocationBuffer.assign(size / 8 + 4, 0);
+    // Zero padding behind the message: entry functions read fixed words of short messages, and
+    // the handlers of the fixed-size records (up to 256 bytes) read whole records.
+    s.invocationBuffer.assign(std::max<size_t>(size, 256) / 8 + 4, 0);
     s.invocationSize = size;
     std::memcpy(s.invocationBuffer.data(), p + sizeof head + sizeof invoke, size);
 

@@ -1,0 +1,42 @@
+#include "host/sysobj/servicemanager/connection_config.h"
+
+#include <sstream>
+
+namespace sysobj {
+
+namespace {
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  std::string t(suffix);
+  return s.size() > t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+}  // namespace
+
+std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::string>* errors) {
+  std::vector<ConnectionPair> pairs;
+  std::string text;
+  for (int line = 1; std::getline(in, text); ++line) {
+    if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
+    std::istringstream words(text);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    if (w.size() == 2 && EndsWith(w[0], ".S") && EndsWith(w[1], ".O") && !ServicePart(w[0]).empty()) {
+      pairs.push_back({w[0], w[1], line});
+    } else if (errors != nullptr) {
+      errors->push_back("line " + std::to_string(line) + ": not a subject and observer pair: " + text);
+    }
+  }
+  return pairs;
+}
+
+std::string ServicePart(const std::string& name) {
+  auto first = name.find('.');
+  if (first == std::string::npos) return "";
+  auto second = name.find('.', first + 1);
+  if (second == std::string::npos) return "";
+  return name.substr(first + 1, second - first - 1);
+}
+
+}  // namespace sysobj

@@ -1,0 +1,24 @@
+// The connection configuration: which subject service feeds which observer service. A text file,
+// one pair a line, "SUBJECT.SERVICE.TYPE.S OBSERVER.SERVICE.TYPE.O"; '#' starts a comment.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace sysobj {
+
+struct ConnectionPair {
+  std::string subject;   // full service name of the subject, "Kinex.Move.KinexMessage.S"
+  std::string observer;  // full service name of the observer
+  int line = 0;          // line of the configuration
+};
+
+// The pairs in file order; each line that is not a pair adds one text to errors.
+std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::string>* errors);
+
+// The service part of a full service name: "Move" of "Kinex.Move.KinexMessage.S"; empty when the
+// name has no such part.
+std::string ServicePart(const std::string& name);
+
+}  // namespace sysobj

@@ -1,0 +1,138 @@
+// OServiceManager: keeps the service registrations of all objects and connects the pairs of the
+// connection configuration (QBX_CONNECTIONS).
+//
+// Entries: 4 RegisterServiceEntry {9; oid; selector; name[128]}, 5 CleanUpServiceEntriesOf {4; oid},
+// 6 Connect {0}, 7 Disconnect {0}; each answers {2, status}. The kernel calls Connect once after
+// every object's Init and before any Start: each configured pair whose two names are registered is
+// connected in file order, one pair at a time, by calling the observer's connect entry with
+// {6, 0 connect, the subject's control entry, the subject's service part of the name}. Disconnect
+// sends the same with command 1 for every connected pair.
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "host/sysobj/servicemanager/service_registry.h"
+#include "runtime/comm/messages.h"
+#include "runtime/kernel/kernel_calls.h"
+#include "runtime/libc/console_stream.h"
+#include "runtime/object/entry_glue.h"
+#include "runtime/object/entry_table.h"
+#include "runtime/object/osystem_object.h"
+#include "runtime/startup/object_startup.h"
+#include "services/proxies/status_reply.h"
+
+namespace {
+
+OID TrueSender() {
+  OServiceEntry sender{-1, -1};
+  SenderOfInvocation(&sender);
+  return sender.oid;
+}
+
+void ReplyStatus(OStatus status) {
+  OStatusReply reply{2, status};
+  Reply(&reply, sizeof reply);
+}
+
+class ServiceManager : public OSystemObject {
+ public:
+  OStatus DoInit(const OSystemEvent&) override {
+    const char* path = std::getenv("QBX_CONNECTIONS");
+    if (path == nullptr || *path == '\0') return oSUCCESS;
+    std::ifstream in(path);
+    if (!in) {
+      ConsolePrintf("OServiceManager: cannot read the connection configuration %s\n", path);
+      return oSUCCESS;
+    }
+    std::vector<std::string> errors;
+    registry_.Configure(sysobj::ParseConnections(in, &errors));
+    for (const std::string& e : errors) ConsolePrintf("OServiceManager: %s\n", e.c_str());
+    return oSUCCESS;
+  }
+
+  void Register(void* message) {
+    ORegisterServiceEntryRequest request;
+    std::memcpy(&request, message, sizeof request);
+    std::string why;
+    OStatus status = registry_.Register(TrueSender(), request, &why);
+    if (status != oSUCCESS) ConsolePrintf("OServiceManager: refused: %s\n", why.c_str());
+    ReplyStatus(status);
+  }
+
+  void CleanUp(void* message) {
+    OCleanUpServiceEntriesRequest request;
+    std::memcpy(&request, message, sizeof request);
+    std::string why;
+    OStatus status = registry_.CleanUp(TrueSender(), request, &why);
+    if (status != oSUCCESS) ConsolePrintf("OServiceManager: refused: %s\n", why.c_str());
+    ReplyStatus(status);
+  }
+
+  void Connect(void*) {
+    if (!reported_) {
+      reported_ = true;
+      for (const std::string& name : registry_.MissingNames()) {
+        ConsolePrintf("OServiceManager: no object registered %s\n", name.c_str());
+      }
+    }
+    for (auto& pair : registry_.Pairs()) {
+      if (!pair.connected) pair.connected = Tell(pair, objcommCMD_CONNECT);
+    }
+    ReplyStatus(oSUCCESS);
+  }
+
+  void Disconnect(void*) {
+    for (auto& pair : registry_.Pairs()) {
+      if (pair.connected) {
+        Tell(pair, objcommCMD_DISCONNECT);
+        pair.connected = false;
+      }
+    }
+    ReplyStatus(oSUCCESS);
+  }
+
+ private:
+  // Calls the observer's connect entry for one pair; true when the observer answered 0.
+  bool Tell(const sysobj::ServiceRegistry::Pair& pair, uint32_t command) {
+    const OServiceEntry* subject = registry_.Lookup(pair.names.subject);
+    const OServiceEntry* observer = registry_.Lookup(pair.names.observer);
+    if (subject == nullptr || observer == nullptr) return false;
+    OConnectMessage message;
+    message.command = command;
+    message.subject = *subject;
+    std::string service = sysobj::ServicePart(pair.names.subject);
+    std::strncpy(message.name, service.c_str(), sizeof message.name - 1);
+    OStatusReply reply;
+    OStatus error = Call(*observer, &message, sizeof message, &reply, sizeof reply);
+    const char* what = command == objcommCMD_CONNECT ? "connect" : "disconnect";
+    if (error != oSUCCESS) {
+      ConsolePrintf("OServiceManager: %s %s -> %s failed: %d\n", what, pair.names.subject.c_str(),
+                    pair.names.observer.c_str(), error);
+      return false;
+    }
+    ConsolePrintf("OServiceManager: %s %s -> %s: %d\n", what, pair.names.subject.c_str(),
+                  pair.names.observer.c_str(), reply.status);
+    return reply.status == 0;
+  }
+
+  sysobj::ServiceRegistry registry_;
+  bool reported_ = false;
+};
+
+ServiceManager theManager;
+
+}  // namespace
+
+ObjectEntry ObjectEntryTable[] = {
+    {kSelectorInit, &LifeCycleEntry<theManager, LifeCycle::kInit>},
+    {kSelectorStart, &LifeCycleEntry<theManager, LifeCycle::kStart>},
+    {kSelectorStop, &LifeCycleEntry<theManager, LifeCycle::kStop>},
+    {kSelectorDestroy, &LifeCycleEntry<theManager, LifeCycle::kDestroy>},
+    {kServiceManagerRegisterSelector, &MethodEntry<theManager, &ServiceManager::Register>},
+    {kServiceManagerCleanUpSelector, &MethodEntry<theManager, &ServiceManager::CleanUp>},
+    {kServiceManagerConnectSelector, &MethodEntry<theManager, &ServiceManager::Connect>},
+    {kServiceManagerDisconnectSelector, &MethodEntry<theManager, &ServiceManager::Disconnect>},
+    {kEntryTableEnd, &ObjectStartup},
+};
+
+ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -1,0 +1,104 @@
+#include "host/sysobj/servicemanager/service_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+using sysobj::ConnectionPair;
+using sysobj::ServiceRegistry;
+
+ORegisterServiceEntryRequest Registration(OID oid, int32_t selector, const char* name) {
+  ORegisterServiceEntryRequest r;
+  r.oid = oid;
+  r.selector = selector;
+  std::strcpy(r.name, name);
+  return r;
+}
+
+TEST(ConnectionConfig, PairsInFileOrderCommentsAndBadLines) {
+  std::istringstream in(
+      "# the robot\n"
+      "Kinex.StartMotion.KinexMessage.S GAITRA.Cntrl.KinexMessage.O  # walking\n"
+      "\n"
+      "   Chromix.Channel3.CdtResults.S\tTRAKTA.Image.CdtResults.O\n"
+      "Kinex.Move.KinexMessage.O Kinex.Move.KinexMessage.S\n"
+      "only.one.S\n"
+      "a.S b.O c.O\n");
+  std::vector<std::string> errors;
+  std::vector<ConnectionPair> pairs = sysobj::ParseConnections(in, &errors);
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0].subject, "Kinex.StartMotion.KinexMessage.S");
+  EXPECT_EQ(pairs[0].observer, "GAITRA.Cntrl.KinexMessage.O");
+  EXPECT_EQ(pairs[0].line, 2);
+  EXPECT_EQ(pairs[1].subject, "Chromix.Channel3.CdtResults.S");
+  EXPECT_EQ(pairs[1].line, 4);
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{
+                "line 5: not a subject and observer pair: Kinex.Move.KinexMessage.O Kinex.Move.KinexMessage.S",
+                "line 6: not a subject and observer pair: only.one.S",
+                "line 7: not a subject and observer pair: a.S b.O c.O"}));
+}
+
+TEST(ConnectionConfig, ServicePartIsTheSecondName) {
+  EXPECT_EQ(sysobj::ServicePart("Kinex.Move.KinexMessage.S"), "Move");
+  EXPECT_EQ(sysobj::ServicePart("Chromix.Channel3.CdtResults.S"), "Channel3");
+  EXPECT_EQ(sysobj::ServicePart("Kinex"), "");
+  EXPECT_EQ(sysobj::ServicePart("Kinex.Move"), "");
+}
+
+TEST(ServiceRegistry, RegistersOnlyTheSendersOwnEntries) {
+  ServiceRegistry registry;
+  std::string why;
+  EXPECT_EQ(registry.Register(3, Registration(3, 4, "Src.Data.Blob.S"), &why), 0);
+  EXPECT_EQ(registry.Register(3, Registration(3, 6, "Src.Data.Blob.S"), &why), 0);  // re-register
+  EXPECT_EQ(*registry.Lookup("Src.Data.Blob.S"), (OServiceEntry{3, 6}));
+
+  const struct {
+    OID sender;
+    ORegisterServiceEntryRequest request;
+    OStatus status;
+    const char* why;
+  } refused[] = {
+      {5, Registration(3, 4, "Dst.Data.Blob.O"), 4,
+       "object 5 registers an entry of object 3 as Dst.Data.Blob.O"},
+      {5, Registration(5, 4, "Src.Data.Blob.S"), 2,
+       "object 5 registers Src.Data.Blob.S, which object 3 holds"},
+      {5, Registration(5, 4, ""), 12, "malformed registration"},
+  };
+  for (const auto& c : refused) {
+    EXPECT_EQ(registry.Register(c.sender, c.request, &why), c.status);
+    EXPECT_EQ(why, c.why);
+  }
+  ORegisterServiceEntryRequest unterminated = Registration(5, 4, "x");
+  std::memset(unterminated.name, 'x', sizeof unterminated.name);
+  EXPECT_EQ(registry.Register(5, unterminated, &why), 12);
+  EXPECT_EQ(registry.Lookup("Dst.Data.Blob.O"), nullptr);
+}
+
+TEST(ServiceRegistry, CleanUpDropsAnObjectsNamesAndItsConnections) {
+  ServiceRegistry registry;
+  std::string why;
+  registry.Register(3, Registration(3, 4, "Src.Data.Blob.S"), &why);
+  registry.Register(4, Registration(4, 4, "Dst.Data.Blob.O"), &why);
+  registry.Configure({{"Src.Data.Blob.S", "Dst.Data.Blob.O", 1},
+                      {"Src.Data.Blob.S", "Nobody.Data.Blob.O", 2},
+                      {"Gone.Data.Blob.S", "Nobody.Data.Blob.O", 3}});
+  EXPECT_EQ(registry.MissingNames(),
+            (std::vector<std::string>{"Nobody.Data.Blob.O", "Gone.Data.Blob.S"}));
+  registry.Pairs()[0].connected = true;
+
+  OCleanUpServiceEntriesRequest request;
+  request.oid = 4;
+  EXPECT_EQ(registry.CleanUp(3, request, &why), 4);  // not its own
+  EXPECT_EQ(why, "object 3 cleans up the entries of object 4");
+  EXPECT_TRUE(registry.Pairs()[0].connected);
+  EXPECT_EQ(registry.CleanUp(4, request, &why), 0);
+  EXPECT_FALSE(registry.Pairs()[0].connected);
+  EXPECT_EQ(registry.Lookup("Dst.Data.Blob.O"), nullptr);
+  EXPECT_NE(registry.Lookup("Src.Data.Blob.S"), nullptr);
+}
+
+}  // namespace

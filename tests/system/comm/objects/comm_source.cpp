@@ -1,0 +1,101 @@
+// comm_source: a test object with one subject, "Src.Data.Blob.S" (control 4, ready 5), that queues
+// one notify cycle per timer tick (entry 6, every 8 ms of virtual time).
+//
+// Each cycle queues `items` data (each a separate region holding the text "c<cycle>i<item>") and
+// closes the unit. Arguments: items:N (1), cycles:N (6), buffer:N (SetBufferSize), unitsize:N
+// (SetNotifyUnitSize), open:N (on cycle 1, queue N data without closing a unit).
+// Prints: the raw control messages (words in hex), every non-zero data status, and after each
+// ready message the observer's ready state and how many sent regions it still holds.
+#include <cstdio>
+#include <string>
+
+#include "runtime/comm/osubject.h"
+#include "runtime/libc/console_stream.h"
+#include "runtime/object/entry_glue.h"
+#include "runtime/object/entry_table.h"
+#include "runtime/object/oobject.h"
+#include "runtime/startup/object_startup.h"
+#include "tests/system/comm/objects/test_args.h"
+
+namespace {
+
+constexpr int32_t kControl = 4;
+constexpr int32_t kReady = 5;
+constexpr int32_t kTick = 6;
+constexpr uint64_t kPeriodUs = 8000;
+
+void PrintWords(const char* what, const void* message, int words) {
+  std::string line = what;
+  for (int i = 0; i < words; ++i) {
+    char word[12];
+    std::snprintf(word, sizeof word, " %08x", static_cast<uint32_t>(MessageWord(message, i)));
+    line += word;
+  }
+  ConsolePrintf("%s\n", line.c_str());
+}
+
+class Source : public OObject {
+ public:
+  OStatus DoInit(const OSystemEvent&) override {
+    subject_.SetReadyEntry({myOID_, kReady});
+    if (long n = commtest::Arg("buffer", 0)) subject_.SetBufferSize(static_cast<unsigned>(n));
+    if (long n = commtest::Arg("unitsize", 0)) subject_.SetNotifyUnitSize(static_cast<unsigned>(n));
+    OStatus status = RegisterServiceEntry({myOID_, kControl}, "Src.Data.Blob.S");
+    ConsolePrintf("register Src.Data.Blob.S: %d\n", status);
+    return oSUCCESS;
+  }
+  OStatus DoStart(const OSystemEvent&) override {
+    commtest::WakeAfter(kPeriodUs, kTick);
+    return oSUCCESS;
+  }
+
+  void Control(void* message) {
+    PrintWords("control", message, 7);
+    subject_.ControlHandler(*static_cast<OControlMessage*>(message), 0);
+  }
+
+  void Ready(void* message) {
+    subject_.ReadyHandler(*static_cast<OReadyMessage*>(message));
+    for (const OObserverInfo& info : subject_) {
+      ConsolePrintf("after ready: observer %d ready %d holds %zu\n", info.Entry().oid, info.Ready(),
+                    info.Record().sent.size());
+    }
+  }
+
+  void Tick(void*) {
+    ++cycle_;
+    const long items = cycle_ == 1 && commtest::Arg("open", 0) > 0 ? commtest::Arg("open", 0)
+                                                                    : commtest::Arg("items", 1);
+    for (long i = 0; i < items; ++i) {
+      std::string text = "c" + std::to_string(cycle_) + "i" + std::to_string(i);
+      OStatus status = subject_.SetData(text.c_str(), static_cast<unsigned>(text.size() + 1));
+      if (status != 0) ConsolePrintf("cycle %d item %ld: SetData %d\n", cycle_, i, status);
+    }
+    if (!(cycle_ == 1 && commtest::Arg("open", 0) > 0)) {
+      OStatus status = subject_.NotifyObservers();
+      if (status != 0) ConsolePrintf("cycle %d: NotifyObservers %d\n", cycle_, status);
+    }
+    if (cycle_ < commtest::Arg("cycles", 6)) commtest::WakeAfter(kPeriodUs, kTick);
+  }
+
+ private:
+  OSubject subject_;
+  int cycle_ = 0;
+};
+
+Source theSource;
+
+}  // namespace
+
+ObjectEntry ObjectEntryTable[] = {
+    {kSelectorInit, &LifeCycleEntry<theSource, LifeCycle::kInit>},
+    {kSelectorStart, &LifeCycleEntry<theSource, LifeCycle::kStart>},
+    {kSelectorStop, &LifeCycleEntry<theSource, LifeCycle::kStop>},
+    {kSelectorDestroy, &LifeCycleEntry<theSource, LifeCycle::kDestroy>},
+    {kControl, &MethodEntry<theSource, &Source::Control>},
+    {kReady, &MethodEntry<theSource, &Source::Ready>},
+    {kTick, &MethodEntry<theSource, &Source::Tick>},
+    {kEntryTableEnd, &ObjectStartup},
+};
+
+ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

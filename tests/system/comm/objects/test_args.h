@@ -1,0 +1,33 @@
+// Arguments of the communication test objects: "name:value" words of the boot description.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "host/loader/loader.h"
+
+namespace commtest {
+
+// The value of "name:value", or fallback when the argument is absent.
+inline long Arg(const std::string& name, long fallback) {
+  for (const std::string& a : loader::ProgramArguments()) {
+    if (a.rfind(name + ":", 0) == 0) return std::strtol(a.c_str() + name.size() + 1, nullptr, 0);
+  }
+  return fallback;
+}
+
+inline bool Flag(const std::string& name) {
+  for (const std::string& a : loader::ProgramArguments()) {
+    if (a == name) return true;
+  }
+  return false;
+}
+
+// A timer on one of the object's selectors, after a delay in virtual microseconds.
+inline void WakeAfter(uint64_t delayUs, int32_t selector) {
+  uint64_t now = 0;
+  HostNow(&now);
+  HostSetTimer(now + delayUs, selector);
+}
+
+}  // namespace commtest
