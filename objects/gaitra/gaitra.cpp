@@ -150,11 +150,11 @@ OStatus GAITRA2_S::DoStop(const OSystemEvent&) {
 }
 
 void GAITRA2_S::AllocateCommandBuffers(int32_t numJoints, int32_t frameCount) {
-  for (JointCommandBuffer& b : buffer) b.Allocate(numJoints, frameCount);
+  Skeleton::AllocateCommandBuffers(*this, numJoints, frameCount);
 }
 
 void GAITRA2_S::OpenJointPrimitive(int32_t joint, const char* locator) {
-  for (JointCommandBuffer& b : buffer) b.OpenJoint(joint, locator);
+  Skeleton::OpenJointPrimitive(*this, joint, locator);
 }
 
 void GAITRA2_S::RegisterMotions() {

@@ -50,11 +50,11 @@ OStatus POSTRA::DoStop(const OSystemEvent&) {
 }
 
 void POSTRA::AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
-  for (JointCommandBuffer& b : buffer) b.Allocate(numJoints, frames);
+  Skeleton::AllocateCommandBuffers(*this, numJoints, frames);
 }
 
 void POSTRA::OpenJointPrimitive(int32_t joint, const char* locator) {
-  for (JointCommandBuffer& b : buffer) b.OpenJoint(joint, locator);
+  Skeleton::OpenJointPrimitive(*this, joint, locator);
 }
 
 void POSTRA::RegisterMotions() {

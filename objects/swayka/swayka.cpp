@@ -82,11 +82,11 @@ OStatus SWAYKA::DoStop(const OSystemEvent&) {
 }
 
 void SWAYKA::AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
-  for (JointCommandBuffer& b : buffer) b.Allocate(numJoints, frames);
+  Skeleton::AllocateCommandBuffers(*this, numJoints, frames);
 }
 
 void SWAYKA::OpenJointPrimitive(int32_t joint, const char* locator) {
-  for (JointCommandBuffer& b : buffer) b.OpenJoint(joint, locator);
+  Skeleton::OpenJointPrimitive(*this, joint, locator);
 }
 
 // Two batches: the first at once, the second at the Register subject's next ready; never again.

@@ -128,11 +128,11 @@ OStatus TRAKTA::DoStop(const OSystemEvent&) {
 }
 
 void TRAKTA::AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
-  for (JointCommandBuffer& b : buffer) b.Allocate(numJoints, frames);
+  Skeleton::AllocateCommandBuffers(*this, numJoints, frames);
 }
 
 void TRAKTA::OpenJointPrimitive(int32_t joint, const char* locator) {
-  for (JointCommandBuffer& b : buffer) b.OpenJoint(joint, locator);
+  Skeleton::OpenJointPrimitive(*this, joint, locator);
 }
 
 void TRAKTA::RegisterMotions() {

@@ -74,6 +74,14 @@ struct Skeleton {
   }
   static void Stopped(E& e) { e.started = 0; }
 
+  // ---- both command buffers are always shaped and bound alike ----
+  static void AllocateCommandBuffers(E& e, int32_t numJoints, int32_t frames) {
+    for (JointCommandBuffer& b : e.buffer) b.Allocate(numJoints, frames);
+  }
+  static void OpenJointPrimitive(E& e, int32_t joint, const char* locator) {
+    for (JointCommandBuffer& b : e.buffer) b.OpenJoint(joint, locator);
+  }
+
   // ---- subject hooks ----
   static int ControlRegister(E& e, int32_t command) {
     if (command == 1 || command == 7) {
