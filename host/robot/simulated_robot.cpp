@@ -184,9 +184,12 @@ int32_t SimulatedRobot::SensorValue(const Primitive& p, int16_t* drive) const {
     case Kind::Acceleration: {
       double roll = world_.rollDeg * kPi / 180.0;
       double pitch = world_.pitchDeg * kPi / 180.0;
-      if (p.axis == 0) return Micro(-kGravity * std::cos(pitch) * std::cos(roll));
-      if (p.axis == 1) return Micro(kGravity * std::cos(pitch) * std::sin(roll));
-      return Micro(kGravity * std::sin(pitch));
+      // Gravity in the body frame: A forward, B left, C up. Upright reads C = -g, the attitude
+      // the posture engine's get-up ends in; nose down (pitch > 0) gives A > 0, right side down
+      // (roll > 0) gives B < 0.
+      if (p.axis == 0) return Micro(kGravity * std::sin(pitch));
+      if (p.axis == 1) return Micro(-kGravity * std::cos(pitch) * std::sin(roll));
+      return Micro(-kGravity * std::cos(pitch) * std::cos(roll));
     }
     default:
       return 0;

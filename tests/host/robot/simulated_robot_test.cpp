@@ -155,7 +155,7 @@ TEST_F(SimulatedRobotTest, SensorFrameCarriesFourSamplesOfTheWorld) {
     int item;
     int32_t value;
   };
-  const Item items[] = {{28, -7980629}, {29, 4607618}, {30, 3354072}, {5, 250000},
+  const Item items[] = {{28, 3354072}, {29, -4607618}, {30, -7980629}, {5, 250000},
                         {23, 1},        {19, 1},       {0, 0}};
   EXPECT_EQ(vec::Header(base)->numItemsInUse, 31);
   for (const Item& it : items) {

@@ -74,11 +74,11 @@ TEST_P(RobotSystemTest, JointsGainsPlaybackAndSensorFrames) {
       "gain leg -> 0 0",
       // Frame numbers count 8 ms ticks; four samples a frame. The head joint closes half its
       // error each tick toward 10000, 20000, ...; the scenario acts from tick 5 (40 ms).
-      "sensor frame 0 frames 4 items 31 head 5000 12500 21250 30625 acc -9806650 0 0 "
+      "sensor frame 0 frames 4 items 31 head 5000 12500 21250 30625 acc 0 0 -9806650 "
       "distance 1000000 1000000 paw 1 1",
-      "sensor frame 4 frames 4 items 31 head 40312 50156 60078 70039 acc -9657665 0 -1702907 "
+      "sensor frame 4 frames 4 items 31 head 40312 50156 60078 70039 acc 1702907 0 -9657665 "
       "distance 1000000 250000 paw 1 0",
-      "sensor frame 8 frames 4 items 31 head 75019 77509 78754 79377 acc -9657665 0 -1702907 "
+      "sensor frame 8 frames 4 items 31 head 75019 77509 78754 79377 acc 1702907 0 -9657665 "
       "distance 250000 250000 paw 0 0",
   };
   expected.insert(expected.end(), rest.begin(), rest.end());
@@ -114,7 +114,7 @@ TEST_P(RobotSystemTest, JointsGainsPlaybackAndSensorFrames) {
   EXPECT_EQ(commands, (Lines{"0:10000", "1:20000", "2:30000", "3:40000", "4:50000", "5:60000",
                              "6:70000", "7:80000", "8:80000", "9:80000", "10:80000", "11:80000",
                              "12:80000"}));
-  EXPECT_EQ(trace[11], "5,event,attitude,attitude roll=0 pitch=-10");
+  EXPECT_EQ(trace[11], "5,event,attitude,attitude roll=0 pitch=10");
   EXPECT_EQ(trace[12], "5,event,distance,distance mm=250");
   EXPECT_EQ(trace[13], "5,event,paw,paw leg=0 state=up");
 }
