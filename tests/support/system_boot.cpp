@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -61,12 +62,23 @@ std::vector<std::string> BootRun::LogOf(const std::string& prefix) const {
   return lines;
 }
 
-BootRun BootSystem(const std::string& bootText, const std::string& kernelArguments) {
+std::string ScratchDirectory() {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp ? tmp : "/tmp") + "/qbx-boot-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream out(path);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+BootRun BootSystem(const std::string& bootText, const std::string& kernelArguments) {
   BootRun run;
-  run.directory = pattern;
+  run.directory = ScratchDirectory();
   std::string text = Replace(bootText, "{source}", SourceDirectory());
   {
     std::ofstream boot(run.directory + "/test.boot");

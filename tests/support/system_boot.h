@@ -38,4 +38,10 @@ BootRun BootSystem(const std::string& bootText, const std::string& kernelArgumen
 std::string BinDirectory();
 std::string SourceDirectory();
 
+// A fresh empty directory under the system temp directory, for files a test writes (scenarios,
+// engine scripts, storage roots).
+std::string ScratchDirectory();
+// Writes the text to the path, making its parent directories; throws when it cannot.
+void WriteFile(const std::string& path, const std::string& text);
+
 }  // namespace qbxtest

@@ -1,11 +1,6 @@
 #include "tests/system/kinex/kinex_boot.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 
 namespace kinextest {
 namespace {
@@ -13,33 +8,16 @@ namespace {
 const char* const kEngines[] = {"WholeEngine", "HeadEngine", "LegsEngine", "TailEngine"};
 const char* const kScripts[] = {"whole.engine", "head.engine", "legs.engine", "tail.engine"};
 
-std::string FreshDirectory() {
-  static std::atomic<int> count{0};
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("kinex_setup_" + std::to_string(getpid()) + "_" +
-                               std::to_string(count++));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
-
-void Write(const std::string& path, const std::string& text) {
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream out(path);
-  out << text;
-  if (!out) throw std::runtime_error("cannot write " + path);
-}
-
 std::string BootText(const KinexSetup& setup) {
   const std::string source = qbxtest::SourceDirectory();
-  const std::string dir = FreshDirectory();
-  Write(dir + "/client.scn", setup.scenario);
+  const std::string dir = qbxtest::ScratchDirectory();
+  qbxtest::WriteFile(dir + "/client.scn", setup.scenario);
   std::string root = source + "/flashcard";
   if (!setup.useDefaultRoot) {
     root = dir + "/root";
     std::filesystem::create_directories(root);
     if (setup.basePostures != "<missing>") {
-      Write(root + "/VELOR/MW/DATA/P/BASEPOS.CFG", setup.basePostures);
+      qbxtest::WriteFile(root + "/VELOR/MW/DATA/P/BASEPOS.CFG", setup.basePostures);
     }
   }
   std::string text = "connections " + source + "/config/connect/kinex.conf\n" + "root " + root +
@@ -53,7 +31,7 @@ std::string BootText(const KinexSetup& setup) {
     auto it = setup.engineScripts.find(kEngines[i]);
     if (it != setup.engineScripts.end()) {
       script = dir + "/" + kScripts[i];
-      Write(script, it->second);
+      qbxtest::WriteFile(script, it->second);
     }
     text += std::string("program ") + kEngines[i] + " standin_engine " + kEngines[i] + " " +
             script + "\n";
