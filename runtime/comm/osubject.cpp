@@ -455,6 +455,7 @@ ORegionHandle OSubject::NextHandle() {
 
 OStatus OSubject::SendNotifyV22(OObserverRecord& r) {
   notifyMessage_.Clear();
+  const size_t sentBefore = r.sent.size();
   uint32_t units = PackUnits(r, [&](RCRegion* region) {
     ORegionHandle handle = NextHandle();
     notifyMessage_.Write(handle, *region);
@@ -469,6 +470,12 @@ OStatus OSubject::SendNotifyV22(OObserverRecord& r) {
   if (error != oSUCCESS) {
     qbx::Diag() << "Error ! OSubject" << readyEntry_ << "::SendNotify()\n\tSend() failed.[" << error
                 << "]\n";
+    // The message never left: no observer will hand these regions back, so their references
+    // go now instead of staying taken for good.
+    for (auto it = r.sent.begin() + static_cast<std::ptrdiff_t>(sentBefore); it != r.sent.end(); ++it) {
+      it->region->RemoveReference();
+    }
+    r.sent.resize(sentBefore);
     return oFAIL;
   }
   return oSUCCESS;
@@ -476,6 +483,7 @@ OStatus OSubject::SendNotifyV22(OObserverRecord& r) {
 
 OStatus OSubject::SendNotifyV10(OObserverRecord& r) {
   notifyMessageV10_.ClearData();
+  const size_t lockedBefore = lockedRegions_.size();
   uint32_t units = PackUnits(r, [&](RCRegion* region) {
     notifyMessageV10_.SetData(OMemoryLocator{region->MemID(), region->Offset()});
     lockedRegions_.push_back({r.entry, region});
@@ -488,6 +496,9 @@ OStatus OSubject::SendNotifyV10(OObserverRecord& r) {
   if (error != oSUCCESS) {
     qbx::Diag() << "Error ! OSubject" << readyEntry_ << "::SendNotify()\n\tSend() failed.[" << error
                 << "]\n";
+    auto first = std::next(lockedRegions_.begin(), static_cast<std::ptrdiff_t>(lockedBefore));
+    for (auto it = first; it != lockedRegions_.end(); ++it) it->region->RemoveReference();
+    lockedRegions_.erase(first, lockedRegions_.end());
     return oFAIL;
   }
   return oSUCCESS;

@@ -330,13 +330,28 @@ TEST_F(Subject, NotifyPacksWholeUnitsBelowFourteenItems) {
   EXPECT_EQ(subject.RemainBuffer(kObserver), 18 - 6 - 1);
 }
 
-TEST_F(Subject, FailedSendCountsAsSent) {
-  ASSERT_EQ(Control(objcommCMD_ADD, kObserver), 0);
-  ASSERT_EQ(Ready(objcommASSERT_READY), 0);
-  kernel.sendStatus = 3;
-  EXPECT_EQ(Cycle('a'), 2);
-  EXPECT_EQ(subject.ReadyStatus(kObserver), 0);
-  EXPECT_EQ(kernel.console, "Error ! OSubject(OID:0x64 ,Sel:11)::SendNotify()\n\tSend() failed.[3]\n");
+// A notify that could not be sent counts as sent (the observer is not ready until it asserts
+// again), and the references its items held go at once: no observer will ever hand them back.
+TEST_F(Subject, FailedSendCountsAsSentAndReleasesItsRegions) {
+  for (int32_t add : {objcommCMD_ADD, objcommCMD_ADD_V10}) {
+    SCOPED_TRACE(add);
+    kernel.console.clear();
+    kernel.sendStatus = 0;
+    ASSERT_EQ(Control(add, kObserver), 0);
+    ASSERT_EQ(Ready(objcommASSERT_READY), 0);
+    OShmPtr<char> data;
+    data.Allocate(4);
+    ASSERT_EQ(subject.SetData(kObserver, data), 0);
+    EXPECT_EQ(data.Region()->NumberOfReference(), 2);
+    kernel.sendStatus = 3;
+    EXPECT_EQ(subject.NotifyObserver(kObserver), 2);
+    EXPECT_EQ(subject.ReadyStatus(kObserver), 0);
+    EXPECT_EQ(data.Region()->NumberOfReference(), 1);
+    EXPECT_EQ(kernel.console,
+              "Error ! OSubject(OID:0x64 ,Sel:11)::SendNotify()\n\tSend() failed.[3]\n");
+    ASSERT_EQ(Control(objcommCMD_REMOVE, kObserver), 0);
+    EXPECT_EQ(data.Region()->NumberOfReference(), 1);
+  }
 }
 
 TEST_F(Subject, RemoveForgetsTheObserverAndReleasesItsQueue) {
