@@ -1,5 +1,6 @@
 #include "tests/support/system_boot.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -30,6 +31,33 @@ std::string Replace(std::string text, const std::string& from, const std::string
     text.replace(at, from.size(), to);
   }
   return text;
+}
+
+bool KeepRuns() {
+  const char* keep = std::getenv("QBX_KEEP_RUNS");
+  return keep != nullptr && *keep != '\0';
+}
+
+bool CurrentTestFailed() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  return test != nullptr && test->result()->Failed();
+}
+
+// Scratch directories of the whole test program, removed at its end when every test passed.
+struct ScratchDirectories {
+  std::vector<std::string> paths;
+  ~ScratchDirectories() {
+    if (KeepRuns() || ::testing::UnitTest::GetInstance()->failed_test_count() > 0) return;
+    std::error_code ignored;
+    for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+std::string NewDirectory() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp ? tmp : "/tmp") + "/qbx-boot-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
 }
 
 }  // namespace
@@ -63,10 +91,9 @@ std::vector<std::string> BootRun::LogOf(const std::string& prefix) const {
 }
 
 std::string ScratchDirectory() {
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp ? tmp : "/tmp") + "/qbx-boot-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
+  static ScratchDirectories directories;
+  directories.paths.push_back(NewDirectory());
+  return directories.paths.back();
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
@@ -78,7 +105,12 @@ void WriteFile(const std::string& path, const std::string& text) {
 
 BootRun BootSystem(const std::string& bootText, const std::string& kernelArguments) {
   BootRun run;
-  run.directory = ScratchDirectory();
+  run.directory = NewDirectory();
+  run.removal = std::shared_ptr<void>(nullptr, [directory = run.directory](void*) {
+    if (KeepRuns() || CurrentTestFailed()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
+  });
   std::string text = Replace(bootText, "{source}", SourceDirectory());
   {
     std::ofstream boot(run.directory + "/test.boot");

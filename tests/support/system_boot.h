@@ -9,9 +9,12 @@
 //
 // The text may use {source} for the repository root (QBX_SOURCE); programs without a '/' are found
 // in build/bin (QBX_BIN). Each run gets a fresh directory (its boot file and output) under the
-// system temp directory; `output` is set there unless the text names one.
+// system temp directory; `output` is set there unless the text names one. The directory goes with
+// the last copy of its BootRun unless the running test has failed or QBX_KEEP_RUNS is set, so a
+// failure leaves everything there to look at.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,7 @@ struct BootRun {
   std::string output;                  // the kernel's standard output
   std::vector<std::string> kernelLog;  // kernel.log, line by line
   std::string directory;               // where the boot file and output live
+  std::shared_ptr<void> removal;       // removes the directory with the last copy
 
   // Console lines of one object (without their line feeds); a last line without line feed is
   // included as it is.
@@ -39,7 +43,8 @@ std::string BinDirectory();
 std::string SourceDirectory();
 
 // A fresh empty directory under the system temp directory, for files a test writes (scenarios,
-// engine scripts, storage roots).
+// engine scripts, storage roots). Removed when the test program ends unless a test failed or
+// QBX_KEEP_RUNS is set.
 std::string ScratchDirectory();
 // Writes the text to the path, making its parent directories; throws when it cannot.
 void WriteFile(const std::string& path, const std::string& text);

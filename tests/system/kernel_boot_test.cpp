@@ -59,7 +59,7 @@ TEST(KernelBoot, BadBootDescriptionIsRefusedWithItsLine) {
 }
 
 TEST(KernelBoot, ConsoleInputIsEditedAndDeliveredLineByLine) {
-  auto dir = qbxtest::BootSystem("").directory;
+  auto dir = qbxtest::ScratchDirectory();
   std::ofstream(dir + "/input.txt") << "ab\bc\n\bxyz\n";
   auto run = qbxtest::BootSystem("program A zelko_testobject read-console\ninput A " + dir +
                                  "/input.txt\n");
