@@ -14,6 +14,9 @@ const std::vector<VerbSpec>& Verbs() {
       {"move", {"type", "mask"}, {"name", "id", "count", "block"}},  // see host/client/client_moves.h
       {"hold", {"service"}, {}},     // finish or report: stop asserting ready after the next message
       {"release", {"service"}, {}},  // finish or report: assert ready again
+      // The engine driver (host/testobjects/engine_driver): StartMotion commands to one engine; it
+      // also takes hold and release with service=results.
+      {"start", {"type"}, {"name", "from", "to", "mask", "id"}},
   };
   return kVerbs;
 }
