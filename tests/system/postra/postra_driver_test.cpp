@@ -39,10 +39,11 @@ Lines Concat(Lines a, const Lines& b) {
   return a;
 }
 
-// Writes the scenario of one run beside the other temporary files and returns its path.
+// Writes the scenario of one run into the test program's scratch directory; returns its path.
 std::string WriteScenario(const std::string& name, const std::string& text) {
-  const std::string path = testing::TempDir() + "/driver-" + name + ".scn";
-  std::ofstream(path) << text;
+  static const std::string directory = qbxtest::ScratchDirectory();
+  const std::string path = directory + "/driver-" + name + ".scn";
+  qbxtest::WriteFile(path, text);
   return path;
 }
 
