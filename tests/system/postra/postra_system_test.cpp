@@ -108,8 +108,9 @@ TEST(PostraSystem, DefaultScenarioOnBothModels) {
 }
 
 // NToSit frame by frame on the first head joint: the first frame moves 8/3600 of the way with
-// zero gains, the P gain reaches 1 at the 45th frame, and the last frame holds the sitting pose
-// with full gains at the frame number the result announces.
+// zero gains, the P gain reaches 1 at the 45th frame, and frame 901 (tick 913, the frame number
+// the result announces) reaches the sitting pose with full gains; frame 902, the last, repeats it
+// at tick 914.
 TEST(PostraSystem, SitFrameByFrame) {
   const auto run = Boot("QBX-110", "{source}/tests/system/postra/sit.scn", 8000);
   EXPECT_EQ(run.Console("Client"),
