@@ -1,5 +1,6 @@
 #include "host/robot/camera.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "services/values/ofbk_image.h"
@@ -24,6 +25,11 @@ bool Camera::MoveBlob(int id, int x, int y) {
   it->second.x = x;
   it->second.y = y;
   return true;
+}
+
+void Camera::SetView(int32_t tiltUrad, int32_t panUrad) {
+  shiftX_ = static_cast<int>(std::lround(panUrad / kPanPerPixel));
+  shiftY_ = static_cast<int>(std::lround(tiltUrad / kTiltPerPixel));
 }
 
 bool Camera::ApplyTables(const void* vector, size_t size) {
@@ -54,7 +60,7 @@ bool Camera::Matches(int channel, const CameraColour& c) const {
 CameraColour Camera::PixelAt(int x, int y) const {
   CameraColour colour = background_;
   for (const auto& [id, blob] : blobs_) {
-    const int dx = x - blob.x, dy = y - blob.y;
+    const int dx = x - (blob.x + shiftX_), dy = y - (blob.y + shiftY_);
     if (dx * dx + dy * dy <= blob.radius * blob.radius) colour = blob.colour;
   }
   return colour;

@@ -10,6 +10,12 @@
 // Detection: channel i marks a pixel when its colour table row for the pixel's luminance (row =
 // luminance / 8) has lower1 <= band 1 <= upper1 and lower2 <= band 2 <= upper2. A channel without
 // an applied table marks nothing.
+//
+// View: the camera sits in the head. Blob positions are those seen with the head at rest (j1 and
+// j2 at 0); the head's pan (j2, positive to the left) and tilt (j1, positive up) shift the scene
+// by whole pixels, rounded to the nearest: x + pan / kPanPerPixel, y + tilt / kTiltPerPixel. The
+// field of view is 52 degrees (907571 microradians) across the 88 columns and across the 60 image
+// rows, so a blob kPanPerPixel to the right of the image centre is one column right of column 44.
 #pragma once
 
 #include <cstddef>
@@ -35,11 +41,17 @@ class Camera {
   static constexpr int kWidth = 88;
   static constexpr int kHeight = 61;  // 60 image rows and the tag row
   static constexpr int kChannels = 8;
+  static constexpr double kFieldOfViewUrad = 907571.2;
+  static constexpr double kPanPerPixel = kFieldOfViewUrad / kWidth;          // microradians
+  static constexpr double kTiltPerPixel = kFieldOfViewUrad / (kHeight - 1);  // microradians
 
   void SetBackground(const CameraColour& colour) { background_ = colour; }
   void PlaceBlob(int id, const CameraBlob& blob) { blobs_[id] = blob; }
   bool MoveBlob(int id, int x, int y);
   void RemoveBlob(int id) { blobs_.erase(id); }
+  void ClearBlobs() { blobs_.clear(); }
+  // The head angles (microradians) the next frames are rendered from.
+  void SetView(int32_t tiltUrad, int32_t panUrad);
 
   // Takes the records of a colour table vector (OCdtVectorData) that Chromix applied: each record
   // in use sets the table of every channel in its mask. Refuses a vector that does not fit.
@@ -50,13 +62,15 @@ class Camera {
   // Renders the scene as seen at frameNumber into a frame vector of FrameBytes() bytes.
   void Render(int32_t frameNumber, uint8_t* vector) const;
 
-  // The colour of one pixel of the scene (blobs later in id order cover earlier ones).
+  // The colour of one pixel of the scene (blobs later in id order cover earlier ones), as seen
+  // from the current view.
   CameraColour PixelAt(int x, int y) const;
 
  private:
   bool Matches(int channel, const CameraColour& c) const;
 
   CameraColour background_;
+  int shiftX_ = 0, shiftY_ = 0;  // the view's shift of the scene, in pixels
   std::map<int, CameraBlob> blobs_;
   bool tableSet_[kChannels] = {};
   uint32_t tables_[kChannels][32] = {};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/robot/camera_scene.h"
 #include "services/vectors/vector_layout.h"
 #include "services/velor/control_numbers.h"
 
@@ -94,8 +95,9 @@ int32_t SimulatedRobot::Control(int32_t command, const uint8_t* data, size_t siz
       std::memcpy(answer, &key, 4);
       return 0;
     }
-    case velor::kCancelSyncKey:
     case velor::kSetCdtVector:
+      return ApplyColourTables(data, size);
+    case velor::kCancelSyncKey:
     case velor::kDisableSaveEeprom:
     case velor::kSaveErrorFactor:
       return 0;
@@ -230,7 +232,33 @@ int64_t SimulatedRobot::WriteSensorFrame(void* base) const {
 }
 
 bool SimulatedRobot::Owns(const std::string& verb) {
-  return verb == "attitude" || verb == "paw" || verb == "distance" || verb == "push";
+  return verb == "attitude" || verb == "paw" || verb == "distance" || verb == "push" ||
+         IsSceneVerb(verb);
+}
+
+// The request names the colour table vector by its region id; the tables are read from the
+// region only when it is attached here and large enough for the vector.
+int32_t SimulatedRobot::ApplyColourTables(const uint8_t* data, size_t size) {
+  if (size < 4 || !regionReader_) return kBadRequest;
+  int32_t id;
+  std::memcpy(&id, data, 4);
+  size_t regionSize = 0;
+  const uint8_t* vector = regionReader_(id, &regionSize);
+  if (vector == nullptr || !camera_.ApplyTables(vector, regionSize)) return kBadRequest;
+  return 0;
+}
+
+int32_t SimulatedRobot::MeasuredAngle(const char* locator) const {
+  const Primitive* p = model_.ByLocator(locator);
+  const JointState* j = p == nullptr ? nullptr : Joint(p->id);
+  return j == nullptr ? 0 : j->measured;
+}
+
+int64_t SimulatedRobot::RenderCameraFrame(uint8_t* vector) {
+  camera_.SetView(MeasuredAngle("PRM:/r1/c1-Joint2:j1"), MeasuredAngle("PRM:/r1/c1/c2-Joint2:j2"));
+  const int64_t frame = tick_ - 1;
+  camera_.Render(static_cast<int32_t>(frame), vector);
+  return frame;
 }
 
 bool SimulatedRobot::Apply(const scenario::Event& event) {
@@ -253,6 +281,8 @@ bool SimulatedRobot::Apply(const scenario::Event& event) {
       }
     } else if (verb == "distance") {
       world_.distanceUm = Micro(std::stod(event.Arg("mm")) * 1000.0);
+    } else if (IsSceneVerb(verb)) {
+      if (!ApplySceneEvent(camera_, event)) return false;
     } else if (verb == "push") {
       const Primitive* p = model_.ByLocator(event.Arg("joint"));
       if (p == nullptr || p->kind != Kind::Joint) return false;

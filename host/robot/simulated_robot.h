@@ -13,11 +13,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "host/robot/camera.h"
 #include "host/robot/joint_state.h"
 #include "host/robot/robot_model.h"
 #include "host/scenario/scenario.h"
@@ -67,6 +69,16 @@ class SimulatedRobot {
   const JointState* Joint(int32_t id) const;
   const World& world() const { return world_; }
 
+  // The camera takes a picture with every sensor frame, at the frame's last tick, from the head's
+  // measured j1 (tilt) and j2 (pan). Renders it into a frame vector of Camera::FrameBytes() bytes
+  // and returns its frame number.
+  int64_t RenderCameraFrame(uint8_t* vector);
+  const Camera& camera() const { return camera_; }
+  // How the host maps a shared region id to its bytes and size (null when it cannot): the colour
+  // tables of a set-colour-table control are read from Chromix's vector through it.
+  using RegionReader = std::function<const uint8_t*(int32_t id, size_t* size)>;
+  void SetRegionReader(RegionReader reader) { regionReader_ = std::move(reader); }
+
  private:
   struct Pending {
     uint64_t handle;
@@ -81,6 +93,8 @@ class SimulatedRobot {
   void Sample();
   void TraceEvent(const scenario::Event& event);
   int32_t SensorValue(const Primitive& p, int16_t* drive) const;
+  int32_t ApplyColourTables(const uint8_t* data, size_t size);
+  int32_t MeasuredAngle(const char* locator) const;
 
   const Model& model_;
   std::ostream* trace_;
@@ -98,6 +112,8 @@ class SimulatedRobot {
   std::vector<SampleValue> frame_[kSamplesPerFrame];
   int samples_ = 0;
   int64_t frameStart_ = 0;
+  Camera camera_;
+  RegionReader regionReader_;
 };
 
 }  // namespace robot

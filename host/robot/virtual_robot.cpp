@@ -2,7 +2,12 @@
 //
 // Services:
 //   observer "OVirtualRobot.Effector.OCommandVectorData.O" -- the engines' command vectors;
-//   subject  "OVirtualRobot.Sensor.OSensorFrameVectorData.S" -- a sensor frame every 32 ms.
+//   subject  "OVirtualRobot.Sensor.OSensorFrameVectorData.S" -- a sensor frame every 32 ms;
+//   subject  "OVirtualRobot.FbkImageSensor.OFbkImageVectorData.S" -- a camera frame every 32 ms,
+//            taken at the last tick of each sensor frame (camera.h), to every observer (an
+//            observer's skip count decides which frames reach it);
+//   observer "OVirtualRobot.CdtTable.OCdtVectorData.O" -- Chromix's colour table subject; the
+//            tables themselves arrive by the set-colour-table control naming Chromix's vector.
 // Requests (selectors 4-10): Open, Close, Control of the VELOR functions (vr_requests.h); the
 // asynchronous requests are not served here and are logged.
 //
@@ -11,14 +16,16 @@
 // a ready, and every fourth tick send one sensor frame to each ready observer.
 //
 // Buffers: a command vector's region is the engine's; this object holds one reference while the
-// vector is queued. Sensor frame vectors are this object's, made once and reused when no observer
-// holds them any more.
+// vector is queued. Sensor frame and camera frame vectors are this object's, made once and reused
+// when no observer holds them any more. Colour table vectors are Chromix's: attached here once and
+// read when a control names them.
 //
 // Arguments: --scenario FILE (optional). Environment: QBX_MODEL (the robot model), QBX_OUTPUT (the
 // trace goes to robot-trace.csv there).
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +35,7 @@
 #include "host/robot/vr_requests.h"
 #include "host/scenario/scenario.h"
 #include "host/sysobj/common/request_entry.h"
+#include "host/robot/camera.h"
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/object/entry_table.h"
@@ -45,8 +53,13 @@ constexpr int32_t kSelEffectorNotify = 21;
 constexpr int32_t kSelSensorControl = 22;
 constexpr int32_t kSelSensorReady = 23;
 constexpr int32_t kSelTick = 24;
+constexpr int32_t kSelCameraControl = 25;
+constexpr int32_t kSelCameraReady = 26;
+constexpr int32_t kSelTableConnect = 27;
+constexpr int32_t kSelTableNotify = 28;
 constexpr uint64_t kTickUs = robot::kTickMs * 1000;
 constexpr size_t kMaxSensorVectors = 8;
+constexpr size_t kMaxCameraVectors = 8;
 
 class VirtualRobot : public OSystemObject {
  public:
@@ -61,6 +74,7 @@ class VirtualRobot : public OSystemObject {
     const char* output = std::getenv("QBX_OUTPUT");
     if (output != nullptr && *output != '\0') trace_.open(std::string(output) + "/robot-trace.csv");
     sim_ = std::make_unique<robot::SimulatedRobot>(*model, trace_.is_open() ? &trace_ : nullptr);
+    sim_->SetRegionReader([this](int32_t id, size_t* size) { return AttachedRegion(id, size); });
 
     effector_.SetNotifyEntry({myOID_, kSelEffectorNotify});
     sensor_.SetReadyEntry({myOID_, kSelSensorReady});
@@ -69,11 +83,18 @@ class VirtualRobot : public OSystemObject {
                                   "OVirtualRobot.Effector.OCommandVectorData.O");
     services.RegisterServiceEntry({myOID_, kSelSensorControl},
                                   "OVirtualRobot.Sensor.OSensorFrameVectorData.S");
+    camera_.SetReadyEntry({myOID_, kSelCameraReady});
+    cdtTable_.SetNotifyEntry({myOID_, kSelTableNotify});
+    services.RegisterServiceEntry({myOID_, kSelCameraControl},
+                                  "OVirtualRobot.FbkImageSensor.OFbkImageVectorData.S");
+    services.RegisterServiceEntry({myOID_, kSelTableConnect},
+                                  "OVirtualRobot.CdtTable.OCdtVectorData.O");
     return oSUCCESS;
   }
 
   OStatus DoStart(const OSystemEvent&) override {
     effector_.SendReadyAll(objcommASSERT_READY);
+    cdtTable_.SendReadyAll(objcommASSERT_READY);
     uint64_t now = 0;
     HostNow(&now);
     return HostSetTimer(now, kSelTick);
@@ -131,6 +152,26 @@ class VirtualRobot : public OSystemObject {
     sensor_.ReadyHandler(*static_cast<OReadyMessage*>(message), loader::InvocationSize());
   }
 
+  void CameraControl(void* message) {
+    camera_.ControlHandler(*static_cast<OControlMessage*>(message), 0, loader::InvocationSize());
+  }
+
+  void CameraReady(void* message) {
+    camera_.ReadyHandler(*static_cast<OReadyMessage*>(message), loader::InvocationSize());
+  }
+
+  void TableConnect(void* message) {
+    cdtTable_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0, loader::InvocationSize());
+  }
+
+  // Chromix sends nothing on its table subject; whatever arrives is handed back unused.
+  void TableNotify(void* message) {
+    ONotifyEvent event;
+    cdtTable_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event,
+                            loader::InvocationSize());
+    cdtTable_.SendReady(objcommASSERT_READY, event.SenderID());
+  }
+
   void Tick(void*) {
     if (stopped_) return;
     uint64_t now = 0;
@@ -143,7 +184,10 @@ class VirtualRobot : public OSystemObject {
       ++nextEvent_;
     }
     for (uint64_t handle : sim_->Tick()) Release(handle);
-    if (sim_->FrameComplete()) SendSensorFrame();
+    if (sim_->FrameComplete()) {
+      SendSensorFrame();
+      SendCameraFrame();
+    }
     HostSetTimer(now + kTickUs, kSelTick);
   }
 
@@ -219,6 +263,62 @@ class VirtualRobot : public OSystemObject {
     }
   }
 
+  // A camera frame vector no observer holds any more, or a new one.
+  RCRegion* FreeCameraVector() {
+    for (RCRegion* r : cameraVectors_)
+      if (r->NumberOfReference() == 1) return r;
+    if (cameraVectors_.size() == kMaxCameraVectors) return nullptr;
+    size_t page = 0;
+    GetPageSize(&page);
+    const size_t size = (robot::Camera::FrameBytes() + page - 1) / page * page;
+    MemoryRegionID id = 0;
+    void* base = nullptr;
+    if (NewSharedMemoryRegion(size, 2, &id, &base) != oSUCCESS) return nullptr;
+    if (AllowToAttachMemoryRegion(id, 1, 0, 0) != oSUCCESS) {
+      DeleteSharedMemoryRegion(id);
+      return nullptr;
+    }
+    auto* region = new RCRegion(id, 0, base, size);
+    cameraVectors_.push_back(region);
+    return region;
+  }
+
+  // Every observer gets the frame's data, ready or not: the subject keeps only the newest unit
+  // for one that has not re-asserted, and its skip count picks the frames it takes.
+  void SendCameraFrame() {
+    if (camera_.NumberOfObservers() == 0) return;
+    RCRegion* region = FreeCameraVector();
+    if (region == nullptr) {
+      ConsolePrintf("OVirtualRobot: no free camera frame vector at tick %lld\n",
+                    static_cast<long long>(sim_->tick()));
+      return;
+    }
+    auto* base = reinterpret_cast<uint8_t*>(region->Base());
+    sim_->RenderCameraFrame(base);
+    VectorDataHeader* h = vec::Header(base);
+    h->memoryRegionID = region->MemID();
+    h->regionSize = static_cast<uint32_t>(region->Size());
+    for (const OObserverInfo& observer : camera_) {
+      camera_.SetData(observer, region);
+      camera_.NotifyObserver(observer);
+    }
+  }
+
+  // A region another object shares with every object (Chromix's colour table vector), attached
+  // once; null when it cannot be attached.
+  const uint8_t* AttachedRegion(int32_t id, size_t* size) {
+    auto it = attached_.find(id);
+    if (it == attached_.end()) {
+      void* base = nullptr;
+      size_t bytes = 0;
+      if (AttachMemoryRegion(id, 1, &base) != oSUCCESS || base == nullptr) return nullptr;
+      if (SizeOfMemoryRegion(id, &bytes) != oSUCCESS) return nullptr;
+      it = attached_.emplace(id, std::make_pair(static_cast<const uint8_t*>(base), bytes)).first;
+    }
+    *size = it->second.second;
+    return it->second.first;
+  }
+
   std::unique_ptr<robot::SimulatedRobot> sim_;
   std::ofstream trace_;
   std::vector<scenario::Event> events_;
@@ -227,6 +327,10 @@ class VirtualRobot : public OSystemObject {
   OSubject sensor_;
   std::vector<Playing> playing_;
   std::vector<RCRegion*> sensorVectors_;
+  OSubject camera_;
+  OObserver cdtTable_;
+  std::vector<RCRegion*> cameraVectors_;
+  std::map<int32_t, std::pair<const uint8_t*, size_t>> attached_;
   bool stopped_ = false;
 };
 
@@ -259,6 +363,10 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelSensorControl, &Entry<&VirtualRobot::SensorControl>},
     {kSelSensorReady, &Entry<&VirtualRobot::SensorReady>},
     {kSelTick, &Entry<&VirtualRobot::Tick>},
+    {kSelCameraControl, &Entry<&VirtualRobot::CameraControl>},
+    {kSelCameraReady, &Entry<&VirtualRobot::CameraReady>},
+    {kSelTableConnect, &Entry<&VirtualRobot::TableConnect>},
+    {kSelTableNotify, &Entry<&VirtualRobot::TableNotify>},
     {kEntryTableEnd, &ObjectStartup},
 };
 

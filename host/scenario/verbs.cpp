@@ -10,6 +10,9 @@ const std::vector<VerbSpec>& Verbs() {
       {"paw", {"leg", "state"}, {}},         // leg 0-3 or all; state up or down
       {"distance", {"mm"}, {}},              // distance ahead in millimetres
       {"push", {"joint", "offset"}, {}},     // joint locator; offset in microradians, 0 releases
+      // The camera's scene (host/robot/camera_scene.h).
+      {"ball", {"x", "y", "colour"}, {"id", "radius"}},  // pixels seen from the head at rest
+      {"scene", {}, {"background", "clear"}},            // a colour; clear=balls removes them all
       // The Kinex client (host/client): Move requests and its own readiness for replies.
       {"move", {"type", "mask"}, {"name", "id", "count", "block"}},  // see host/client/client_moves.h
       {"hold", {"service"}, {}},     // finish or report: stop asserting ready after the next message

@@ -1,0 +1,190 @@
+// colour_client: a test object that plays an outside client of Chromix. It sends colour detection
+// commands at scripted virtual times and prints on its console every reply and channel result that
+// reaches it, one line each.
+//
+// Services (connected by the test's connection file):
+//   "ColourClient.Command.CdtCntrl.S"   commands to "Chromix.Command.CdtCntrl.O"; each names the
+//                                       client's own Control observer as its requester
+//   "ColourClient.Control.CdtResults.O" replies, from "Chromix.Control.CdtResults.S":
+//                                       "reply command=<c> status=<s>"
+//   "ColourClient.Channel.CdtResults.O" results of one channel, from "Chromix.ChannelN.CdtResults.S":
+//                                       "result frame=<f> mode=<m> status=<s> tag=<t> pixels=<p>
+//                                        centre=<x>,<y> size=<w>,<h> colour=<b0>,<b2>,<b1>
+//                                        ratio=<r>" (one line)
+// Arguments, each run at a virtual time in milliseconds after Start:
+//   cdt:MS:COMMAND:CHANNEL[:ROW]   a CdtCntrl; ROW (decimal or 0x hex) fills all 32 table rows
+// Commands wait in the client until Chromix's command observer is ready; one goes per notification.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/loader/loader.h"
+#include "objects/chromix/cdt_records.h"
+#include "runtime/comm/events.h"
+#include "runtime/comm/oobserver.h"
+#include "runtime/comm/osubject.h"
+#include "runtime/kernel/kernel_calls.h"
+#include "runtime/libc/console_stream.h"
+#include "runtime/object/entry_glue.h"
+#include "runtime/object/entry_table.h"
+#include "runtime/object/oobject.h"
+#include "runtime/startup/object_startup.h"
+
+namespace {
+
+enum Sel : int32_t {
+  kCommandControl = 4, kCommandReady, kControlConnect, kControlNotify, kChannelConnect,
+  kChannelNotify, kTimer
+};
+
+struct Action {
+  uint64_t atUs;
+  int32_t command;
+  int32_t channel;
+  uint32_t row;
+};
+
+class ColourClient : public OObject {
+ public:
+  OStatus DoInit(const OSystemEvent&) override {
+    RegisterServiceEntry({myOID_, kCommandControl}, "ColourClient.Command.CdtCntrl.S");
+    RegisterServiceEntry({myOID_, kControlConnect}, "ColourClient.Control.CdtResults.O");
+    RegisterServiceEntry({myOID_, kChannelConnect}, "ColourClient.Channel.CdtResults.O");
+    command.SetReadyEntry({myOID_, kCommandReady});
+    control.SetNotifyEntry({myOID_, kControlNotify});
+    channel.SetNotifyEntry({myOID_, kChannelNotify});
+    for (const std::string& a : loader::ProgramArguments()) Parse(a);
+    std::stable_sort(actions.begin(), actions.end(),
+                     [](const Action& a, const Action& b) { return a.atUs < b.atUs; });
+    return oSUCCESS;
+  }
+  OStatus DoStart(const OSystemEvent&) override {
+    uint64_t now = 0;
+    HostNow(&now);
+    for (const Action& a : actions) HostSetTimer(now + a.atUs, kTimer);
+    control.SendReadyAll(objcommASSERT_READY);
+    channel.SendReadyAll(objcommASSERT_READY);
+    return oSUCCESS;
+  }
+
+  void Timer(void*) {
+    if (next < actions.size()) queue.push_back(actions[next++]);
+    Flush();
+  }
+  void Flush() {
+    if (queue.empty() || !command.IsAnyReady()) return;
+    const Action a = queue.front();
+    queue.pop_front();
+    CdtCntrl c{};
+    c.requester = control.NotifyEntry();
+    c.command = a.command;
+    c.channel = a.channel;
+    for (uint32_t& row : c.table) row = a.row;
+    command.SetData(&c, sizeof c);
+    command.NotifyObservers();
+  }
+
+  void Control(void* message) {
+    for (const CdtResults& r : Receive(control, message)) {
+      ConsolePrintf("reply command=%d status=%d\n", static_cast<int>(r.mode),
+                    static_cast<int>(r.status));
+    }
+    control.SendReadyAll(objcommASSERT_READY);
+  }
+  void Channel(void* message) {
+    for (const CdtResults& r : Receive(channel, message)) {
+      ConsolePrintf(
+          "result frame=%d mode=%d status=%d tag=%d pixels=%d centre=%d,%d size=%d,%d "
+          "colour=%d,%d,%d ratio=%d\n",
+          static_cast<int>(r.frameNumber), static_cast<int>(r.mode), static_cast<int>(r.status),
+          static_cast<int>(r.tagInfo), static_cast<int>(r.pixelCount),
+          static_cast<int>(r.centerX), static_cast<int>(r.centerY), static_cast<int>(r.width),
+          static_cast<int>(r.height), static_cast<int>(r.centreBand0),
+          static_cast<int>(r.centreBand2), static_cast<int>(r.centreBand1),
+          static_cast<int>(r.ratio));
+    }
+    channel.SendReadyAll(objcommASSERT_READY);
+  }
+
+  OSubject command;
+  OObserver control, channel;
+
+ private:
+  void Parse(const std::string& argument) {
+    std::vector<std::string> p;
+    std::stringstream in(argument);
+    for (std::string part; std::getline(in, part, ':');) p.push_back(part);
+    if (p.size() < 4 || p[0] != "cdt") {
+      ConsolePrintf("colour_client: ignored argument %s\n", argument.c_str());
+      return;
+    }
+    actions.push_back({std::strtoull(p[1].c_str(), nullptr, 10) * 1000,
+                       static_cast<int32_t>(std::strtol(p[2].c_str(), nullptr, 0)),
+                       static_cast<int32_t>(std::strtol(p[3].c_str(), nullptr, 0)),
+                       p.size() > 4 ? static_cast<uint32_t>(std::strtoul(p[4].c_str(), nullptr, 0))
+                                    : 0u});
+  }
+  static std::vector<CdtResults> Receive(OObserver& observer, void* message) {
+    ONotifyEvent event;
+    observer.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+    std::vector<CdtResults> out;
+    for (int i = 0; i < event.NumOfData(); ++i) {
+      const RCRegion* r = event.RCData(i);
+      if (r == nullptr || r->Base() == nullptr || r->Size() < sizeof(CdtResults)) {
+        ConsolePrintf("short record\n");
+        continue;
+      }
+      CdtResults record;
+      std::memcpy(&record, r->Base(), sizeof record);
+      out.push_back(record);
+    }
+    return out;
+  }
+
+  std::vector<Action> actions;
+  size_t next = 0;
+  std::deque<Action> queue;
+};
+
+ColourClient theClient;
+
+void CommandControl(void* message) {
+  theClient.command.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
+  EndEntry();
+}
+
+void CommandReady(void* message) {
+  theClient.command.ReadyHandler(*static_cast<const OReadyMessage*>(message));
+  theClient.Flush();
+  EndEntry();
+}
+
+template <OObserver ColourClient::*Observer>
+void ObserverConnect(void* message) {
+  (theClient.*Observer).ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
+  EndEntry();
+}
+
+}  // namespace
+
+ObjectEntry ObjectEntryTable[] = {
+    {kSelectorInit, &LifeCycleEntry<theClient, LifeCycle::kInit>},
+    {kSelectorStart, &LifeCycleEntry<theClient, LifeCycle::kStart>},
+    {kSelectorStop, &LifeCycleEntry<theClient, LifeCycle::kStop>},
+    {kSelectorDestroy, &LifeCycleEntry<theClient, LifeCycle::kDestroy>},
+    {kCommandControl, &CommandControl},
+    {kCommandReady, &CommandReady},
+    {kControlConnect, &ObserverConnect<&ColourClient::control>},
+    {kControlNotify, &MethodEntry<theClient, &ColourClient::Control>},
+    {kChannelConnect, &ObserverConnect<&ColourClient::channel>},
+    {kChannelNotify, &MethodEntry<theClient, &ColourClient::Channel>},
+    {kTimer, &MethodEntry<theClient, &ColourClient::Timer>},
+    {kEntryTableEnd, &ObjectStartup},
+};
+
+ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }
