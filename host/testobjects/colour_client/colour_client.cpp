@@ -2,7 +2,8 @@
 // commands at scripted virtual times and prints on its console every reply and channel result that
 // reaches it, one line each.
 //
-// Services (connected by the test's connection file):
+// Services (connected by the test's connection file; "ColourClient" is replaced by NAME when an
+// argument name:NAME is given, so that two clients can run side by side):
 //   "ColourClient.Command.CdtCntrl.S"   commands to "Chromix.Command.CdtCntrl.O"; each names the
 //                                       client's own Control observer as its requester
 //   "ColourClient.Control.CdtResults.O" replies, from "Chromix.Control.CdtResults.S":
@@ -12,7 +13,9 @@
 //                                        centre=<x>,<y> size=<w>,<h> colour=<b0>,<b2>,<b1>
 //                                        ratio=<r>" (one line)
 // Arguments, each run at a virtual time in milliseconds after Start:
-//   cdt:MS:COMMAND:CHANNEL[:ROW]   a CdtCntrl; ROW (decimal or 0x hex) fills all 32 table rows
+//   cdt:MS:COMMAND:CHANNEL[:ROW[:OID:SELECTOR]]
+//       a CdtCntrl; ROW (decimal or 0x hex) fills all 32 table rows; OID and SELECTOR name another
+//       requester than the client's own Control observer (an object posing as another)
 // Commands wait in the client until Chromix's command observer is ready; one goes per notification.
 #include <algorithm>
 #include <cstdio>
@@ -47,18 +50,20 @@ struct Action {
   int32_t command;
   int32_t channel;
   uint32_t row;
+  bool ownRequester;
+  OServiceEntry requester;
 };
 
 class ColourClient : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
-    RegisterServiceEntry({myOID_, kCommandControl}, "ColourClient.Command.CdtCntrl.S");
-    RegisterServiceEntry({myOID_, kControlConnect}, "ColourClient.Control.CdtResults.O");
-    RegisterServiceEntry({myOID_, kChannelConnect}, "ColourClient.Channel.CdtResults.O");
+    for (const std::string& a : loader::ProgramArguments()) Parse(a);
+    RegisterServiceEntry({myOID_, kCommandControl}, (name + ".Command.CdtCntrl.S").c_str());
+    RegisterServiceEntry({myOID_, kControlConnect}, (name + ".Control.CdtResults.O").c_str());
+    RegisterServiceEntry({myOID_, kChannelConnect}, (name + ".Channel.CdtResults.O").c_str());
     command.SetReadyEntry({myOID_, kCommandReady});
     control.SetNotifyEntry({myOID_, kControlNotify});
     channel.SetNotifyEntry({myOID_, kChannelNotify});
-    for (const std::string& a : loader::ProgramArguments()) Parse(a);
     std::stable_sort(actions.begin(), actions.end(),
                      [](const Action& a, const Action& b) { return a.atUs < b.atUs; });
     return oSUCCESS;
@@ -81,7 +86,7 @@ class ColourClient : public OObject {
     const Action a = queue.front();
     queue.pop_front();
     CdtCntrl c{};
-    c.requester = control.NotifyEntry();
+    c.requester = a.ownRequester ? control.NotifyEntry() : a.requester;
     c.command = a.command;
     c.channel = a.channel;
     for (uint32_t& row : c.table) row = a.row;
@@ -119,15 +124,21 @@ class ColourClient : public OObject {
     std::vector<std::string> p;
     std::stringstream in(argument);
     for (std::string part; std::getline(in, part, ':');) p.push_back(part);
+    if (p.size() == 2 && p[0] == "name") {
+      name = p[1];
+      return;
+    }
     if (p.size() < 4 || p[0] != "cdt") {
       ConsolePrintf("colour_client: ignored argument %s\n", argument.c_str());
       return;
     }
-    actions.push_back({std::strtoull(p[1].c_str(), nullptr, 10) * 1000,
-                       static_cast<int32_t>(std::strtol(p[2].c_str(), nullptr, 0)),
-                       static_cast<int32_t>(std::strtol(p[3].c_str(), nullptr, 0)),
+    auto number = [&](size_t i) {
+      return i < p.size() ? static_cast<int32_t>(std::strtol(p[i].c_str(), nullptr, 0)) : 0;
+    };
+    actions.push_back({std::strtoull(p[1].c_str(), nullptr, 10) * 1000, number(2), number(3),
                        p.size() > 4 ? static_cast<uint32_t>(std::strtoul(p[4].c_str(), nullptr, 0))
-                                    : 0u});
+                                    : 0u,
+                       p.size() < 7, OServiceEntry{number(5), number(6)}});
   }
   static std::vector<CdtResults> Receive(OObserver& observer, void* message) {
     ONotifyEvent event;
@@ -146,6 +157,7 @@ class ColourClient : public OObject {
     return out;
   }
 
+  std::string name = "ColourClient";
   std::vector<Action> actions;
   size_t next = 0;
   std::deque<Action> queue;

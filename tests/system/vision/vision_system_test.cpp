@@ -25,10 +25,12 @@ std::string WriteScenario(const std::string& text) {
   return path;
 }
 
-qbxtest::BootRun BootChromix(const std::string& scenario, const std::string& client, int runlengthMs) {
+qbxtest::BootRun BootChromix(const std::string& scenario, const std::string& client, int runlengthMs,
+                             const std::string& connections = "vision.conf",
+                             const std::string& morePrograms = "") {
   return qbxtest::BootSystem(
       "model QBX-110\n"
-      "connections {source}/config/connect/vision.conf\n"
+      "connections {source}/config/connect/" + connections + "\n"
       "root {source}/flashcard\n"
       "runlength " + std::to_string(runlengthMs) + "\n"
       "program OServiceManager OServiceManager\n"
@@ -36,7 +38,7 @@ qbxtest::BootRun BootChromix(const std::string& scenario, const std::string& cli
       "program ODesignedRobot ODesignedRobot\n"
       "program OVirtualRobot OVirtualRobot --scenario " + WriteScenario(scenario) + "\n"
       "program Chromix chromix\n"
-      "program ColourClient colour_client " + client + "\n");
+      "program ColourClient colour_client " + client + "\n" + morePrograms);
 }
 
 qbxtest::BootRun BootTracking(const std::string& model, const std::string& scenario,
@@ -142,6 +144,31 @@ TEST(VisionSystem, ChromixCommandsAndChannelResults) {
             }));
   EXPECT_EQ(run.Console("Chromix"), Lines{});
   EXPECT_EQ(run.Console("OVirtualRobot"), Lines{});
+}
+
+// A command names the requester whose observer gets the reply. Intruder (oid 7) sends a table for
+// channel 2 naming ColourClient's Control observer (oid 6, selector 7): Chromix executes it, but
+// since the kernel says the command came from another object than the requester's, no reply goes
+// to anyone. ColourClient's own table for the same channel then finds the channel busy.
+TEST(VisionSystem, NoReplyToAnObserverOfAnotherObject) {
+  const auto run = BootChromix("at 0ms ball x=60 y=20 colour=pink\n", "cdt:200:0:2:0xD2BEA08C", 400,
+                               "vision-intruder.conf",
+                               "program Intruder colour_client name:Intruder "
+                               "cdt:100:0:2:0xD2BEA08C:6:7\n");
+  const std::string colour = " colour=16,128,128 ratio=";
+  EXPECT_EQ(run.Console("ColourClient"),
+            (Lines{"result frame=7 mode=4 status=6 tag=7 pixels=15 centre=0,0 size=0,0" + colour + "0",
+                   "result frame=15 mode=4 status=5 tag=15 pixels=0 centre=0,0 size=0,0" + colour + "0",
+                   "result frame=23 mode=4 status=5 tag=23 pixels=95 centre=120,40 size=23,23" +
+                       colour + "100",
+                   "result frame=31 mode=4 status=5 tag=31 pixels=95 centre=120,40 size=23,23" +
+                       colour + "100",
+                   "reply command=0 status=1",
+                   "result frame=39 mode=4 status=5 tag=39 pixels=95 centre=120,40 size=23,23" +
+                       colour + "100",
+                   "result frame=47 mode=4 status=5 tag=47 pixels=95 centre=120,40 size=23,23" +
+                       colour + "100"}));
+  EXPECT_EQ(run.Console("Intruder"), Lines{});
 }
 
 // Trace lines of one joint at the given ticks.
