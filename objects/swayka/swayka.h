@@ -32,7 +32,9 @@
 class SWAYKA : public OObject {
  public:
   static constexpr int32_t kBodyMask = TailMask;
-  static constexpr bool kCopyEngineEntry = false;  // results carry engineEntry (-1, -1)
+  // Results name SWAYKA's own command entry, as its registrations do: Kinex takes a result only
+  // from the engine that the running motion's entry names.
+  static constexpr bool kCopyEngineEntry = true;
   static constexpr const char* kDoInitError = " ---- Error! SWAYKA::DoInit()";
   static constexpr const char* kReceiveCntrlError = " ---- Error! SWAYKA::ReceiveCntrl()";
 

@@ -77,7 +77,7 @@ TEST_F(SwaykaObjectTest, RegistersSixteenMotionsInTwoBatches) {
   }
 }
 
-TEST_F(SwaykaObjectTest, SwingPlaysOneSinePeriodAndReportsWithoutEngineEntry) {
+TEST_F(SwaykaObjectTest, SwingPlaysOneSinePeriodAndReportsWithItsEngineEntry) {
   Boot();
   Tail(100, 0, 0);
   StartMotion("oSwinging", StartMotionStart, TailBlock(1000, 400000, 200000).data());
@@ -91,7 +91,8 @@ TEST_F(SwaykaObjectTest, SwingPlaysOneSinePeriodAndReportsWithoutEngineEntry) {
   frames.insert(frames.end(), rest.frames.begin(), rest.frames.end());
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusComplete);
-  EXPECT_EQ(results[0].engineEntry, (OServiceEntry{-1, -1}));
+  // The entry Kinex sent the command to, which Kinex checks against the running motion's engine.
+  EXPECT_EQ(results[0].engineEntry, (OServiceEntry{100, SWAYKA::kCntrlNotify}));
   EXPECT_STREQ(results[0].name, "oSwinging");
   EXPECT_EQ(BlockWord(results[0], 1), 1000);
   EXPECT_EQ(BlockWord(results[0], 2), 400000);
