@@ -14,12 +14,21 @@ build/bin/zelko config/boot/default.boot --output out "$@" > out/run.txt 2>&1 ||
 client=out/Client.console
 echo "Main job finished (kernel status $status); output in out/, trace in out/robot-trace.csv"
 if [[ -f $client ]]; then
-  echo "Motions run (motion, frame of its last joint frame):"
-  sed -n 's/^ReportPosture .* name=\([^ ]*\) frame=\(.*\)$/  \1 at frame \2/p' "$client"
+  # Body parts by the mask each line carries.
+  part='s/mask=0x00000111/whole body/; s/mask=0x00000100/head/; s/mask=0x00000010/legs/; s/mask=0x00000001/tail/'
+  echo "Motions run (motion, body part, frame of its last joint frame):"
+  sed -e "$part" -n -e 's/^ReportPosture [^ ]* id=[^ ]* \(.*\) name=\([^ ]*\) frame=\(.*\)$/  \2 (\1) at frame \3/p' \
+    "$client"
   echo "Commands finished:"
-  sed -n -e 's/^FinishCommand 0x01030001 id=\([^ ]*\) .* name=\([^ ]*\) .*$/  id \1 \2: complete/p' \
-    -e 's/^FinishCommand 0x01030002 id=\([^ ]*\) .* name=\([^ ]*\) .*$/  id \1 \2: incomplete/p' "$client"
-  final=$(sed -n 's/^FinishCommand 0x01030001 .* name=\([^ ]*\) .*$/\1/p' "$client" | tail -n 1)
-  echo "Final posture: ${final:-oNeutral}"
+  sed -e "$part" -n \
+    -e 's/^FinishCommand 0x01030001 id=\([^ ]*\) \(.*\) name=\([^ ]*\) .*$/  id \1 \3 (\2): complete/p' \
+    -e 's/^FinishCommand 0x01030002 id=\([^ ]*\) \(.*\) name=\([^ ]*\) .*$/  id \1 \3 (\2): incomplete/p' \
+    "$client"
+  echo "Final postures (the last completed command of each body part):"
+  for name in "whole body" head legs tail; do
+    final=$(sed -e "$part" -n -e "s/^FinishCommand 0x01030001 .* $name name=\([^ ]*\) .*$/\1/p" "$client" |
+      tail -n 1)
+    echo "  $name: ${final:-oNeutral}"
+  done
 fi
 exit "$status"

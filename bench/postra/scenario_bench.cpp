@@ -1,6 +1,6 @@
 // The main job as a benchmark: the whole booted robot (kernel, system objects, simulated robot,
-// Kinex, POSTRA, stand-in engines and the client) playing config/boot/default.boot, 17 s of
-// virtual time. Prints the best and median wall time of five runs, boot to shutdown, as simulated
+// Kinex, the four motion engines, Rangix, Gravix and the client) playing config/boot/default.boot,
+// 23 s of virtual time. Prints the best and median wall time of five runs, boot to shutdown, as simulated
 // seconds per wall second.
 #include <algorithm>
 #include <chrono>
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kSimulatedSeconds = 17.0;  // runlength of config/boot/default.boot
+constexpr double kSimulatedSeconds = 23.0;  // runlength of config/boot/default.boot
 
 double RunOnce(const std::string& directory) {
   const std::string command = std::string("cd " QBX_SOURCE_DIR " && " QBX_BIN_DIR "/zelko ") +

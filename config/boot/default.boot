@@ -1,11 +1,12 @@
-# The main job's boot description: the host's system objects and simulated robot, Kinex with POSTRA
-# for the whole body and stand-in engines for the head, legs and tail, and the scripted client, all
-# playing config/scenarios/default.scn.
+# The main job's boot description: the host's system objects and simulated robot, Kinex with its
+# four motion engines (POSTRA the whole body, TRAKTA the head, GAITRA the legs, SWAYKA the tail),
+# Rangix and Gravix reading the sensor frames, and the scripted client, all playing
+# config/scenarios/default.scn.
 model QBX-110
 root ../../flashcard
 connections ../connect/robot-qbx110.conf
 time fast
-runlength 17000
+runlength 23000
 output ../../out
 program OServiceManager OServiceManager
 program OSystemLogger OSystemLogger
@@ -14,7 +15,9 @@ program ODesignedRobot ODesignedRobot
 program OVirtualRobot OVirtualRobot --scenario config/scenarios/default.scn
 program Kinex kinex
 program POSTRA postra
-program HeadEngine standin_engine HeadEngine config/standin/head.engine
-program LegsEngine standin_engine LegsEngine config/standin/legs.engine
-program TailEngine standin_engine TailEngine config/standin/tail.engine
+program TRAKTA trakta
+program GAITRA gaitra
+program SWAYKA swayka
+program Rangix rangix
+program Gravix gravix
 program Client kinex_client config/scenarios/default.scn

@@ -1,6 +1,6 @@
-// POSTRA on the real kernel with Kinex, stand-in engines for the head, legs and tail, the simulated
-// robot and the scripted client: what crosses the object boundaries, read from the client's
-// console and the robot's trace.
+// POSTRA on the real kernel in the whole robot (Kinex, the part engines TRAKTA, GAITRA and SWAYKA,
+// Rangix, Gravix), the simulated robot and the scripted client: what crosses the object
+// boundaries, read from the client's console and the robot's trace.
 //
 // Trace lines read "tick,play,locator,command,measured,drive,P,I,D": the command frame a joint
 // plays at that 8 ms tick, its measured angle and drive, and the gains in force. From the neutral
@@ -8,15 +8,16 @@
 // from its newest sensor frame, which may lie up to three ticks before the last frame plays.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/support/system_boot.h"
+#include "tests/support/robot_boot.h"
+#include "tests/support/robot_trace.h"
 
 namespace {
 
+using qbxtest::CommandsAt;
+using qbxtest::TraceOf;
 using Lines = std::vector<std::string>;
 
 const std::string kHeadJ1 = "PRM:/r1/c1-Joint2:j1";
@@ -25,24 +26,12 @@ const std::string kFrontJ1 = "PRM:/r4/c1-Joint2:j1";    // joint 6
 const std::string kFront2J1 = "PRM:/r2/c1-Joint2:j1";   // joint 9
 const std::string kHindJ3 = "PRM:/r5/c1/c2/c3-Joint2:j3";  // joint 14
 
+// The whole robot: POSTRA with the part engines and the sensing objects.
 qbxtest::BootRun Boot(const std::string& model, const std::string& scenario, int runlengthMs) {
-  const std::string number = model.substr(4);
-  return qbxtest::BootSystem(
-      "model " + model + "\n" +
-      "connections {source}/config/connect/robot-qbx" + number + ".conf\n"
-      "root {source}/flashcard\n"
-      "runlength " + std::to_string(runlengthMs) + "\n"
-      "program OServiceManager OServiceManager\n"
-      "program OSystemLogger OSystemLogger\n"
-      "program FileSystemManager FileSystemManager\n"
-      "program ODesignedRobot ODesignedRobot\n"
-      "program OVirtualRobot OVirtualRobot --scenario " + scenario + "\n"
-      "program Kinex kinex\n"
-      "program POSTRA postra\n"
-      "program HeadEngine standin_engine HeadEngine {source}/config/standin/head.engine\n"
-      "program LegsEngine standin_engine LegsEngine {source}/config/standin/legs.engine\n"
-      "program TailEngine standin_engine TailEngine {source}/config/standin/tail.engine\n"
-      "program Client kinex_client " + scenario + "\n");
+  qbxtest::RobotSetup setup;
+  setup.model = model;
+  setup.runlengthMs = runlengthMs;
+  return qbxtest::BootRobotFile(setup, scenario);
 }
 
 // Boots with a scenario given as text; both the robot and the client play it.
@@ -53,41 +42,9 @@ qbxtest::BootRun BootScenario(const std::string& model, const std::string& scena
   return Boot(model, path, runlengthMs);
 }
 
-// Trace lines of one joint at the given ticks.
-Lines TraceOf(const qbxtest::BootRun& run, const std::string& locator, const std::vector<int>& ticks) {
-  std::ifstream in(run.directory + "/out/robot-trace.csv");
-  Lines out;
-  for (std::string line; std::getline(in, line);) {
-    for (int tick : ticks) {
-      if (line.rfind(std::to_string(tick) + ",play," + locator + ",", 0) == 0) out.push_back(line);
-    }
-  }
-  return out;
-}
-
-// The commanded angles of several joints at one tick, "a,b,c"; with tick -1 the last commands of
-// the run.
-std::string CommandsAt(const qbxtest::BootRun& run, int tick, const std::vector<std::string>& joints) {
-  std::string out;
-  for (const std::string& locator : joints) {
-    std::ifstream in(run.directory + "/out/robot-trace.csv");
-    std::string command = "none";
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream fields(line);
-      std::string t, kind, loc;
-      std::getline(fields, t, ',');
-      std::getline(fields, kind, ',');
-      std::getline(fields, loc, ',');
-      if (kind != "play" || loc != locator || (tick >= 0 && t != std::to_string(tick))) continue;
-      std::getline(fields, command, ',');
-    }
-    out += (out.empty() ? "" : ",") + command;
-  }
-  return out;
-}
-
-// The main job's scenario: sit, an emergency stop half-way, lie down, the fall-down posture, and
-// the get-up from the side that ends upright. The same on both models.
+// POSTRA's part of the main job's scenario: sit, an emergency stop half-way, lie down, the
+// fall-down posture, and the get-up from the side that ends upright. The same on both models.
+// (The whole-robot test checks the parts' motions that follow.)
 TEST(PostraSystem, DefaultScenarioOnBothModels) {
   const Lines expected = {
       "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSit frame=249",
@@ -102,7 +59,11 @@ TEST(PostraSystem, DefaultScenarioOnBothModels) {
   for (const std::string model : {"QBX-110", "QBX-120"}) {
     SCOPED_TRACE(model);
     const auto run = Boot(model, "{source}/config/scenarios/default.scn", 17000);
-    EXPECT_EQ(run.Console("Client"), expected);
+    Lines wholeBody;
+    for (const std::string& line : run.Console("Client")) {
+      if (line.find(" mask=0x00000111 ") != std::string::npos) wholeBody.push_back(line);
+    }
+    EXPECT_EQ(wholeBody, expected);
     EXPECT_EQ(run.Console("POSTRA"), Lines{});  // no refusals, no errors
   }
 }
