@@ -1,7 +1,7 @@
 # The main job's boot description: the host's system objects and simulated robot, Kinex with its
 # four motion engines (POSTRA the whole body, TRAKTA the head, GAITRA the legs, SWAYKA the tail),
-# Rangix and Gravix reading the sensor frames, and the scripted client, all playing
-# config/scenarios/default.scn.
+# Rangix and Gravix reading the sensor frames, Chromix on the camera, and the scripted client, all
+# playing config/scenarios/default.scn.
 model QBX-110
 root ../../flashcard
 connections ../connect/robot-qbx110.conf
@@ -20,4 +20,5 @@ program GAITRA gaitra
 program SWAYKA swayka
 program Rangix rangix
 program Gravix gravix
+program Chromix chromix
 program Client kinex_client config/scenarios/default.scn

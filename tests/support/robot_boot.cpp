@@ -15,7 +15,7 @@ struct RobotObject {
 };
 constexpr RobotObject kRobotObjects[] = {
     {"POSTRA", "postra"}, {"TRAKTA", "trakta"}, {"GAITRA", "gaitra"},
-    {"SWAYKA", "swayka"}, {"Rangix", "rangix"}, {"Gravix", "gravix"},
+    {"SWAYKA", "swayka"}, {"Rangix", "rangix"}, {"Gravix", "gravix"}, {"Chromix", "chromix"},
 };
 
 bool Booted(const RobotSetup& setup, const std::string& name) {

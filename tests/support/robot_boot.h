@@ -20,8 +20,9 @@ namespace qbxtest {
 struct RobotSetup {
   std::string model = "QBX-110";
   // Robot objects besides Kinex, each by its program name: POSTRA, TRAKTA, GAITRA, SWAYKA,
-  // Rangix, Gravix. The default is the whole robot.
-  std::vector<std::string> objects = {"POSTRA", "TRAKTA", "GAITRA", "SWAYKA", "Rangix", "Gravix"};
+  // Rangix, Gravix, Chromix. The default is the whole robot.
+  std::vector<std::string> objects = {"POSTRA", "TRAKTA", "GAITRA", "SWAYKA", "Rangix", "Gravix",
+                                      "Chromix"};
   int runlengthMs = 1000;
   // Storage-medium root; empty for {source}/flashcard.
   std::string root;
