@@ -95,6 +95,10 @@ int32_t SimulatedRobot::Control(int32_t command, const uint8_t* data, size_t siz
       std::memcpy(answer, &key, 4);
       return 0;
     }
+    case velor::kCalibrateLinear1:
+    case velor::kCalibrateLinear2:
+    case velor::kCalibrateLinear1P4:
+      return Calibrate(command, data, size);
     case velor::kSetCdtVector:
       return ApplyColourTables(data, size);
     case velor::kCancelSyncKey:

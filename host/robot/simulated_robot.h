@@ -92,6 +92,9 @@ class SimulatedRobot {
   };
   void Sample();
   void TraceEvent(const scenario::Event& event);
+  // A calibration of a joint or sensor (simulated_robot_calibration.cpp): 0 with a trace line, 4
+  // for a short record or another primitive.
+  int32_t Calibrate(int32_t command, const uint8_t* data, size_t size);
   int32_t SensorValue(const Primitive& p, int16_t* drive) const;
   int32_t ApplyColourTables(const uint8_t* data, size_t size);
   int32_t MeasuredAngle(const char* locator) const;

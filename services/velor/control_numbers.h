@@ -30,6 +30,9 @@ inline constexpr int32_t kDeleteCPCTree = 259;
 inline constexpr int32_t kGetDevID = 260;
 inline constexpr int32_t kSaveErrorFactor = 265;
 inline constexpr int32_t kDisableSaveEeprom = 268;
+inline constexpr int32_t kCalibrateLinear1 = 512;
+inline constexpr int32_t kCalibrateLinear2 = 513;
+inline constexpr int32_t kCalibrateLinear1P4 = 514;
 
 }  // namespace velor
 

@@ -1,7 +1,8 @@
 // VELOR functions for joints, sensors, sync keys, the robot design and fatal-error reports. Most are
 // one Control request to the virtual robot (6 when it is missing, 2 when the Call fails, else the
 // virtual robot's status); the design functions go to the designed robot, Fatal and
-// GetFlashCardStatus to the system logger.
+// GetFlashCardStatus to the system logger, SetVolumeSwitch and SetTimeDifference to the power
+// manager.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,11 @@ OStatus GetRobotDesign(char* design);  // design: at least 32 bytes
 OStatus FindDesignData(const char* name, MemoryRegionID* id, void** data, int32_t* size);
 OStatus DeleteDesignData(MemoryRegionID id);
 OStatus IsMWInfoRequired(int32_t value, bool* required);
+
+// The speaker volume (0-3) and the local time difference (-12..12 hours) at the power manager:
+// OPowerManagerProxy::SetVolume and SetTimeDif on PMInstance(), and their results.
+OStatus SetVolumeSwitch(uint8_t volume);
+OStatus SetTimeDifference(int8_t timeDif);
 
 OStatus Fatal(int32_t code);
 OStatus GetFlashCardStatus(int32_t* status);
