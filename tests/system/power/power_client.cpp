@@ -1,6 +1,6 @@
 // power_client: a test object that, when it starts, sets and reads the power manager's volume,
 // time difference, clock and station registers, registers an alarm, calibrates primitives of the
-// simulated robot and asks for a shutdown, printing each result on its console.
+// simulated robot and asks for a shutdown and a power-off, printing each result on its console.
 #include <cstdint>
 
 #include "runtime/kernel/kernel_calls.h"
@@ -22,6 +22,7 @@ class PowerClient : public OObject {
     Power();
     Calibration();
     Show("shutdown", VELOR::PMInstance()->Shutdown(OBootCondition(3)));
+    Show("power off", VELOR::PMInstance()->PowerOff());
     return oSUCCESS;
   }
 

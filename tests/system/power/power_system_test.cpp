@@ -53,13 +53,18 @@ TEST(PowerSystem, PowerManagerAndCalibrationThroughTheKernel) {
                            "calibrate joint -> 0",
                            "open camera -> 0",
                            "calibrate camera -> 4",
-                           "shutdown -> 0"}));
+                           "shutdown -> 0",
+                           "power off -> 0"}));
 
-  const std::string report = "shutdown requested by oid " + me + ", next boot condition 3 10 0 4";
-  EXPECT_EQ(run.Console("OPowerManager"), (Lines{"OPowerManager: " + report}));
-  Lines logged = run.Console("OSystemLogger");
-  ASSERT_EQ(logged.size(), 1u);
-  EXPECT_EQ(logged[0].substr(logged[0].find(']') + 2), "OPowerManager: " + report);
+  // Both arrive without a reply, in the order sent; each is printed and logged.
+  const Lines reports = {
+      "OPowerManager: shutdown requested by oid " + me + ", next boot condition 3 10 0 4",
+      "OPowerManager: power off requested by oid " + me};
+  EXPECT_EQ(run.Console("OPowerManager"), reports);
+  Lines logged;
+  for (const std::string& line : run.Console("OSystemLogger"))
+    logged.push_back(line.substr(line.find(']') + 2));
+  EXPECT_EQ(logged, reports);
 
   Lines calibrations;
   for (const std::string& line : ReadLines(run.directory + "/out/robot-trace.csv"))
