@@ -35,7 +35,8 @@ std::string Connections(const RobotSetup& setup) {
     bool keep = true;
     for (const RobotObject& o : kRobotObjects) {
       const std::string name = o.name;
-      const bool names = line.rfind(name + ".", 0) == 0 || line.find(" " + name + ".") != std::string::npos;
+      const bool names =
+          line.rfind(name + ".", 0) == 0 || line.find(" " + name + ".") != std::string::npos;
       if (names && !Booted(setup, name)) keep = false;
     }
     if (keep) out += line + "\n";
@@ -48,14 +49,16 @@ std::string Connections(const RobotSetup& setup) {
 BootRun BootRobotFile(const RobotSetup& setup, const std::string& scenarioPath) {
   const std::string connections = ScratchDirectory() + "/robot.conf";
   WriteFile(connections, Connections(setup));
-  std::string boot = "model " + setup.model + "\n" + "connections " + connections + "\n" +
-                     "root " + (setup.root.empty() ? "{source}/flashcard" : setup.root) + "\n" +
+  std::string boot = "model " + setup.model + "\n" + "connections " + connections + "\n" + "root " +
+                     (setup.root.empty() ? "{source}/flashcard" : setup.root) + "\n" +
                      "runlength " + std::to_string(setup.runlengthMs) + "\n" +
                      "program OServiceManager OServiceManager\n"
                      "program OSystemLogger OSystemLogger\n"
                      "program FileSystemManager FileSystemManager\n"
                      "program ODesignedRobot ODesignedRobot\n"
-                     "program OVirtualRobot OVirtualRobot --scenario " + scenarioPath + "\n"
+                     "program OVirtualRobot OVirtualRobot --scenario " +
+                     scenarioPath +
+                     "\n"
                      "program Kinex kinex\n";
   for (const RobotObject& o : kRobotObjects) {
     if (Booted(setup, o.name)) boot += std::string("program ") + o.name + " " + o.program + "\n";

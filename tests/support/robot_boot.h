@@ -7,7 +7,8 @@
 //   qbxtest::RobotSetup setup;
 //   setup.objects = {"GAITRA"};
 //   setup.runlengthMs = 9000;
-//   auto run = qbxtest::BootRobot(setup, "at 100ms move type=after mask=0x010 name=oStanding id=1\n");
+//   auto run = qbxtest::BootRobot(setup, "at 100ms move type=after mask=0x010 name=oStanding
+//   id=1\n");
 #pragma once
 
 #include <string>

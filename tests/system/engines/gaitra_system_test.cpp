@@ -40,7 +40,8 @@ std::string WalkBlock(const std::string& walkWord, int steps, const std::string&
          ",0x02000002,0x54494147,0x5f324152,0x53";
 }
 
-qbxtest::BootRun BootGaitra(const std::string& model, const std::string& scenario, int runlengthMs) {
+qbxtest::BootRun BootGaitra(const std::string& model, const std::string& scenario,
+                            int runlengthMs) {
   qbxtest::RobotSetup setup;
   setup.model = model;
   setup.objects = {"GAITRA"};
@@ -84,8 +85,7 @@ TEST(GaitraSystem, StandsUpWalksAndStopsBackToStanding) {
   // StandToWalk: a 125-frame blend from the standing pose (tick 639) toward the first gait pose,
   // with the gait's gains (group A: 22/4/8, 20/4/6, 35/4/5); the walk itself from tick 764.
   EXPECT_EQ(CommandsAt(run, 639, kAllLegs), kStandingPose);
-  EXPECT_EQ(TraceOf(run, kLeg0[1], {639}),
-            Lines{"639,play,PRM:/r4/c1/c2-Joint2:j2,0,0,0,20,4,6"});
+  EXPECT_EQ(TraceOf(run, kLeg0[1], {639}), Lines{"639,play,PRM:/r4/c1/c2-Joint2:j2,0,0,0,20,4,6"});
   EXPECT_EQ(CommandsAt(run, 640, {kLeg0[0]}), "-175171");
   EXPECT_EQ(CommandsAt(run, 763, kLeg0), "-253736,195196,849456");
   EXPECT_EQ(CommandsAt(run, 764, kLeg0), "-284329,202266,916603");
@@ -98,6 +98,35 @@ TEST(GaitraSystem, StandsUpWalksAndStopsBackToStanding) {
   EXPECT_EQ(CommandsAt(run, -1, kLeg0), "-176538,878,528585");
 }
 
+// A stop ends a walk at its next stance entry (Complete); an emergency stop ends the next walk
+// with one frame of the hold pose, all feet on the ground (Incomplete), and the legs then hold it.
+TEST(GaitraSystem, StopEndsAWalkAndEmergencyStopHoldsThePose) {
+  const std::string walk = WalkBlock("0x0102", 40);
+  const auto run = BootGaitra("QBX-110",
+                              "at 100ms move type=after mask=0x010 name=oStanding id=1\n"
+                              "at 100ms move type=after mask=0x010 name=oWalking id=2 " +
+                                  walk + "\n" +
+                                  "at 7000ms move type=stop mask=0x010\n"
+                                  "at 7000ms move type=after mask=0x010 name=oWalking id=3 " +
+                                  walk + "\n" + "at 9000ms move type=estop mask=0x010 id=4\n",
+                              12000);
+  EXPECT_EQ(run.Console("Client"),
+            (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000010 name=NToStand frame=637",
+                   "FinishCommand 0x01030001 id=1 mask=0x00000010 name=oStanding frame=637",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=StandToWalk frame=760",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=oWalking frame=876",
+                   "FinishCommand 0x01030001 id=2 mask=0x00000010 name=oWalking frame=876",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=oWalking frame=1124",
+                   "FinishCommand 0x01030002 id=3 mask=0x00000010 name=oWalking frame=1124"}));
+  EXPECT_EQ(run.Console("GAITRA"), Lines{});
+  const std::string hold =
+      "-483570,73231,1171507,-337952,103569,234842,-506772,51386,1455864,-356265,128043,780460";
+  EXPECT_EQ(CommandsAt(run, 1126, {kAllLegs[9], kAllLegs[10], kAllLegs[11]}),
+            "-644440,178391,1289476");
+  EXPECT_EQ(CommandsAt(run, 1127, kAllLegs), hold);
+  EXPECT_EQ(CommandsAt(run, -1, kAllLegs), hold);
+}
+
 // A tour through all ten motions GAITRA registers, each reached by name through Kinex; the same
 // on both models. The kick of leg 0 (walk word 0xf1.., kick angle 0.5) winds up for 400 ms,
 // draws the leg through in 400 ms and strikes for 800 ms; the strike's sideways angle -0.5 is held
@@ -105,19 +134,19 @@ TEST(GaitraSystem, StandsUpWalksAndStopsBackToStanding) {
 class GaitraTour : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(GaitraTour, EveryRegisteredMotionIsReachable) {
-  const auto run = BootGaitra(
-      GetParam(),
-      "at 100ms move type=after mask=0x010 name=oStanding id=1\n"
-      "at 100ms move type=after mask=0x010 name=oWalking id=2 " + WalkBlock("0x0102", 6) + "\n" +
-          "at 100ms move type=after mask=0x010 name=oKicking id=3 " +
-          WalkBlock("0xf100", 0, "0x3f000000") + "\n" +
-          "at 100ms move type=after mask=0x010 name=oWSuspend id=4\n"
-          "at 100ms move type=after mask=0x010 name=oSWalking id=5\n"
-          "at 100ms move type=after mask=0x010 name=oWalking id=6\n"
-          "at 100ms move type=after mask=0x010 name=oStanding id=7\n"
-          "at 100ms move type=after mask=0x010 name=oWSuspend id=8\n"
-          "at 100ms move type=after mask=0x010 name=oStanding id=9\n",
-      20000);
+  const auto run = BootGaitra(GetParam(),
+                              "at 100ms move type=after mask=0x010 name=oStanding id=1\n"
+                              "at 100ms move type=after mask=0x010 name=oWalking id=2 " +
+                                  WalkBlock("0x0102", 6) + "\n" +
+                                  "at 100ms move type=after mask=0x010 name=oKicking id=3 " +
+                                  WalkBlock("0xf100", 0, "0x3f000000") + "\n" +
+                                  "at 100ms move type=after mask=0x010 name=oWSuspend id=4\n"
+                                  "at 100ms move type=after mask=0x010 name=oSWalking id=5\n"
+                                  "at 100ms move type=after mask=0x010 name=oWalking id=6\n"
+                                  "at 100ms move type=after mask=0x010 name=oStanding id=7\n"
+                                  "at 100ms move type=after mask=0x010 name=oWSuspend id=8\n"
+                                  "at 100ms move type=after mask=0x010 name=oStanding id=9\n",
+                              20000);
   EXPECT_EQ(run.Console("Client"),
             (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000010 name=NToStand frame=637",
                    "FinishCommand 0x01030001 id=1 mask=0x00000010 name=oStanding frame=637",
@@ -198,18 +227,19 @@ TEST_P(GaitraGaitLevel, FollowsThePawSwitchesOfTheModel) {
 }
 
 const PawCase kPawCases[] = {
-    {"down", {"1457", "1505", "1553", "1601", "1649", "1697", "1745", "1793", "1841", "1889",
-              "1937", "1985"}},
+    {"down",
+     {"1457", "1505", "1553", "1601", "1649", "1697", "1745", "1793", "1841", "1889", "1937",
+      "1985"}},
     {"up", {"1457", "1505", "1553", "1600", "1677", "1733", "1812", "1869", "1953"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Paws, GaitraGaitLevel,
-    ::testing::Combine(::testing::ValuesIn(kPawCases), ::testing::Values("QBX-110", "QBX-120")),
-    [](const auto& info) {
-      const std::string model = std::get<1>(info.param);
-      return std::string("Paws") + std::get<0>(info.param).paws + "_" + model.substr(0, 3) +
-             model.substr(4);
-    });
+INSTANTIATE_TEST_SUITE_P(Paws, GaitraGaitLevel,
+                         ::testing::Combine(::testing::ValuesIn(kPawCases),
+                                            ::testing::Values("QBX-110", "QBX-120")),
+                         [](const auto& info) {
+                           const std::string model = std::get<1>(info.param);
+                           return std::string("Paws") + std::get<0>(info.param).paws + "_" +
+                                  model.substr(0, 3) + model.substr(4);
+                         });
 
 }  // namespace

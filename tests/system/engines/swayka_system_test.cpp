@@ -28,11 +28,11 @@ std::string TailBlock(int periodMs, int joint1, int joint0) {
          std::to_string(joint0) + ",0,0x02000002,0x59415753,0x414b";
 }
 
-const std::string kTailScenario =
-    "at 100ms move type=after mask=0x001 name=oSwinging id=1 " + TailBlock(1000, 400000, 200000) +
-    "\n" + "at 100ms move type=after mask=0x001 name=oMoving id=2 " +
-    TailBlock(500, -300000, 100000) + "\n" +
-    "at 100ms move type=after mask=0x001 name=oStanding id=3\n";
+const std::string kTailScenario = "at 100ms move type=after mask=0x001 name=oSwinging id=1 " +
+                                  TailBlock(1000, 400000, 200000) + "\n" +
+                                  "at 100ms move type=after mask=0x001 name=oMoving id=2 " +
+                                  TailBlock(500, -300000, 100000) + "\n" +
+                                  "at 100ms move type=after mask=0x001 name=oStanding id=3\n";
 
 qbxtest::RobotSetup TailSetup(const std::string& model, std::vector<std::string> objects) {
   qbxtest::RobotSetup setup;
@@ -61,8 +61,10 @@ TEST(SwaykaSystem, SwingsMovesAndStandsTheTail) {
   EXPECT_EQ(run.Console("Kinex"), Lines{});
 
   // Every frame carries the tail gains: joint 0 (7, 0, 17), joint 1 (10, 0, 24).
-  EXPECT_EQ(qbxtest::TraceOf(run, kTail0, {13}), Lines{"13,play,PRM:/r6/c1-Joint2:j1,0,0,0,7,0,17"});
-  EXPECT_EQ(qbxtest::TraceOf(run, kTail1, {13}), Lines{"13,play,PRM:/r6/c2-Joint2:j2,0,0,0,10,0,24"});
+  EXPECT_EQ(qbxtest::TraceOf(run, kTail0, {13}),
+            Lines{"13,play,PRM:/r6/c1-Joint2:j1,0,0,0,7,0,17"});
+  EXPECT_EQ(qbxtest::TraceOf(run, kTail1, {13}),
+            Lines{"13,play,PRM:/r6/c2-Joint2:j2,0,0,0,10,0,24"});
   // The swing from tick 14: t = 32 ms per sensor frame, joint j at
   // trunc(amplitude_j * sin(t * 6.283184 / 1000)); the frame after t passes 1000 plays t' = 1000.
   for (int tick = 14; tick <= 142; ++tick) {
@@ -88,11 +90,11 @@ TEST(SwaykaSystem, SwingsMovesAndStandsTheTail) {
 TEST(SwaykaSystem, StaysInertOnAQbx120) {
   qbxtest::RobotSetup setup = TailSetup("QBX-120", {"TRAKTA", "SWAYKA"});
   setup.connections = qbxtest::SourceDirectory() + "/config/connect/robot-qbx110.conf";
-  const auto run = qbxtest::BootRobot(
-      setup, "at 100ms move type=after mask=0x001 name=oSwinging id=1 " +
-                 TailBlock(1000, 400000, 200000) + "\n" +
-                 "at 100ms move type=after mask=0x100 name=oStay id=2\n"
-                 "at 100ms move type=after mask=0x001 name=oStanding id=3\n");
+  const auto run =
+      qbxtest::BootRobot(setup, "at 100ms move type=after mask=0x001 name=oSwinging id=1 " +
+                                    TailBlock(1000, 400000, 200000) + "\n" +
+                                    "at 100ms move type=after mask=0x100 name=oStay id=2\n"
+                                    "at 100ms move type=after mask=0x001 name=oStanding id=3\n");
   EXPECT_EQ(run.Console("Client"),
             (Lines{"FinishCommand 0x01030002 id=1 mask=0x00000001 name=oSwinging frame=0",
                    "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=NToStay frame=12",
@@ -104,12 +106,13 @@ TEST(SwaykaSystem, StaysInertOnAQbx120) {
   for (const std::string& line : run.Console("OServiceManager")) {
     if (line.find("no object registered") != std::string::npos) unregistered.push_back(line);
   }
-  EXPECT_EQ(unregistered,
-            (Lines{"OServiceManager: no object registered SWAYKA.Cntrl.KinexMessage.O",
-                   "OServiceManager: no object registered SWAYKA.Register.KinexMessage.S",
-                   "OServiceManager: no object registered SWAYKA.Results.KinexMessage.S",
-                   "OServiceManager: no object registered SWAYKA.Effector.OCommandVectorData.S",
-                   "OServiceManager: no object registered SWAYKA.Sensor.OSensorFrameVectorData.O"}));
+  EXPECT_EQ(
+      unregistered,
+      (Lines{"OServiceManager: no object registered SWAYKA.Cntrl.KinexMessage.O",
+             "OServiceManager: no object registered SWAYKA.Register.KinexMessage.S",
+             "OServiceManager: no object registered SWAYKA.Results.KinexMessage.S",
+             "OServiceManager: no object registered SWAYKA.Effector.OCommandVectorData.S",
+             "OServiceManager: no object registered SWAYKA.Sensor.OSensorFrameVectorData.O"}));
   EXPECT_EQ(run.Console("SWAYKA"), Lines{});
   EXPECT_EQ(CommandsAt(run, -1, {kTail0, kTail1}), "none,none");
   EXPECT_EQ(run.LogOf("SWAYKA: "),

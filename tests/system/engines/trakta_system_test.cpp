@@ -30,7 +30,8 @@ std::string HeadBlock(int mode, int durationMs, int j1, int j2, int j3) {
          ",0x02000002,0x4b415254,0x4154";
 }
 
-qbxtest::BootRun BootTrakta(const std::string& model, const std::string& scenario, int runlengthMs) {
+qbxtest::BootRun BootTrakta(const std::string& model, const std::string& scenario,
+                            int runlengthMs) {
   qbxtest::RobotSetup setup;
   setup.model = model;
   setup.objects = {"TRAKTA"};

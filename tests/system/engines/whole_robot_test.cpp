@@ -50,35 +50,35 @@ void ExpectQuietObjects(const qbxtest::BootRun& run) {
 TEST(WholeRobot, MainJobOnAQbx110) {
   const auto run = BootMainJob("QBX-110");
   Lines expected = kWholeBody;
-  expected.insert(
-      expected.end(),
-      {"ReportPosture 0x01020001 id=-1 mask=0x00000111 name=ReactiveGU frame=2009",
-       "FinishCommand 0x01030001 id=6 mask=0x00000111 name=oStanding frame=2009",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=StandToStay frame=2008",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=StandToStay frame=2008",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=StayToSwing frame=2012",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=StandToWalk frame=2136",
-       "FinishCommand 0x01030001 id=9 mask=0x00000100 name=oMoving frame=2136",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=oMoving frame=2136",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=oSwinging frame=2141",
-       "FinishCommand 0x01030001 id=11 mask=0x00000001 name=oSwinging frame=2141",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=SwingToStay frame=2140",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=StayToStand frame=2200",
-       "FinishCommand 0x01030001 id=10 mask=0x00000100 name=oStanding frame=2200",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=StayToStand frame=2209",
-       "FinishCommand 0x01030001 id=12 mask=0x00000001 name=oStanding frame=2209",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=oWalking frame=2412",
-       "FinishCommand 0x01030001 id=7 mask=0x00000010 name=oWalking frame=2412",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=WalkToStand frame=2804",
-       "FinishCommand 0x01030001 id=8 mask=0x00000010 name=oStanding frame=2804"});
+  expected.insert(expected.end(),
+                  {"ReportPosture 0x01020001 id=-1 mask=0x00000111 name=ReactiveGU frame=2009",
+                   "FinishCommand 0x01030001 id=6 mask=0x00000111 name=oStanding frame=2009",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=StandToStay frame=2008",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=StandToStay frame=2008",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=StayToSwing frame=2012",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=StandToWalk frame=2136",
+                   "FinishCommand 0x01030001 id=9 mask=0x00000100 name=oMoving frame=2136",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=oMoving frame=2136",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=oSwinging frame=2141",
+                   "FinishCommand 0x01030001 id=11 mask=0x00000001 name=oSwinging frame=2141",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=SwingToStay frame=2140",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=StayToStand frame=2200",
+                   "FinishCommand 0x01030001 id=10 mask=0x00000100 name=oStanding frame=2200",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=StayToStand frame=2209",
+                   "FinishCommand 0x01030001 id=12 mask=0x00000001 name=oStanding frame=2209",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=oWalking frame=2412",
+                   "FinishCommand 0x01030001 id=7 mask=0x00000010 name=oWalking frame=2412",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=WalkToStand frame=2804",
+                   "FinishCommand 0x01030001 id=8 mask=0x00000010 name=oStanding frame=2804"});
   EXPECT_EQ(run.Console("Client"), expected);
   EXPECT_EQ(run.Console("Kinex"), Lines{});
   ExpectQuietObjects(run);
   // At the end the head and the tail stand at zero; the legs hold the stop's last blend frame.
-  EXPECT_EQ(CommandsAt(run, -1,
-                       {"PRM:/r1/c1-Joint2:j1", "PRM:/r1/c1/c2-Joint2:j2",
-                        "PRM:/r1/c1/c2/c3-Joint2:j3", "PRM:/r6/c1-Joint2:j1", "PRM:/r6/c2-Joint2:j2"}),
-            "0,0,0,0,0");
+  EXPECT_EQ(
+      CommandsAt(run, -1,
+                 {"PRM:/r1/c1-Joint2:j1", "PRM:/r1/c1/c2-Joint2:j2", "PRM:/r1/c1/c2/c3-Joint2:j3",
+                  "PRM:/r6/c1-Joint2:j1", "PRM:/r6/c2-Joint2:j2"}),
+      "0,0,0,0,0");
 }
 
 // Without a tail the tail commands are refused at once (before the get-up ends); the rest is as
@@ -86,26 +86,24 @@ TEST(WholeRobot, MainJobOnAQbx110) {
 TEST(WholeRobot, MainJobOnAQbx120) {
   const auto run = BootMainJob("QBX-120");
   Lines expected = kWholeBody;
-  expected.insert(
-      expected.end(),
-      {"FinishCommand 0x01030002 id=11 mask=0x00000001 name=oSwinging frame=0",
-       "FinishCommand 0x01030002 id=12 mask=0x00000001 name=oStanding frame=0",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=ReactiveGU frame=2009",
-       "FinishCommand 0x01030001 id=6 mask=0x00000111 name=oStanding frame=2009",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=StandToStay frame=2008",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=StandToWalk frame=2136",
-       "FinishCommand 0x01030001 id=9 mask=0x00000100 name=oMoving frame=2136",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=oMoving frame=2136",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=StayToStand frame=2200",
-       "FinishCommand 0x01030001 id=10 mask=0x00000100 name=oStanding frame=2200",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=oWalking frame=2412",
-       "FinishCommand 0x01030001 id=7 mask=0x00000010 name=oWalking frame=2412",
-       "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=WalkToStand frame=2804",
-       "FinishCommand 0x01030001 id=8 mask=0x00000010 name=oStanding frame=2804"});
+  expected.insert(expected.end(),
+                  {"FinishCommand 0x01030002 id=11 mask=0x00000001 name=oSwinging frame=0",
+                   "FinishCommand 0x01030002 id=12 mask=0x00000001 name=oStanding frame=0",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=ReactiveGU frame=2009",
+                   "FinishCommand 0x01030001 id=6 mask=0x00000111 name=oStanding frame=2009",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=StandToStay frame=2008",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=StandToWalk frame=2136",
+                   "FinishCommand 0x01030001 id=9 mask=0x00000100 name=oMoving frame=2136",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=oMoving frame=2136",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=StayToStand frame=2200",
+                   "FinishCommand 0x01030001 id=10 mask=0x00000100 name=oStanding frame=2200",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=oWalking frame=2412",
+                   "FinishCommand 0x01030001 id=7 mask=0x00000010 name=oWalking frame=2412",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=WalkToStand frame=2804",
+                   "FinishCommand 0x01030001 id=8 mask=0x00000010 name=oStanding frame=2804"});
   EXPECT_EQ(run.Console("Client"), expected);
   EXPECT_EQ(run.Console("Kinex"),
-            (Lines{"Kinex::InitializeBaseNode ",
-                   "\terror: don't find basePos_[0][3] = oStanding",
+            (Lines{"Kinex::InitializeBaseNode ", "\terror: don't find basePos_[0][3] = oStanding",
                    "Kinex NotifyRegisterMotion fail to initialize base node",
                    "Kinex::NotifyMoveAfter no entry for oSwinging",
                    "Kinex::NotifyMoveAfter no entry for oStanding"}));
