@@ -1,6 +1,6 @@
 // The whole robot on the real kernel: Kinex with POSTRA (whole body), TRAKTA (head), GAITRA (legs)
-// and SWAYKA (tail), Rangix and Gravix, the simulated robot and the scripted client, wired by
-// config/connect/robot-qbx110.conf or robot-qbx120.conf and playing the main job's scenario.
+// and SWAYKA (tail), Rangix, Gravix and Chromix, the simulated robot and the scripted client, wired
+// by config/connect/robot-qbx110.conf or robot-qbx120.conf and playing the main job's scenario.
 //
 // After POSTRA's part the robot stands (whole body "oStanding"); the base posture row "oStanding"
 // in every network (flashcard/VELOR/MW/DATA/P/BASEPOS.CFG) puts the parts there too, so the walk,
@@ -38,7 +38,7 @@ qbxtest::BootRun BootMainJob(const std::string& model) {
 // Every object but Kinex and the client runs without a console line; every configured pair
 // connects.
 void ExpectQuietObjects(const qbxtest::BootRun& run) {
-  for (const char* name : {"POSTRA", "TRAKTA", "GAITRA", "SWAYKA", "Rangix", "Gravix",
+  for (const char* name : {"POSTRA", "TRAKTA", "GAITRA", "SWAYKA", "Rangix", "Gravix", "Chromix",
                            "OVirtualRobot", "OSystemLogger", "FileSystemManager"}) {
     EXPECT_EQ(run.Console(name), Lines{}) << name;
   }
