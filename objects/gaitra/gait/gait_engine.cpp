@@ -268,15 +268,11 @@ void GaitEngine::SolveLegs() {
   for (int32_t leg = 0; leg < 4; ++leg) legs_[leg]->SolveLegIK();
 }
 
-// Kick angles and the braced leg are set without limits; the platform takes joint values only
-// inside each joint's range, and callers turn these angles into integers.
+// The solved angles stay inside the joint limits; kick angles and the braced leg are set without
+// them on purpose (a kick's angles are refused beyond pi when it is started).
 double GaitEngine::GetJointAngle(int32_t leg, int32_t joint) const {
   if (joint < 0 || joint > 2) return 0.0;
-  const LegKinematics& kin = *legs_[leg];
-  const double angle = kin.Angle(joint);
-  if (!(angle >= kin.MinAngle(joint))) return kin.MinAngle(joint);
-  if (angle > kin.MaxAngle(joint)) return kin.MaxAngle(joint);
-  return angle;
+  return legs_[leg]->Angle(joint);
 }
 
 void GaitEngine::GetJointGains(int32_t leg, int32_t joint, int32_t* p, int32_t* i, int32_t* d) const {
