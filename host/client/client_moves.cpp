@@ -8,20 +8,6 @@
 namespace client {
 namespace {
 
-int32_t Number(const std::string& text) {
-  size_t used = 0;
-  long long value = 0;
-  try {
-    value = std::stoll(text, &used, 0);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != text.size() || value < INT32_MIN || value > UINT32_MAX) {
-    throw std::invalid_argument("not a 32-bit number: " + text);
-  }
-  return static_cast<int32_t>(static_cast<uint32_t>(value));
-}
-
 int32_t MoveType(const std::string& name) {
   static const std::map<std::string, int32_t> kTypes = {
       {"interrupt", MoveInterrupt}, {"after", MoveAfter},
@@ -29,7 +15,7 @@ int32_t MoveType(const std::string& name) {
       {"stop", MoveStop}, {"estop", MoveEStop},
   };
   auto it = kTypes.find(name);
-  return it != kTypes.end() ? it->second : Number(name);
+  return it != kTypes.end() ? it->second : scenario::Word(name);
 }
 
 }  // namespace
@@ -38,22 +24,22 @@ bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves, 
   try {
     KinexMessage m;
     m.type = MoveType(event.Arg("type"));
-    m.bodyMask = Number(event.Arg("mask"));
+    m.bodyMask = scenario::Word(event.Arg("mask"));
     const std::string& name = event.Arg("name");
     if (name.size() > kKinexNameLength) throw std::invalid_argument("name longer than 32 characters");
     std::strncpy(m.name, name.c_str(), kKinexNameLength);
-    m.commandID = event.Has("id") ? Number(event.Arg("id")) : -1;
+    m.commandID = event.Has("id") ? scenario::Word(event.Arg("id")) : -1;
     if (event.Has("block")) {
       std::stringstream words(event.Arg("block"));
       size_t offset = 0;
       for (std::string word; std::getline(words, word, ',');) {
         if (offset + 4 > sizeof m.customBlock) throw std::invalid_argument("block over 8 words");
-        const int32_t value = Number(word);
+        const int32_t value = scenario::Word(word);
         std::memcpy(m.customBlock + offset, &value, 4);
         offset += 4;
       }
     }
-    const int32_t count = event.Has("count") ? Number(event.Arg("count")) : 1;
+    const int32_t count = event.Has("count") ? scenario::Word(event.Arg("count")) : 1;
     if (count < 1 || count > 1000) throw std::invalid_argument("count out of 1..1000");
     for (int32_t i = 0; i < count; ++i) {
       moves->push_back(m);

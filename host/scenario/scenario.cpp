@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace scenario {
 
@@ -97,6 +98,20 @@ ParseResult ParseFile(const std::string& path) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   return Parse(buffer.str());
+}
+
+int32_t Word(const std::string& text) {
+  size_t used = 0;
+  long long value = 0;
+  try {
+    value = std::stoll(text, &used, 0);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || value < INT32_MIN || value > UINT32_MAX) {
+    throw std::invalid_argument("not a 32-bit number: " + text);
+  }
+  return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
 }  // namespace scenario

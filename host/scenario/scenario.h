@@ -44,4 +44,8 @@ struct ParseResult {
 ParseResult Parse(const std::string& text);
 ParseResult ParseFile(const std::string& path);
 
+// An argument read as one 32-bit word: decimal, 0x hexadecimal or 0 octal, from INT32_MIN up to
+// 0xffffffff (kept as its bit pattern). Throws std::invalid_argument for anything else.
+int32_t Word(const std::string& text);
+
 }  // namespace scenario

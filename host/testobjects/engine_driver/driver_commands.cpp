@@ -9,25 +9,11 @@
 namespace driver {
 namespace {
 
-int32_t Number(const std::string& text) {
-  size_t used = 0;
-  long long value = 0;
-  try {
-    value = std::stoll(text, &used, 0);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (used == 0 || used != text.size() || value < INT32_MIN || value > UINT32_MAX) {
-    throw std::invalid_argument("not a 32-bit number: " + text);
-  }
-  return static_cast<int32_t>(static_cast<uint32_t>(value));
-}
-
 int32_t CommandType(const std::string& name) {
   static const std::map<std::string, int32_t> kTypes = {
       {"start", StartMotionStart}, {"stop", StartMotionStop}, {"estop", StartMotionEStop}};
   auto it = kTypes.find(name);
-  return it != kTypes.end() ? it->second : Number(name);
+  return it != kTypes.end() ? it->second : scenario::Word(name);
 }
 
 void CopyName(char (&to)[kKinexNameSize], const std::string& from, const char* key) {
@@ -69,8 +55,8 @@ bool BuildCommand(const scenario::Event& event, const OServiceEntry& engine, Kin
     KinexMessage m;
     m.engineEntry = engine;
     m.type = CommandType(event.Arg("type"));
-    m.bodyMask = event.Has("mask") ? Number(event.Arg("mask")) : WholeBodyMask;
-    m.commandID = event.Has("id") ? Number(event.Arg("id")) : -1;
+    m.bodyMask = event.Has("mask") ? scenario::Word(event.Arg("mask")) : WholeBodyMask;
+    m.commandID = event.Has("id") ? scenario::Word(event.Arg("id")) : -1;
     CopyName(m.name, event.Arg("name"), "name");
     CopyName(m.fromPosture, event.Arg("from"), "from");
     CopyName(m.toPosture, event.Arg("to"), "to");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 TEST(Scenario, EventsInTimeOrderWithTheirArguments) {
@@ -48,6 +50,20 @@ TEST(Scenario, RefusedLinesNameTheLineAndTheReason) {
     auto result = scenario::Parse(c.text);
     EXPECT_EQ(result.error, c.error);
     EXPECT_TRUE(result.events.empty());
+  }
+}
+
+// Arguments read as 32-bit words keep their bit pattern from INT32_MIN up to 0xffffffff; anything
+// else, trailing characters included, is refused.
+TEST(Scenario, WordsAreThirtyTwoBitsOrRefused) {
+  EXPECT_EQ(scenario::Word("0x111"), 0x111);
+  EXPECT_EQ(scenario::Word("-1"), -1);
+  EXPECT_EQ(scenario::Word("0xffffffff"), -1);
+  EXPECT_EQ(scenario::Word("-2147483648"), INT32_MIN);
+  EXPECT_EQ(scenario::Word("010"), 8);
+  for (const char* bad : {"", "0x100000000", "-2147483649", "12ms", "x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(scenario::Word(bad), std::invalid_argument);
   }
 }
 
