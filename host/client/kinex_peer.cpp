@@ -1,0 +1,111 @@
+#include "host/client/kinex_peer.h"
+
+#include "host/loader/loader.h"
+#include "runtime/comm/events.h"
+#include "runtime/kernel/kernel_calls.h"
+#include "runtime/libc/console_stream.h"
+
+namespace kinexpeer {
+
+OStatus KinexPeer::DoInit(const OSystemEvent&) {
+  if (!Load()) return oFAIL;
+  RegisterServiceEntry({myOID_, kSubjectControl}, services_.subject);
+  subject_.SetReadyEntry({myOID_, kSubjectReady});
+  for (int which = 0; which < 2; ++which) {
+    RegisterServiceEntry({myOID_, kConnect[which]}, services_.observer[which]);
+    observer_[which].SetNotifyEntry({myOID_, kNotify[which]});
+  }
+  return oSUCCESS;
+}
+
+OStatus KinexPeer::DoStart(const OSystemEvent&) {
+  for (auto& observer : observer_) observer.SendReadyAll(objcommASSERT_READY);
+  ArmTimer();
+  return oSUCCESS;
+}
+
+OStatus KinexPeer::DoStop(const OSystemEvent&) {
+  for (auto& observer : observer_) observer.SendReadyAll(objcommDEASSERT_READY);
+  return oSUCCESS;
+}
+
+void KinexPeer::SubjectControl(void* message) {
+  subject_.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
+}
+
+void KinexPeer::SubjectReady(void* message) {
+  subject_.ReadyHandler(*static_cast<const OReadyMessage*>(message));
+  Flush();
+}
+
+void KinexPeer::Timer(void*) {
+  uint64_t now = 0;
+  HostNow(&now);
+  while (next_ < events_.size() && static_cast<uint64_t>(events_[next_].atMs) * 1000 <= now) {
+    Run(events_[next_++]);
+  }
+  ArmTimer();
+  Flush();
+}
+
+void KinexPeer::HoldOrRelease(int which, const scenario::Event& event) {
+  held_[which] = event.verb == "hold";
+  ConsoleOut() << event.verb << " " << event.Arg("service") << "\n";
+  if (!held_[which]) observer_[which].SendReadyAll(objcommASSERT_READY);
+}
+
+void KinexPeer::Error(const std::string& text) const {
+  ConsoleOut() << services_.program << ": " << text << "\n";
+}
+
+bool KinexPeer::Load() {
+  const auto& args = loader::ProgramArguments();
+  if (args.empty()) {
+    Error("usage SCENARIO");
+    return false;
+  }
+  scenario::ParseResult parsed = scenario::ParseFile(args[0]);
+  if (!parsed.ok()) {
+    Error(args[0] + ": " + parsed.error);
+    return false;
+  }
+  for (auto& event : parsed.events) {
+    if (Takes(event)) events_.push_back(event);
+  }
+  return true;
+}
+
+void KinexPeer::ArmTimer() {
+  if (next_ < events_.size()) HostSetTimer(static_cast<uint64_t>(events_[next_].atMs) * 1000, kTimer);
+}
+
+void KinexPeer::Flush() {
+  if (pending_.empty() || subject_.IsAllReady() == 0) return;
+  for (size_t i = 0; i < services_.perNotify && !pending_.empty(); ++i) {
+    subject_.SetData(&pending_.front(), sizeof(KinexMessage));
+    pending_.pop_front();
+  }
+  subject_.NotifyObservers();
+}
+
+void KinexPeer::Connect(int which, void* message) {
+  observer_[which].ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
+}
+
+void KinexPeer::Receive(int which, void* message) {
+  ONotifyEvent event(which);
+  observer_[which].NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  for (int i = 0; i < event.NumOfData(); ++i) {
+    const RCRegion* region = event.RCData(i);
+    if (region == nullptr || event.Data(i) == nullptr || region->Size() < sizeof(KinexMessage)) {
+      ConsoleOut() << Label(which) << "short item" << "\n";
+      continue;
+    }
+    KinexMessage m;
+    m = *static_cast<const KinexMessage*>(event.Data(i));
+    ConsoleOut() << Label(which) << Describe(which, m) << "\n";
+  }
+  if (!held_[which]) observer_[which].SendReadyAll(objcommASSERT_READY);
+}
+
+}  // namespace kinexpeer

@@ -1,0 +1,95 @@
+// A scripted peer on the motion services: one KinexMessage subject and two KinexMessage
+// observers, driven by the events of a scenario at their virtual times. The Kinex client (the
+// behaviour layer towards Kinex) and the engine driver (Kinex's side towards one engine) are
+// both this object with their own service names, events and printed lines.
+//
+// Entries: 4 control and 5 ready of the subject, 6 and 7 connect and 8 and 9 notify of
+// observers 0 and 1, 10 the scenario timer. Messages wait until the subject's observer is ready
+// and go out at most `perNotify` to a notification. Every message received is printed on the
+// console, one line each; an observer is re-asserted after each notification unless a `hold`
+// event holds it.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/scenario/scenario.h"
+#include "objects/kinex/kinex_message.h"
+#include "runtime/comm/oobserver.h"
+#include "runtime/comm/osubject.h"
+#include "runtime/object/oobject.h"
+
+namespace kinexpeer {
+
+constexpr int32_t kSubjectControl = 4;
+constexpr int32_t kSubjectReady = 5;
+constexpr int32_t kConnect[2] = {6, 7};
+constexpr int32_t kNotify[2] = {8, 9};
+constexpr int32_t kTimer = 10;
+
+struct Services {
+  const char* program;       // for usage and error lines
+  const char* subject;       // the subject's service name
+  const char* observer[2];   // the observers' service names
+  size_t perNotify;          // messages per notification
+};
+
+class KinexPeer : public OObject {
+ public:
+  explicit KinexPeer(const Services& services) : services_(services) {}
+
+  OStatus DoInit(const OSystemEvent&) override;
+  OStatus DoStart(const OSystemEvent&) override;
+  OStatus DoStop(const OSystemEvent&) override;
+
+  void SubjectControl(void* message);
+  void SubjectReady(void* message);
+  void Connect0(void* message) { Connect(0, message); }
+  void Connect1(void* message) { Connect(1, message); }
+  void Notify0(void* message) { Receive(0, message); }
+  void Notify1(void* message) { Receive(1, message); }
+  void Timer(void*);
+
+ protected:
+  // Whether the peer runs this scenario event (the world's events are the robot's).
+  virtual bool Takes(const scenario::Event& event) const = 0;
+  // Runs one of its events; `Queue` sends messages, `HoldOrRelease` holds an observer.
+  virtual void Run(const scenario::Event& event) = 0;
+  // The console line of a message received on an observer, after `Label(which)`.
+  virtual std::string Describe(int which, const KinexMessage& m) const = 0;
+  virtual std::string Label(int) const { return ""; }
+
+  void Queue(const KinexMessage& m) { pending_.push_back(m); }
+  void HoldOrRelease(int which, const scenario::Event& event);
+  void Error(const std::string& text) const;
+
+  OSubject subject_;
+  OObserver observer_[2];
+
+ private:
+  bool Load();
+  void ArmTimer();
+  void Flush();
+  void Connect(int which, void* message);
+  void Receive(int which, void* message);
+
+  Services services_;
+  std::vector<scenario::Event> events_;
+  size_t next_ = 0;
+  std::deque<KinexMessage> pending_;
+  bool held_[2] = {false, false};
+};
+
+}  // namespace kinexpeer
+
+// The entry table rows of a peer instance, after the four life-cycle rows.
+#define KINEX_PEER_ENTRIES(instance)                                               \
+  {kinexpeer::kSubjectControl, &MethodEntry<instance, &kinexpeer::KinexPeer::SubjectControl>}, \
+  {kinexpeer::kSubjectReady, &MethodEntry<instance, &kinexpeer::KinexPeer::SubjectReady>},     \
+  {kinexpeer::kConnect[0], &MethodEntry<instance, &kinexpeer::KinexPeer::Connect0>},           \
+  {kinexpeer::kConnect[1], &MethodEntry<instance, &kinexpeer::KinexPeer::Connect1>},           \
+  {kinexpeer::kNotify[0], &MethodEntry<instance, &kinexpeer::KinexPeer::Notify0>},             \
+  {kinexpeer::kNotify[1], &MethodEntry<instance, &kinexpeer::KinexPeer::Notify1>},             \
+  {kinexpeer::kTimer, &MethodEntry<instance, &kinexpeer::KinexPeer::Timer>}
