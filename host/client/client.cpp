@@ -6,8 +6,9 @@
 //   release service=S   assert ready on S again
 // A scripted peer (kinex_peer.h) with the services "Client.Move.KinexMessage.S",
 // "Client.ReportPosture.KinexMessage.O" and "Client.FinishCommand.KinexMessage.O". Moves wait in
-// the client until Kinex's Move observer is ready; each notification carries at most 13 of them. Every ReportPosture and FinishCommand it
-// receives is printed on its console, one line each, for tests to read.
+// the client until Kinex's Move observer is ready; each notification carries at most 13 of them.
+// Every ReportPosture and FinishCommand it receives is printed on its console, one line each, for
+// tests to read.
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -76,7 +76,9 @@ bool KinexPeer::Load() {
 }
 
 void KinexPeer::ArmTimer() {
-  if (next_ < events_.size()) HostSetTimer(static_cast<uint64_t>(events_[next_].atMs) * 1000, kTimer);
+  if (next_ < events_.size()) {
+    HostSetTimer(static_cast<uint64_t>(events_[next_].atMs) * 1000, kTimer);
+  }
 }
 
 void KinexPeer::Flush() {

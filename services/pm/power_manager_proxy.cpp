@@ -112,65 +112,37 @@ OStatus OPowerManagerProxy::SetBmnSpecialMode(uint8_t mode) {
 }
 
 OStatus OPowerManagerProxy::GetTime(OTime* time) {
-  if (OStatus st = Lookup(kGetTime); st != oSUCCESS) return st;
-  pm::TimeRecord reply;
-  if (OStatus st = CallEntry(kGetTime, nullptr, 0, &reply, sizeof reply); st != oSUCCESS) return st;
-  *time = pm::FromWire(reply.time);
-  return oSUCCESS;
+  return Get(kGetTime, pm::TimeRecord{},
+             [&](const pm::TimeRecord& r) { *time = pm::FromWire(r.time); });
 }
 
 OStatus OPowerManagerProxy::GetTimeDif(int8_t* timeDif) {
-  if (OStatus st = Lookup(kGetTimeDif); st != oSUCCESS) return st;
-  pm::TimeRecord reply;
-  if (OStatus st = CallEntry(kGetTimeDif, nullptr, 0, &reply, sizeof reply); st != oSUCCESS)
-    return st;
-  *timeDif = reply.time.timeDif;
-  return oSUCCESS;
+  return Get(kGetTimeDif, pm::TimeRecord{},
+             [&](const pm::TimeRecord& r) { *timeDif = r.time.timeDif; });
 }
 
 OStatus OPowerManagerProxy::GetVolume(uint8_t* volume) {
-  if (OStatus st = Lookup(kGetVolume); st != oSUCCESS) return st;
-  pm::ByteRecord reply{pm::kTypeVolume, 0, {}};
-  if (OStatus st = CallEntry(kGetVolume, nullptr, 0, &reply, sizeof reply); st != oSUCCESS)
-    return st;
-  *volume = reply.value;
-  return oSUCCESS;
+  return Get(kGetVolume, pm::ByteRecord{pm::kTypeVolume, 0, {}},
+             [&](const pm::ByteRecord& r) { *volume = r.value; });
 }
 
 OStatus OPowerManagerProxy::GetBootCondition(OBootCondition* condition) {
-  if (OStatus st = Lookup(kGetBootCondition); st != oSUCCESS) return st;
-  pm::BootConditionRecord reply;
-  if (OStatus st = CallEntry(kGetBootCondition, nullptr, 0, &reply, sizeof reply); st != oSUCCESS)
-    return st;
-  *condition = reply.condition;
-  return oSUCCESS;
+  return Get(kGetBootCondition, pm::BootConditionRecord{},
+             [&](const pm::BootConditionRecord& r) { *condition = r.condition; });
 }
 
 OStatus OPowerManagerProxy::GetBmnMode(uint16_t* mode) {
-  if (OStatus st = Lookup(kGetBmnMode); st != oSUCCESS) return st;
-  pm::HalfRecord reply;
-  if (OStatus st = CallEntry(kGetBmnMode, nullptr, 0, &reply, sizeof reply); st != oSUCCESS)
-    return st;
-  *mode = reply.value;
-  return oSUCCESS;
+  return Get(kGetBmnMode, pm::HalfRecord{}, [&](const pm::HalfRecord& r) { *mode = r.value; });
 }
 
 OStatus OPowerManagerProxy::GetBmnSpecialMode(uint8_t* mode) {
-  if (OStatus st = Lookup(kGetBmnSpecialMode); st != oSUCCESS) return st;
-  pm::ByteRecord reply{pm::kTypeBmnSpecialMode, 0, {}};
-  if (OStatus st = CallEntry(kGetBmnSpecialMode, nullptr, 0, &reply, sizeof reply); st != oSUCCESS)
-    return st;
-  *mode = reply.value;
-  return oSUCCESS;
+  return Get(kGetBmnSpecialMode, pm::ByteRecord{pm::kTypeBmnSpecialMode, 0, {}},
+             [&](const pm::ByteRecord& r) { *mode = r.value; });
 }
 
 OStatus OPowerManagerProxy::GetPowerStatus(OPowerStatus* status) {
-  if (OStatus st = Lookup(kGetPowerStatus); st != oSUCCESS) return st;
-  pm::PowerStatusRecord reply;
-  if (OStatus st = CallEntry(kGetPowerStatus, nullptr, 0, &reply, sizeof reply); st != oSUCCESS)
-    return st;
-  *status = reply.status;
-  return oSUCCESS;
+  return Get(kGetPowerStatus, pm::PowerStatusRecord{},
+             [&](const pm::PowerStatusRecord& r) { *status = r.status; });
 }
 
 OStatus OPowerManagerProxy::DataStream(int index, uint32_t limit, uint8_t kind, uint32_t a,

@@ -74,6 +74,15 @@ class OPowerManagerProxy : public OSystemObjectProxy {
  private:
   OStatus Lookup(int index);
   OStatus CallEntry(int index, const void* request, size_t size, void* reply, size_t replySize);
+  // A getter: looks up, calls with no request and the preset reply record, and on success hands
+  // the reply to take, which stores the value asked for.
+  template <typename Record, typename Take>
+  OStatus Get(int index, Record reply, Take take) {
+    if (OStatus st = Lookup(index); st != oSUCCESS) return st;
+    if (OStatus st = CallEntry(index, nullptr, 0, &reply, sizeof reply); st != oSUCCESS) return st;
+    take(reply);
+    return oSUCCESS;
+  }
   OStatus StatusCall(int index, const void* request, size_t size);
   OStatus LookupAndStatusCall(int index, const void* request, size_t size);
   OStatus DataStream(int index, uint32_t limit, uint8_t kind, uint32_t a, uint32_t b,
