@@ -26,7 +26,7 @@ OStatus FkCall(OServiceEntry target, const void* msg, size_t size, void* reply, 
 OStatus FkDeleteRegion(void* address) {
   K().log.push_back("DeleteRegion");
   std::free(address);
-  return 0;
+  return K().deleteRegionStatus;
 }
 void FkEndOfEntry() {
   K().log.push_back("EndOfEntry");

@@ -39,6 +39,7 @@ class FakeKernel {
   OStatus attachStatus = 0;                  // result of AttachMemoryRegion
   OStatus allowStatus = 0;                   // result of AllowToAttachMemoryRegion when non-zero
   OStatus newRegionStatus = 0;               // result of NewRegion when non-zero
+  OStatus deleteRegionStatus = 0;            // result of DeleteRegion (the block is freed either way)
   OStatus registerStatus = 0;                // status of the entry-table registration trap
   size_t pageSize = 4096;
   // Answers a Call: gets the target and request, fills the reply buffer (its preset is kept for

@@ -35,6 +35,15 @@ TEST(ODataArchiveIDRegistry, KeepsAtMost32PairsInItsOwnRegion) {
   EXPECT_EQ(kernel.console, "");
 }
 
+TEST(ODataArchiveIDRegistry, ARegionThatCannotBeReturnedIsLogged) {
+  qbxtest::FakeKernel kernel;
+  kernel.deleteRegionStatus = 3;
+  { ODataArchiveIDRegistry registry; }
+  EXPECT_EQ(kernel.console,
+            "[oid:00000064,prio:1] ODataArchiveIDRegistry::~ODataArchiveIDRegistry() : "
+            "DeleteRegion() error 3\n");
+}
+
 TEST(ODataArchiveIDRegistry, WithoutARegionEveryOperationSaysSo) {
   qbxtest::FakeKernel kernel;
   kernel.newRegionStatus = 7;
