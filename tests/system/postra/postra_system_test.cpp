@@ -69,19 +69,27 @@ TEST(PostraSystem, DefaultScenarioOnBothModels) {
 }
 
 // NToSit frame by frame on the first head joint: the first frame moves 8/3600 of the way with
-// zero gains, the P gain reaches 1 at the 45th frame, and frame 901 (tick 913, the frame number
-// the result announces) reaches the sitting pose with full gains; frame 902, the last, repeats it
-// at tick 914.
+// zero gains, the P gain reaches 1 at the 45th frame; frame 450 (tick 462) reaches the middle
+// pose, frame 451 holds it as the second phase begins and frame 452 sets off toward the sitting
+// pose with full gains; frame 901 (tick 913, the frame number the result announces) reaches the
+// sitting pose and frame 902, the last, repeats it. A gain request takes effect when its buffer
+// is filled, one tick before the buffer's frame plays, so the trace shows frame 450's full gains
+// already at tick 461.
 TEST(PostraSystem, SitFrameByFrame) {
   const auto run = Boot("QBX-110", "{source}/tests/system/postra/sit.scn", 8000);
   EXPECT_EQ(run.Console("Client"),
             (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSit frame=913",
                    "FinishCommand 0x01030001 id=1 mask=0x00000111 name=oSitting frame=913"}));
-  EXPECT_EQ(TraceOf(run, "PRM:/r1/c1-Joint2:j1", {13, 56, 57, 913}),
+  EXPECT_EQ(TraceOf(run, "PRM:/r1/c1-Joint2:j1", {13, 56, 57, 461, 462, 463, 464, 913, 914}),
             (Lines{"13,play,PRM:/r1/c1-Joint2:j1,969,0,0,0,0,0",
                    "56,play,PRM:/r1/c1-Joint2:j1,42663,0,0,0,0,1",
                    "57,play,PRM:/r1/c1-Joint2:j1,43633,21816,340,1,0,1",
-                   "913,play,PRM:/r1/c1-Joint2:j1,-436332,-434392,-30,10,8,12"}));
+                   "461,play,PRM:/r1/c1-Joint2:j1,435362,434392,15,10,8,12",
+                   "462,play,PRM:/r1/c1-Joint2:j1,436332,435362,15,10,8,12",
+                   "463,play,PRM:/r1/c1-Joint2:j1,436332,435847,7,10,8,12",
+                   "464,play,PRM:/r1/c1-Joint2:j1,434392,435120,-11,10,8,12",
+                   "913,play,PRM:/r1/c1-Joint2:j1,-436332,-434392,-30,10,8,12",
+                   "914,play,PRM:/r1/c1-Joint2:j1,-436332,-435362,-15,10,8,12"}));
 }
 
 // NToFD: 188 frames from the measured neutral pose to the standing row in 1500 ms with full gains
