@@ -10,12 +10,12 @@
 // fill.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/robot_trace.h"
 #include "tests/support/system_boot.h"
 
 namespace {
@@ -78,18 +78,12 @@ Lines PostraLog(const qbxtest::BootRun& run) {
 
 // "tick command P,I,D" of one joint at the given ticks, from the robot's trace.
 Lines Played(const qbxtest::BootRun& run, const std::string& locator, const std::vector<int>& ticks) {
-  std::ifstream in(run.directory + "/out/robot-trace.csv");
   Lines out;
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> field;
-    std::stringstream fields(line);
-    for (std::string f; std::getline(fields, f, ',');) field.push_back(f);
-    if (field.size() != 9 || field[1] != "play" || field[2] != locator) continue;
-    for (int tick : ticks) {
-      if (field[0] == std::to_string(tick)) {
-        out.push_back(field[0] + " " + field[3] + " " + field[6] + "," + field[7] + "," + field[8]);
-      }
-    }
+  for (const qbxtest::JointPlay& play : qbxtest::PlaysOf(run, locator)) {
+    if (std::find(ticks.begin(), ticks.end(), play.tick) == ticks.end()) continue;
+    out.push_back(std::to_string(play.tick) + " " + std::to_string(play.command) + " " +
+                  std::to_string(play.p) + "," + std::to_string(play.i) + "," +
+                  std::to_string(play.d));
   }
   return out;
 }
