@@ -134,18 +134,12 @@ OStatus GAITRA2_S::DoInit(const OSystemEvent&) {
 }
 
 OStatus GAITRA2_S::DoStart(const OSystemEvent&) {
-  Cntrl.SendReadyAll(motion_engine::kAssertReady);
-  Sensor.SendReadyAll(motion_engine::kAssertReady);
-  CustomParam.SendReadyAll(motion_engine::kAssertReady);
-  Skeleton::Started(*this);
+  Skeleton::Started(*this, Cntrl, Sensor, CustomParam);
   return oSUCCESS;
 }
 
 OStatus GAITRA2_S::DoStop(const OSystemEvent&) {
-  Cntrl.SendReadyAll(motion_engine::kDeassertReady);
-  Sensor.SendReadyAll(motion_engine::kDeassertReady);
-  CustomParam.SendReadyAll(motion_engine::kDeassertReady);
-  Skeleton::Stopped(*this);
+  Skeleton::Stopped(*this, Cntrl, Sensor, CustomParam);
   return oSUCCESS;
 }
 

@@ -36,16 +36,12 @@ OStatus POSTRA::DoInit(const OSystemEvent&) {
 }
 
 OStatus POSTRA::DoStart(const OSystemEvent&) {
-  Cntrl.SendReadyAll(motion_engine::kAssertReady);
-  Sensor.SendReadyAll(motion_engine::kAssertReady);
-  Skeleton::Started(*this);
+  Skeleton::Started(*this, Cntrl, Sensor);
   return oSUCCESS;
 }
 
 OStatus POSTRA::DoStop(const OSystemEvent&) {
-  Cntrl.SendReadyAll(motion_engine::kDeassertReady);
-  Sensor.SendReadyAll(motion_engine::kDeassertReady);
-  Skeleton::Stopped(*this);
+  Skeleton::Stopped(*this, Cntrl, Sensor);
   return oSUCCESS;
 }
 

@@ -67,17 +67,13 @@ OStatus SWAYKA::DoInit(const OSystemEvent&) {
 
 OStatus SWAYKA::DoStart(const OSystemEvent&) {
   if (model == kModelQbx120) return oSUCCESS;
-  Cntrl.SendReadyAll(motion_engine::kAssertReady);
-  Sensor.SendReadyAll(motion_engine::kAssertReady);
-  Skeleton::Started(*this);
+  Skeleton::Started(*this, Cntrl, Sensor);
   return oSUCCESS;
 }
 
 OStatus SWAYKA::DoStop(const OSystemEvent&) {
   if (model == kModelQbx120) return oSUCCESS;
-  Cntrl.SendReadyAll(motion_engine::kDeassertReady);
-  Sensor.SendReadyAll(motion_engine::kDeassertReady);
-  Skeleton::Stopped(*this);
+  Skeleton::Stopped(*this, Cntrl, Sensor);
   return oSUCCESS;
 }
 

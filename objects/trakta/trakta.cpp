@@ -110,20 +110,12 @@ OStatus TRAKTA::DoInit(const OSystemEvent&) {
 }
 
 OStatus TRAKTA::DoStart(const OSystemEvent&) {
-  Cntrl.SendReadyAll(motion_engine::kAssertReady);
-  Sensor.SendReadyAll(motion_engine::kAssertReady);
-  ImageCdt.SendReadyAll(motion_engine::kAssertReady);
-  ImageMdt.SendReadyAll(motion_engine::kAssertReady);
-  Skeleton::Started(*this);
+  Skeleton::Started(*this, Cntrl, Sensor, ImageCdt, ImageMdt);
   return oSUCCESS;
 }
 
 OStatus TRAKTA::DoStop(const OSystemEvent&) {
-  Cntrl.SendReadyAll(motion_engine::kDeassertReady);
-  Sensor.SendReadyAll(motion_engine::kDeassertReady);
-  ImageCdt.SendReadyAll(motion_engine::kDeassertReady);
-  ImageMdt.SendReadyAll(motion_engine::kDeassertReady);
-  Skeleton::Stopped(*this);
+  Skeleton::Stopped(*this, Cntrl, Sensor, ImageCdt, ImageMdt);
   return oSUCCESS;
 }
 

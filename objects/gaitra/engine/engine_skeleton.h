@@ -67,12 +67,19 @@ struct Skeleton {
     observer->SetNotifyEntry(OServiceEntry{e.myOID_, notify});
   }
 
-  // ---- life cycle: the engine asserts or deasserts its observers, then calls these ----
-  static void Started(E& e) {
+  // ---- life cycle: DoStart asserts the engine's observers in the order given, then registers
+  // its motions once Register is connected; DoStop deasserts them ----
+  template <typename... Observers>
+  static void Started(E& e, Observers&... observers) {
+    (observers.SendReadyAll(kAssertReady), ...);
     e.started = 1;
     if (e.registered == 1) e.RegisterMotions();
   }
-  static void Stopped(E& e) { e.started = 0; }
+  template <typename... Observers>
+  static void Stopped(E& e, Observers&... observers) {
+    (observers.SendReadyAll(kDeassertReady), ...);
+    e.started = 0;
+  }
 
   // ---- both command buffers are always shaped and bound alike ----
   static void AllocateCommandBuffers(E& e, int32_t numJoints, int32_t frames) {
