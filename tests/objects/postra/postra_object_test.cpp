@@ -23,10 +23,10 @@ TEST_F(PostraObjectTest, RegistersItsSixMotionsInOneBatch) {
                                       "POSTRA.Results.KinexMessage.S",
                                       "POSTRA.Register.KinexMessage.S", "POSTRA.Cntrl.KinexMessage.O",
                                       "POSTRA.Sensor.OSensorFrameVectorData.O"}));
-  Connect(postra->Register, &POSTRA::ControlRegister, kRegisterMotion);
-  postra->DoStart(Event());
+  Connect(engine->Register, &POSTRA::ControlRegister, kRegisterMotion);
+  engine->DoStart(Event());
   EXPECT_TRUE(NotificationsTo(kRegisterMotion).empty());  // not ready yet
-  Ready(postra->Register, &POSTRA::ReadyRegister, kRegisterMotion);
+  Ready(engine->Register, &POSTRA::ReadyRegister, kRegisterMotion);
   const auto sent = NotificationsTo(kRegisterMotion);
   ASSERT_EQ(sent.size(), 1u);
   ASSERT_EQ(sent[0].data.size(), 6u);
@@ -61,10 +61,10 @@ TEST_F(PostraObjectTest, RegistersItsSixMotionsInOneBatch) {
   }
   // Registration happens once: a later ready of Register sends nothing more.
   ClearSent();
-  Ready(postra->Register, &POSTRA::ReadyRegister, kRegisterMotion, sent[0].handles);
+  Ready(engine->Register, &POSTRA::ReadyRegister, kRegisterMotion, sent[0].handles);
   EXPECT_TRUE(NotificationsTo(kRegisterMotion).empty());
-  EXPECT_EQ(postra->registered, 0);
-  EXPECT_EQ(postra->started, 0);
+  EXPECT_EQ(engine->registered, 0);
+  EXPECT_EQ(engine->started, 0);
 }
 
 TEST_F(PostraObjectTest, FirstSensorFrameHoldsTheMeasuredPoseWithoutForce) {
@@ -87,7 +87,7 @@ TEST_F(PostraObjectTest, FirstSensorFrameHoldsTheMeasuredPoseWithoutForce) {
   EXPECT_EQ(v, 1600);  // joint 6 is item 16 on a QBX-110
   EXPECT_EQ(platform.GainRequests().size(), 36u);  // only the resets at opening
   int32_t word0;
-  std::memcpy(&word0, postra->echo.customBlock, sizeof word0);
+  std::memcpy(&word0, engine->echo.customBlock, sizeof word0);
   EXPECT_EQ(word0, 1004 + 3 + 1 + 1);
   ClearSent();
   SendSensorFrame(1008, 0, 0, -9800000);  // only once
@@ -100,7 +100,7 @@ TEST_F(PostraObjectTest, NToSitRunsToItsResultWithTheLastFrameNumber) {
   ReadyEffector();
   platform.controls.clear();
   StartMotion("NToSit");
-  EXPECT_EQ(postra->busy, 1);
+  EXPECT_EQ(engine->busy, 1);
   const Played played = PlayEffector();
   ASSERT_EQ(played.frames.size(), 902u);
   const postra::KeyFrameTables t;
@@ -121,7 +121,7 @@ TEST_F(PostraObjectTest, NToSitRunsToItsResultWithTheLastFrameNumber) {
   int32_t word0;
   std::memcpy(&word0, results[0].customBlock, sizeof word0);
   EXPECT_EQ(word0, 1003 + 1 + 1);
-  EXPECT_EQ(postra->busy, 0);
+  EXPECT_EQ(engine->busy, 0);
 }
 
 TEST_F(PostraObjectTest, RefusedStartChangesNothingOfTheRunningMotion) {
@@ -134,17 +134,17 @@ TEST_F(PostraObjectTest, RefusedStartChangesNothingOfTheRunningMotion) {
   ASSERT_EQ(first.size(), 1u);
   ClearSent();
   ReadyEffector(first[0].handles);
-  const int32_t elapsed = postra->motion.elapsed;
+  const int32_t elapsed = engine->motion.elapsed;
   ASSERT_EQ(elapsed, 32);
   SendSensorFrame(1004, 0, 0, -9800000, 7);
   StartMotion("NToFD");
   EXPECT_NE(kernel.console.find("Receive Move Command, but Never send Complete/Incomplete."),
             std::string::npos);
-  EXPECT_STREQ(postra->echo.name, "NToSit");
-  EXPECT_EQ(postra->echo.toParam[0], 558505);
-  EXPECT_EQ(postra->motion.elapsed, elapsed);
-  EXPECT_EQ(postra->motion.currentPose.angle[6], 1600);
-  EXPECT_EQ(postra->motion.currentPose.duration, 1000u);
+  EXPECT_STREQ(engine->echo.name, "NToSit");
+  EXPECT_EQ(engine->echo.toParam[0], 558505);
+  EXPECT_EQ(engine->motion.elapsed, elapsed);
+  EXPECT_EQ(engine->motion.currentPose.angle[6], 1600);
+  EXPECT_EQ(engine->motion.currentPose.duration, 1000u);
 }
 
 TEST_F(PostraObjectTest, EmergencyStopEndsIncompleteAtOnce) {
@@ -153,16 +153,16 @@ TEST_F(PostraObjectTest, EmergencyStopEndsIncompleteAtOnce) {
   ReadyEffector();
   StartMotion("NToSit", StartMotionEStop);  // idle: nothing happens
   EXPECT_TRUE(Results().empty());
-  EXPECT_EQ(postra->abort, 0);
+  EXPECT_EQ(engine->abort, 0);
   StartMotion("NToSit");
   ClearSent();
   StartMotion("NToSit", StartMotionStop);  // a posture motion is never cut short
-  EXPECT_EQ(postra->busy, 1);
+  EXPECT_EQ(engine->busy, 1);
   StartMotion("NToSit", StartMotionEStop);
   const auto results = Results();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
-  EXPECT_EQ(postra->busy, 0);
+  EXPECT_EQ(engine->busy, 0);
   ClearSent();
   ReadyEffector();
   EXPECT_TRUE(NotificationsTo(kEffectorObserver).empty());
@@ -208,8 +208,8 @@ TEST_F(PostraObjectTest, BadCommands) {
     if (c.incomplete) {
       EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
     }
-    EXPECT_EQ(postra->busy, 0);
-    EXPECT_EQ(postra->abort, 0);
+    EXPECT_EQ(engine->busy, 0);
+    EXPECT_EQ(engine->abort, 0);
     // Cntrl asserted ready again in every case.
     bool readySent = false;
     for (const auto& s : kernel.sent) readySent |= s.target == kStartMotionReady;
@@ -230,18 +230,18 @@ TEST_F(PostraObjectTest, ResultWaitsForResultsToBeReady) {
   // Kinex has not asserted ready on Results again: the next result is held.
   StartMotion("PSToStation");
   EXPECT_TRUE(Results().empty());
-  EXPECT_EQ(postra->pendingResult, 1);
-  EXPECT_EQ(postra->busy, -1);
+  EXPECT_EQ(engine->pendingResult, 1);
+  EXPECT_EQ(engine->busy, -1);
   StartMotion("NToSit");  // refused while the result is due
-  EXPECT_STREQ(postra->echo.name, "PSToStation");
+  EXPECT_STREQ(engine->echo.name, "PSToStation");
   ClearSent();
   ReadyResults();
   const auto results = Results();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusComplete);
   EXPECT_STREQ(results[0].name, "PSToStation");
-  EXPECT_EQ(postra->pendingResult, -1);
-  EXPECT_EQ(postra->busy, 0);
+  EXPECT_EQ(engine->pendingResult, -1);
+  EXPECT_EQ(engine->busy, 0);
 }
 
 TEST_F(PostraObjectTest, UnreadableDesignIsLoggedAndReturned) {

@@ -39,18 +39,18 @@ TEST(TraktaObject, RegistersItsServicesAndOpensTheHeadJoints) {
             (std::vector<std::string>{"PRM:/r1/c1-Joint2:j1", "PRM:/r1/c1-Joint2:j1",
                                       "PRM:/r1/c1/c2-Joint2:j2", "PRM:/r1/c1/c2-Joint2:j2",
                                       "PRM:/r1/c1/c2/c3-Joint2:j3", "PRM:/r1/c1/c2/c3-Joint2:j3"}));
-  EXPECT_EQ(rig.trakta->buffer[0].PrimitiveID(TRAKTA::kJointJ1), traktatest::kJ1Primitive);
-  EXPECT_EQ(rig.trakta->buffer[0].PrimitiveID(TRAKTA::kJointJ2), traktatest::kJ2Primitive);
-  EXPECT_EQ(rig.trakta->buffer[0].PrimitiveID(TRAKTA::kJointJ3), traktatest::kJ3Primitive);
+  EXPECT_EQ(rig.engine->buffer[0].PrimitiveID(TRAKTA::kJointJ1), traktatest::kJ1Primitive);
+  EXPECT_EQ(rig.engine->buffer[0].PrimitiveID(TRAKTA::kJointJ2), traktatest::kJ2Primitive);
+  EXPECT_EQ(rig.engine->buffer[0].PrimitiveID(TRAKTA::kJointJ3), traktatest::kJ3Primitive);
 }
 
 TEST(TraktaObject, RegistersNineteenMotionsInTwoBatches) {
   TraktaRig rig;
   rig.Boot();
-  rig.Connect(rig.trakta->Register, &TRAKTA::ControlRegister, traktatest::kRegisterMotion);
-  EXPECT_TRUE(rig.MessagesTo(traktatest::kRegisterMotion).empty());  // not ready yet
+  rig.Connect(rig.engine->Register, &TRAKTA::ControlRegister, traktatest::kRegisterMotion);
+  EXPECT_TRUE(rig.Records(traktatest::kRegisterMotion).empty());  // not ready yet
   rig.ReadyRegister();
-  std::vector<KinexMessage> first = rig.MessagesTo(traktatest::kRegisterMotion);
+  std::vector<KinexMessage> first = rig.Records(traktatest::kRegisterMotion);
   ASSERT_EQ(first.size(), 10u);
   EXPECT_EQ(first.back().type, RegisterMotionEntry);
   EXPECT_EQ(first[7].bodyMask, 0x100);
@@ -60,7 +60,7 @@ TEST(TraktaObject, RegistersNineteenMotionsInTwoBatches) {
   EXPECT_EQ(first[7].toParam[0], kUnspecifiedParam);
   rig.ClearSent();
   rig.ReadyRegister();
-  std::vector<KinexMessage> second = rig.MessagesTo(traktatest::kRegisterMotion);
+  std::vector<KinexMessage> second = rig.Records(traktatest::kRegisterMotion);
   EXPECT_EQ(Names(second),
             (std::vector<std::string>{"oMTracking", "StayToStand", "StayToSit", "StayToSleep",
                                       "StayToStation", "StandToStay", "SitToStay", "SleepToStay",
@@ -69,7 +69,7 @@ TEST(TraktaObject, RegistersNineteenMotionsInTwoBatches) {
   EXPECT_EQ(second[7].type, RegisterMotionEntry);
   rig.ClearSent();
   rig.ReadyRegister();
-  EXPECT_TRUE(rig.MessagesTo(traktatest::kRegisterMotion).empty());
+  EXPECT_TRUE(rig.Records(traktatest::kRegisterMotion).empty());
   EXPECT_EQ(TRAKTA::registrationCount, 2);
 }
 
@@ -118,13 +118,13 @@ TEST(TraktaObject, RefusedCommands) {
     rig.Boot();
     rig.kernel.names.erase("OSystemLogger");
     rig.Command(c.name, c.type, c.mask);
-    std::vector<KinexMessage> results = rig.MessagesTo(traktatest::kReturnStatus);
+    std::vector<KinexMessage> results = rig.Records(traktatest::kReturnStatus);
     EXPECT_EQ(results.size(), c.result ? 1u : 0u);
     if (c.result) {
       EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
     }
     EXPECT_EQ(rig.kernel.console, c.console);
-    EXPECT_EQ(rig.trakta->busy, 0);
+    EXPECT_EQ(rig.engine->busy, 0);
   }
 }
 
@@ -153,7 +153,7 @@ TEST(TraktaObject, TracksAColourBlobTowardTheImageCentre) {
   // A record shorter than CdtResults is not taken.
   blob.centerX = 0;
   rig.Colour(blob, sizeof blob - 4);
-  EXPECT_EQ(rig.trakta->head.colourTarget.dx, -40);
+  EXPECT_EQ(rig.engine->head.colourTarget.dx, -40);
 }
 
 TEST(TraktaObject, AMissingHeadJointIsLoggedUntilFound) {
@@ -163,14 +163,14 @@ TEST(TraktaObject, AMissingHeadJointIsLoggedUntilFound) {
   rig.SensorFrame(100, 1, 2, 3, /*j1Primitive=*/77);
   EXPECT_EQ(rig.kernel.console,
             "[oid:00000064,prio:1] TRAKTA::LookUpPrimitive() Cannot find ID[3e9]\n");
-  EXPECT_EQ(rig.trakta->head.headIndex, 0);
+  EXPECT_EQ(rig.engine->head.headIndex, 0);
   rig.kernel.console.clear();
   rig.SensorFrame(104, 1, 2, 3);
   EXPECT_EQ(rig.kernel.console, "");
-  EXPECT_EQ(rig.trakta->head.headIndex, 4);
-  EXPECT_EQ(rig.trakta->head.headHistory[4].frame, 107);
-  EXPECT_EQ(rig.trakta->head.headHistory[4].j3, 3);
-  EXPECT_EQ(rig.trakta->lastFrame, 107);
+  EXPECT_EQ(rig.engine->head.headIndex, 4);
+  EXPECT_EQ(rig.engine->head.headHistory[4].frame, 107);
+  EXPECT_EQ(rig.engine->head.headHistory[4].j3, 3);
+  EXPECT_EQ(rig.engine->lastFrame, 107);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A rig that plays Kinex, the virtual robot and the service manager around one motion engine
-// object (GAITRA or SWAYKA) on the fake kernel, message by message, and reads back what the engine
-// sends. Used by the engines' object tests and by GAITRA's frame benchmark.
+// object on the fake kernel, message by message, and reads back what the engine sends. Used by the
+// engines' object tests and their frame benchmarks (POSTRA's rig builds on it).
 #pragma once
 
 #include <algorithm>
@@ -70,6 +70,12 @@ class EngineRig {
  public:
   explicit EngineRig(const std::string& design = "QBX-110") {
     platform.design = design;
+    Reset();
+  }
+
+  // A new engine, initialised: its services registered, its buffers made and joints opened.
+  void Reset() {
+    Release();
     engine = std::make_unique<E>();
     engine->DoInit(Event());
   }
@@ -109,6 +115,7 @@ class EngineRig {
       engine->engine = nullptr;
     }
     engine.reset();
+    returned_.clear();
   }
 
   void ClearSent() {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "objects/gaitra/gait/gait_engine.h"
-#include "tests/objects/gaitra/object/engine_rig.h"
+#include "tests/objects/gaitra/engine/engine_rig.h"
 
 namespace {
 
