@@ -369,5 +369,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelTableNotify, &Entry<&VirtualRobot::TableNotify>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }
