@@ -159,7 +159,7 @@ struct GetUpCase {
 
 void PrintTo(const GetUpCase& c, std::ostream* out) { *out << c.attitude; }
 
-class GetUpByAttitude : public ::testing::TestWithParam<std::tuple<GetUpCase, const char*>> {};
+class GetUpByAttitude : public ::testing::TestWithParam<std::tuple<GetUpCase, std::string>> {};
 
 TEST_P(GetUpByAttitude, PlaysTheGroupOfTheClassThenStandsUp) {
   const auto& [c, model] = GetParam();
