@@ -21,6 +21,7 @@ class FuzzInput {
   }
   // Fills `out` from the input; what the input lacks stays zero.
   void Bytes(void* out, size_t n) {
+    if (n == 0) return;
     std::memset(out, 0, n);
     const size_t take = std::min(n, size_ - std::min(pos_, size_));
     if (take > 0) std::memcpy(out, data_ + pos_, take);

@@ -163,7 +163,9 @@ class Driver {
       if (message.numOfData == ONotifyEvent::kMaxData) break;
       const MemoryRegionID id = (*regions_)[message.numOfData];
       std::memset(kernel_.RegionBase(id), 0, kRegionSize);
-      std::memcpy(kernel_.RegionBase(id), bytes.data(), std::min(bytes.size(), kRegionSize));
+      if (!bytes.empty()) {
+        std::memcpy(kernel_.RegionBase(id), bytes.data(), std::min(bytes.size(), kRegionSize));
+      }
       message.items[message.numOfData++] =
           ONotifyItem{++handle_, id, 0, static_cast<uint32_t>(bytes.size())};
     }
