@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (c.size() == out.size() || c.empty() || c[0] != '/') std::abort();
   if (c != "/" && c.back() == '/') std::abort();
   for (const char* bad : {"//", "/./", "/../"}) {
-    if ((c + "/").find(bad) != std::string::npos) std::abort();
+    if (c != "/" && (c + "/").find(bad) != std::string::npos) std::abort();
   }
   std::vector<char> upper(in.size());
   OFS::UpcaseAll(in.data(), upper.data());

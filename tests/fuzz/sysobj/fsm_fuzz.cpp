@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (in.Byte() & 1) {
       request = in.Block(300);
     } else {
-      request = in.Fixed(in.Byte() % 2 ? 140 : 300);
+      request = in.Fixed((in.Byte() % 2 && operation != ofs::kSelectorRename) ? 140 : 300);
       PutName(in, request.data());
       if (operation == ofs::kSelectorRename) PutName(in, request.data() + ofs::kNameSize);
     }
