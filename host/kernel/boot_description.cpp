@@ -68,6 +68,10 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
         return fail("runlength is a number of milliseconds");
       }
       boot->runLengthMs = std::stoull(ms);
+    } else if (key == "cpu") {
+      std::string cpu;
+      if (!one(&cpu)) return false;
+      if (!ParseCpuChoice(cpu, &boot->cpu)) return fail("cpu is one, all or a CPU number");
     } else if (key == "program") {
       if (args.size() < 2) return fail("program NAME EXECUTABLE [ARG...]");
       if (!ValidName(args[0])) return fail("bad program name '" + args[0] + "'");

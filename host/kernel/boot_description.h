@@ -8,6 +8,8 @@
 //   output out                    output directory (kernel.log, NAME.console)
 //   program NAME EXECUTABLE [ARG...]   started in order: system objects, robot objects, clients
 //   input NAME FILE               console input of program NAME
+//   cpu one                       one | all | N: the whole robot on one CPU chosen at start
+//                                 (the default), on every allowed CPU, or on CPU N
 //
 // Relative paths are taken from the boot file's directory. An EXECUTABLE without '/' is looked up
 // beside the kernel executable (build/bin).
@@ -16,6 +18,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "host/kernel/cpu_placement.h"
 
 namespace zelko_host {
 
@@ -33,6 +37,7 @@ struct BootDescription {
   bool realtime = false;
   uint64_t runLengthMs = 0;
   std::string output = "out";
+  CpuChoice cpu;
   std::vector<ProgramLine> programs;
 };
 

@@ -86,6 +86,7 @@ int Kernel::Run() {
     return 2;
   }
   log_ = std::fopen((boot_.output + "/kernel.log").c_str(), "w");
+  cpuClaim_ = PlaceRobot(boot_.cpu);  // before the first program: they inherit the placement
   for (auto& o : objects_) StartProgram(*o);
   CallEveryObject("Init", kSelectorInit, false);
   if (Object* sm = ByName("OServiceManager"); sm && sm->state == Object::State::kReady) {

@@ -144,6 +144,7 @@ class Kernel {
   uint64_t wallStartNs_ = 0;
   bool clockRunning_ = false;
   SharedRegions regions_;
+  CpuClaim cpuClaim_;  // held while the robot runs
   std::vector<uint64_t> packet_;
   FILE* log_ = nullptr;
 };

@@ -1,5 +1,5 @@
 // zelko: the host kernel. Boots a boot description, runs it, and shuts it down.
-//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS]
+//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS] [--cpu one|all|N]
 #include <unistd.h>
 
 #include <climits>
@@ -32,7 +32,8 @@ std::string OwnDirectory(const char* argv0) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS]\n");
+               "usage: zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS]"
+               " [--cpu one|all|N]\n");
   return 2;
 }
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     } else if (flag == "--runlength" && !value.empty() &&
                value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 12) {
       boot.runLengthMs = std::stoull(value);
+    } else if (flag == "--cpu" && zelko_host::ParseCpuChoice(value, &boot.cpu)) {
     } else {
       return Usage();
     }
