@@ -10,6 +10,7 @@
 //   input NAME FILE               console input of program NAME
 //   cpu one                       one | all | N: the whole robot on one CPU chosen at start
 //                                 (the default), on every allowed CPU, or on CPU N
+//   counters on                   on | off: count and time the run's messaging (off by default)
 //
 // Relative paths are taken from the boot file's directory. An EXECUTABLE without '/' is looked up
 // beside the kernel executable (build/bin).
@@ -38,6 +39,7 @@ struct BootDescription {
   uint64_t runLengthMs = 0;
   std::string output = "out";
   CpuChoice cpu;
+  bool counters = false;
   std::vector<ProgramLine> programs;
 };
 

@@ -1,5 +1,5 @@
 // zelko: the host kernel. Boots a boot description, runs it, and shuts it down.
-//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS] [--cpu one|all|N]
+//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS] [--cpu one|all|N] [--counters]
 #include <unistd.h>
 
 #include <climits>
@@ -33,7 +33,7 @@ std::string OwnDirectory(const char* argv0) {
 int Usage() {
   std::fprintf(stderr,
                "usage: zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS]"
-               " [--cpu one|all|N]\n");
+               " [--cpu one|all|N] [--counters]\n");
   return 2;
 }
 
@@ -58,6 +58,10 @@ int main(int argc, char** argv) {
   }
   for (int i = 2; i < argc; ++i) {
     std::string flag = argv[i];
+    if (flag == "--counters") {
+      boot.counters = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     std::string value = argv[++i];
     if (flag == "--output") {

@@ -51,6 +51,7 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
       {"program A/B x\n", "line 1: bad program name 'A/B'"},
       {"program A x\nprogram A y\n", "line 2: program 'A' named twice"},
       {"input B f\n", "line 1: input for unknown program 'B'"},
+      {"counters maybe\n", "line 1: counters is on or off"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
