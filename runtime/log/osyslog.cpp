@@ -1,10 +1,10 @@
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 
 #include <cstdio>
 
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/proxies/status_reply.h"
 
 namespace {
 struct LogState {

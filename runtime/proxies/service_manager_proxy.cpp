@@ -1,10 +1,10 @@
-#include "services/proxies/service_manager_proxy.h"
+#include "runtime/proxies/service_manager_proxy.h"
 
 #include <cstring>
 
 #include "runtime/kernel/kernel_calls.h"
-#include "services/proxies/service_manager_messages.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/proxies/service_manager_messages.h"
+#include "runtime/proxies/status_reply.h"
 
 OStatus OServiceManagerProxy::UpdateServiceEntry() {
   OServiceEntry found;

@@ -1,7 +1,7 @@
-#include "services/proxies/system_object_proxy.h"
+#include "runtime/proxies/system_object_proxy.h"
 
 #include "runtime/kernel/kernel_calls.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 
 OStatus ProxyCall(const char* place, OServiceEntry target, const void* request, size_t size,
                   void* reply, size_t replySize) {

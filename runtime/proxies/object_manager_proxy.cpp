@@ -1,4 +1,4 @@
-#include "services/proxies/object_manager_proxy.h"
+#include "runtime/proxies/object_manager_proxy.h"
 
 #include "runtime/kernel/kernel_calls.h"
 
