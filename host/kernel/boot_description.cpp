@@ -123,6 +123,15 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
                     " (regions, region-bytes, messages, reply-boxes, timers)");
       }
       if (!Number(args[1], UINT64_MAX, limit)) return fail("limit " + args[0] + " is a number");
+    } else if (key == "cpu") {
+      std::string cpu;
+      if (!one(&cpu)) return false;
+      if (!ParseCpuChoice(cpu, &boot->cpu)) return fail("cpu is one, all or a CPU number");
+    } else if (key == "counters") {
+      std::string on;
+      if (!one(&on)) return false;
+      if (on != "on" && on != "off") return fail("counters is on or off");
+      boot->counters = on == "on";
     } else if (key == "program") {
       if (args.size() < 2) return fail("program NAME EXECUTABLE [ARG...]");
       if (!ValidName(args[0])) return fail("bad program name " + Quote(args[0]));

@@ -10,6 +10,9 @@
 //   limit KIND N                  per-object limit (ObjectLimits below)
 //   program NAME EXECUTABLE [ARG...]   started in order: system objects, robot objects, clients
 //   input NAME FILE               console input of program NAME
+//   cpu one                       one | all | N: the whole robot on one CPU chosen at start
+//                                 (the default), on every allowed CPU, or on CPU N
+//   counters on                   on | off: count and time the run's messaging (off by default)
 //
 // Relative paths are taken from the boot file's directory. An EXECUTABLE without '/' is looked up
 // beside the kernel executable (build/bin). A program argument that holds a '/' and begins with
@@ -23,6 +26,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "host/kernel/cpu_placement.h"
 
 namespace zelko_host {
 
@@ -52,6 +57,8 @@ struct BootDescription {
   uint32_t watchdogSeconds = 10;
   ObjectLimits limits;
   std::string output = "out";
+  CpuChoice cpu;
+  bool counters = false;
   std::vector<ProgramLine> programs;
 };
 

@@ -102,6 +102,9 @@ int Kernel::Run() {
   }
   // Close-on-exec: no object inherits the kernel's log.
   log_ = std::fopen((boot_.output + "/kernel.log").c_str(), "we");
+  cpuClaim_ = PlaceRobot(boot_.cpu);  // before the first program: they inherit the placement
+  counters_.SwitchOn(boot_.counters);
+  counters_.Started();
   for (auto& o : objects_) StartProgram(*o);
   CallEveryObject("Init", kSelectorInit, false);
   if (Object* sm = ByName("OServiceManager"); sm && sm->state == Object::State::kReady) {
@@ -127,6 +130,9 @@ int Kernel::Run() {
   CallEveryObject("Stop", kSelectorStop, true);
   CallEveryObject("Destroy", kSelectorDestroy, true);
   Shutdown();
+  std::vector<std::string> names;
+  for (auto& o : objects_) names.push_back(o->program.name);
+  counters_.Report(boot_.output, names, nowUs_);
   return Summary();
 }
 
@@ -266,7 +272,9 @@ void Kernel::ServeTop() {
     return;
   }
   int fd = -1;
+  uint64_t waitStart = counters_.Clock();
   long n = o->channel ? o->channel->Receive(packet_.data(), packet_.size() * 8, &fd) : 0;
+  counters_.Waited(waitStart);
   if (fd != -1) QBX_POSIX_CALL(close(fd));  // objects pass no descriptors to the kernel
   if (n == 0) {
     Died(*o);
@@ -312,6 +320,7 @@ void Kernel::Dispatch(Frame frame) {
   invoke.answerable = frame.origin == Origin::kCall || frame.origin == Origin::kReceive ||
                       m.hasBox || !m.kernelCall.empty();
   o->onStack = true;
+  counters_.Invocation();
   stack_.push_back(std::move(frame));
   const Message& sent = Top().message;
   uint8_t head[sizeof(zwire::PacketHead) + sizeof invoke];

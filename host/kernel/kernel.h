@@ -37,6 +37,7 @@
 #include "host/common/wire.h"
 #include "host/kernel/boot_description.h"
 #include "host/kernel/console_capture.h"
+#include "host/kernel/run_counters.h"
 #include "host/kernel/shared_regions.h"
 
 namespace zelko_host {
@@ -172,6 +173,8 @@ class Kernel {
   bool clockRunning_ = false;
   bool roundFired_ = false;  // a round of timers has fired at nowUs_
   SharedRegions regions_;
+  CpuClaim cpuClaim_;  // held while the robot runs
+  RunCounters counters_;
   std::vector<uint64_t> packet_;
   FILE* log_ = nullptr;
 };

@@ -41,6 +41,7 @@ bool Kernel::Spawn(Object& o) {
     setenv("QBX_ROOT", boot_.root.c_str(), 1);
     setenv("QBX_CONNECTIONS", boot_.connections.c_str(), 1);
     setenv("QBX_OUTPUT", boot_.output.c_str(), 1);
+    setenv("QBX_COUNTERS", boot_.counters ? "1" : "0", 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(o.program.executable.c_str()));
     for (auto& a : o.program.arguments) argv.push_back(const_cast<char*>(a.c_str()));

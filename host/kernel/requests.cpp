@@ -66,6 +66,7 @@ void Kernel::Answer(Object& o, const zwire::ResultRecord& result, const void* by
   zwire::PacketHead h{static_cast<uint32_t>(Op::kResult), static_cast<uint32_t>(sizeof result + size)};
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &result, sizeof result);
+  counters_.Answered();
   // A failed send means the process died; the next read from it finds that out.
   if (o.channel) o.channel->Send(head, sizeof head, bytes, size, fd);
 }
@@ -77,6 +78,7 @@ void Kernel::AnswerStatus(Object& o, int32_t status) {
 }
 
 void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
+  counters_.Request();
   zwire::PacketHead head;
   const uint8_t* body = packet;
   if (!Take(body, size, &head)) {

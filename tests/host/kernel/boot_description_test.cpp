@@ -59,6 +59,7 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
       {"limit timers -1\n", "line 1: limit timers is a number"},
       {"", "no program"},
       {"# only a comment\nmodel QBX-120\n", "no program"},
+      {"counters maybe\n", "line 1: counters is on or off"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
