@@ -267,12 +267,13 @@ void Kernel::Shutdown() {
 
 void Kernel::ServeTop() {
   Object* o = ByOid(Top().object);
+  uint64_t waitStart = counters_.Clock();  // the wait for the object is in AwaitPacket
   if (o->channel && !AwaitPacket(*o)) {
+    counters_.Waited(waitStart);
     NoAnswer(*o);
     return;
   }
   int fd = -1;
-  uint64_t waitStart = counters_.Clock();
   long n = o->channel ? o->channel->Receive(packet_.data(), packet_.size() * 8, &fd) : 0;
   counters_.Waited(waitStart);
   if (fd != -1) QBX_POSIX_CALL(close(fd));  // objects pass no descriptors to the kernel

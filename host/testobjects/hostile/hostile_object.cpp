@@ -199,5 +199,3 @@ ObjectEntry ObjectEntryTable[] = {
     {7, &MethodEntry<theObject, &Hostile::PastDue>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }
