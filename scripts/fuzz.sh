@@ -4,7 +4,8 @@
 # its corpus folder tests/fuzz/corpus/NAME/. New inputs go to build-fuzz/fuzz-runs/NAME/corpus,
 # crashing inputs to build-fuzz/fuzz-runs/NAME/crashes (add them to tests/fuzz/corpus/NAME/ once
 # mended), each target's output to build-fuzz/fuzz-runs/NAME/log. Prints the executions and the
-# coverage per target; the exit status is 1 when a target found a crash.
+# coverage per target; the exit status is 1 when a target found a crash or the fuzz tree did not
+# build completely (the targets that built still run).
 #   bash scripts/fuzz.sh [SECONDS]      (default 60)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +16,9 @@ if ! [[ $seconds =~ ^[0-9]+$ ]] || [[ $seconds == 0 ]]; then
 fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DQBX_FUZZ=ON -DQBX_BENCH=OFF \
   -DQBX_SANITIZE=address,undefined,fuzzer-no-link >/dev/null
-cmake --build build-fuzz -j "$(nproc)" --target qbx_fuzz_targets
+# Keep going past a target that does not build, so the others still run; the status says it.
+built=1
+cmake --build build-fuzz -j "$(nproc)" --target qbx_fuzz_targets -- -k 0 || built=0
 runs=build-fuzz/fuzz-runs
 mkdir -p "$runs"
 
@@ -50,4 +53,8 @@ for binary in "${targets[@]}"; do
   fi
   printf '%-28s %14s %8s %10s  %s\n' "$name" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$result"
 done
+if [[ $built == 0 ]]; then
+  echo "the fuzz tree did not build completely (see the build output above): some targets did not run"
+  failed=1
+fi
 exit "$failed"
