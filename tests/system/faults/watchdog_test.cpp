@@ -1,5 +1,5 @@
 // No unbounded wait: an object that does not answer (never registers, blocks in a life-cycle call
-// or an invocation, stops itself) is ended after the watchdog's time and its waiters fail; a
+// or an invocation, stops itself, asks the kernel for ever) is ended after the watchdog's time and its waiters fail; a
 // timer set at or before "now" cannot hold virtual time still.
 #include <gtest/gtest.h>
 
@@ -26,6 +26,11 @@ TEST(FaultWatchdog, AnObjectThatNeverAnswersIsEndedAndTheRestRuns) {
         "S: died (signal 9)", "S: Init -> died"},
        "summary: S was stopped and failed Init"},
       {"program S hostile_object hang",
+       {"S: started as oid 2", "S: entry table registered (8 entries)",
+        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+        "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
+       "summary: S was stopped"},
+      {"program S hostile_object spin",
        {"S: started as oid 2", "S: entry table registered (8 entries)",
         "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
         "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
