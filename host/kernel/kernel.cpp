@@ -15,6 +15,7 @@
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/life_cycle_message.h"
+#include "services/proxies/service_manager_messages.h"
 
 namespace zelko_host {
 namespace {
@@ -446,6 +447,23 @@ void Kernel::Died(Object& o) {
   for (auto it = boxes_.begin(); it != boxes_.end();) {
     it = it->first.first == o.oid ? boxes_.erase(it) : std::next(it);
   }
+  CleanUpAfter(o);
+}
+
+// A death is cleaned up like a destroy: the kernel itself asks the service manager to drop the
+// dead object's registrations and connections, so that no subject waits for it any more.
+void Kernel::CleanUpAfter(const Object& o) {
+  Object* sm = ByName("OServiceManager");
+  if (!sm || sm == &o || sm->state != Object::State::kReady) return;
+  if (!sm->selectors.count(kServiceManagerCleanUpSelector)) return;
+  Message m;
+  m.target = sm->oid;
+  m.selector = kServiceManagerCleanUpSelector;
+  OCleanUpServiceEntriesRequest request;
+  request.oid = o.oid;
+  m.bytes = Bytes(&request, sizeof request);
+  m.kernelCall = "clean-up of " + o.program.name;
+  queue_.push_back(std::move(m));
 }
 
 }  // namespace zelko_host

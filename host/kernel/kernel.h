@@ -122,6 +122,7 @@ class Kernel {
   void DispatchQueued();
   void EndTop(int32_t failure);
   void Died(Object& o);
+  void CleanUpAfter(const Object& o);
   void FailMessage(const Message& m, int32_t failure);
   void LogKernelCall(const Frame& f, int32_t failure);
 
