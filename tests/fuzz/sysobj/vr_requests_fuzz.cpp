@@ -52,7 +52,7 @@ std::vector<uint8_t> Request(qbxfuzz::InputReader& in, const robot::Model& model
   control.command = static_cast<int32_t>(in.Half());
   control.size = (in.Byte() & 7) ? in.Byte() % (vr::kControlDataSize + 1) : static_cast<int32_t>(in.Word());
   const std::vector<uint8_t> body = in.Block(vr::kControlDataSize);
-  std::memcpy(control.data, body.data(), body.size());
+  if (!body.empty()) std::memcpy(control.data, body.data(), body.size());
   const int32_t id = model.primitives[in.Byte() % model.primitives.size()].id;
   std::memcpy(control.data, &id, sizeof id);
   std::vector<uint8_t> bytes(sizeof control);
