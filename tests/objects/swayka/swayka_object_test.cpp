@@ -180,6 +180,3 @@ TEST(SwaykaOnQbx120Test, StaysInert) {
 }
 
 }  // namespace
-
-// The object program supplies this; the tests need no self-calls.
-void* GetEntryBySelector(int) { return nullptr; }

@@ -9,9 +9,6 @@
 #include "runtime/object/entry_table.h"
 #include "tests/objects/trakta/trakta_rig.h"
 
-// TRAKTA makes no self-calls.
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }
-
 namespace {
 
 using traktatest::TraktaRig;

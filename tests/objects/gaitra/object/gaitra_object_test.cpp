@@ -416,6 +416,3 @@ TEST_F(GaitraObjectTest, KickRightAfterStandUpSetsUpTheSlowWalkFirst) {
   EXPECT_EQ(played.frames, expected);
 }
 }  // namespace
-
-// The object program supplies this; the tests need no self-calls.
-void* GetEntryBySelector(int) { return nullptr; }
