@@ -28,8 +28,12 @@ class TraceWriter {
   void WriteLine(std::string_view line);
 
  private:
+  // At least `bytes` free behind the record so far; where they begin.
+  char* Room(size_t bytes);
+
   std::ostream* out_;
-  std::string record_;
+  std::string record_ = std::string(256, '\0');  // the record is its first used_ bytes
+  size_t used_ = 0;
 };
 
 }  // namespace robot
