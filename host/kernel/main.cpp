@@ -1,5 +1,6 @@
 // zelko: the host kernel. Boots a boot description, runs it, and shuts it down.
-//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS] [--cpu one|all|N] [--counters]
+//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS] [--cpu one|all|N]
+//         [--transport shm|socket] [--counters]
 #include <unistd.h>
 
 #include <climits>
@@ -33,7 +34,7 @@ std::string OwnDirectory(const char* argv0) {
 int Usage() {
   std::fprintf(stderr,
                "usage: zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS]"
-               " [--cpu one|all|N] [--counters]\n");
+               " [--cpu one|all|N] [--transport shm|socket] [--counters]\n");
   return 2;
 }
 
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     } else if (flag == "--runlength" && !value.empty() &&
                value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 12) {
       boot.runLengthMs = std::stoull(value);
+    } else if (flag == "--transport" && zelko_host::ParseTransport(value, &boot.transport)) {
     } else if (flag == "--cpu" && zelko_host::ParseCpuChoice(value, &boot.cpu)) {
     } else {
       return Usage();

@@ -14,7 +14,7 @@
 namespace zelko_host {
 
 bool Kernel::Spawn(Object& o) {
-  auto [channel, childFd] = host::MakeChannelPair();
+  auto [channel, childFd] = host::MakeChannelPair(boot_.transport);
   if (!channel) return false;
   std::fflush(nullptr);
   pid_t pid = QBX_POSIX_CALL(fork());
