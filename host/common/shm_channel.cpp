@@ -97,9 +97,13 @@ class ShmChannel final : public Channel {
     long result = frame.size <= capacity ? static_cast<long>(frame.size) : -1;
     if (result > 0) Get(read_ + sizeof frame, buffer, frame.size);
     if (frame.flags & kFramePassesFd) {
+      // The sender passed the descriptor before it published the frame: it is there already.
       char marker;
       int passed = -1;
-      if (socket_->Receive(&marker, sizeof marker, &passed) <= 0) return 0;
+      if (socket_->ReceiveNow(&marker, sizeof marker, &passed) != 1 || passed == -1) {
+        if (passed != -1) QBX_POSIX_CALL(close(passed));
+        return Broken();
+      }
       if (fd && result >= 0) *fd = passed;
       else if (passed != -1) QBX_POSIX_CALL(close(passed));
     }

@@ -33,7 +33,11 @@ bool SocketChannel::Send(const void* head, size_t headSize, const void* body, si
   return QBX_POSIX_TRY(sendmsg(fd_, &msg, MSG_NOSIGNAL)) >= 0;
 }
 
-long SocketChannel::Receive(void* buffer, size_t capacity, int* fd) {
+long SocketChannel::ReceiveNow(void* buffer, size_t capacity, int* fd) {
+  return Take(buffer, capacity, fd, MSG_DONTWAIT);
+}
+
+long SocketChannel::Take(void* buffer, size_t capacity, int* fd, int flags) {
   iovec part{buffer, capacity};
   msghdr msg{};
   msg.msg_iov = &part;
@@ -42,7 +46,7 @@ long SocketChannel::Receive(void* buffer, size_t capacity, int* fd) {
   msg.msg_control = control;
   msg.msg_controllen = sizeof control;
   if (fd) *fd = -1;
-  ssize_t n = QBX_POSIX_TRY(recvmsg(fd_, &msg, MSG_CMSG_CLOEXEC));
+  ssize_t n = QBX_POSIX_TRY(recvmsg(fd_, &msg, MSG_CMSG_CLOEXEC | flags));
   if (n <= 0) return 0;
   for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
     if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
