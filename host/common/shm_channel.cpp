@@ -27,11 +27,17 @@ constexpr long kMakerCheckNs = 10'000'000;
 constexpr long kAdopterCheckNs = 100'000'000;
 
 int FutexWait(uint32_t* word, uint32_t seen, long ns) {
-  timespec timeout{0, ns};
+  timespec timeout{ns / 1000000000, ns % 1000000000};
   return static_cast<int>(syscall(SYS_futex, word, FUTEX_WAIT, seen, &timeout, nullptr, 0));
 }
 
 void FutexWake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0); }
+
+uint64_t MonotonicNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
+}
 
 size_t Padded(size_t n) { return (n + 7) & ~size_t{7}; }
 
@@ -65,11 +71,11 @@ class ShmChannel final : public Channel {
     // The descriptor goes first, so it is there when the receiver reads the frame.
     char marker = 0;
     if (fd != -1 && !socket_->Send(&marker, 1, nullptr, 0, fd)) return false;
-    bool room = Wait(out_->spaceBell, out_->spaceWaiting, [&] {
+    auto room = [&] {
       uint64_t tail = Position(out_->tail).load(std::memory_order_acquire);
       return tail <= written_ && written_ - tail <= kRingBytes - total;
-    });
-    if (!room) return false;
+    };
+    if (Wait(out_->spaceBell, out_->spaceWaiting, room, -1) != Woken::kReady) return false;
     RingFrame frame{static_cast<uint32_t>(size), fd != -1 ? kFramePassesFd : 0};
     Put(written_, &frame, sizeof frame);
     Put(written_ + sizeof frame, head, headSize);
@@ -83,11 +89,11 @@ class ShmChannel final : public Channel {
   long Receive(void* buffer, size_t capacity, int* fd) override {
     if (fd) *fd = -1;
     uint64_t head = 0;
-    bool arrived = Wait(in_->dataBell, in_->dataWaiting, [&] {
+    auto arrived = [&] {
       head = Position(in_->head).load(std::memory_order_acquire);
       return head != read_;
-    });
-    if (!arrived) return 0;
+    };
+    if (Wait(in_->dataBell, in_->dataWaiting, arrived, -1) != Woken::kReady) return 0;
     RingFrame frame;
     uint64_t available = head - read_;
     if (available < sizeof frame || available > kRingBytes) return Broken();
@@ -113,7 +119,15 @@ class ShmChannel final : public Channel {
     return result;
   }
 
+  bool WaitForPacket(int timeoutMs) override {
+    auto arrived = [&] { return Position(in_->head).load(std::memory_order_acquire) != read_; };
+    int64_t limitNs = int64_t{timeoutMs > 0 ? timeoutMs : 0} * 1000000;
+    return Wait(in_->dataBell, in_->dataWaiting, arrived, limitNs) != Woken::kTimeUp;
+  }
+
  private:
+  enum class Woken { kReady, kGone, kTimeUp };
+
   // Wakes the other side if it sleeps on this bell. Pairs with Wait: the position was published
   // before the fence, and the sleeper announced itself before looking at the position.
   static void Ring(uint32_t& bell, uint32_t& waiting) {
@@ -123,22 +137,33 @@ class ShmChannel final : public Channel {
     FutexWake(&bell);
   }
 
-  // Sleeps until ready() holds. False when the channel was closed or the peer's socket hung up
-  // before that.
+  bool Gone() const {
+    return gone_ || Word(in_->closed).load() != 0 || Word(out_->closed).load() != 0;
+  }
+
+  // Sleeps until ready() holds, the channel is closed or the peer's socket hung up, or limitNs
+  // (-1: no limit) has passed.
   template <typename Ready>
-  bool Wait(uint32_t& bell, uint32_t& waiting, Ready ready) {
+  Woken Wait(uint32_t& bell, uint32_t& waiting, Ready ready, int64_t limitNs) {
+    const uint64_t start = limitNs > 0 ? MonotonicNs() : 0;
     for (;;) {
-      if (ready()) return true;
-      if (Word(in_->closed).load() || Word(out_->closed).load()) return ready();
+      if (ready()) return Woken::kReady;
+      if (Gone()) return ready() ? Woken::kReady : Woken::kGone;
+      long sleepNs = checkNs_;
+      if (limitNs >= 0) {
+        int64_t left = limitNs - static_cast<int64_t>(limitNs > 0 ? MonotonicNs() - start : 0);
+        if (left <= 0) return Woken::kTimeUp;
+        sleepNs = static_cast<long>(std::min<int64_t>(sleepNs, left));
+      }
       uint32_t seen = Word(bell).load();
       Word(waiting).store(1);
       std::atomic_thread_fence(std::memory_order_seq_cst);
       bool timedOut = false;
-      if (!ready() && !Word(in_->closed).load() && !Word(out_->closed).load()) {
-        timedOut = FutexWait(&bell, seen, checkNs_) == -1 && errno == ETIMEDOUT;
+      if (!ready() && !Gone()) {
+        timedOut = FutexWait(&bell, seen, sleepNs) == -1 && errno == ETIMEDOUT;
       }
       Word(waiting).store(0);
-      if (timedOut && socket_->PeerGone()) return ready();
+      if (timedOut && socket_->PeerGone()) gone_ = true;
     }
   }
 
@@ -172,6 +197,7 @@ class ShmChannel final : public Channel {
   long checkNs_;
   uint64_t written_;  // our own copy of out_->head: the peer cannot move it
   uint64_t read_;     // our own copy of in_->tail
+  bool gone_ = false;  // the peer's socket hung up
 };
 
 }  // namespace

@@ -60,6 +60,12 @@ long SocketChannel::Take(void* buffer, size_t capacity, int* fd, int flags) {
   return n;
 }
 
+bool SocketChannel::WaitForPacket(int timeoutMs) {
+  pollfd p{fd_, POLLIN, 0};
+  // A failed poll is reported as ready: the Receive that follows finds out what is wrong.
+  return QBX_POSIX_TRY(poll(&p, 1, timeoutMs)) != 0;
+}
+
 bool SocketChannel::PeerGone() const {
   pollfd p{fd_, POLLRDHUP, 0};
   int n = QBX_POSIX_TRY(poll(&p, 1, 0));

@@ -13,6 +13,7 @@ class SocketChannel final : public Channel {
   bool Send(const void* head, size_t headSize, const void* body, size_t bodySize,
             int fd) override;
   long Receive(void* buffer, size_t capacity, int* fd) override { return Take(buffer, capacity, fd, 0); }
+  bool WaitForPacket(int timeoutMs) override;
   // Receive without waiting: 0 when no packet is there.
   long ReceiveNow(void* buffer, size_t capacity, int* fd);
   // True once the peer has closed its end (for a transport that waits elsewhere).
