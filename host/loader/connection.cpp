@@ -32,6 +32,7 @@ __attribute__((constructor(101))) void ConnectToKernel() {
   if (!fd || !oid || !name) NoKernel("no kernel connection in the environment");
   State& s = L();
   s.channel = host::AdoptChannel(std::atoi(fd));
+  if (!s.channel) NoKernel("QBX_KERNEL_FD is not a kernel connection");
   s.self = std::atoi(oid);
   s.name = name;
   s.receiveBuffer.assign(host::kMaxPacket / 8 + 1, 0);
