@@ -373,5 +373,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelTableNotify, &Entry<&VirtualRobot::TableNotify>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

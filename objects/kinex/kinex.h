@@ -87,6 +87,7 @@ class Kinex : public OObject {
   void CompleteRegistration();
   void RunServiceSteps();
   bool FromItsEngine(const KinexMessage& message) const;
+  static bool HasSupportedMask(int observer, const KinexMessage& message);
   SequenceID NextSequenceID();
   bool AllObserversReady(int subjectIndex) const;
   bool HasCurrentPosture(int network, NodeID& node) const;

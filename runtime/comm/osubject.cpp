@@ -33,8 +33,16 @@ void Release(RCRegion* entry) {
 
 OSubject::OSubject() { notifyMessage_.subject = notifyMessageV10_.subject = readyEntry_; }
 
+// The subject's references go with it: the queued entries, the regions sent and not yet handed
+// back, and those locked for old observers. An observer's object that still reads a region holds
+// its own mapping of it.
 OSubject::~OSubject() {
-  for (OObserverInfo& info : observers_) delete &info.Record();
+  for (OObserverInfo& info : observers_) {
+    ClearBuffer(info);
+    for (const OObserverRecord::Sent& s : info.Record().sent) s.region->RemoveReference();
+    delete &info.Record();
+  }
+  for (const Locked& l : lockedRegions_) l.region->RemoveReference();
 }
 
 bool OSubject::ConfigurationLocked(const char* method) const {
