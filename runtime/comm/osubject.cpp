@@ -367,7 +367,7 @@ std::list<OSubject::Locked>::iterator OSubject::FindRegion(const OServiceEntry& 
 OStatus OSubject::SetData(const OObserverInfo& info, RCRegion* region) {
   if (region == nullptr) return oFAIL;
   OObserverRecord& r = info.Record();
-  if (r.ready == -1 || r.skipCount != r.skip) return oSUCCESS;
+  if (!r.TakesNextData()) return oSUCCESS;
 
   const uint32_t capacity = r.Capacity();
   if (r.units < r.maxUnits && r.used + 1 < capacity) {

@@ -43,6 +43,9 @@ struct OObserverRecord {
   std::vector<Sent> sent;  // regions sent and not yet handed back, with their handles
 
   uint32_t Capacity() const { return static_cast<uint32_t>(buffer.size()); }
+  // Whether data set now reaches this observer: not deasserted, and its skip count picks this
+  // notify cycle.
+  bool TakesNextData() const { return ready != -1 && skipCount == skip; }
 };
 
 // Handle to one observer's connection record, as objects walk the observers.
