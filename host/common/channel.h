@@ -21,6 +21,9 @@ class Channel {
   // Receives one packet. Returns its size, 0 when the peer has gone away, -1 when the packet does
   // not fit into capacity (it is dropped). A passed descriptor lands in *fd (else -1).
   virtual long Receive(void* buffer, size_t capacity, int* fd) = 0;
+  // Waits at most timeoutMs for a packet (or the peer's going away) to be ready for Receive.
+  // False when the time ran out first.
+  virtual bool WaitForPacket(int timeoutMs) = 0;
 };
 
 // A connected pair: first stays with the kernel, second is handed to the child process.

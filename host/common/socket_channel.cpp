@@ -1,6 +1,7 @@
 // Channel over a SOCK_SEQPACKET Unix socket pair: packet boundaries are kept by the socket, and a
 // region's memfd travels as SCM_RIGHTS ancillary data.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -59,6 +60,12 @@ class SocketChannel final : public Channel {
     }
     if (msg.msg_flags & MSG_TRUNC) return -1;
     return n;
+  }
+
+  bool WaitForPacket(int timeoutMs) override {
+    pollfd p{fd_, POLLIN, 0};
+    // A failed poll is reported as ready: the Receive that follows finds out what is wrong.
+    return QBX_POSIX_TRY(poll(&p, 1, timeoutMs)) != 0;
   }
 
  private:

@@ -33,6 +33,16 @@ int32_t SharedRegions::Create(OID owner, uint64_t size, uint32_t flags, MemoryRe
   return zwire::kOk;
 }
 
+SharedRegions::Usage SharedRegions::UsageOf(OID owner) const {
+  Usage usage;
+  for (const auto& [id, region] : regions_) {
+    if (region.owner != owner) continue;
+    ++usage.count;
+    usage.bytes += region.size;
+  }
+  return usage;
+}
+
 int32_t SharedRegions::Allow(OID caller, MemoryRegionID id, int32_t who, int32_t a, int32_t b) {
   auto it = regions_.find(id);
   if (it == regions_.end()) return zwire::kNoRegion;

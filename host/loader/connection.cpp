@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/common/posix_call.h"
+#include "host/loader/counters.h"
 #include "host/loader/loader.h"
 
 namespace loader {
@@ -39,6 +40,7 @@ __attribute__((constructor(101))) void ConnectToKernel() {
 }  // namespace
 
 void KernelGone() {
+  WriteCounters();
   std::fflush(nullptr);
   std::_Exit(0);
 }
@@ -50,6 +52,7 @@ void SendPacket(zwire::Op op, const void* record, size_t recordSize, const void*
   zwire::PacketHead h{static_cast<uint32_t>(op), static_cast<uint32_t>(recordSize + byteCount)};
   std::memcpy(head, &h, sizeof h);
   if (recordSize > 0) std::memcpy(head + sizeof h, record, recordSize);
+  CountPacket();
   if (!L().channel->Send(head, sizeof h + recordSize, bytes, byteCount)) KernelGone();
 }
 
@@ -83,11 +86,13 @@ void SendOneWay(zwire::Op op, const void* record, size_t recordSize, const void*
 zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize,
                              const void* bytes, size_t byteCount, const uint8_t** data,
                              int* fd) {
+  uint64_t startNs = CounterClockNs();
   SendOneWay(op, record, recordSize, bytes, byteCount);
   State& s = L();
   int passed = -1;
   long n = s.channel->Receive(s.receiveBuffer.data(), s.receiveBuffer.size() * 8, &passed);
   if (n <= 0) KernelGone();
+  CountRequest(startNs);
   const auto* p = reinterpret_cast<const uint8_t*>(s.receiveBuffer.data());
   zwire::PacketHead head;
   zwire::ResultRecord result{};

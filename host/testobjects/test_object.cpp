@@ -265,5 +265,3 @@ ObjectEntry ObjectEntryTable[] = {
     {13, &MethodEntry<theObject, &TestObject::Relay>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

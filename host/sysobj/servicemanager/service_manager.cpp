@@ -13,26 +13,18 @@
 
 #include "host/sysobj/servicemanager/service_registry.h"
 #include "runtime/comm/messages.h"
+#include "host/sysobj/common/reply.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/osystem_object.h"
 #include "runtime/startup/object_startup.h"
-#include "services/proxies/status_reply.h"
 
 namespace {
 
-OID TrueSender() {
-  OServiceEntry sender{-1, -1};
-  SenderOfInvocation(&sender);
-  return sender.oid;
-}
-
-void ReplyStatus(OStatus status) {
-  OStatusReply reply{2, status};
-  Reply(&reply, sizeof reply);
-}
+using sysobj::ReplyStatus;
+using sysobj::TrueSender;
 
 class ServiceManager : public OSystemObject {
  public:
@@ -134,5 +126,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kServiceManagerDisconnectSelector, &MethodEntry<theManager, &ServiceManager::Disconnect>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -5,8 +5,11 @@
 //     are found in ascending id of their new end posture;
 //   - of several motions between the same two postures only the first registered is ever used;
 //   - a posture is expanded by the first path that reaches it; later paths to it are dropped.
-// The search costs time in proportion to the arcs it looks at, not to arcs times postures: beside
-// the filed arcs the graph keeps, per posture, the arcs the search can use in one flat list.
+// The search costs time in proportion to the arcs it looks at, each at most once: it keeps only the
+// first path to each posture and stops at the first path that reaches the target. It reads a
+// compact view of the filed arcs (one flat array, eight bytes an arc), made again at the first
+// search after an arc was added, so even networks of thousands of postures stay in the processor's
+// cache.
 // The search keeps its work state in one instance shared by every Graph, so it is not reentrant.
 #pragma once
 
@@ -38,17 +41,22 @@ class Graph {
   const StartMap& Arcs() const { return arcs_; }
 
  private:
-  // The arc the search uses from one posture to another, and the slot of its end posture.
+  // The arc the search uses from one posture to another: its id and the slot of its end posture.
   struct Step {
-    Arc arc;
+    uint32_t arcID;
     uint32_t toSlot;
   };
 
-  uint32_t SlotOf(const NodeID& node);
+  // Makes the search view from arcs_.
+  void MakeSearchView() const;
 
   StartMap arcs_;
-  // Search view: every posture named by an arc gets a slot; a slot lists the first arc to each end
-  // posture in ascending end-posture order (empty for a posture no arc starts at).
-  std::unordered_map<uint32_t, uint32_t> slots_;
-  std::vector<std::vector<Step>> steps_;
+  // Search view: every posture named by an arc has a slot; the steps of slot s are
+  // steps_[firstStep_[s]] up to steps_[firstStep_[s + 1]], the first arc to each end posture in
+  // ascending end-posture order (none for a posture no arc starts at).
+  mutable bool viewStale_ = false;
+  mutable std::unordered_map<uint32_t, uint32_t> slots_;
+  mutable std::vector<NodeID> postureOfSlot_;
+  mutable std::vector<uint32_t> firstStep_;
+  mutable std::vector<Step> steps_;
 };
