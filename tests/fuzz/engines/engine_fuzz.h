@@ -8,7 +8,7 @@
 // Traits supply: `static constexpr const char* kDesign`; `static void Fresh()` (the engine's
 // process-wide state back to its start); `static void Boot(Rig&)` (connects and starts the
 // engine); `static void Stamp(uint8_t* block)` (addresses a custom block to the engine);
-// `static void Extra(Rig&, Deliverer&, InputReader&)`.
+// `static void Extra(Rig&, Deliverer&, FuzzInput&)`.
 #pragma once
 
 #include <cstdint>
@@ -19,20 +19,13 @@
 #include "objects/kinex/kinex_message.h"
 #include "runtime/shm/memory_map_agent.h"
 #include "services/vectors/vector_layout.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/objects/gaitra/engine/engine_rig.h"
 
 namespace enginefuzz {
 
 using enginetest::EngineRig;
-using qbxfuzz::InputReader;
-
-// An int32 word of the input, and one of a table's entries picked by the next byte.
-inline int32_t Int(InputReader& in) { return static_cast<int32_t>(in.Word()); }
-template <class T, size_t N>
-inline T Pick(InputReader& in, const T (&choices)[N]) {
-  return choices[in.Byte() % N];
-}
+using qbxfuzz::FuzzInput;
 
 // Delivers notifications from a ring of regions made once, so that a long campaign does not grow
 // the fake kernel's region table.
@@ -119,7 +112,7 @@ class Driver {
     Traits::Boot(rig_);
   }
 
-  void Step(InputReader& in) {
+  void Step(FuzzInput& in) {
     switch (in.Byte() % 6) {
       case 0: StartMotion(in); break;
       case 1: RawCommand(in); break;
@@ -136,41 +129,41 @@ class Driver {
   }
 
  private:
-  void Name(InputReader& in, char (&out)[kKinexNameSize]) {
+  void Name(FuzzInput& in, char (&out)[kKinexNameSize]) {
     const uint8_t pick = in.Byte();
     if (pick < 240) {
       const std::string& name = names_[pick % names_.size()];
       std::memcpy(out, name.c_str(), std::min(name.size() + 1, sizeof out));
     } else {
-      in.Copy(out, sizeof out);
+      in.Bytes(out, sizeof out);
     }
   }
 
-  void StartMotion(InputReader& in) {
+  void StartMotion(FuzzInput& in) {
     static constexpr int32_t kTypes[] = {StartMotionStart, StartMotionStart, StartMotionStop,
                                          StartMotionEStop, ReturnStatusComplete};
     KinexMessage m;
     const uint8_t form = in.Byte();
     m.engineEntry = OServiceEntry{100, E::kCntrlNotify};
-    m.type = (form & 0x80) ? Int(in) : Pick(in, kTypes);
-    m.bodyMask = (form & 0x40) ? Int(in) : E::kBodyMask;
+    m.type = (form & 0x80) ? in.Word() : in.Pick(kTypes);
+    m.bodyMask = (form & 0x40) ? in.Word() : E::kBodyMask;
     Name(in, m.name);
     Name(in, m.fromPosture);
     Name(in, m.toPosture);
     if (form & 0x20) {
-      for (int32_t& p : m.fromParam) p = Int(in);
-      for (int32_t& p : m.toParam) p = Int(in);
+      for (int32_t& p : m.fromParam) p = in.Word();
+      for (int32_t& p : m.toParam) p = in.Word();
     }
     if (form & 0x10) {
-      in.Copy(m.customBlock, sizeof m.customBlock);
+      in.Bytes(m.customBlock, sizeof m.customBlock);
       if (form & 0x08) Traits::Stamp(m.customBlock);
     }
     Command(&m, sizeof m);
   }
 
-  void RawCommand(InputReader& in) {
+  void RawCommand(FuzzInput& in) {
     std::vector<uint8_t> bytes(in.Byte() % (sizeof(KinexMessage) + 40));
-    in.Copy(bytes.data(), bytes.size());
+    in.Bytes(bytes.data(), bytes.size());
     Command(bytes.data(), bytes.size());
   }
 
@@ -180,7 +173,7 @@ class Driver {
   }
 
   // The robot plays what it was sent and hands every vector back, for a number of rounds.
-  void Play(InputReader& in) {
+  void Play(FuzzInput& in) {
     const int rounds = 1 + in.Byte() % 32;
     for (int round = 0; round < rounds; ++round) {
       std::vector<ORegionHandle> back;
@@ -195,7 +188,7 @@ class Driver {
 
   // A well-formed sensor frame of 31 items whose values come from the input; item i carries the
   // primitive the fake robot opened for the engine's i-th joint of buffer 0.
-  void SensorFrame(InputReader& in) {
+  void SensorFrame(FuzzInput& in) {
     const uint32_t items = 31;
     std::vector<uint8_t> bytes(vec::SensorFrameVectorSize(items));
     uint8_t* base = bytes.data();
@@ -216,7 +209,7 @@ class Driver {
     const int values = in.Byte() % 8;
     for (int v = 0; v < values; ++v) {
       const uint32_t i = in.Byte() % items;
-      const int32_t value = Int(in);
+      const int32_t value = in.Word();
       const uint32_t offset = vec::ItemInfo(base, static_cast<int>(i))->dataOffset;
       for (int s = 0; s < 4; ++s) {
         std::memcpy(base + offset + s * vec::kSensorFrameSize, &value, sizeof value);
@@ -248,7 +241,7 @@ inline void ForgetRegionCalls(qbxtest::FakeKernel& kernel) {
 
 template <class E, class Traits>
 int FuzzEngine(const uint8_t* data, size_t size) {
-  InputReader in(data, size);
+  FuzzInput in(data, size);
   {
     Driver<E, Traits> driver;
     for (int steps = 0; steps < 100 && !in.Done(); ++steps) driver.Step(in);

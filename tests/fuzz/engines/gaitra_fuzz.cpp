@@ -9,7 +9,7 @@ namespace {
 using enginetest::EngineRig;
 
 using enginefuzz::Deliverer;
-using qbxfuzz::InputReader;
+using qbxfuzz::FuzzInput;
 
 constexpr OServiceEntry kParamReady{500, 5};
 
@@ -24,7 +24,7 @@ struct GaitraTraits {
   static void Stamp(uint8_t* block) { enginefuzz::StampBlock(block, 12, "GAITRA2_S"); }
   // A parameter set: mostly the default set with a few words changed, sometimes any bytes of any
   // length.
-  static void Extra(EngineRig<GAITRA2_S>& rig, Deliverer& deliver, InputReader& in) {
+  static void Extra(EngineRig<GAITRA2_S>& rig, Deliverer& deliver, FuzzInput& in) {
     uint8_t bytes[sizeof(LocomoParamStruct) + 8] = {};
     const LocomoParamStruct defaults;
     std::memcpy(bytes, &defaults, sizeof defaults);
@@ -32,11 +32,11 @@ struct GaitraTraits {
     const uint8_t form = in.Byte();
     if (form & 0x80) {
       size = in.Byte() % sizeof bytes;
-      in.Copy(bytes, size);
+      in.Bytes(bytes, size);
     } else {
       for (int k = 0; k < form % 8; ++k) {
         const size_t at = 4 * (in.Byte() % (sizeof defaults / 4));
-        const int32_t w = enginefuzz::Int(in);
+        const int32_t w = in.Word();
         std::memcpy(bytes + at, &w, sizeof w);
       }
     }

@@ -15,7 +15,7 @@ struct PostraTraits {
   }
   // POSTRA reads no custom block; a block addressed to another engine must change nothing.
   static void Stamp(uint8_t* block) { enginefuzz::StampBlock(block, 20, "TRAKTA"); }
-  static void Extra(EngineRig<POSTRA>& rig, enginefuzz::Deliverer&, qbxfuzz::InputReader&) {
+  static void Extra(EngineRig<POSTRA>& rig, enginefuzz::Deliverer&, qbxfuzz::FuzzInput&) {
     rig.ReadyEffector();
   }
 };

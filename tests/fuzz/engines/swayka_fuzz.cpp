@@ -14,7 +14,7 @@ struct SwaykaTraits {
     enginefuzz::StartCommon(rig);
   }
   static void Stamp(uint8_t* block) { enginefuzz::StampBlock(block, 20, "SWAYKA"); }
-  static void Extra(EngineRig<SWAYKA>& rig, enginefuzz::Deliverer&, qbxfuzz::InputReader&) {
+  static void Extra(EngineRig<SWAYKA>& rig, enginefuzz::Deliverer&, qbxfuzz::FuzzInput&) {
     rig.ReadyEffector();
   }
 };

@@ -17,7 +17,7 @@ struct TraktaTraits {
     enginefuzz::StartCommon(rig);
   }
   static void Stamp(uint8_t* block) { enginefuzz::StampBlock(block, 20, "TRAKTA"); }
-  static void Extra(EngineRig<TRAKTA>& rig, enginefuzz::Deliverer&, qbxfuzz::InputReader&) {
+  static void Extra(EngineRig<TRAKTA>& rig, enginefuzz::Deliverer&, qbxfuzz::FuzzInput&) {
     rig.ReadyEffector();
   }
 };

@@ -11,20 +11,13 @@
 
 #include "objects/kinex/kinex.h"
 #include "runtime/comm/events.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/objects/kinex/kinex_test_access.h"
 #include "tests/runtime/comm/comm_kernel.h"
 
 namespace {
 
-using qbxfuzz::InputReader;
-
-// An int32 word of the input, and one of a table's entries picked by the next byte.
-int32_t Int(InputReader& in) { return static_cast<int32_t>(in.Word()); }
-template <class T, size_t N>
-T Pick(InputReader& in, const T (&choices)[N]) {
-  return choices[in.Byte() % N];
-}
+using qbxfuzz::FuzzInput;
 
 struct Motion {
   int network;
@@ -66,35 +59,35 @@ int NetworkOf(int32_t mask) {
   return n < 0 ? 0 : n;
 }
 
-void Name(InputReader& in, char (&out)[kKinexNameSize]) {
+void Name(FuzzInput& in, char (&out)[kKinexNameSize]) {
   const uint8_t pick = in.Byte();
   if (pick < 240) {
     std::strncpy(out, kNames[pick % std::size(kNames)], kKinexNameSize);
   } else {
-    in.Copy(out, kKinexNameSize);  // not always terminated, as a careless sender would leave it
+    in.Bytes(out, kKinexNameSize);  // not always terminated, as a careless sender would leave it
   }
 }
 
-KinexMessage Record(InputReader& in, bool move) {
+KinexMessage Record(FuzzInput& in, bool move) {
   KinexMessage m;
   const uint8_t form = in.Byte();
   if (form & 0x80) {
-    m.type = Int(in);
+    m.type = in.Word();
   } else {
-    m.type = move ? Pick(in, kMoveTypes) : Pick(in, kEngineTypes);
+    m.type = move ? in.Pick(kMoveTypes) : in.Pick(kEngineTypes);
   }
-  m.bodyMask = (form & 0x40) ? Int(in) : Pick(in, kMasks);
+  m.bodyMask = (form & 0x40) ? in.Word() : in.Pick(kMasks);
   m.commandID = in.Byte();
   Name(in, m.name);
   Name(in, m.fromPosture);
   Name(in, m.toPosture);
   m.engineEntry = EngineOf(NetworkOf(m.bodyMask));
-  if (form & 0x20) m.engineEntry = OServiceEntry{Int(in), Int(in)};
+  if (form & 0x20) m.engineEntry = OServiceEntry{in.Word(), in.Word()};
   if (form & 0x10) {
     for (int32_t& p : m.fromParam) p = in.Byte() - 128;
     for (int32_t& p : m.toParam) p = in.Byte() - 128;
   }
-  if (form & 0x08) in.Copy(m.customBlock, sizeof m.customBlock);
+  if (form & 0x08) in.Bytes(m.customBlock, sizeof m.customBlock);
   return m;
 }
 
@@ -140,7 +133,7 @@ class Driver {
     access_.SetEngineCount(4);
   }
 
-  void Step(InputReader& in) {
+  void Step(FuzzInput& in) {
     const uint8_t op = in.Byte();
     switch (op % 6) {
       case 0: Notify(in, Kinex::kMove); break;
@@ -195,7 +188,7 @@ class Driver {
     return std::vector<uint8_t>(p, p + sizeof m);
   }
 
-  void Notify(InputReader& in, int observer) {
+  void Notify(FuzzInput& in, int observer) {
     const int count = 1 + in.Byte() % 4;
     std::vector<std::vector<uint8_t>> items;
     OServiceEntry from = kClientMove;
@@ -208,19 +201,19 @@ class Driver {
   }
 
   // The engine of a moving network reports its arc done, as a well-behaved engine would.
-  void EngineDone(InputReader& in) {
+  void EngineDone(FuzzInput& in) {
     const uint8_t pick = in.Byte();
     KinexMessage r;
     if (!RunningResult(access_, pick % Kinex::kNetworks, (pick & 4) ? ReturnStatusIncomplete
                                                                     : ReturnStatusComplete, r)) {
       return;
     }
-    if (pick & 8) in.Copy(r.customBlock, sizeof r.customBlock);
+    if (pick & 8) in.Bytes(r.customBlock, sizeof r.customBlock);
     Deliver(Kinex::kReturnStatus, OServiceEntry{r.engineEntry.oid, 7}, {Bytes(r)});
   }
 
   // An observer of one of Kinex's subjects hands back what it was sent and asserts or deasserts.
-  void Ready(InputReader& in) {
+  void Ready(FuzzInput& in) {
     const uint8_t pick = in.Byte();
     const int subject = pick % 3;
     OSubject& s = *kinex_.Subject(subject);
@@ -243,13 +236,13 @@ class Driver {
   }
 
   // Items of any length and content, on any of the three observers.
-  void RawNotify(InputReader& in) {
+  void RawNotify(FuzzInput& in) {
     const int observer = in.Byte() % 3;
     const int count = 1 + in.Byte() % 3;
     std::vector<std::vector<uint8_t>> items;
     for (int i = 0; i < count; ++i) {
       std::vector<uint8_t> bytes(in.Byte() % (sizeof(KinexMessage) + 20));
-      in.Copy(bytes.data(), bytes.size());
+      in.Bytes(bytes.data(), bytes.size());
       items.push_back(bytes);
     }
     Deliver(observer, OServiceEntry{60 + in.Byte() % 5, 7}, items);
@@ -266,7 +259,7 @@ class Driver {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxtest::FakeKernel& kernel = qbxtest::CommKernel();
-  InputReader in(data, size);
+  FuzzInput in(data, size);
   auto driver = std::make_unique<Driver>(kernel);
   if (in.Byte() & 1) driver->OpenRegistration();
   for (int steps = 0; steps < 200 && !in.Done(); ++steps) driver->Step(in);

@@ -9,19 +9,19 @@
 
 #include "runtime/comm/osubject.h"
 #include "runtime/selfcall/self_invoke.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/runtime/comm/comm_kernel.h"
 
 namespace {
 
-using qbxfuzz::InputReader;
+using qbxfuzz::FuzzInput;
 
 constexpr int kScripted = 4;  // selector of the scripted entry; the subject's is 5; 6 has none
 constexpr int kSubjectControl = 5;
 constexpr int kMaxDepth = 4;
 constexpr size_t kMessageSize = sizeof(OControlMessage);
 
-InputReader* input = nullptr;
+FuzzInput* input = nullptr;
 OSubject* subject = nullptr;
 int depth = 0;
 std::vector<SelfReplyMsgInfo*> held;  // boxes the driver got back from its sends
@@ -31,13 +31,13 @@ int Selector() { return kScripted + input->Byte() % 3; }
 
 OStatus Reply() {
   const size_t n = input->Byte() % (sizeof reply + 1);
-  input->Copy(reply, n);
+  input->Bytes(reply, n);
   return ReplySelf(reply, n);
 }
 
 OStatus Send() {
   alignas(8) uint8_t message[kMessageSize];
-  input->Copy(message, kMessageSize);
+  input->Bytes(message, kMessageSize);
   const size_t size = (input->Byte() & 1) ? kMessageSize : 0;
   SelfReplyMsgInfo* box = nullptr;
   ++depth;
@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxtest::FakeKernel& kernel = qbxtest::CommKernel();
   qbxtest::SelfEntries()[kScripted] = &ScriptedEntry;
   qbxtest::SelfEntries()[kSubjectControl] = &SubjectControlEntry;
-  InputReader in(data, size);
+  FuzzInput in(data, size);
   input = &in;
   OSubject owner;
   owner.SetReadyEntry(OServiceEntry{100, kSubjectControl});
