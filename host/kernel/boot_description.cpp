@@ -62,6 +62,12 @@ std::string DirectoryOf(const std::string& path) {
 
 }  // namespace
 
+bool ParseTransport(const std::string& text, host::Transport* transport) {
+  if (text != "shm" && text != "socket") return false;
+  *transport = text == "shm" ? host::Transport::kSharedMemory : host::Transport::kSocket;
+  return true;
+}
+
 bool ParseBootDescription(const std::string& text, const std::string& baseDirectory,
                           const std::string& programDirectory, BootDescription* boot,
                           std::string* error) {
@@ -127,6 +133,10 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
       std::string cpu;
       if (!one(&cpu)) return false;
       if (!ParseCpuChoice(cpu, &boot->cpu)) return fail("cpu is one, all or a CPU number");
+    } else if (key == "transport") {
+      std::string transport;
+      if (!one(&transport)) return false;
+      if (!ParseTransport(transport, &boot->transport)) return fail("transport is shm or socket");
     } else if (key == "counters") {
       std::string on;
       if (!one(&on)) return false;
@@ -161,10 +171,6 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
       return fail("unknown directive " + Quote(key));
     }
   }
-  if (boot->programs.empty()) {
-    *error = "no program";
-    return false;
-  }
   return true;
 }
 
@@ -190,7 +196,12 @@ bool ReadBootDescription(const std::string& path, const std::string& programDire
     }
     text = all.str();
   }
-  return ParseBootDescription(text, DirectoryOf(path), programDirectory, boot, error);
+  if (!ParseBootDescription(text, DirectoryOf(path), programDirectory, boot, error)) return false;
+  if (boot->programs.empty()) {
+    *error = "no program";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zelko_host

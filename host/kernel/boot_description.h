@@ -12,6 +12,8 @@
 //   input NAME FILE               console input of program NAME
 //   cpu one                       one | all | N: the whole robot on one CPU chosen at start
 //                                 (the default), on every allowed CPU, or on CPU N
+//   transport shm                 shm | socket: packets between the kernel and the programs go
+//                                 through shared-memory rings (the default) or the socket alone
 //   counters on                   on | off: count and time the run's messaging (off by default)
 //
 // Relative paths are taken from the boot file's directory. An EXECUTABLE without '/' is looked up
@@ -19,14 +21,15 @@
 // neither '/' nor '-' is a relative path and is taken from the boot file's directory too
 // ("../scenarios/a.scn", "./a.scn"), so a boot description means the same from any folder.
 //
-// A description without a program is refused; every error quotes at most kQuoteLimit characters
-// of the line it names.
+// A boot file without a program is refused; every error quotes at most kQuoteLimit characters of
+// the line it names.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "host/common/channel.h"
 #include "host/kernel/cpu_placement.h"
 
 namespace zelko_host {
@@ -58,9 +61,13 @@ struct BootDescription {
   ObjectLimits limits;
   std::string output = "out";
   CpuChoice cpu;
+  host::Transport transport = host::Transport::kSharedMemory;
   bool counters = false;
   std::vector<ProgramLine> programs;
 };
+
+// Parses "shm" or "socket".
+bool ParseTransport(const std::string& text, host::Transport* transport);
 
 inline constexpr size_t kQuoteLimit = 200;
 

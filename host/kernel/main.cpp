@@ -1,5 +1,6 @@
 // zelko: the host kernel. Boots a boot description, runs it, and shuts it down.
-//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS] [--cpu one|all|N] [--counters]
+//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS] [--cpu one|all|N]
+//         [--transport shm|socket] [--counters]
 // Exit status: 0 when every program started, initialised and ran to the end; 1 when an object
 // failed its Init, died or was stopped (a summary line names them); 2 when the command line or the
 // boot description is refused or the output cannot be written.
@@ -34,7 +35,7 @@ std::string OwnDirectory(const char* argv0) {
 int Usage() {
   std::fprintf(stderr,
                "usage: zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS]"
-               " [--cpu one|all|N] [--counters]\n");
+               " [--cpu one|all|N] [--transport shm|socket] [--counters]\n");
   return 2;
 }
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     } else if (flag == "--runlength" && !value.empty() &&
                value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 12) {
       boot.runLengthMs = std::stoull(value);
+    } else if (flag == "--transport" && zelko_host::ParseTransport(value, &boot.transport)) {
     } else if (flag == "--cpu" && zelko_host::ParseCpuChoice(value, &boot.cpu)) {
     } else {
       return Usage();

@@ -73,7 +73,9 @@ TEST(CpuPlacement, ParsesTheBootDirective) {
     SCOPED_TRACE(c.text);
     zelko_host::BootDescription boot;
     std::string error;
-    ASSERT_EQ(zelko_host::ParseBootDescription(c.text, "/b", "/bin", &boot, &error), c.ok);
+    // A boot description names at least one program.
+    const std::string text = std::string(c.text) + "program A a\n";
+    ASSERT_EQ(zelko_host::ParseBootDescription(text, "/b", "/bin", &boot, &error), c.ok);
     if (!c.ok) {
       EXPECT_EQ(error, "line 1: cpu is one, all or a CPU number");
       continue;
