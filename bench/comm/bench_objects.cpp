@@ -109,5 +109,3 @@ ObjectEntry ObjectEntryTable[] = {
     {5, &MethodEntry<theObject, &BenchObject::Second>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -50,5 +50,3 @@ void BM_WalkFramesOfTheObject(benchmark::State& state) {
 BENCHMARK(BM_WalkFramesOfTheObject);
 
 }  // namespace
-
-void* GetEntryBySelector(int) { return nullptr; }

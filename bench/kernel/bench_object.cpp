@@ -89,5 +89,3 @@ ObjectEntry ObjectEntryTable[] = {
     {6, &MethodEntry<theObject, &BenchObject::Pong>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -41,6 +41,3 @@ BENCHMARK(BM_PostraObjectFrame_NToSit);
 BENCHMARK(BM_PostraObjectFrame_ReactiveGU);
 
 }  // namespace
-
-// The self-call mailbox of this program finds no entries.
-void* GetEntryBySelector(int) { return nullptr; }

@@ -10,9 +10,6 @@
 #include "tests/objects/chromix/camera_frame.h"
 #include "tests/support/fake_kernel.h"
 
-// The benchmark makes no self-calls.
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }
-
 namespace {
 
 void BM_ChromixCameraFrame(benchmark::State& state) {

@@ -12,7 +12,7 @@ program OServiceManager OServiceManager
 program OSystemLogger OSystemLogger
 program FileSystemManager FileSystemManager
 program ODesignedRobot ODesignedRobot
-program OVirtualRobot OVirtualRobot --scenario config/scenarios/default.scn
+program OVirtualRobot OVirtualRobot --scenario ../scenarios/default.scn
 program Kinex kinex
 program POSTRA postra
 program TRAKTA trakta
@@ -21,4 +21,4 @@ program SWAYKA swayka
 program Rangix rangix
 program Gravix gravix
 program Chromix chromix
-program Client kinex_client config/scenarios/default.scn
+program Client kinex_client ../scenarios/default.scn

@@ -77,5 +77,3 @@ ObjectEntry ObjectEntryTable[] = {
     KINEX_PEER_ENTRIES(theClient),
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

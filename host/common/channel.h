@@ -1,11 +1,13 @@
 // The kernel's transport: one bidirectional channel between the kernel and each object process.
 // Packets keep their boundaries and may carry one file descriptor (a shared memory region).
 //
-// Everything above this interface (kernel scheduling, loader calls) sees only packets, so the
-// transport can move to shared-memory rings with futex wake-ups without touching the rest.
+// Everything above this interface (kernel scheduling, loader calls) sees only packets. Two
+// transports carry them: a SOCK_SEQPACKET socket pair (socket_channel.h), or two shared-memory
+// rings with futex doorbells beside that socket (shm_channel.h).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -21,11 +23,18 @@ class Channel {
   // Receives one packet. Returns its size, 0 when the peer has gone away, -1 when the packet does
   // not fit into capacity (it is dropped). A passed descriptor lands in *fd (else -1).
   virtual long Receive(void* buffer, size_t capacity, int* fd) = 0;
+  // Waits at most timeoutMs for a packet (or the peer's going away) to be ready for Receive.
+  // False when the time ran out first.
+  virtual bool WaitForPacket(int timeoutMs) = 0;
 };
 
-// A connected pair: first stays with the kernel, second is handed to the child process.
-std::pair<std::unique_ptr<Channel>, int> MakeChannelPair();
-// Wraps an inherited descriptor (the child's end).
+enum class Transport : uint32_t { kSocket = 1, kSharedMemory = 2 };
+
+// A connected pair: first stays with the kernel, second is handed to the child process. Null
+// first on failure.
+std::pair<std::unique_ptr<Channel>, int> MakeChannelPair(Transport transport = Transport::kSocket);
+// Wraps an inherited descriptor (the child's end) in the transport its maker chose; null when the
+// descriptor is not the end of a channel pair.
 std::unique_ptr<Channel> AdoptChannel(int fd);
 
 // Largest packet the transport carries: a message of up to 64 KiB plus its record head.

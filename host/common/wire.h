@@ -181,6 +181,7 @@ enum Status : int32_t {
   kNothingToAnswer = 15,  // Reply in an invocation nobody waits for, or already answered
   kReserved = 16,       // selectors 0-3 are the kernel's life-cycle calls
   kNotRegistered = 17,  // entry table refused
+  kOverLimit = 18,      // the object holds its limit (boot description `limit`) already
 };
 
 }  // namespace zwire

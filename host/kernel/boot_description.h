@@ -6,16 +6,31 @@
 //   time fast                     fast | realtime
 //   runlength 1000                virtual milliseconds from Start to Stop; 0 = until idle
 //   output out                    output directory (kernel.log, NAME.console)
+//   watchdog 10                   wall-clock seconds the kernel waits for an object's answer
+//   limit KIND N                  per-object limit (ObjectLimits below)
 //   program NAME EXECUTABLE [ARG...]   started in order: system objects, robot objects, clients
 //   input NAME FILE               console input of program NAME
+//   cpu one                       one | all | N: the whole robot on one CPU chosen at start
+//                                 (the default), on every allowed CPU, or on CPU N
+//   transport shm                 shm | socket: packets between the kernel and the programs go
+//                                 through shared-memory rings (the default) or the socket alone
+//   counters on                   on | off: count and time the run's messaging (off by default)
 //
 // Relative paths are taken from the boot file's directory. An EXECUTABLE without '/' is looked up
-// beside the kernel executable (build/bin).
+// beside the kernel executable (build/bin). A program argument that holds a '/' and begins with
+// neither '/' nor '-' is a relative path and is taken from the boot file's directory too
+// ("../scenarios/a.scn", "./a.scn"), so a boot description means the same from any folder.
+//
+// A boot file without a program is refused; every error quotes at most kQuoteLimit characters of
+// the line it names.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "host/common/channel.h"
+#include "host/kernel/cpu_placement.h"
 
 namespace zelko_host {
 
@@ -26,19 +41,44 @@ struct ProgramLine {
   std::string inputFile;  // console input; empty when none
 };
 
+// What one object may hold at a time. A request beyond a limit is refused with kOverLimit.
+// The defaults lie at least ten times above the whole robot's peak (docs/architecture.md).
+struct ObjectLimits {
+  uint64_t regions = 256;                      // limit regions N: shared regions it owns
+  uint64_t regionBytes = uint64_t{16} << 20;   // limit region-bytes N: their bytes together
+  uint64_t messages = 512;                     // limit messages N: its sent messages in the queue
+  uint64_t replyBoxes = 64;                    // limit reply-boxes N: reply boxes not yet taken
+  uint64_t timers = 256;                       // limit timers N: platform timers pending
+};
+
 struct BootDescription {
   std::string model = "QBX-110";
   std::string root;
   std::string connections;
   bool realtime = false;
   uint64_t runLengthMs = 0;
+  uint32_t watchdogSeconds = 10;
+  ObjectLimits limits;
   std::string output = "out";
+  CpuChoice cpu;
+  host::Transport transport = host::Transport::kSharedMemory;
+  bool counters = false;
   std::vector<ProgramLine> programs;
 };
+
+// Parses "shm" or "socket".
+bool ParseTransport(const std::string& text, host::Transport* transport);
+
+inline constexpr size_t kQuoteLimit = 200;
 
 // Parses the text; on a bad line sets `error` to "line N: ..." and returns false.
 bool ParseBootDescription(const std::string& text, const std::string& baseDirectory,
                           const std::string& programDirectory, BootDescription* boot,
                           std::string* error);
+
+// Reads and parses the boot file at `path`; an unreadable file, a directory or a description
+// without a program is refused. Relative paths are taken from the file's directory.
+bool ReadBootDescription(const std::string& path, const std::string& programDirectory,
+                         BootDescription* boot, std::string* error);
 
 }  // namespace zelko_host

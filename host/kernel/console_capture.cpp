@@ -3,7 +3,7 @@
 namespace zelko_host {
 
 ConsoleCapture::ConsoleCapture(std::string name, const std::string& path)
-    : name_(std::move(name)), file_(std::fopen(path.c_str(), "wb")) {
+    : name_(std::move(name)), file_(std::fopen(path.c_str(), "wbe")) {  // close-on-exec
   if (file_ == nullptr) std::fprintf(stderr, "zelko: cannot write %s\n", path.c_str());
 }
 

@@ -1,6 +1,8 @@
 // Boot phases and scheduling of the host kernel.
 #include "host/kernel/kernel.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -13,6 +15,7 @@
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/life_cycle_message.h"
+#include "services/proxies/service_manager_messages.h"
 
 namespace zelko_host {
 namespace {
@@ -65,6 +68,12 @@ void Kernel::Log(const std::string& line) {
   }
 }
 
+void Kernel::Fail(Object& o, const std::string& what) {
+  if (std::find(o.failures.begin(), o.failures.end(), what) == o.failures.end()) {
+    o.failures.push_back(what);
+  }
+}
+
 Object* Kernel::ByOid(OID oid) {
   if (oid < 1 || static_cast<size_t>(oid) > objects_.size()) return nullptr;
   return objects_[static_cast<size_t>(oid) - 1].get();
@@ -85,7 +94,18 @@ int Kernel::Run() {
     std::fprintf(stderr, "zelko: cannot make output directory %s\n", boot_.output.c_str());
     return 2;
   }
-  log_ = std::fopen((boot_.output + "/kernel.log").c_str(), "w");
+  // Every object may hold its limit of regions, each a descriptor in the kernel: take all the
+  // descriptors the system grants, so that one object at its limit leaves room for the others.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  // Close-on-exec: no object inherits the kernel's log.
+  log_ = std::fopen((boot_.output + "/kernel.log").c_str(), "we");
+  cpuClaim_ = PlaceRobot(boot_.cpu);  // before the first program: they inherit the placement
+  counters_.SwitchOn(boot_.counters);
+  counters_.Started();
   for (auto& o : objects_) StartProgram(*o);
   CallEveryObject("Init", kSelectorInit, false);
   if (Object* sm = ByName("OServiceManager"); sm && sm->state == Object::State::kReady) {
@@ -111,7 +131,25 @@ int Kernel::Run() {
   CallEveryObject("Stop", kSelectorStop, true);
   CallEveryObject("Destroy", kSelectorDestroy, true);
   Shutdown();
-  return 0;
+  std::vector<std::string> names;
+  for (auto& o : objects_) names.push_back(o->program.name);
+  counters_.Report(boot_.output, names, nowUs_);
+  return Summary();
+}
+
+// 0 when every program started, initialised and ran to the end; else 1 and one line naming each
+// object that did not.
+int Kernel::Summary() {
+  std::string failed;
+  for (auto& o : objects_) {
+    if (o->failures.empty()) continue;
+    std::string what;
+    for (const auto& f : o->failures) what += (what.empty() ? "" : " and ") + f;
+    failed += (failed.empty() ? "" : ", ") + o->program.name + " " + what;
+  }
+  if (failed.empty()) return 0;
+  Log("summary: " + failed);
+  return 1;
 }
 
 void Kernel::StartProgram(Object& o) {
@@ -125,6 +163,7 @@ void Kernel::StartProgram(Object& o) {
   if (!Spawn(o)) {
     Log(o.program.name + ": cannot start");
     o.state = Object::State::kDead;
+    Fail(o, "died");
     return;
   }
   Log(o.program.name + ": started as oid " + std::to_string(o.oid));
@@ -145,6 +184,7 @@ void Kernel::CallEveryObject(const char* name, int32_t selector, bool reverse) {
     if (o->state != Object::State::kReady) continue;
     if (!o->selectors.count(selector)) {
       Log(o->program.name + ": no " + name + " entry");
+      if (selector == kSelectorInit) Fail(*o, "failed Init");
       continue;
     }
     Message m;
@@ -173,12 +213,14 @@ void Kernel::RunUntilIdle(bool withClock) {
 bool Kernel::AdvanceClock() {
   if (timers_.empty()) return false;
   uint64_t next = timers_.begin()->first.first;
+  if (roundFired_ && next <= nowUs_) next = NextRound();
   uint64_t limit = boot_.runLengthMs * 1000;
   if (boot_.runLengthMs > 0 && next > limit) {
     nowUs_ = std::max(nowUs_, limit);
     return false;
   }
   nowUs_ = std::max(nowUs_, next);
+  roundFired_ = true;
   if (boot_.realtime) {
     uint64_t due = wallStartNs_ + nowUs_ * 1000;
     uint64_t now = WallNs();
@@ -202,22 +244,47 @@ bool Kernel::AdvanceClock() {
   return true;
 }
 
+// The round after the one at nowUs_, when timers set at or before it are pending: the first timer
+// later than now, or a fixed step on.
+uint64_t Kernel::NextRound() const {
+  auto later = timers_.upper_bound({nowUs_, UINT64_MAX});
+  return later != timers_.end() ? later->first.first : nowUs_ + kPastDueStepUs;
+}
+
 void Kernel::Shutdown() {
   for (auto& o : objects_) o->channel.reset();  // each loader ends when its channel closes
   for (auto& o : objects_) {
     if (o->console) o->console->Finish();
     if (o->state == Object::State::kDead || o->pid <= 0) continue;
     std::string how = Reap(*o, true);
-    if (how != "exit status 0") Log(o->program.name + ": ended with " + how);
+    if (how != "exit status 0") {
+      Log(o->program.name + ": ended with " + how);
+      Fail(*o, "died");
+    }
   }
 }
 
 // ---- scheduling -------------------------------------------------------------------------------
 
 void Kernel::ServeTop() {
+  const size_t depth = stack_.size() - 1;
+  const uint64_t start = WallNs();
+  ServePacket();
+  // The time goes to the invocation that was on top, if it has not ended.
+  if (depth < stack_.size()) stack_[depth].busyNs += WallNs() - start;
+}
+
+void Kernel::ServePacket() {
   Object* o = ByOid(Top().object);
+  uint64_t waitStart = counters_.Clock();  // the wait for the object is in AwaitPacket
+  if (o->channel && !AwaitPacket(*o)) {
+    counters_.Waited(waitStart);
+    NoAnswer(*o);
+    return;
+  }
   int fd = -1;
   long n = o->channel ? o->channel->Receive(packet_.data(), packet_.size() * 8, &fd) : 0;
+  counters_.Waited(waitStart);
   if (fd != -1) QBX_POSIX_CALL(close(fd));  // objects pass no descriptors to the kernel
   if (n == 0) {
     Died(*o);
@@ -231,6 +298,24 @@ void Kernel::ServeTop() {
   Handle(*o, reinterpret_cast<const uint8_t*>(packet_.data()), static_cast<size_t>(n));
 }
 
+// Waits for the next packet of the object on top within what is left of the watchdog's time for
+// its invocation. False when the time is up.
+bool Kernel::AwaitPacket(Object& o) {
+  const uint64_t budgetNs = uint64_t{boot_.watchdogSeconds} * 1000000000ull;
+  if (Top().busyNs >= budgetNs) return false;
+  int leftMs = static_cast<int>((budgetNs - Top().busyNs + 999999) / 1000000);
+  return o.channel->WaitForPacket(leftMs);
+}
+
+// The object on top gave no answer in time: it is ended, and its death fails its waiters.
+void Kernel::NoAnswer(Object& o) {
+  Log(o.program.name + ": no answer in " + std::to_string(boot_.watchdogSeconds) + " s");
+  o.stopped = true;
+  Fail(o, "was stopped");
+  if (o.pid > 0) QBX_POSIX_CALL(kill(o.pid, SIGKILL));
+  Died(o);
+}
+
 void Kernel::Dispatch(Frame frame) {
   Object* o = ByOid(frame.object);
   const Message& m = frame.message;
@@ -241,6 +326,7 @@ void Kernel::Dispatch(Frame frame) {
   invoke.answerable = frame.origin == Origin::kCall || frame.origin == Origin::kReceive ||
                       m.hasBox || !m.kernelCall.empty();
   o->onStack = true;
+  counters_.Invocation();
   stack_.push_back(std::move(frame));
   const Message& sent = Top().message;
   uint8_t head[sizeof(zwire::PacketHead) + sizeof invoke];
@@ -277,23 +363,27 @@ void Kernel::FailMessage(const Message& m, int32_t failure) {
     }
   }
   if (!m.kernelCall.empty()) {
-    const Object* o = ByOid(m.target);
+    Object* o = ByOid(m.target);
     Log((o ? o->program.name : "?") + ": " + m.kernelCall + " -> no reply");
+    if (o && m.kernelCall == "Init") Fail(*o, "failed Init");
   }
 }
 
 void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
-  const Object* o = ByOid(f.object);
+  Object* o = ByOid(f.object);
   std::string what = o->program.name + ": " + f.message.kernelCall + " -> ";
+  bool ok = false;
   if (!f.replied) {
     Log(what + (failure == zwire::kDied ? "died" : "no reply"));
   } else if (f.reply.size() >= sizeof(LifeCycleReply)) {
     LifeCycleReply r;
     std::memcpy(&r, f.reply.data(), sizeof r);
     Log(what + "status " + std::to_string(r.status));
+    ok = r.status == 0;
   } else {
     Log(what + "short reply of " + std::to_string(f.reply.size()) + " bytes");
   }
+  if (!ok && f.message.kernelCall == "Init") Fail(*o, "failed Init");
 }
 
 // Ends the invocation on top. `failure` is what a waiter gets when nobody answered.
@@ -338,6 +428,7 @@ void Kernel::Died(Object& o) {
   if (o.state == Object::State::kDead) return;
   o.state = Object::State::kDead;
   o.channel.reset();
+  if (!o.stopped) Fail(o, "died");
   if (o.console) o.console->Finish();
   Log(o.program.name + ": died (" + Reap(o, false) + ")");
   if (!stack_.empty() && Top().object == o.oid) EndTop(zwire::kDied);
@@ -356,6 +447,23 @@ void Kernel::Died(Object& o) {
   for (auto it = boxes_.begin(); it != boxes_.end();) {
     it = it->first.first == o.oid ? boxes_.erase(it) : std::next(it);
   }
+  CleanUpAfter(o);
+}
+
+// A death is cleaned up like a destroy: the kernel itself asks the service manager to drop the
+// dead object's registrations and connections, so that no subject waits for it any more.
+void Kernel::CleanUpAfter(const Object& o) {
+  Object* sm = ByName("OServiceManager");
+  if (!sm || sm == &o || sm->state != Object::State::kReady) return;
+  if (!sm->selectors.count(kServiceManagerCleanUpSelector)) return;
+  Message m;
+  m.target = sm->oid;
+  m.selector = kServiceManagerCleanUpSelector;
+  OCleanUpServiceEntriesRequest request;
+  request.oid = o.oid;
+  m.bytes = Bytes(&request, sizeof request);
+  m.kernelCall = "clean-up of " + o.program.name;
+  queue_.push_back(std::move(m));
 }
 
 }  // namespace zelko_host

@@ -8,9 +8,20 @@
 // waiter below gets the reply (only the bytes replied) or, without one, kNoReply. The kernel reads
 // only from the process on top of the stack, so the run is deterministic.
 //
-// Virtual time. When nothing is runnable the clock jumps to the next platform timer; the run ends at
-// the run length or when nothing is runnable and no timer is pending. In real-time mode each jump
-// waits for the wall clock.
+// Virtual time. When nothing is runnable the clock jumps to the next platform timer and fires every
+// timer due then (one round); the run ends at the run length or when nothing is runnable and no
+// timer is pending. A timer set at or before the time of the last round fires in the next round,
+// which lies later (at the next timer, or kPastDueStepUs on), so virtual time always moves. In
+// real-time mode each jump waits for the wall clock.
+//
+// Watchdog. The kernel spends at most the boot description's watchdog in wall time on an invocation
+// while it is on top (waiting for its object's packets and serving its requests; start-up
+// included); past it the object is ended as if it had died. An object that never answers and one
+// that never stops asking are both caught.
+//
+// Limits. What each object may hold (shared regions and their bytes, queued messages, reply boxes,
+// timers) is bounded by the boot description's limits; a request beyond one is refused with
+// kOverLimit and logged once per object and limit.
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +39,7 @@
 #include "host/common/wire.h"
 #include "host/kernel/boot_description.h"
 #include "host/kernel/console_capture.h"
+#include "host/kernel/run_counters.h"
 #include "host/kernel/shared_regions.h"
 
 namespace zelko_host {
@@ -47,6 +59,9 @@ struct Object {
   size_t inputPosition = 0;
   std::unique_ptr<ConsoleCapture> console;
   int32_t nextBox = 1;
+  bool stopped = false;                   // ended by the watchdog
+  std::vector<std::string> failures;      // "failed Init", "died", "was stopped"
+  std::set<std::string> limitsLogged;     // limits already named in the log
 };
 
 struct Message {
@@ -68,6 +83,7 @@ struct Frame {
   uint32_t capacity = 0;  // room for the reply of a Call or Receive
   bool replied = false;
   std::vector<uint8_t> reply;
+  uint64_t busyNs = 0;  // wall time the kernel spent on this invocation while it was on top
 };
 
 struct Box {
@@ -76,6 +92,9 @@ struct Box {
   std::vector<uint8_t> bytes;
   int32_t failure = 0;
 };
+
+// How far a round of only past-due timers moves the virtual clock.
+inline constexpr uint64_t kPastDueStepUs = 1000;
 
 class Kernel {
  public:
@@ -90,14 +109,20 @@ class Kernel {
   void CallEveryObject(const char* name, int32_t selector, bool reverse);
   void RunUntilIdle(bool withClock);
   bool AdvanceClock();
+  uint64_t NextRound() const;
   void Shutdown();
+  int Summary();
 
   // ---- scheduling ----
   void ServeTop();
+  void ServePacket();
+  bool AwaitPacket(Object& o);
+  void NoAnswer(Object& o);
   void Dispatch(Frame frame);
   void DispatchQueued();
   void EndTop(int32_t failure);
   void Died(Object& o);
+  void CleanUpAfter(const Object& o);
   void FailMessage(const Message& m, int32_t failure);
   void LogKernelCall(const Frame& f, int32_t failure);
 
@@ -118,6 +143,12 @@ class Kernel {
   void OnTimer(Object& o, const uint8_t* body, size_t size);
   void OnAnalyzer(Object& o, const uint8_t* body, size_t size);
   void Refuse(Object& o, const std::string& why);
+  bool OverLimit(Object& o, const std::string& what, uint64_t limit, uint64_t wanted);
+  uint64_t QueuedFrom(OID oid) const;
+  uint64_t BoxesOf(OID oid) const;
+  uint64_t TimersOf(OID oid) const;
+
+  friend struct KernelFuzzAccess;  // the request decoder's fuzz driver
 
   // ---- processes ----
   bool Spawn(Object& o);
@@ -128,6 +159,7 @@ class Kernel {
   Object* ByName(const std::string& name);
   Frame& Top() { return stack_.back(); }
   void Log(const std::string& line);
+  static void Fail(Object& o, const std::string& what);
 
   BootDescription boot_;
   std::vector<std::unique_ptr<Object>> objects_;
@@ -143,7 +175,10 @@ class Kernel {
   uint64_t nowUs_ = 0;
   uint64_t wallStartNs_ = 0;
   bool clockRunning_ = false;
+  bool roundFired_ = false;  // a round of timers has fired at nowUs_
   SharedRegions regions_;
+  CpuClaim cpuClaim_;  // held while the robot runs
+  RunCounters counters_;
   std::vector<uint64_t> packet_;
   FILE* log_ = nullptr;
 };

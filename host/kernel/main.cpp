@@ -1,12 +1,14 @@
 // zelko: the host kernel. Boots a boot description, runs it, and shuts it down.
-//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS]
+//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS] [--cpu one|all|N]
+//         [--transport shm|socket] [--counters]
+// Exit status: 0 when every program started, initialised and ran to the end; 1 when an object
+// failed its Init, died or was stopped (a summary line names them); 2 when the command line or the
+// boot description is refused or the output cannot be written.
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "host/kernel/boot_description.h"
@@ -32,7 +34,8 @@ std::string OwnDirectory(const char* argv0) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS]\n");
+               "usage: zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS]"
+               " [--cpu one|all|N] [--transport shm|socket] [--counters]\n");
   return 2;
 }
 
@@ -41,22 +44,19 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string bootPath = argv[1];
-  std::ifstream in(bootPath);
-  if (!in) {
-    std::fprintf(stderr, "zelko: cannot read %s\n", bootPath.c_str());
-    return 2;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
   zelko_host::BootDescription boot;
   std::string error;
-  if (!zelko_host::ParseBootDescription(text.str(), DirectoryOf(bootPath), OwnDirectory(argv[0]),
-                                        &boot, &error)) {
-    std::fprintf(stderr, "zelko: %s: %s\n", bootPath.c_str(), error.c_str());
+  if (!zelko_host::ReadBootDescription(bootPath, OwnDirectory(argv[0]), &boot, &error)) {
+    std::fprintf(stderr, "zelko: %s: %s\n", bootPath.substr(0, zelko_host::kQuoteLimit).c_str(),
+                 error.c_str());
     return 2;
   }
   for (int i = 2; i < argc; ++i) {
     std::string flag = argv[i];
+    if (flag == "--counters") {
+      boot.counters = true;
+      continue;
+    }
     if (i + 1 >= argc) return Usage();
     std::string value = argv[++i];
     if (flag == "--output") {
@@ -66,6 +66,8 @@ int main(int argc, char** argv) {
     } else if (flag == "--runlength" && !value.empty() &&
                value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 12) {
       boot.runLengthMs = std::stoull(value);
+    } else if (flag == "--transport" && zelko_host::ParseTransport(value, &boot.transport)) {
+    } else if (flag == "--cpu" && zelko_host::ParseCpuChoice(value, &boot.cpu)) {
     } else {
       return Usage();
     }

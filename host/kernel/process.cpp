@@ -14,7 +14,9 @@
 namespace zelko_host {
 
 bool Kernel::Spawn(Object& o) {
-  auto [channel, childFd] = host::MakeChannelPair();
+  auto pair = host::MakeChannelPair(boot_.transport);
+  std::unique_ptr<host::Channel> channel = std::move(pair.first);
+  int childFd = pair.second;  // a plain variable: the POSIX-call lambdas capture it
   if (!channel) return false;
   std::fflush(nullptr);
   pid_t pid = QBX_POSIX_CALL(fork());
@@ -24,7 +26,12 @@ bool Kernel::Spawn(Object& o) {
   }
   if (pid == 0) {
     // Child: only async-signal-safe work would be strictly needed; the kernel is single-threaded,
-    // so setenv before exec is fine.
+    // so setenv before exec is fine. The program keeps its standard streams and its own channel,
+    // nothing else: not the kernel's files, not the other objects' channels, not what the kernel
+    // itself inherited.
+    if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
+      for (int fd = 3; fd < 65536; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
     int flags = fcntl(childFd, F_GETFD);
     fcntl(childFd, F_SETFD, flags & ~FD_CLOEXEC);
     setenv("QBX_KERNEL_FD", std::to_string(childFd).c_str(), 1);
@@ -34,6 +41,7 @@ bool Kernel::Spawn(Object& o) {
     setenv("QBX_ROOT", boot_.root.c_str(), 1);
     setenv("QBX_CONNECTIONS", boot_.connections.c_str(), 1);
     setenv("QBX_OUTPUT", boot_.output.c_str(), 1);
+    setenv("QBX_COUNTERS", boot_.counters ? "1" : "0", 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(o.program.executable.c_str()));
     for (auto& a : o.program.arguments) argv.push_back(const_cast<char*>(a.c_str()));

@@ -1,7 +1,9 @@
 // Requests of object processes. Each handler checks the record (sizes, ids, the caller's rights)
 // before acting; a malformed request is refused with a status and a log line, never trusted.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "host/kernel/kernel.h"
 #include "runtime/kernel/analyzer.h"
@@ -33,12 +35,38 @@ void Kernel::Refuse(Object& o, const std::string& why) {
   Log(o.program.name + ": refused request: " + why);
 }
 
+// True when `wanted` goes beyond the limit; the first time for this object and limit, one log line
+// names both.
+bool Kernel::OverLimit(Object& o, const std::string& what, uint64_t limit, uint64_t wanted) {
+  if (wanted <= limit) return false;
+  if (o.limitsLogged.insert(what).second) {
+    Log(o.program.name + ": over its limit of " + std::to_string(limit) + " " + what);
+  }
+  return true;
+}
+
+uint64_t Kernel::QueuedFrom(OID oid) const {
+  return static_cast<uint64_t>(
+      std::count_if(queue_.begin(), queue_.end(), [&](const Message& m) { return m.sender.oid == oid; }));
+}
+
+uint64_t Kernel::BoxesOf(OID oid) const {
+  return static_cast<uint64_t>(std::distance(boxes_.lower_bound({oid, INT32_MIN}),
+                                             boxes_.lower_bound({oid + 1, INT32_MIN})));
+}
+
+uint64_t Kernel::TimersOf(OID oid) const {
+  return static_cast<uint64_t>(
+      std::count_if(timers_.begin(), timers_.end(), [&](const auto& t) { return t.second.object == oid; }));
+}
+
 void Kernel::Answer(Object& o, const zwire::ResultRecord& result, const void* bytes, size_t size,
                     int fd) {
   uint8_t head[sizeof(zwire::PacketHead) + sizeof result];
   zwire::PacketHead h{static_cast<uint32_t>(Op::kResult), static_cast<uint32_t>(sizeof result + size)};
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &result, sizeof result);
+  counters_.Answered();
   // A failed send means the process died; the next read from it finds that out.
   if (o.channel) o.channel->Send(head, sizeof head, bytes, size, fd);
 }
@@ -50,6 +78,7 @@ void Kernel::AnswerStatus(Object& o, int32_t status) {
 }
 
 void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
+  counters_.Request();
   zwire::PacketHead head;
   const uint8_t* body = packet;
   if (!Take(body, size, &head)) {
@@ -144,6 +173,11 @@ void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
     f.message = std::move(m);
     return Dispatch(std::move(f));
   }
+  const ObjectLimits& limits = boot_.limits;
+  if (OverLimit(o, "queued messages", limits.messages, QueuedFrom(o.oid) + 1) ||
+      (op == Op::kSendWithRBox && OverLimit(o, "reply boxes", limits.replyBoxes, BoxesOf(o.oid) + 1))) {
+    return AnswerStatus(o, zwire::kOverLimit);
+  }
   zwire::ResultRecord r{};
   if (op == Op::kSendWithRBox) {
     m.hasBox = true;
@@ -234,10 +268,19 @@ void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
   zwire::ResultRecord r{};
   int fd = -1;
   switch (op) {
-    case Op::kNewShared:
+    case Op::kNewShared: {
+      auto usage = regions_.UsageOf(o.oid);
+      const ObjectLimits& limits = boot_.limits;
+      if (OverLimit(o, "shared regions", limits.regions, usage.count + 1) ||
+          (record.size <= SharedRegions::kMaxSize &&
+           OverLimit(o, "bytes of shared regions", limits.regionBytes, usage.bytes + record.size))) {
+        r.status = zwire::kOverLimit;
+        break;
+      }
       r.status = regions_.Create(o.oid, record.size, record.flags, &r.id, &fd);
       r.value = record.size;
       break;
+    }
     case Op::kAllowAttach:
       r.status = regions_.Allow(o.oid, record.id, record.who, record.a, record.b);
       break;
@@ -322,6 +365,9 @@ void Kernel::OnTimer(Object& o, const uint8_t* body, size_t size) {
   }
   if (!o.selectors.count(record.selector) || record.selector <= kSelectorDestroy) {
     return AnswerStatus(o, zwire::kNoEntry);
+  }
+  if (OverLimit(o, "timers", boot_.limits.timers, TimersOf(o.oid) + 1)) {
+    return AnswerStatus(o, zwire::kOverLimit);
   }
   timers_[{record.timeUs, timerCount_++}] = Timer{o.oid, record.selector};
   AnswerStatus(o, zwire::kOk);

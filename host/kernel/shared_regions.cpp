@@ -11,7 +11,10 @@
 namespace zelko_host {
 
 SharedRegions::~SharedRegions() {
-  for (auto& [id, region] : regions_) QBX_POSIX_CALL(close(region.fd));
+  for (auto& entry : regions_) {
+    int fd = entry.second.fd;  // a plain variable: the POSIX-call lambda captures it
+    QBX_POSIX_CALL(close(fd));
+  }
 }
 
 int32_t SharedRegions::Create(OID owner, uint64_t size, uint32_t flags, MemoryRegionID* id,
@@ -31,6 +34,16 @@ int32_t SharedRegions::Create(OID owner, uint64_t size, uint32_t flags, MemoryRe
   *id = newId;
   *fd = memfd;
   return zwire::kOk;
+}
+
+SharedRegions::Usage SharedRegions::UsageOf(OID owner) const {
+  Usage usage;
+  for (const auto& [id, region] : regions_) {
+    if (region.owner != owner) continue;
+    ++usage.count;
+    usage.bytes += region.size;
+  }
+  return usage;
 }
 
 int32_t SharedRegions::Allow(OID caller, MemoryRegionID id, int32_t who, int32_t a, int32_t b) {

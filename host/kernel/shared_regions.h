@@ -23,6 +23,12 @@ class SharedRegions {
   int32_t Delete(OID caller, MemoryRegionID id);
 
   size_t LiveCount() const { return regions_.size(); }
+  // Regions the object owns and their bytes together.
+  struct Usage {
+    uint64_t count = 0;
+    uint64_t bytes = 0;
+  };
+  Usage UsageOf(OID owner) const;
 
   static constexpr uint64_t kMaxSize = uint64_t{1} << 30;
 

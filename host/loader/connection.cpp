@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/common/posix_call.h"
+#include "host/loader/counters.h"
 #include "host/loader/loader.h"
 
 namespace loader {
@@ -31,6 +32,7 @@ __attribute__((constructor(101))) void ConnectToKernel() {
   if (!fd || !oid || !name) NoKernel("no kernel connection in the environment");
   State& s = L();
   s.channel = host::AdoptChannel(std::atoi(fd));
+  if (!s.channel) NoKernel("QBX_KERNEL_FD is not a kernel connection");
   s.self = std::atoi(oid);
   s.name = name;
   s.receiveBuffer.assign(host::kMaxPacket / 8 + 1, 0);
@@ -46,6 +48,7 @@ void (*kernelGoneHandler)() = nullptr;
 void AtKernelGone(void (*handler)()) { kernelGoneHandler = handler; }
 
 void KernelGone() {
+  WriteCounters();
   // The handler may call the kernel again and come back here: it runs once.
   if (void (*handler)() = std::exchange(kernelGoneHandler, nullptr)) handler();
   std::fflush(nullptr);
@@ -59,6 +62,7 @@ void SendPacket(zwire::Op op, const void* record, size_t recordSize, const void*
   zwire::PacketHead h{static_cast<uint32_t>(op), static_cast<uint32_t>(recordSize + byteCount)};
   std::memcpy(head, &h, sizeof h);
   if (recordSize > 0) std::memcpy(head + sizeof h, record, recordSize);
+  CountPacket();
   if (!L().channel->Send(head, sizeof h + recordSize, bytes, byteCount)) KernelGone();
 }
 
@@ -92,11 +96,13 @@ void SendOneWay(zwire::Op op, const void* record, size_t recordSize, const void*
 zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize,
                              const void* bytes, size_t byteCount, const uint8_t** data,
                              int* fd) {
+  uint64_t startNs = CounterClockNs();
   SendOneWay(op, record, recordSize, bytes, byteCount);
   State& s = L();
   int passed = -1;
   long n = s.channel->Receive(s.receiveBuffer.data(), s.receiveBuffer.size() * 8, &passed);
   if (n <= 0) KernelGone();
+  CountRequest(startNs);
   const auto* p = reinterpret_cast<const uint8_t*>(s.receiveBuffer.data());
   zwire::PacketHead head;
   zwire::ResultRecord result{};

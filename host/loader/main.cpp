@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/loader/counters.h"
 #include "host/loader/loader.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/startup/object_startup.h"
@@ -38,11 +39,13 @@ void ServeInvocations() {
     inv.answerable = invoke.answerable != 0;
     inv.replied = false;
     inv.sender = invoke.sender;
+    const uint64_t startNs = CounterClockNs();
     if (setjmp(inv.jump) == 0) {
       ObjectEntryFunction entry = s.table ? ScanEntryTable(s.table, invoke.selector) : nullptr;
       if (entry != nullptr) entry(s.invocationBuffer.data());
     }
     inv.active = false;
+    loader::CountEntry(startNs);
     SendEndInvocation();
   }
 }
@@ -57,7 +60,9 @@ int main(int argc, char** argv) {
   // The platform grants each object a heap region size in the start-up argument's first word.
   uint32_t startupArgument[4] = {16384, 0, 0, 0};
   s.startupArmed = true;
+  const uint64_t startNs = loader::CounterClockNs();
   if (setjmp(s.startupJump) == 0) ObjectStartup(startupArgument);
   EndOfStartup();  // no-op unless start-up ended early through ExitInvocation
+  loader::CountEntry(startNs);
   loader::ServeInvocations();
 }

@@ -100,7 +100,10 @@ class VirtualRobot : public OSystemObject {
     return oSUCCESS;
   }
 
+  // After a failed Init there is no robot to run: Start fails and no tick is ever set, so the
+  // object stays inert until the end of the run.
   OStatus DoStart(const OSystemEvent&) override {
+    if (!sim_) return oFAIL;
     effector_.SendReadyAll(objcommASSERT_READY);
     cdtTable_.SendReadyAll(objcommASSERT_READY);
     uint64_t now = 0;
@@ -131,6 +134,7 @@ class VirtualRobot : public OSystemObject {
 
   // A command vector from an engine: queued until its frames have played.
   void EffectorNotify(void* message) {
+    if (!sim_) return;
     ONotifyEvent event;
     if (effector_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event,
                                 loader::InvocationSize()) != oSUCCESS ||
@@ -183,7 +187,7 @@ class VirtualRobot : public OSystemObject {
   }
 
   void Tick(void*) {
-    if (stopped_) return;
+    if (stopped_ || !sim_) return;
     uint64_t now = 0;
     HostNow(&now);
     while (nextEvent_ < events_.size() &&
@@ -393,5 +397,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelTableNotify, &Entry<&VirtualRobot::TableNotify>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

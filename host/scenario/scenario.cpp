@@ -1,6 +1,9 @@
 #include "host/scenario/scenario.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -29,6 +32,46 @@ bool Listed(const std::vector<std::string>& keys, const std::string& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+const NumberKey* FindNumberKey(const std::string& verb, const std::string& key) {
+  for (const NumberKey& k : NumberKeys())
+    if (verb == k.verb && key == k.key) return &k;
+  return nullptr;
+}
+
+// The value read whole, as std::stol or std::stod would read it; false for anything else.
+bool ReadNumber(const std::string& text, bool whole, double* value) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  if (whole) {
+    long long v = std::strtoll(begin, &end, 10);
+    *value = static_cast<double>(v);
+  } else {
+    *value = std::strtod(begin, &end);
+  }
+  return end != begin && *end == '\0' && errno != ERANGE && std::isfinite(*value);
+}
+
+std::string Bound(double v) {
+  std::ostringstream out;
+  out.precision(17);
+  out << v;
+  return out.str();
+}
+
+// An empty string when the value fits its key, else the reason.
+std::string CheckNumber(const std::string& verb, const std::string& key, const std::string& text) {
+  const NumberKey* spec = FindNumberKey(verb, key);
+  double value = 0;
+  if (spec == nullptr || (ReadNumber(text, spec->whole, &value) && value >= spec->low &&
+                          value <= spec->high)) {
+    return "";
+  }
+  std::string what = spec->whole ? "a whole number" : "a finite number";
+  if (spec->high < 1e300) what += " from " + Bound(spec->low) + " to " + Bound(spec->high);
+  return "key '" + key + "' of verb '" + verb + "' takes " + what + ", got '" + text + "'";
+}
+
 // One non-empty, non-comment line; an empty string on success, else the reason.
 std::string ParseLine(const std::string& line, Event* event) {
   std::istringstream in(line);
@@ -47,7 +90,9 @@ std::string ParseLine(const std::string& line, Event* event) {
     if (!Listed(spec->required, key) && !Listed(spec->optional, key))
       return "verb '" + event->verb + "' takes no key '" + key + "'";
     if (event->args.count(key)) return "key '" + key + "' given twice";
-    event->args[key] = word.substr(eq + 1);
+    std::string value = word.substr(eq + 1);
+    if (std::string why = CheckNumber(event->verb, key, value); !why.empty()) return why;
+    event->args[key] = std::move(value);
   }
   for (const std::string& key : spec->required)
     if (!event->args.count(key)) return "verb '" + event->verb + "' needs key '" + key + "'";

@@ -35,6 +35,18 @@ struct VerbSpec {
 // The table of every verb a scenario may use.
 const std::vector<VerbSpec>& Verbs();
 
+// A key whose value is a number: a whole decimal number, or any finite decimal number, within
+// [low, high]. The parser refuses any other value with the line number, so whoever applies the
+// event reads a number that fits where it goes.
+struct NumberKey {
+  const char* verb;
+  const char* key;
+  bool whole;
+  double low;
+  double high;
+};
+const std::vector<NumberKey>& NumberKeys();
+
 struct ParseResult {
   std::vector<Event> events;
   std::string error;  // "line N: ..." when the text is refused; events is then empty

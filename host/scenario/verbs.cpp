@@ -24,4 +24,17 @@ const std::vector<VerbSpec>& Verbs() {
   return kVerbs;
 }
 
+// The numbers the simulated robot reads: attitudes in degrees (any finite value, taken through
+// sine and cosine); the distance in millimetres, kept as 32-bit micrometres; a push in
+// microradians, at most a full turn, so that a joint's angle plus its push stays a 32-bit number.
+const std::vector<NumberKey>& NumberKeys() {
+  static const std::vector<NumberKey> kKeys = {
+      {"attitude", "roll", false, -1.7976931348623157e308, 1.7976931348623157e308},
+      {"attitude", "pitch", false, -1.7976931348623157e308, 1.7976931348623157e308},
+      {"distance", "mm", false, -2147483.0, 2147483.0},
+      {"push", "offset", true, -6283185.0, 6283185.0},
+  };
+  return kKeys;
+}
+
 }  // namespace scenario

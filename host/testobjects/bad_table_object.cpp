@@ -20,5 +20,3 @@ ObjectEntry ObjectEntryTable[] = {
     {4, &MethodEntry<theObject, &BadTable::Nothing>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

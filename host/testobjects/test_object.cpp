@@ -273,5 +273,3 @@ ObjectEntry ObjectEntryTable[] = {
     {14, &MethodEntry<theObject, &TestObject::KillKernel>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

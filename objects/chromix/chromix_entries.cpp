@@ -17,40 +17,6 @@ void ResultsControl(void* message) {
   EndEntry();
 }
 
-void ResultsReady(void* message) {
-  theChromix.results.ReadyHandler(*static_cast<const OReadyMessage*>(message));
-  EndEntry();
-}
-
-void TableControl(void* message) {
-  const auto& control = *static_cast<const OControlMessage*>(message);
-  theChromix.tableSubject.ControlHandler(
-      control, static_cast<unsigned long>(theChromix.ControlCdtTable(control.command)));
-  EndEntry();
-}
-
-void TableReady(void* message) {
-  theChromix.tableSubject.ReadyHandler(*static_cast<const OReadyMessage*>(message));
-  theChromix.ReadyCdtTable();
-  EndEntry();
-}
-
-template <OObserver Chromix::*Observer>
-void ObserverConnect(void* message) {
-  (theChromix.*Observer).ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
-  EndEntry();
-}
-
-void CommandNotify(void* message) {
-  theChromix.ReceiveCommand(message);
-  EndEntry();
-}
-
-void ImageNotify(void* message) {
-  theChromix.ReceiveImage(message);
-  EndEntry();
-}
-
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
@@ -59,15 +25,14 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelectorStop, &LifeCycleEntry<theChromix, LifeCycle::kStop>},
     {kSelectorDestroy, &LifeCycleEntry<theChromix, LifeCycle::kDestroy>},
     {Chromix::kResultsControl, &ResultsControl},
-    {Chromix::kResultsReady, &ResultsReady},
-    {Chromix::kTableControl, &TableControl},
-    {Chromix::kTableReady, &TableReady},
-    {Chromix::kCommandConnect, &ObserverConnect<&Chromix::command>},
-    {Chromix::kCommandNotify, &CommandNotify},
-    {Chromix::kImageConnect, &ObserverConnect<&Chromix::image>},
-    {Chromix::kImageNotify, &ImageNotify},
+    {Chromix::kResultsReady, &SubjectReadyEntry<theChromix, &Chromix::results>},
+    {Chromix::kTableControl,
+     &SubjectControlEntry<theChromix, &Chromix::tableSubject, &Chromix::ControlCdtTable>},
+    {Chromix::kTableReady,
+     &SubjectReadyEntry<theChromix, &Chromix::tableSubject, &Chromix::ReadyCdtTable>},
+    {Chromix::kCommandConnect, &ObserverConnectEntry<theChromix, &Chromix::command>},
+    {Chromix::kCommandNotify, &MethodEntry<theChromix, &Chromix::ReceiveCommand>},
+    {Chromix::kImageConnect, &ObserverConnectEntry<theChromix, &Chromix::image>},
+    {Chromix::kImageNotify, &MethodEntry<theChromix, &Chromix::ReceiveImage>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-// The self-call mailbox of this object finds no entry.
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -346,9 +346,49 @@ void GAITRA2_S::GenerateFrames() {
   if (abort == 1 && !gaitra::HasFrameMaker(motionState)) abort = -1;
   if (Effector.IsAnyReady() != 0) {
     Skeleton::FillFreeBuffers(*this, false, [this](JointCommandBuffer& b, int32_t n) {
-      BufferWriter out(b);
-      return frames_.Make(motionState, {busy, abort, stepTarget, cycleTime}, out, n);
+      return MakeFrames(&b == &buffer[0] ? 0 : 1, n);
     });
   }
   Skeleton::SendDueResults(*this, motion_engine::ResultOrder::kIncompleteFirst);
+}
+
+int32_t GAITRA2_S::MakeFrames(int32_t index, int32_t n) {
+  switch (motionState) {
+    case gaitra::kStateStandUp: return MakeNToStandFrames(index, n);
+    case gaitra::kStateStopWalk:
+    case gaitra::kStateStopSuspend: return MakeStopWalkFrames(index, n);
+    case gaitra::kStateWalk:
+    case gaitra::kStateKick: return MakeWalkFrames(index, n);
+    case gaitra::kStateStartWalk:
+    case gaitra::kStateStartSuspend: return MakeStartWalkFrames(index, n);
+    case gaitra::kStateHoldWalk: return MakeWSWalkFrames(index, n);
+    default: return 0;
+  }
+}
+
+template <class Maker>
+int32_t GAITRA2_S::MakeInto(int32_t index, int32_t n, Maker maker) {
+  if (index != 0 && index != 1) return 0;
+  BufferWriter out(buffer[index]);
+  return (frames_.*maker)(Fields(), out, n);
+}
+
+int32_t GAITRA2_S::MakeNToStandFrames(int32_t index, int32_t n) {
+  return MakeInto(index, n, &gaitra::LegFrameMaker::MakeNToStandFrames);
+}
+
+int32_t GAITRA2_S::MakeStartWalkFrames(int32_t index, int32_t n) {
+  return MakeInto(index, n, &gaitra::LegFrameMaker::MakeStartWalkFrames);
+}
+
+int32_t GAITRA2_S::MakeStopWalkFrames(int32_t index, int32_t n) {
+  return MakeInto(index, n, &gaitra::LegFrameMaker::MakeStopWalkFrames);
+}
+
+int32_t GAITRA2_S::MakeWalkFrames(int32_t index, int32_t n) {
+  return MakeInto(index, n, &gaitra::LegFrameMaker::MakeWalkFrames);
+}
+
+int32_t GAITRA2_S::MakeWSWalkFrames(int32_t index, int32_t n) {
+  return MakeInto(index, n, &gaitra::LegFrameMaker::MakeWSWalkFrames);
 }

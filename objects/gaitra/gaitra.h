@@ -67,6 +67,13 @@ class GAITRA2_S : public OObject {
   void SetWalkType(int32_t w);
 
   void GenerateFrames();
+  // The frame makers of the motion states: each fills command buffer 0 or 1 with at most n frames
+  // of the running leg motion and returns the frames played (0 for another buffer index).
+  int32_t MakeNToStandFrames(int32_t index, int32_t n);
+  int32_t MakeStartWalkFrames(int32_t index, int32_t n);
+  int32_t MakeStopWalkFrames(int32_t index, int32_t n);
+  int32_t MakeWalkFrames(int32_t index, int32_t n);
+  int32_t MakeWSWalkFrames(int32_t index, int32_t n);
   void SendResult(int32_t status) { Skeleton::SendResult(*this, status); }
   void RegisterMotions();
   void AllocateCommandBuffers(int32_t numJoints, int32_t frames);
@@ -109,6 +116,11 @@ class GAITRA2_S : public OObject {
   void StartKick(const KinexMessage& command);
   void StartTransition(int32_t state, int32_t target);
   void LogError(const char* where, const char* detail);
+  // The maker of motionState over buffer `index`; 0 frames for a state without one.
+  int32_t MakeFrames(int32_t index, int32_t n);
+  gaitra::MotionFields Fields() { return {busy, abort, stepTarget, cycleTime}; }
+  template <class Maker>
+  int32_t MakeInto(int32_t index, int32_t n, Maker maker);
 
   gaitra::LegFrameMaker frames_{nullptr};  // holds the start and stop blend countdowns
 };

@@ -1,5 +1,4 @@
 // The GAITRA program: the one GAITRA2_S instance and the entry table the kernel calls it through.
-#include "objects/gaitra/engine/engine_entries.h"
 #include "objects/gaitra/gaitra.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
@@ -34,5 +33,3 @@ ObjectEntry ObjectEntryTable[] = {
     {GAITRA2_S::kCustomParamNotify, &MethodEntry<theGaitra, &GAITRA2_S::ReceiveCustomParam>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

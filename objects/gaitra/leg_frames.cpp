@@ -40,21 +40,21 @@ bool HasFrameMaker(int32_t motionState) {
 int32_t LegFrameMaker::Make(int32_t motionState, MotionFields f, JointFrameWriter& out,
                             int32_t n) {
   switch (motionState) {
-    case kStateStandUp: return StandUp(f, out, n);
+    case kStateStandUp: return MakeNToStandFrames(f, out, n);
     case kStateStopWalk:
-    case kStateStopSuspend: return StopWalk(f, out, n);
+    case kStateStopSuspend: return MakeStopWalkFrames(f, out, n);
     case kStateWalk:
-    case kStateKick: return Walk(f, out, n, false);
+    case kStateKick: return MakeWalkFrames(f, out, n);
     case kStateStartWalk:
-    case kStateStartSuspend: return StartWalk(f, out, n);
-    case kStateHoldWalk: return Walk(f, out, n, true);
+    case kStateStartSuspend: return MakeStartWalkFrames(f, out, n);
+    case kStateHoldWalk: return MakeWSWalkFrames(f, out, n);
     default: return 0;
   }
 }
 
 // A running stand-up plays to its end whatever is asked of it; only an abort requested while idle
 // ends here, with one more frame.
-int32_t LegFrameMaker::StandUp(MotionFields f, JointFrameWriter& out, int32_t n) {
+int32_t LegFrameMaker::MakeNToStandFrames(MotionFields f, JointFrameWriter& out, int32_t n) {
   int32_t written = 0;
   if (n <= 0 || Ended(f)) return 0;
   while (written < n && !Ended(f)) {
@@ -75,7 +75,7 @@ int32_t LegFrameMaker::StandUp(MotionFields f, JointFrameWriter& out, int32_t n)
   return written;
 }
 
-int32_t LegFrameMaker::StartWalk(MotionFields f, JointFrameWriter& out, int32_t n) {
+int32_t LegFrameMaker::MakeStartWalkFrames(MotionFields f, JointFrameWriter& out, int32_t n) {
   int32_t written = 0;
   if (n <= 0 || Ended(f)) return 0;
   // A new blend aims at the pose of the current phase; a continued one keeps its old target.
@@ -96,7 +96,7 @@ int32_t LegFrameMaker::StartWalk(MotionFields f, JointFrameWriter& out, int32_t 
   return written;
 }
 
-int32_t LegFrameMaker::StopWalk(MotionFields f, JointFrameWriter& out, int32_t n) {
+int32_t LegFrameMaker::MakeStopWalkFrames(MotionFields f, JointFrameWriter& out, int32_t n) {
   int32_t written = 0;
   if (n <= 0 || Ended(f)) return 0;
   while (written < n && !Ended(f)) {
@@ -122,7 +122,15 @@ int32_t LegFrameMaker::StopWalk(MotionFields f, JointFrameWriter& out, int32_t n
   return written;
 }
 
-int32_t LegFrameMaker::Walk(MotionFields f, JointFrameWriter& out, int32_t n, bool endOnHold) {
+int32_t LegFrameMaker::MakeWalkFrames(MotionFields f, JointFrameWriter& out, int32_t n) {
+  return WalkSteps(f, out, n, false);
+}
+
+int32_t LegFrameMaker::MakeWSWalkFrames(MotionFields f, JointFrameWriter& out, int32_t n) {
+  return WalkSteps(f, out, n, true);
+}
+
+int32_t LegFrameMaker::WalkSteps(MotionFields f, JointFrameWriter& out, int32_t n, bool endOnHold) {
   int32_t written = 0;
   if (n <= 0 || Ended(f)) return 0;
   while (written < n && !Ended(f)) {

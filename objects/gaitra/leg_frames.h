@@ -58,16 +58,22 @@ class LegFrameMaker {
   // Frames of the maker of motionState written into out, at most n; 0 for a state without maker.
   int32_t Make(int32_t motionState, MotionFields f, JointFrameWriter& out, int32_t n);
 
+  // The makers, one per motion state (HasFrameMaker). Each writes at most n frames and returns the
+  // frames it played.
+  int32_t MakeNToStandFrames(MotionFields f, JointFrameWriter& out, int32_t n);
+  int32_t MakeStartWalkFrames(MotionFields f, JointFrameWriter& out, int32_t n);
+  int32_t MakeStopWalkFrames(MotionFields f, JointFrameWriter& out, int32_t n);
+  int32_t MakeWalkFrames(MotionFields f, JointFrameWriter& out, int32_t n);
+  // As MakeWalkFrames, but the motion's last frame has all feet on the ground.
+  int32_t MakeWSWalkFrames(MotionFields f, JointFrameWriter& out, int32_t n);
+
   // The blend countdowns, ms left; each returns to 1000 only when its blend completes, so an
   // aborted blend is continued by the next one.
   int32_t StartBlend() const { return startBlend_; }
   int32_t StopBlend() const { return stopBlend_; }
 
  private:
-  int32_t StandUp(MotionFields f, JointFrameWriter& out, int32_t n);
-  int32_t StartWalk(MotionFields f, JointFrameWriter& out, int32_t n);
-  int32_t StopWalk(MotionFields f, JointFrameWriter& out, int32_t n);
-  int32_t Walk(MotionFields f, JointFrameWriter& out, int32_t n, bool endOnHold);
+  int32_t WalkSteps(MotionFields f, JointFrameWriter& out, int32_t n, bool endOnHold);
   void WriteGaitFrame(JointFrameWriter& out, int32_t frame);
   // k ms of blend left: toward the gait pose as k falls (start) or toward standing (stop).
   void WriteStartBlend(JointFrameWriter& out, int32_t frame, int32_t k);

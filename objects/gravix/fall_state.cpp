@@ -45,6 +45,10 @@ void AccelerationState::Smooth() {
   magnitudeDelta = m - previousMagnitude;
   previousMagnitude = m;
   magnitude = m;
+  AccelerationStatistics();
+}
+
+void AccelerationState::AccelerationStatistics() {
   for (int axis = 0; axis < 3; ++axis) {
     const AxisStatistics s = RingStatistics(smoothed[axis]);
     mean[axis] = s.mean;

@@ -34,6 +34,9 @@ class AccelerationState {
   // True while the first 31 frames after load fill the raw rings; the frame then ends.
   bool WarmingUp();
   void Smooth();  // smoothing, magnitude and statistics at the current ring slot
+  // Mean and variance of each axis over its 31 smoothed values; adds the variances to
+  // totalVariance.
+  void AccelerationStatistics();
   void UpdateFallState();
   void ClearVariance() { totalVariance = 0.0f; }
   void AdvanceRing() { ringIndex = (ringIndex + 1) % kAccelRing; }

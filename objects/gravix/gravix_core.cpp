@@ -73,10 +73,14 @@ bool GravixCore::ReceiveSensor(const SensorFrameView& frame) {
   SendCurrent();
   accel.ClearVariance();
   AnnounceRelayed(frameNumber);
-  if (touch.Detect(frame, model)) touchFlag = true;
+  DetectTouch(frame);
   SendTouch(frameNumber);
   accel.AdvanceRing();
   return true;
+}
+
+void GravixCore::DetectTouch(const SensorFrameView& frame) {
+  if (touch.Detect(frame, model)) touchFlag = true;
 }
 
 void GravixCore::SelectCode(int32_t frame) {

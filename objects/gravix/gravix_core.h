@@ -49,6 +49,16 @@ class GravixCore {
   void ReceiveJointGain(int32_t request);
   void ReadyJointGain();
 
+  // Steps of a frame and of a request, also reachable one at a time through the object.
+  // Feeds the touch detectors; a touch sets touchFlag until it is sent.
+  void DetectTouch(const SensorFrameView& frame);
+  // Announces the code in `current` on ControlE when it is an event that differs from oldCode.
+  void SendEvent(int32_t oldCode);
+  // Places `current` on ControlC when exactly one observer is ready; notifies in any case.
+  void SendCurrent();
+  // Relays a joint-gain request at once when its receiver is ready, else queues it.
+  void ForwardJointGain(int32_t request);
+
   AccelerationState accel;
   TouchDetection touch;
   GainRequestRing requestRing;  // waiting for the JointGainControl subject
@@ -64,12 +74,9 @@ class GravixCore {
   bool FrameComplete(const SensorFrameView& frame) const;
   void ReadSamples(const SensorFrameView& frame);
   void SelectCode(int32_t frame);
-  void SendEvent(int32_t oldCode);
-  void SendCurrent();
   void AnnounceRelayed(int32_t frame);
   void SendTouch(int32_t frame);
   void SendOnControlE(int32_t frame, int32_t code);
-  void ForwardJointGain(int32_t request);
   void RelayRequest(int32_t request);
 
   GravixPorts& ports_;

@@ -9,40 +9,10 @@ namespace {
 
 Gravixsensor theGravix;
 
-template <OSubject Gravixsensor::*Subject>
-void SubjectControl(void* message) {
-  (theGravix.*Subject).ControlHandler(*static_cast<const OControlMessage*>(message), 0);
-  EndEntry();
-}
-
-template <OSubject Gravixsensor::*Subject>
-void SubjectReady(void* message) {
-  (theGravix.*Subject).ReadyHandler(*static_cast<const OReadyMessage*>(message));
-  EndEntry();
-}
-
-template <OObserver Gravixsensor::*Observer>
-void ObserverConnect(void* message) {
-  (theGravix.*Observer).ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
-  EndEntry();
-}
-
 // ControlE: the framework first, then the object counts the connects.
 void ControlEControl(void* message) {
   theGravix.ControlE.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
   theGravix.ControlEvents(MessageWord(message, 1));
-  EndEntry();
-}
-
-void ControlEReady(void* message) {
-  theGravix.ControlE.ReadyHandler(*static_cast<const OReadyMessage*>(message));
-  theGravix.ReadyEvents();
-  EndEntry();
-}
-
-void JointGainReady(void* message) {
-  theGravix.JointGainSubject.ReadyHandler(*static_cast<const OReadyMessage*>(message));
-  theGravix.ReadyJointGain();
   EndEntry();
 }
 
@@ -54,21 +24,24 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelectorStop, &LifeCycleEntry<theGravix, LifeCycle::kStop>},
     {kSelectorDestroy, &LifeCycleEntry<theGravix, LifeCycle::kDestroy>},
     {Gravixsensor::kControlEControl, &ControlEControl},
-    {Gravixsensor::kControlEReady, &ControlEReady},
-    {Gravixsensor::kControlCControl, &SubjectControl<&Gravixsensor::ControlC>},
-    {Gravixsensor::kControlCReady, &SubjectReady<&Gravixsensor::ControlC>},
-    {Gravixsensor::kUpdateDataConnect, &ObserverConnect<&Gravixsensor::UpdateData>},
+    {Gravixsensor::kControlEReady,
+     &SubjectReadyEntry<theGravix, &Gravixsensor::ControlE, &Gravixsensor::ReadyEvents>},
+    {Gravixsensor::kControlCControl, &SubjectControlEntry<theGravix, &Gravixsensor::ControlC>},
+    {Gravixsensor::kControlCReady, &SubjectReadyEntry<theGravix, &Gravixsensor::ControlC>},
+    {Gravixsensor::kUpdateDataConnect, &ObserverConnectEntry<theGravix, &Gravixsensor::UpdateData>},
     {Gravixsensor::kUpdateDataNotify, &MethodEntry<theGravix, &Gravixsensor::ReceiveSensor>},
-    {Gravixsensor::kControlKinexControl, &SubjectControl<&Gravixsensor::ControlKinex>},
-    {Gravixsensor::kControlKinexReady, &SubjectReady<&Gravixsensor::ControlKinex>},
-    {Gravixsensor::kUpdateKinexConnect, &ObserverConnect<&Gravixsensor::UpdateKinex>},
+    {Gravixsensor::kControlKinexControl,
+     &SubjectControlEntry<theGravix, &Gravixsensor::ControlKinex>},
+    {Gravixsensor::kControlKinexReady, &SubjectReadyEntry<theGravix, &Gravixsensor::ControlKinex>},
+    {Gravixsensor::kUpdateKinexConnect,
+     &ObserverConnectEntry<theGravix, &Gravixsensor::UpdateKinex>},
     {Gravixsensor::kUpdateKinexNotify, &MethodEntry<theGravix, &Gravixsensor::ReceiveUpdateKinex>},
-    {Gravixsensor::kJointGainConnect, &ObserverConnect<&Gravixsensor::JointGainObserver>},
+    {Gravixsensor::kJointGainConnect,
+     &ObserverConnectEntry<theGravix, &Gravixsensor::JointGainObserver>},
     {Gravixsensor::kJointGainNotify, &MethodEntry<theGravix, &Gravixsensor::ReceiveJointGain>},
-    {Gravixsensor::kJointGainControl, &SubjectControl<&Gravixsensor::JointGainSubject>},
-    {Gravixsensor::kJointGainReady, &JointGainReady},
+    {Gravixsensor::kJointGainControl,
+     &SubjectControlEntry<theGravix, &Gravixsensor::JointGainSubject>},
+    {Gravixsensor::kJointGainReady,
+     &SubjectReadyEntry<theGravix, &Gravixsensor::JointGainSubject, &Gravixsensor::ReadyJointGain>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-// The self-call mailbox of this object finds no entry.
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

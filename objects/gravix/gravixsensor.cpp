@@ -54,7 +54,8 @@ OStatus Gravixsensor::DoInit(const OSystemEvent&) {
                         kJointGainConnect, kJointGainNotify);
   RegisterSubjectEntry(JointGainSubject, "Gravix.JointGainControl.OVRRequest.S", kJointGainControl,
                        kJointGainReady);
-  core_.Init(kSensingModelOther);
+  core_.model = kSensingModelOther;
+  InitTouchDetectors();
   return ReadSensingModel(&core_.model);
 }
 
@@ -110,6 +111,28 @@ void Gravixsensor::ReceiveJointGain(void* message) {
 }
 
 void Gravixsensor::ReadyJointGain() { core_.ReadyJointGain(); }
+
+void Gravixsensor::InitTouchDetectors() { core_.touch.Init(); }
+
+void Gravixsensor::ResetTouchDetectors() { core_.touch.Reset(); }
+
+void Gravixsensor::DetectTouch(const SensorFrameView& frame) { core_.DetectTouch(frame); }
+
+float Gravixsensor::TrimmedMean(const int32_t block[4]) { return ::TrimmedMean(block); }
+
+float Gravixsensor::SmoothAcceleration(const float ring[kAccelRing], int32_t ringIndex) {
+  return ::SmoothAcceleration(ring, ringIndex);
+}
+
+void Gravixsensor::AccelerationStatistics() { core_.accel.AccelerationStatistics(); }
+
+void Gravixsensor::UpdateFallState() { core_.accel.UpdateFallState(); }
+
+void Gravixsensor::SendEvent(int32_t oldCode) { core_.SendEvent(oldCode); }
+
+void Gravixsensor::SendCurrent() { core_.SendCurrent(); }
+
+void Gravixsensor::ForwardJointGain(int32_t request) { core_.ForwardJointGain(request); }
 
 OSubject& Gravixsensor::SubjectOf(gravix::Channel channel) {
   switch (channel) {

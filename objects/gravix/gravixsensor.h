@@ -54,6 +54,23 @@ class Gravixsensor : public OObject, private gravix::GravixPorts {
   void ReceiveJointGain(void* message);
   void ReadyJointGain();
 
+  // The steps of one sensor frame and of one joint-gain request, as the object's own operations.
+  // The work lies in the core and its parts (touch detectors, acceleration state); these hand it on.
+  void InitTouchDetectors();
+  void ResetTouchDetectors();
+  void DetectTouch(const SensorFrameView& frame);
+  static float TrimmedMean(const int32_t block[4]);
+  static float SmoothAcceleration(const float ring[kAccelRing], int32_t ringIndex);
+  void AccelerationStatistics();
+  void UpdateFallState();
+  void SendEvent(int32_t oldCode);
+  void SendCurrent();
+  void ForwardJointGain(int32_t request);
+
+  // The state the steps act on.
+  const gravix::GravixCore& Core() const { return core_; }
+  gravix::GravixCore& Core() { return core_; }
+
   OSubject ControlE;
   OSubject ControlC;
   OObserver UpdateData;

@@ -122,9 +122,12 @@ void Kinex::Notify(const ONotifyEvent& event) {
 
   for (int i = 0; i < count; ++i) {
     const KinexMessage& message = messages[i];
-    if (message.type != MoveEStop && MaskToNetwork(message.bodyMask) < 0) {
+    if (!HasSupportedMask(index, message)) {
+      // The client gets its request back as refused, and the messages behind it are still read:
+      // dropping them would leave their clients, and the commands already taken, waiting for ever.
       ConsoleOut() << "Kinex::Notify() no support network" << "\n";
-      return;
+      if (index == kMove) RefuseMove(message);
+      continue;
     }
     if (index != kMove && !FromItsEngine(message)) continue;
     switch (index) {
@@ -134,6 +137,13 @@ void Kinex::Notify(const ONotifyEvent& event) {
     }
   }
   RunServiceSteps();
+}
+
+// An emergency stop stops every network, so a Move of that type needs no valid mask. Every other
+// message, and any message on the engines' services, names the network it acts on.
+bool Kinex::HasSupportedMask(int observer, const KinexMessage& message) {
+  if (observer == kMove && message.type == MoveEStop) return true;
+  return MaskToNetwork(message.bodyMask) >= 0;
 }
 
 // Registrations and results name the engine entry that Kinex sends StartMotion to; only the

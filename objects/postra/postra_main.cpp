@@ -1,5 +1,4 @@
 // The POSTRA program: the one POSTRA instance and the entry table the kernel calls it through.
-#include "objects/gaitra/engine/engine_entries.h"
 #include "objects/postra/postra.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
@@ -30,5 +29,3 @@ ObjectEntry ObjectEntryTable[] = {
     {POSTRA::kSensorNotify, &MethodEntry<thePostra, &POSTRA::ReceiveSensor>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

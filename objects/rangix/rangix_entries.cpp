@@ -6,26 +6,7 @@
 #include "runtime/startup/object_startup.h"
 
 namespace {
-
 Rangix theRangix;
-
-void ResultControl(void* message) {
-  // Every add and remove is accepted.
-  theRangix.Result.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
-  EndEntry();
-}
-
-void ResultReady(void* message) {
-  theRangix.Result.ReadyHandler(*static_cast<const OReadyMessage*>(message));
-  EndEntry();
-}
-
-template <OObserver Rangix::*Observer>
-void ObserverConnect(void* message) {
-  (theRangix.*Observer).ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
-  EndEntry();
-}
-
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
@@ -33,14 +14,11 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelectorStart, &LifeCycleEntry<theRangix, LifeCycle::kStart>},
     {kSelectorStop, &LifeCycleEntry<theRangix, LifeCycle::kStop>},
     {kSelectorDestroy, &LifeCycleEntry<theRangix, LifeCycle::kDestroy>},
-    {Rangix::kResultControl, &ResultControl},
-    {Rangix::kResultReady, &ResultReady},
-    {Rangix::kParamCntrlConnect, &ObserverConnect<&Rangix::ParamCntrl>},
+    {Rangix::kResultControl, &SubjectControlEntry<theRangix, &Rangix::Result>},
+    {Rangix::kResultReady, &SubjectReadyEntry<theRangix, &Rangix::Result>},
+    {Rangix::kParamCntrlConnect, &ObserverConnectEntry<theRangix, &Rangix::ParamCntrl>},
     {Rangix::kParamCntrlNotify, &MethodEntry<theRangix, &Rangix::ReceiveParamCntrl>},
-    {Rangix::kSensorConnect, &ObserverConnect<&Rangix::Sensor>},
+    {Rangix::kSensorConnect, &ObserverConnectEntry<theRangix, &Rangix::Sensor>},
     {Rangix::kSensorNotify, &MethodEntry<theRangix, &Rangix::ReceiveSensor>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-// The self-call mailbox of this object finds no entry.
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -66,6 +66,11 @@ class SWAYKA : public OObject {
   void OpenJointPrimitive(int32_t joint, const char* locator);
 
   bool StartMotion(const KinexMessage& command);
+  // A command's block: period and targets of the running motion (TailMotion::SetSwingParameters),
+  // the block kept in the result's customBlock.
+  void SetSwingParameters(const uint8_t (&customBlock)[kCustomBlockSize]) {
+    tail.SetSwingParameters(customBlock, echo.customBlock);
+  }
   void StopMotion() {
     if (busy == 1 && tail.timed == 1) tail.period = 0;  // a timed motion ends with its next frame
   }

@@ -1,5 +1,4 @@
 // The SWAYKA program: the one SWAYKA instance and the entry table the kernel calls it through.
-#include "objects/gaitra/engine/engine_entries.h"
 #include "objects/swayka/swayka.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
@@ -32,5 +31,3 @@ ObjectEntry ObjectEntryTable[] = {
     {SWAYKA::kSensorNotify, &MethodEntry<theSwayka, &SWAYKA::ReceiveSensor>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

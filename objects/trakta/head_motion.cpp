@@ -84,17 +84,7 @@ bool HeadMotion::Start(const char* name, const uint8_t* commandBlock, uint8_t* e
   const int32_t index = MotionIndex(name, &takesBlock);
   if (index < 0) return false;
   motionIndex = index;
-  if (takesBlock) {
-    // The block is addressed to this engine by its type word and name at bytes 164-174 of the
-    // message, i.e. just past the five block words of customBlock.
-    int32_t type;
-    std::memcpy(&type, commandBlock + 20, sizeof type);
-    const bool addressed =
-        type == 0x02000002 && std::memcmp(commandBlock + 24, "TRAKTA", 7) == 0;
-    HeadBlock block;
-    std::memcpy(&block, commandBlock, sizeof block);
-    SetHeadTarget(addressed ? &block : nullptr, echoBlock);
-  }
+  if (takesBlock) SetHeadTarget(commandBlock, echoBlock);
   if (index == kMoving) movedMs = 0;
   return true;
 }
@@ -109,7 +99,18 @@ void HeadMotion::SetDuration(int32_t ms) {
   }
 }
 
-void HeadMotion::SetHeadTarget(const HeadBlock* block, uint8_t* echoBlock) {
+void HeadMotion::SetHeadTarget(const uint8_t* commandBlock, uint8_t* echoBlock) {
+  // The block is addressed to this engine by its type word and name at bytes 164-174 of the
+  // message, i.e. just past the five block words of customBlock.
+  int32_t type;
+  std::memcpy(&type, commandBlock + 20, sizeof type);
+  const bool addressed = type == 0x02000002 && std::memcmp(commandBlock + 24, "TRAKTA", 7) == 0;
+  HeadBlock block;
+  std::memcpy(&block, commandBlock, sizeof block);
+  ApplyHeadBlock(addressed ? &block : nullptr, echoBlock);
+}
+
+void HeadMotion::ApplyHeadBlock(const HeadBlock* block, uint8_t* echoBlock) {
   if (block == nullptr) {
     // Without a block the motion repeats the last block's duration and target.
     int32_t last;

@@ -51,6 +51,14 @@ class HeadMotion {
   void Match(const Source& source);
   Source ColourSource() const;
   Source MotionSource() const;
+  // The tracking targets of the two sources: Match over the colour or the motion history.
+  void ComputeColourTarget() { Match(ColourSource()); }
+  void ComputeMotionTarget() { Match(MotionSource()); }
+
+  // Takes duration and target from the command's block when it is a head block addressed to
+  // TRAKTA (copying it into echoBlock); otherwise repeats the duration of the last such block,
+  // kept in echoBlock, and keeps the target.
+  void SetHeadTarget(const uint8_t* commandBlock, uint8_t* echoBlock);
 
   // Fills up to n frames of one buffer; write(frame, angles) stores one frame. Returns the frames
   // written and updates busy (-1 once the motion has ended).
@@ -78,7 +86,7 @@ class HeadMotion {
   int32_t timed = 0;
 
  private:
-  void SetHeadTarget(const HeadBlock* block, uint8_t* echoBlock);
+  void ApplyHeadBlock(const HeadBlock* block, uint8_t* echoBlock);
   void SetDuration(int32_t ms);
   static HeadAngles Interpolate(const HeadSample& start, const HeadAngles& goal, double w,
                                 bool floor);
@@ -115,7 +123,11 @@ int32_t HeadMotion::Fill(int32_t n, int32_t* busy, Write write) {
     }
     case kColourTracking:
     case kMotionTracking: {
-      Match(motionIndex == kColourTracking ? ColourSource() : MotionSource());
+      if (motionIndex == kColourTracking) {
+        ComputeColourTarget();
+      } else {
+        ComputeMotionTarget();
+      }
       const double stepY = offsetY / n;
       const double stepX = offsetX / n;
       while (s < n && *busy == 1) write(s++, TrackingFrame(stepX, stepY, busy));

@@ -149,6 +149,10 @@ bool TRAKTA::StartMotion(const KinexMessage& command) {
   return head.Start(command.name, command.customBlock, echo.customBlock);
 }
 
+void TRAKTA::SetHeadTarget(const uint8_t (&customBlock)[kCustomBlockSize]) {
+  head.SetHeadTarget(customBlock, echo.customBlock);
+}
+
 void TRAKTA::LogUnknownMotion(const char* name) {
   osyslog(motion_engine::kLogPriority, "%s", kReceiveCntrlError);
   osyslog(motion_engine::kLogPriority, "  Motion Name is Unknown. %s", name);

@@ -75,6 +75,14 @@ class TRAKTA : public OObject {
   void StopMotion() { head.Stop(busy); }
   void LogUnknownMotion(const char* name);
 
+  // A command's head block: duration and target of the motion (HeadMotion::SetHeadTarget), the
+  // block kept in the result's customBlock.
+  void SetHeadTarget(const uint8_t (&customBlock)[kCustomBlockSize]);
+  // Tracking offsets from the newest colour or motion result, matched with the head angles of the
+  // frame in which the image was taken.
+  void ComputeColourTarget() { head.ComputeColourTarget(); }
+  void ComputeMotionTarget() { head.ComputeMotionTarget(); }
+
   // Process-wide: StartMotion-registration batches sent, and the sensor items of j1, j2, j3.
   static int32_t registrationCount;
   static int32_t jointItem[3];

@@ -1,5 +1,4 @@
 // The TRAKTA program: the one TRAKTA instance and the entry table the kernel calls it through.
-#include "objects/gaitra/engine/engine_entries.h"
 #include "objects/trakta/trakta.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
@@ -34,5 +33,3 @@ ObjectEntry ObjectEntryTable[] = {
     {TRAKTA::kImageMdtNotify, &MethodEntry<theTrakta, &TRAKTA::ReceiveMDTData>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

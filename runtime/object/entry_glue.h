@@ -7,13 +7,22 @@
 // Usage, in an object program's entry table:
 //   {kSelectorInit, &LifeCycleEntry<theObject, LifeCycle::kInit>}
 //   {5, &MethodEntry<theObject, &MyObject::Notify>}
-// The subject and observer entries combine the framework handlers (OSubject, OObserver) with these
-// end-of-entry helpers.
+// The subject and observer entries of the seven objects hand the message to the framework handler
+// (OSubject, OObserver) and, where given, to the object's method:
+//   {4, &SubjectControlEntry<theEngine, &Engine::Effector, &Engine::ControlEffector>}
+//   {5, &SubjectReadyEntry<theEngine, &Engine::Effector, &Engine::ReadyEffector>}
+//   {6, &SubjectControlEntry<theObject, &MyObject::Result>}   (every add and remove accepted)
+//   {10, &ObserverConnectEntry<theEngine, &Engine::Cntrl>}
+//   {11, &MethodEntry<theEngine, &Engine::ReceiveCntrl>}
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
+#include "runtime/comm/messages.h"
+#include "runtime/comm/oobserver.h"
+#include "runtime/comm/osubject.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/object/system_event.h"
 #include "runtime/types.h"
@@ -70,5 +79,31 @@ void LifeCycleEntry(void* message) {
 template <auto& Instance, auto Method>
 void MethodEntry(void* message) {
   (Instance.*Method)(message);
+  EndEntry();
+}
+
+// A Control method, when given, decides first: a non-zero result refuses the add or remove.
+template <auto& Instance, auto Subject, auto Control = nullptr>
+void SubjectControlEntry(void* message) {
+  const auto& control = *static_cast<const OControlMessage*>(message);
+  int result = 0;
+  if constexpr (!std::is_null_pointer_v<decltype(Control)>) {
+    result = (Instance.*Control)(control.command);
+  }
+  (Instance.*Subject).ControlHandler(control, static_cast<unsigned long>(result));
+  EndEntry();
+}
+
+// The Ready method, when given, runs after the framework has marked the observer ready.
+template <auto& Instance, auto Subject, auto Ready = nullptr>
+void SubjectReadyEntry(void* message) {
+  (Instance.*Subject).ReadyHandler(*static_cast<const OReadyMessage*>(message));
+  if constexpr (!std::is_null_pointer_v<decltype(Ready)>) (Instance.*Ready)();
+  EndEntry();
+}
+
+template <auto& Instance, auto Observer>
+void ObserverConnectEntry(void* message) {
+  (Instance.*Observer).ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
   EndEntry();
 }

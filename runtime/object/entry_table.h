@@ -25,8 +25,8 @@ inline constexpr int32_t kSelectorDestroy = 3;
 
 // Defined by each object program.
 extern ObjectEntry ObjectEntryTable[];
-// Defined by each object program: Kinex scans its table (ScanEntryTable); the other objects answer
-// null, so their self-call mailbox finds no entry.
+// The self-call mailbox's lookup. The runtime's default answers null (no entry); a program that
+// takes self-calls defines its own, as Kinex does by scanning its table (ScanEntryTable).
 ObjectEntryFunction GetEntryBySelector(int selector);
 
 // The first entry with that selector before the terminator, or null.

@@ -25,7 +25,9 @@ void UpcaseAll(const char* in, char* out) {
   } while (*in++ != '\0');
 }
 
-// out must hold at least strlen(in) + 2 bytes; it never grows beyond "/" plus the input.
+// out must hold at least strlen(in) + 2 bytes: "/" plus the input and the NUL. Each component is
+// written behind its own slash, so a relative name's first component takes the place its missing
+// leading slash would have had and the result never needs more.
 void Canonicalize(const char* in, char* out) {
   size_t len = 1;
   out[0] = '/';
@@ -38,19 +40,16 @@ void Canonicalize(const char* in, char* out) {
     size_t n = static_cast<size_t>(p - start);
     if (n == 0 || (n == 1 && start[0] == '.')) continue;
     if (n == 2 && start[0] == '.' && start[1] == '.') {
-      if (len > 1) {
-        len -= 1;  // the trailing slash of the last component
-        while (len > 1 && out[len - 1] != '/') --len;
-      }
+      while (len > 1 && out[len - 1] != '/') --len;
+      if (len > 1) --len;  // the slash in front of the dropped component
       out[len] = '\0';
       continue;
     }
+    if (len > 1) out[len++] = '/';
     std::memcpy(out + len, start, n);
     len += n;
-    out[len++] = '/';
     out[len] = '\0';
   }
-  if (len > 1) out[--len] = '\0';
 }
 
 }  // namespace OFS

@@ -13,7 +13,9 @@ TEST(KernelBoot, StartUpRegistersThenLifeCycleRepliesInOrder) {
   auto run = qbxtest::BootSystem(
       "program A zelko_testobject --init-status 7\n"
       "program B zelko_testobject\n");
-  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  // A's Init failed: the run says so in its status and its summary.
+  ASSERT_EQ(run.exitStatus, 1) << run.output;
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: A failed Init"}));
   // Library statics are built before the object instance, whose constructor already knows its OID.
   EXPECT_EQ(run.Console("A"), (Lines{"library static ready", "constructed as oid 1",
                                      "DoInit reason 0", "DoStart", "DoStop", "DoDestroy"}));
@@ -34,7 +36,8 @@ TEST(KernelBoot, StartUpRegistersThenLifeCycleRepliesInOrder) {
 
 TEST(KernelBoot, RefusedEntryTableSkipsTheFollowUpButEndsStartUp) {
   auto run = qbxtest::BootSystem("program C zelko_badtable\nprogram A zelko_testobject\n");
-  ASSERT_EQ(run.exitStatus, 0);
+  ASSERT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: C failed Init"}));
   EXPECT_EQ(run.LogOf("C: "),
             (Lines{"C: started as oid 1", "C: entry table refused (selector 4 twice)",
                    "C: end of start-up", "C: no Init entry", "C: no Start entry",
@@ -44,7 +47,8 @@ TEST(KernelBoot, RefusedEntryTableSkipsTheFollowUpButEndsStartUp) {
 
 TEST(KernelBoot, ProgramThatCannotStartIsLoggedAndTheRestRuns) {
   auto run = qbxtest::BootSystem("program X ./no-such-program\nprogram A zelko_testobject\n");
-  ASSERT_EQ(run.exitStatus, 0);
+  ASSERT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: X died"}));
   EXPECT_EQ(run.LogOf("X: "), (Lines{"X: started as oid 1", "X: died (exit status 127)"}));
   EXPECT_EQ(run.LogOf("A: ")[4], "A: Init -> status 0");
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/loader/loader.h"
+#include "host/sysobj/common/reply.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
@@ -15,14 +16,12 @@ namespace sysobj {
 
 template <typename Handler>
 void ServeRequest(const char* objectName, int32_t selector, void* message, Handler&& handler) {
-  OServiceEntry sender{-1, -1};
-  SenderOfInvocation(&sender);
+  const OID sender = TrueSender();
   size_t size = loader::InvocationSize();
-  std::vector<uint8_t> reply =
-      handler(sender.oid, static_cast<const uint8_t*>(message), size);
+  std::vector<uint8_t> reply = handler(sender, static_cast<const uint8_t*>(message), size);
   if (reply.empty()) {
     ConsolePrintf("%s: refused a request of %zu bytes on selector %d from oid %d\n", objectName,
-                  size, selector, sender.oid);
+                  size, selector, sender);
     return;
   }
   Reply(reply.data(), reply.size());

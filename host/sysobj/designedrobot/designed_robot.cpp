@@ -56,5 +56,3 @@ ObjectEntry ObjectEntryTable[] = {
     {13, &RequestEntry<13>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

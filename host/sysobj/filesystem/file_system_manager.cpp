@@ -83,5 +83,3 @@ ObjectEntry ObjectEntryTable[] = {
     {ofs::EntryOf(ofs::kSelectorFcntl), &RequestEntry<ofs::kSelectorFcntl>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

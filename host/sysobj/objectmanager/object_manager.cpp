@@ -1,20 +1,16 @@
 // OObjectManager: the object manager that objects find by name ("OObjectManager", entry 4). No
 // request of this system uses it; entry 4 answers {2, 0} to whatever arrives.
-#include "runtime/kernel/kernel_calls.h"
+#include "host/sysobj/common/reply.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/osystem_object.h"
 #include "runtime/startup/object_startup.h"
-#include "services/proxies/status_reply.h"
 
 namespace {
 
 class ObjectManager : public OSystemObject {
  public:
-  void Request(void*) {
-    OStatusReply reply{2, oSUCCESS};
-    Reply(&reply, sizeof reply);
-  }
+  void Request(void*) { sysobj::ReplyStatus(oSUCCESS); }
 };
 
 ObjectManager theManager;
@@ -29,5 +25,3 @@ ObjectEntry ObjectEntryTable[] = {
     {4, &MethodEntry<theManager, &ObjectManager::Request>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

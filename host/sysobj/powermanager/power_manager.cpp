@@ -30,14 +30,12 @@ class PowerManager : public OSystemObject {
   }
 
   void Notice(int32_t selector, void* message) {
-    OServiceEntry sender{-1, -1};
-    SenderOfInvocation(&sender);
+    const OID sender = sysobj::TrueSender();
     size_t size = loader::InvocationSize();
-    std::string line =
-        state_.Notice(selector, sender.oid, static_cast<const uint8_t*>(message), size);
+    std::string line = state_.Notice(selector, sender, static_cast<const uint8_t*>(message), size);
     if (line.empty()) {
       ConsolePrintf("OPowerManager: refused a request of %zu bytes on selector %d from oid %d\n",
-                    size, selector, sender.oid);
+                    size, selector, sender);
       return;
     }
     ConsolePrintf("OPowerManager: %s\n", line.c_str());
@@ -81,5 +79,3 @@ ObjectEntry ObjectEntryTable[] = {
     {pm::kSelectorPowerOff, &NoticeEntry<pm::kSelectorPowerOff>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -1,6 +1,8 @@
 #include "host/sysobj/servicemanager/connection_config.h"
 
+#include <map>
 #include <sstream>
+#include <utility>
 
 namespace sysobj {
 
@@ -15,6 +17,9 @@ bool EndsWith(const std::string& s, const char* suffix) {
 
 std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::string>* errors) {
   std::vector<ConnectionPair> pairs;
+  // A pair connected twice gives the subject two records of one observer, which asserts ready
+  // only once: the subject would wait for ever. The first line of a pair is the one that counts.
+  std::map<std::pair<std::string, std::string>, int> firstLine;
   std::string text;
   for (int line = 1; std::getline(in, text); ++line) {
     if (auto hash = text.find('#'); hash != std::string::npos) text.erase(hash);
@@ -23,7 +28,13 @@ std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) continue;
     if (w.size() == 2 && EndsWith(w[0], ".S") && EndsWith(w[1], ".O") && !ServicePart(w[0]).empty()) {
-      pairs.push_back({w[0], w[1], line});
+      auto [first, isNew] = firstLine.try_emplace({w[0], w[1]}, line);
+      if (isNew) {
+        pairs.push_back({w[0], w[1], line});
+      } else if (errors != nullptr) {
+        errors->push_back("line " + std::to_string(line) + ": pair already listed on line " +
+                          std::to_string(first->second) + ": " + w[0] + " " + w[1]);
+      }
     } else if (errors != nullptr) {
       errors->push_back("line " + std::to_string(line) + ": not a subject and observer pair: " + text);
     }

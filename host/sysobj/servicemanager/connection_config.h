@@ -14,7 +14,8 @@ struct ConnectionPair {
   int line = 0;          // line of the configuration
 };
 
-// The pairs in file order; each line that is not a pair adds one text to errors.
+// The pairs in file order; each line that is not a pair, or repeats a pair of an earlier line,
+// adds one text to errors and is left out.
 std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::string>* errors);
 
 // The service part of a full service name: "Move" of "Kinex.Move.KinexMessage.S"; empty when the

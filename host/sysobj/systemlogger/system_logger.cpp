@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/sysobj/common/reply.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
@@ -18,7 +19,6 @@
 #include "runtime/object/osystem_object.h"
 #include "runtime/startup/object_startup.h"
 #include "services/log/syslog_message.h"
-#include "services/proxies/status_reply.h"
 
 namespace {
 
@@ -35,16 +35,8 @@ struct MediumStatusReply {
 static_assert(sizeof(MediumStatusReply) == 8);
 static_assert(offsetof(MediumStatusReply, status) == 4);
 
-OID TrueSender() {
-  OServiceEntry sender{-1, -1};
-  SenderOfInvocation(&sender);
-  return sender.oid;
-}
-
-void ReplyStatus(OStatus status) {
-  OStatusReply reply{2, status};
-  Reply(&reply, sizeof reply);
-}
+using sysobj::ReplyStatus;
+using sysobj::TrueSender;
 
 class SystemLogger : public OSystemObject {
  public:
@@ -98,5 +90,3 @@ ObjectEntry ObjectEntryTable[] = {
     {7, &MethodEntry<theLogger, &SystemLogger::MediumStatus>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -165,23 +165,6 @@ class ColourClient : public OObject {
 
 ColourClient theClient;
 
-void CommandControl(void* message) {
-  theClient.command.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
-  EndEntry();
-}
-
-void CommandReady(void* message) {
-  theClient.command.ReadyHandler(*static_cast<const OReadyMessage*>(message));
-  theClient.Flush();
-  EndEntry();
-}
-
-template <OObserver ColourClient::*Observer>
-void ObserverConnect(void* message) {
-  (theClient.*Observer).ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
-  EndEntry();
-}
-
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
@@ -189,14 +172,12 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelectorStart, &LifeCycleEntry<theClient, LifeCycle::kStart>},
     {kSelectorStop, &LifeCycleEntry<theClient, LifeCycle::kStop>},
     {kSelectorDestroy, &LifeCycleEntry<theClient, LifeCycle::kDestroy>},
-    {kCommandControl, &CommandControl},
-    {kCommandReady, &CommandReady},
-    {kControlConnect, &ObserverConnect<&ColourClient::control>},
+    {kCommandControl, &SubjectControlEntry<theClient, &ColourClient::command>},
+    {kCommandReady, &SubjectReadyEntry<theClient, &ColourClient::command, &ColourClient::Flush>},
+    {kControlConnect, &ObserverConnectEntry<theClient, &ColourClient::control>},
     {kControlNotify, &MethodEntry<theClient, &ColourClient::Control>},
-    {kChannelConnect, &ObserverConnect<&ColourClient::channel>},
+    {kChannelConnect, &ObserverConnectEntry<theClient, &ColourClient::channel>},
     {kChannelNotify, &MethodEntry<theClient, &ColourClient::Channel>},
     {kTimer, &MethodEntry<theClient, &ColourClient::Timer>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -80,5 +80,3 @@ ObjectEntry ObjectEntryTable[] = {
     KINEX_PEER_ENTRIES(theDriver),
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

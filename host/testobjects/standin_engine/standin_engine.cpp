@@ -234,5 +234,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kTimer, &MethodEntry<theEngine, &StandInEngine::Timer>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -98,6 +98,21 @@ void LegKinematics::ComputeDerived() {
   lawM_ = 2.0 * upperLen_ * lowerLen_;
 }
 
+void LegKinematics::SetPointOf(LegPoint point, double x0, double x1, double x2) {
+  double* p = nullptr;
+  switch (point) {
+    case LegPoint::kBase: x0 = x1 = x2 = 0.0, p = base_; break;
+    case LegPoint::kLink1: p = link1_; break;
+    case LegPoint::kLink2: p = link2_; break;
+    case LegPoint::kUpperLeg: p = upperLeg_; break;
+    case LegPoint::kLowerLeg: p = lowerLeg_; break;
+  }
+  if (p == nullptr) return;
+  p[0] = x0, p[1] = x1, p[2] = x2;
+  // Without a leg (no signs) there is no geometry to derive: every solution still reports 1.
+  if (reachMax_ != 0.0) ComputeDerived();
+}
+
 void LegKinematics::KneeTerms(double knee, double* a, double* b) const {
   const double l = longitudinalSign_;
   const double c = std::cos(knee), s = std::sin(knee);

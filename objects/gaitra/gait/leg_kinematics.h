@@ -21,6 +21,9 @@ inline constexpr int32_t kLegHipBelowMin = 64;
 inline constexpr int32_t kLegKneeAboveMax = 128;
 inline constexpr int32_t kLegKneeBelowMin = 256;
 
+// The points of the leg's description that SetPoint replaces.
+enum class LegPoint { kBase, kLink1, kLink2, kUpperLeg, kLowerLeg };
+
 class LegKinematics {
  public:
   // Leg 0 to 3 with its leg unit; any other index has no geometry and every solution reports 1.
@@ -47,6 +50,15 @@ class LegKinematics {
   double Forward1() const { return forward_[1]; }
   double Forward2() const { return forward_[2]; }
 
+  // Replaces one point of the leg's description and recomputes everything derived from it, so the
+  // next solution uses the new geometry. Link and leg points are taken as given (not mirrored);
+  // the base point is only ever reset to (0, 0, 0), whatever is passed. A leg without geometry keeps
+  // none.
+  template <LegPoint P>
+  void SetPoint(double x0, double x1, double x2) {
+    SetPointOf(P, x0, x1, x2);
+  }
+
   int32_t LegIndex() const { return legIndex_; }
   const double* Hip() const { return hip_; }
   double UpperLen() const { return upperLen_; }
@@ -63,6 +75,7 @@ class LegKinematics {
   void SetSigns(int32_t legIndex);
   void SetupLegGeometry(const char* unitName);
   void ComputeDerived();
+  void SetPointOf(LegPoint point, double x0, double x1, double x2);
   // The knee's contribution (A, B) to the leg in its vertical and forward directions.
   void KneeTerms(double knee, double* a, double* b) const;
 

@@ -51,6 +51,13 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
       {"program A/B x\n", "line 1: bad program name 'A/B'"},
       {"program A x\nprogram A y\n", "line 2: program 'A' named twice"},
       {"input B f\n", "line 1: input for unknown program 'B'"},
+      {"watchdog 0\n", "line 1: watchdog is a number of seconds from 1 to 86400"},
+      {"watchdog 86401\n", "line 1: watchdog is a number of seconds from 1 to 86400"},
+      {"limit timers\n", "line 1: limit KIND N"},
+      {"limit files 3\n",
+       "line 1: unknown limit 'files' (regions, region-bytes, messages, reply-boxes, timers)"},
+      {"limit timers -1\n", "line 1: limit timers is a number"},
+      {"counters maybe\n", "line 1: counters is on or off"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -58,6 +65,55 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
     std::string error;
     EXPECT_FALSE(ParseBootDescription(c.text, "/b", "/bin", &boot, &error));
     EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
+  BootDescription boot;
+  std::string error;
+  ASSERT_TRUE(ParseBootDescription("program A a\n", "/b", "/bin", &boot, &error));
+  EXPECT_EQ(boot.watchdogSeconds, 10u);
+  EXPECT_EQ(boot.limits.regions, 256u);
+  EXPECT_EQ(boot.limits.regionBytes, 16u << 20);
+  EXPECT_EQ(boot.limits.messages, 512u);
+  EXPECT_EQ(boot.limits.replyBoxes, 64u);
+  EXPECT_EQ(boot.limits.timers, 256u);
+  boot = BootDescription{};
+  ASSERT_TRUE(ParseBootDescription(
+      "watchdog 3\nlimit regions 1\nlimit region-bytes 2\nlimit messages 3\n"
+      "limit reply-boxes 4\nlimit timers 0\nprogram A a\n",
+      "/b", "/bin", &boot, &error))
+      << error;
+  EXPECT_EQ(boot.watchdogSeconds, 3u);
+  EXPECT_EQ(boot.limits.regions, 1u);
+  EXPECT_EQ(boot.limits.regionBytes, 2u);
+  EXPECT_EQ(boot.limits.messages, 3u);
+  EXPECT_EQ(boot.limits.replyBoxes, 4u);
+  EXPECT_EQ(boot.limits.timers, 0u);
+}
+
+TEST(BootDescription, RelativePathArgumentsAreTakenFromTheBootFilesFolder) {
+  BootDescription boot;
+  std::string error;
+  ASSERT_TRUE(ParseBootDescription(
+      "program A a ../s/x.scn ./y.scn z.scn /abs/w.scn --opt=a/b call:B:4:1,2 -x\n",
+      "/boot", "/bin", &boot, &error))
+      << error;
+  EXPECT_EQ(boot.programs[0].arguments,
+            (std::vector<std::string>{"/boot/../s/x.scn", "/boot/./y.scn", "z.scn", "/abs/w.scn",
+                                      "--opt=a/b", "call:B:4:1,2", "-x"}));
+}
+
+TEST(BootDescription, ErrorsQuoteAtMostTwoHundredCharactersOfALine) {
+  const std::string word(100000, 'k');
+  const std::string texts[] = {word + "\n", "program " + word + " x\n", "limit " + word + " 1\n",
+                               "program A a\ninput " + word + " f\n"};
+  for (const auto& text : texts) {
+    BootDescription boot;
+    std::string error;
+    EXPECT_FALSE(ParseBootDescription(text, "/b", "/bin", &boot, &error));
+    EXPECT_NE(error.find("'" + std::string(200, 'k') + "'..."), std::string::npos);
+    EXPECT_LT(error.size(), 300u);
   }
 }
 

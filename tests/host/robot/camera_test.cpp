@@ -13,9 +13,6 @@
 #include "services/vectors/vector_layout.h"
 #include "tests/support/fake_kernel.h"
 
-// The camera test makes no self-calls.
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }
-
 namespace {
 
 using robot::Camera;

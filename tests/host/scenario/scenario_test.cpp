@@ -53,6 +53,48 @@ TEST(Scenario, RefusedLinesNameTheLineAndTheReason) {
   }
 }
 
+// The numbers the simulated robot reads are checked per key when the scenario is read: a value that
+// is no number, not finite, or outside what its key holds refuses the scenario at its line.
+TEST(Scenario, RobotNumbersOutsideTheirKeysRangeAreRefused) {
+  const std::string push = "key 'offset' of verb 'push' takes a whole number from -6283185 to 6283185";
+  const std::string mm = "key 'mm' of verb 'distance' takes a finite number from -2147483 to 2147483";
+  const std::string roll = "key 'roll' of verb 'attitude' takes a finite number";
+  const std::string pitch = "key 'pitch' of verb 'attitude' takes a finite number";
+  struct Case {
+    const char* text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"at 0ms push joint=j offset=2147483647", push + ", got '2147483647'"},
+      {"at 0ms push joint=j offset=6283186", push + ", got '6283186'"},
+      {"at 0ms push joint=j offset=-6283186", push + ", got '-6283186'"},
+      {"at 0ms push joint=j offset=1.5", push + ", got '1.5'"},
+      {"at 0ms push joint=j offset=0x10", push + ", got '0x10'"},
+      {"at 0ms push joint=j offset=99999999999999999999", push + ", got '99999999999999999999'"},
+      {"at 0ms distance mm=1e20", mm + ", got '1e20'"},
+      {"at 0ms distance mm=-2147484", mm + ", got '-2147484'"},
+      {"at 0ms distance mm=250mm", mm + ", got '250mm'"},
+      {"at 0ms attitude roll=nan pitch=0", roll + ", got 'nan'"},
+      {"at 0ms attitude roll=0 pitch=inf", pitch + ", got 'inf'"},
+      {"at 0ms attitude roll=0 pitch=-infinity", pitch + ", got '-infinity'"},
+      {"at 0ms attitude roll=1e999 pitch=0", roll + ", got '1e999'"},
+      {"at 0ms attitude roll=ten pitch=0", roll + ", got 'ten'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto result = scenario::Parse(std::string("# numbers\n") + c.text);
+    EXPECT_EQ(result.error, "line 2: " + c.error);
+    EXPECT_TRUE(result.events.empty());
+  }
+  // The edges of each range are taken.
+  auto edges = scenario::Parse(
+      "at 0ms push joint=j offset=-6283185\nat 0ms push joint=j offset=6283185\n"
+      "at 0ms distance mm=2147483\nat 0ms distance mm=-0.5\n"
+      "at 0ms attitude roll=-1e300 pitch=12.25\n");
+  EXPECT_EQ(edges.error, "");
+  EXPECT_EQ(edges.events.size(), 5u);
+}
+
 // Arguments read as 32-bit words keep their bit pattern from INT32_MIN up to 0xffffffff; anything
 // else, trailing characters included, is refused.
 TEST(Scenario, WordsAreThirtyTwoBitsOrRefused) {

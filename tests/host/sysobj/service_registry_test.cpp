@@ -42,6 +42,28 @@ TEST(ConnectionConfig, PairsInFileOrderCommentsAndBadLines) {
                 "line 7: not a subject and observer pair: a.S b.O c.O"}));
 }
 
+// A pair listed again is refused with both line numbers and left out; the same subject with
+// another observer, or the same names the other way round, are other pairs.
+TEST(ConnectionConfig, APairListedTwiceIsRefusedWithItsLine) {
+  std::istringstream in(
+      "Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O\n"
+      "Kinex.Move.KinexMessage.S Other.Move.KinexMessage.O\n"
+      "# again, with other spacing and a comment\n"
+      "  Kinex.Move.KinexMessage.S\tClient.Move.KinexMessage.O  # twice\n"
+      "Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O\n");
+  std::vector<std::string> errors;
+  std::vector<ConnectionPair> pairs = sysobj::ParseConnections(in, &errors);
+  ASSERT_EQ(pairs.size(), 2u);
+  EXPECT_EQ(pairs[0].observer, "Client.Move.KinexMessage.O");
+  EXPECT_EQ(pairs[0].line, 1);
+  EXPECT_EQ(pairs[1].observer, "Other.Move.KinexMessage.O");
+  EXPECT_EQ(pairs[1].line, 2);
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{
+                "line 4: pair already listed on line 1: Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O",
+                "line 5: pair already listed on line 1: Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O"}));
+}
+
 TEST(ConnectionConfig, ServicePartIsTheSecondName) {
   EXPECT_EQ(sysobj::ServicePart("Kinex.Move.KinexMessage.S"), "Move");
   EXPECT_EQ(sysobj::ServicePart("Chromix.Channel3.CdtResults.S"), "Channel3");

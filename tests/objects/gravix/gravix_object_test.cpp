@@ -173,4 +173,113 @@ TEST_F(GravixObject, AKinexMessageIsNotReadButReasserted) {
   EXPECT_EQ(rig.ReadiesTo(kKinex), std::vector<int32_t>{objcommASSERT_READY});
 }
 
+// A frame in which no touch detector counts its drive, then detector 0 pressed with -1000.
+SensorFrameBuilder PressedOnDetectorZero(int32_t model) {
+  SensorFrameBuilder b;
+  for (int d = 0; d < gravix::kTouchDetectors; ++d) {
+    const gravix::TouchItems items = gravix::TouchItemsOf(model, d);
+    b.Value(items.item, -600000).Drive(items.item, -1000);
+    if (items.partner >= 0) b.Value(items.partner, 0);
+  }
+  const int item = gravix::TouchItemsOf(model, 0).item;
+  b.Value(item, 5).Drive(item, -1000);
+  return b;
+}
+
+// DoInit sets the detectors to a mean below -480 over 48 samples: -1000 a frame fires on the 24th.
+TEST_F(GravixObject, TouchDetectorsAreSetByInitFedByDetectTouchAndEmptiedByReset) {
+  Gravixsensor g;
+  Boot(g);
+  const SensorFrameBuilder pressed = PressedOnDetectorZero(g.Core().model);
+  for (int i = 1; i < 24; ++i) {
+    g.DetectTouch(pressed.View());
+    ASSERT_FALSE(g.Core().touchFlag) << "frame " << i;
+  }
+  EXPECT_EQ(g.Core().touch.Detector(0).Sum(), -23000);
+  g.DetectTouch(pressed.View());
+  EXPECT_TRUE(g.Core().touchFlag);
+  EXPECT_EQ(g.Core().touch.Detector(0).Count(), 0);
+  g.DetectTouch(pressed.View());
+  EXPECT_EQ(g.Core().touch.Detector(0).Count(), 1);
+  g.ResetTouchDetectors();
+  EXPECT_EQ(g.Core().touch.Detector(0).Count(), 0);
+  EXPECT_EQ(g.Core().touch.Detector(0).Sum(), 0);
+  g.InitTouchDetectors();
+  EXPECT_EQ(g.Core().touch.Detector(1).Count(), 0);
+}
+
+TEST_F(GravixObject, AccelerationStepsWorkOnTheObjectsRings) {
+  const int32_t block[4] = {1000, -3, 7, 20};
+  EXPECT_EQ(Gravixsensor::TrimmedMean(block), 13.5f);
+  float ring[kAccelRing];
+  for (float& v : ring) v = 0.25f;
+  EXPECT_FLOAT_EQ(Gravixsensor::SmoothAcceleration(ring, 9), 0.25f);
+
+  Gravixsensor g;
+  Boot(g);
+  gravix::AccelerationState& a = g.Core().accel;
+  for (int k = 0; k < kAccelRing; ++k) {
+    a.smoothed[gravix::kAxisA][k] = static_cast<float>(k);
+    a.smoothed[gravix::kAxisB][k] = 1.0f;
+    a.smoothed[gravix::kAxisC][k] = -1.0f;
+  }
+  g.AccelerationStatistics();
+  EXPECT_FLOAT_EQ(a.mean[gravix::kAxisA], 15.0f);
+  EXPECT_FLOAT_EQ(a.variance[gravix::kAxisA], 2480.0f / 30.0f);
+  EXPECT_EQ(a.mean[gravix::kAxisB], 1.0f);
+  EXPECT_EQ(a.variance[gravix::kAxisB], 0.0f);
+  EXPECT_FLOAT_EQ(a.totalVariance, 2480.0f / 30.0f);
+
+  // The attitude is looked at only once 31 frames have passed since start or the last event.
+  a.ringIndex = 4;
+  a.smoothed[gravix::kAxisA][4] = 0.6f;
+  a.sampleCount = 30;
+  g.UpdateFallState();
+  EXPECT_EQ(a.attitude, kGravixNotClassified);
+  a.sampleCount = kAccelRing;
+  g.UpdateFallState();
+  EXPECT_EQ(a.attitude, kGravixAttitudeUp);
+}
+
+TEST_F(GravixObject, EventsRecordsAndRequestsLeaveThroughTheObjectsSenders) {
+  constexpr OID kEventClient = 330;
+  Gravixsensor g;
+  Boot(g);
+  rig.AddObserver(g.ControlC, kClient, true);
+  rig.AddObserver(g.ControlE, kEventClient, true);
+  rig.AddObserver(g.JointGainSubject, kReceiver, true);
+  auto codesTo = [&](OID peer) {
+    std::vector<int32_t> codes;
+    for (const auto& n : rig.NotificationsTo(peer)) {
+      for (const auto& item : n) {
+        GravixsensorMessage m;
+        EXPECT_EQ(item.size(), sizeof m);
+        std::memcpy(&m, item.data(), sizeof m);
+        codes.push_back(m.code);
+      }
+    }
+    return codes;
+  };
+
+  g.Core().current = GravixsensorMessage{77, kGravixAttitudeUp, {0.0f, 0.0f, 1.0f}};
+  g.SendCurrent();
+  EXPECT_EQ(codesTo(kClient), std::vector<int32_t>{kGravixAttitudeUp});
+
+  g.Core().current.code = kGravixFall;
+  g.Core().accel.sampleCount = kAccelRing;
+  g.SendEvent(kGravixRecovered);
+  EXPECT_EQ(codesTo(kEventClient), std::vector<int32_t>{kGravixFall});
+  EXPECT_EQ(g.Core().accel.sampleCount, 0);  // the fall logic pauses after an event
+  g.Core().current.code = kGravixRecovered;
+  g.SendEvent(kGravixFall);  // within the pause: not announced
+  EXPECT_EQ(g.Core().current.code, kGravixUnannounced);
+  EXPECT_EQ(codesTo(kEventClient).size(), 1u);
+
+  g.ForwardJointGain(5);
+  EXPECT_EQ(Relayed(), std::vector<int32_t>{5});
+  g.ForwardJointGain(6);  // the receiver has not taken the first: queued
+  EXPECT_EQ(Relayed(), std::vector<int32_t>{5});
+  EXPECT_FALSE(g.Core().requestRing.Empty());
+}
+
 }  // namespace

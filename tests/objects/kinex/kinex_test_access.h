@@ -26,6 +26,8 @@ class KinexTestAccess {
   bool Registered() const { return k_.registered_; }
   void SetEngineCount(int32_t count) { k_.engineCount_ = count; }
   int32_t BasePosCount() const { return k_.basePosCount_; }
+  bool ReadBasePos() { return k_.FReadBasePos(); }
+  const char* BaseName(int row, int column) const { return k_.basePos_[row][column]; }
   std::list<KinexMessage>& FinishQueue() { return k_.finishCommandQueue_; }
   std::list<KinexMessage>& ReportQueue() { return k_.reportPostureQueue_; }
   bool StopRequested(int n) const { return k_.stopRequested_[n]; }

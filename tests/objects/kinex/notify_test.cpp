@@ -38,17 +38,23 @@ class Notification {
   ONotifyEvent event_;
 };
 
-// An invalid mask drops the rest of the notification, and no service step runs for it: the first
-// command (its target already reached) stays unanswered in its network.
-TEST(Notify, AnInvalidMaskDropsTheRestAndRunsNoStep) {
+// A Move with an invalid mask comes back to its client as refused; the messages around it are
+// handled and the service steps run, so no command of the notification is left waiting.
+TEST(Notify, AnInvalidMaskRefusesThatMoveAndReadsOn) {
   Rig rig;
-  Notification n(Kinex::kMove, {Notification::Bytes(Rig::Move(MoveAfter, 0x111, "oNeutral", 1)),
-                                Notification::Bytes(Rig::Move(MoveAfter, 0x110, "oNeutral", 2)),
-                                Notification::Bytes(Rig::Move(MoveAfter, 0x010, "oStanding", 3))});
+  OControlMessage client;  // a client of FinishCommand that is not ready keeps the replies queued
+  client.command = 7;
+  client.observer = OServiceEntry{90, 3};
+  rig.kernel.sender = client.observer;
+  ASSERT_EQ(rig.kinex.Subject(Kinex::kFinishCommand)->ControlHandler(client, 0), 0);
+  Notification n(Kinex::kMove, {Notification::Bytes(Rig::Move(MoveAfter, 0x111, "oSitting", 81)),
+                                Notification::Bytes(Rig::Move(MoveAfter, 0x110, "oSitting", 82)),
+                                Notification::Bytes(Rig::Move(MoveAfter, 0x010, "oWalking", 83))});
   rig.kinex.Notify(n.Event());
   EXPECT_EQ(rig.Console(), "Kinex::Notify() no support network\n");
-  EXPECT_EQ(rig.Buffer(W), "   \t0x0 oNeutral(node) \n");
-  EXPECT_EQ(rig.Buffer(kLegs), "   \t0x0 dummy \n");
+  EXPECT_EQ(rig.Finished(), std::vector<std::string>{"1030002 id 82 mask 110 oSitting"});
+  EXPECT_EQ(rig.access.Running(W), "NToSit");
+  EXPECT_EQ(rig.Buffer(kLegs), "   \t0x0 dummy \n   \t0x1 oWalking(arc) \n");
 }
 
 // An emergency stop is taken with any mask, and the steps then run.
@@ -59,6 +65,26 @@ TEST(Notify, AnEmergencyStopNeedsNoValidMask) {
   rig.kinex.Notify(n.Event());
   EXPECT_EQ(rig.Console(), "");
   EXPECT_EQ(rig.access.At(kLegs), "oNeutral");
+}
+
+// The engines' services have no emergency stop: a message there with an invalid mask is refused
+// whatever its type, and the handler reads on.
+TEST(Notify, AnInvalidMaskIsRefusedOnTheEngineServices) {
+  const int observers[] = {Kinex::kRegisterMotion, Kinex::kReturnStatus};
+  for (int observer : observers) {
+    SCOPED_TRACE(observer);
+    Rig rig;
+    rig.access.SetRegistered(false);
+    rig.access.SetEngineCount(5);  // registration stays open
+    rig.kernel.sender = OServiceEntry{62, 7};
+    KinexMessage bad = Rig::Move(MoveEStop, 0, "StandToSit", -1);
+    bad.engineEntry = EngineOf(kLegs);
+    Notification n(observer, {Notification::Bytes(bad)});
+    rig.kinex.Notify(n.Event());
+    EXPECT_EQ(rig.Console(), "Kinex::Notify() no support network\n");
+    EXPECT_FALSE(rig.access.Net(kLegs).IsMotion("StandToSit"));
+    EXPECT_TRUE(rig.Finished().empty());
+  }
 }
 
 // An item shorter than a KinexMessage is refused; the items around it are handled.

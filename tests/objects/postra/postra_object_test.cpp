@@ -256,6 +256,3 @@ TEST_F(PostraObjectTest, UnreadableDesignIsLoggedAndReturned) {
 }
 
 }  // namespace
-
-// The self-call mailbox of this program finds no entries.
-void* GetEntryBySelector(int) { return nullptr; }

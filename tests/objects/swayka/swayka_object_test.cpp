@@ -147,6 +147,25 @@ TEST_F(SwaykaObjectTest, TailAnglesComeFromTheTailItems) {
   EXPECT_EQ(engine->lastFrame, 203);
 }
 
+TEST_F(SwaykaObjectTest, SwingParametersComeFromTheCommandsBlock) {
+  Boot();
+  const std::vector<uint8_t> b = TailBlock(10, 2000000, 100000);
+  uint8_t block[kCustomBlockSize];
+  std::memcpy(block, b.data(), sizeof block);
+  engine->SetSwingParameters(block);
+  EXPECT_EQ(engine->tail.period, 32);
+  EXPECT_EQ(engine->tail.timed, 1);
+  EXPECT_EQ(engine->tail.amplitude1, 1047197.3333333333);
+  EXPECT_EQ(engine->tail.amplitude0, 100000.0);
+  int32_t echoed[4];
+  std::memcpy(echoed, engine->echo.customBlock, sizeof echoed);
+  EXPECT_EQ(echoed[1], 10);
+  uint8_t foreign[kCustomBlockSize] = {};
+  engine->SetSwingParameters(foreign);  // not addressed to SWAYKA: the echoed period, raised
+  EXPECT_EQ(engine->tail.period, 32);
+  EXPECT_EQ(engine->tail.amplitude0, 100000.0);
+}
+
 TEST(SwaykaOnQbx120Test, StaysInert) {
   SWAYKA::registrationCount = 0;
   EngineRig<SWAYKA> rig("QBX-120");
@@ -161,6 +180,3 @@ TEST(SwaykaOnQbx120Test, StaysInert) {
 }
 
 }  // namespace
-
-// The object program supplies this; the tests need no self-calls.
-void* GetEntryBySelector(int) { return nullptr; }

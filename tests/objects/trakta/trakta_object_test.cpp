@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "runtime/object/entry_table.h"
 #include "tests/objects/trakta/trakta_rig.h"
-
-// TRAKTA makes no self-calls.
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }
 
 namespace {
 
@@ -171,6 +169,42 @@ TEST(TraktaObject, AMissingHeadJointIsLoggedUntilFound) {
   EXPECT_EQ(rig.engine->head.headHistory[4].frame, 107);
   EXPECT_EQ(rig.engine->head.headHistory[4].j3, 3);
   EXPECT_EQ(rig.engine->lastFrame, 107);
+}
+
+// The object's own operations over its head motion state.
+TEST(TraktaObject, HeadTargetAndTrackingTargetsAreTheObjectsOperations) {
+  TraktaRig rig;
+  rig.Boot();
+  TRAKTA& t = *rig.engine;
+  uint8_t block[kCustomBlockSize] = {};
+  const int32_t words[6] = {0, 10, 100, 200, 300, 0x02000002};
+  std::memcpy(block, words, sizeof words);
+  std::memcpy(block + 24, "TRAKTA", 7);
+  t.SetHeadTarget(block);
+  EXPECT_EQ(t.head.duration, 32);
+  EXPECT_EQ(t.head.timed, 1);
+  EXPECT_EQ(t.head.target, (HeadAngles{100, 200, 300}));
+  EXPECT_EQ(std::memcmp(t.echo.customBlock, block, 20), 0);
+  uint8_t foreign[kCustomBlockSize] = {};
+  t.SetHeadTarget(foreign);  // no head block: the last duration and target stay
+  EXPECT_EQ(t.head.duration, 32);
+  EXPECT_EQ(t.head.target, (HeadAngles{100, 200, 300}));
+
+  for (int32_t f = 990; f <= 1010; ++f) t.head.RecordHead(HeadSample{0, f, 0, f});
+  CdtResults colour{};
+  colour.status = 5;
+  colour.pixelCount = 40;
+  colour.centerX = 88 - 30;
+  colour.centerY = 60 - 20;
+  colour.frameNumber = 1000;
+  t.head.RecordColour(colour);
+  t.ComputeColourTarget();
+  EXPECT_DOUBLE_EQ(t.head.offsetX, 30 * 5156.6535353535355);
+  EXPECT_DOUBLE_EQ(t.head.offsetY, 20 * 7563.091851851851);
+  EXPECT_EQ(t.head.commanded.j2, 1000);
+  t.ComputeMotionTarget();  // no motion result yet: no offset
+  EXPECT_EQ(t.head.offsetX, 0.0);
+  EXPECT_EQ(t.head.offsetY, 0.0);
 }
 
 }  // namespace

@@ -374,4 +374,38 @@ TEST_F(Subject, RemoveForgetsTheObserverAndReleasesItsQueue) {
             "OSubject(OID:0x64 ,Sel:11)::findObserver()\n\tNo such observer registered: (OID:0xc8 ,Sel:21)\n");
 }
 
+
+// A destroyed subject gives up every reference it held: queued, sent to a new observer and not
+// handed back, and locked for an old observer.
+TEST(SubjectLifetime, DestructionReleasesQueuedAndSentRegions) {
+  qbxtest::FakeKernel& kernel = qbxtest::CommKernel();
+  OShmPtr<char> data;
+  data.Allocate(4);
+  {
+    OSubject subject;
+    subject.SetReadyEntry(kReady);
+    for (auto [command, observer] : {std::pair{objcommCMD_ADD, kObserver},
+                                     std::pair{objcommCMD_ADD_V10, kOther}}) {
+      OControlMessage m;
+      m.command = command;
+      m.observer = observer;
+      kernel.sender = {observer.oid, 0};
+      ASSERT_EQ(subject.ControlHandler(m, 0), 0);
+      OReadyMessage ready;
+      ready.command = objcommASSERT_READY;
+      ready.observer = observer;
+      if (command == objcommCMD_ADD_V10) ready.type = objcommREADY_V10;
+      ASSERT_EQ(subject.ReadyHandler(ready), 0);
+    }
+    ASSERT_EQ(subject.SetData(data), 0);
+    ASSERT_EQ(subject.NotifyObservers(), 0);  // sent to both, held until handed back
+    ASSERT_EQ(subject.SetData(data), 0);      // queued for both
+    EXPECT_EQ(data.Region()->NumberOfReference(), 5);
+  }
+  EXPECT_EQ(data.Region()->NumberOfReference(), 1);
+  kernel.sent.clear();
+  kernel.replies.clear();
+  kernel.console.clear();
+}
+
 }  // namespace

@@ -33,4 +33,3 @@ TEST(ObjectStartup, FailedRegistrationSkipsTheFollowUpAndStillEnds) {
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {{kEntryTableEnd, &ObjectStartup}};
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

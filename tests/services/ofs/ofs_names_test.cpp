@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "services/ofs/ofs.h"
 
@@ -27,6 +30,21 @@ TEST(OfsNames, Canonicalize) {
     char out[64];
     OFS::Canonicalize(c.in, out);
     EXPECT_EQ(std::string(out), c.out);
+  }
+}
+
+// The output holds "/" plus the input: a relative name, whose first component gains a slash, must
+// not need a byte more (the file system manager's buffer is sized so).
+TEST(OfsNames, CanonicalizeWritesNoMoreThanTheNameAndTwoBytes) {
+  const char* const names[] = {"a", "ab/c", "a/", "x/../y", "..a", "abc/./d//"};
+  const char* const expected[] = {"/a", "/ab/c", "/a", "/y", "/..a", "/abc/d"};
+  for (size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(names[i]);
+    const size_t room = std::strlen(names[i]) + 2;
+    std::vector<char> out(room + 4, '#');
+    OFS::Canonicalize(names[i], out.data());
+    EXPECT_EQ(std::string(out.data()), expected[i]);
+    EXPECT_EQ(std::string(out.data() + room, 4), "####");
   }
 }
 

@@ -98,5 +98,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelectorDestroy, &LifeCycleEntry<theClient, LifeCycle::kDestroy>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -184,5 +184,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelSensorNotify, &Entry<&JointClient::SensorNotify>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

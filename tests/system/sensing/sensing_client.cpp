@@ -209,25 +209,6 @@ class SensingClient : public OObject {
 
 SensingClient theClient;
 
-template <OSubject SensingClient::*Subject>
-void SubjectControl(void* message) {
-  (theClient.*Subject).ControlHandler(*static_cast<const OControlMessage*>(message), 0);
-  EndEntry();
-}
-
-template <OSubject SensingClient::*Subject>
-void SubjectReady(void* message) {
-  (theClient.*Subject).ReadyHandler(*static_cast<const OReadyMessage*>(message));
-  theClient.Flush();
-  EndEntry();
-}
-
-template <OObserver SensingClient::*Observer>
-void ObserverConnect(void* message) {
-  (theClient.*Observer).ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
-  EndEntry();
-}
-
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
@@ -235,20 +216,18 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelectorStart, &LifeCycleEntry<theClient, LifeCycle::kStart>},
     {kSelectorStop, &LifeCycleEntry<theClient, LifeCycle::kStop>},
     {kSelectorDestroy, &LifeCycleEntry<theClient, LifeCycle::kDestroy>},
-    {kPsdControl, &SubjectControl<&SensingClient::psd>},
-    {kPsdReady, &SubjectReady<&SensingClient::psd>},
-    {kDistanceConnect, &ObserverConnect<&SensingClient::distance>},
+    {kPsdControl, &SubjectControlEntry<theClient, &SensingClient::psd>},
+    {kPsdReady, &SubjectReadyEntry<theClient, &SensingClient::psd, &SensingClient::Flush>},
+    {kDistanceConnect, &ObserverConnectEntry<theClient, &SensingClient::distance>},
     {kDistanceNotify, &MethodEntry<theClient, &SensingClient::Distance>},
-    {kEventsConnect, &ObserverConnect<&SensingClient::events>},
+    {kEventsConnect, &ObserverConnectEntry<theClient, &SensingClient::events>},
     {kEventsNotify, &MethodEntry<theClient, &SensingClient::Events>},
-    {kStateConnect, &ObserverConnect<&SensingClient::state>},
+    {kStateConnect, &ObserverConnectEntry<theClient, &SensingClient::state>},
     {kStateNotify, &MethodEntry<theClient, &SensingClient::State>},
-    {kRequestControl, &SubjectControl<&SensingClient::request>},
-    {kRequestReady, &SubjectReady<&SensingClient::request>},
-    {kRelayedConnect, &ObserverConnect<&SensingClient::relayed>},
+    {kRequestControl, &SubjectControlEntry<theClient, &SensingClient::request>},
+    {kRequestReady, &SubjectReadyEntry<theClient, &SensingClient::request, &SensingClient::Flush>},
+    {kRelayedConnect, &ObserverConnectEntry<theClient, &SensingClient::relayed>},
     {kRelayedNotify, &MethodEntry<theClient, &SensingClient::Relayed>},
     {kTimer, &MethodEntry<theClient, &SensingClient::Timer>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

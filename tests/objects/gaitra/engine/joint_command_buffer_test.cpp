@@ -141,6 +141,3 @@ TEST_F(JointCommandBufferTest, BufferIsFreeOnlyWithItsOwnReferenceLeft) {
 }
 
 }  // namespace
-
-// The self-call mailbox of this test program finds no entries.
-void* GetEntryBySelector(int) { return nullptr; }

@@ -150,4 +150,50 @@ TEST(LegKinematics, AngleAccessorsIgnoreOtherJoints) {
   EXPECT_EQ(leg.Angle2(), 0.7);
 }
 
+// A point set after construction is used by the next solution: moving the hip 10 mm sideways is
+// the same as solving for a target 10 mm the other way; a shorter upper leg shortens the reach.
+TEST(LegKinematics, ASolveAfterSetPointUsesTheNewGeometry) {
+  LegKinematics moved(0), fresh(0);
+  double target[3] = {-100.0, 60.0, 70.0};
+  double shifted[3] = {-100.0, 50.0, 70.0};
+  moved.SetTarget(target);
+  fresh.SetTarget(shifted);
+  moved.SetPoint<LegPoint::kLink1>(0.0, 29.5 + 10.0, 20.25);
+  EXPECT_DOUBLE_EQ(moved.Hip()[1], 66.0);
+  ASSERT_EQ(fresh.SolveLegIK(), 0);
+  ASSERT_EQ(moved.SolveLegIK(), 0);
+  for (int joint = 0; joint < 3; ++joint) EXPECT_DOUBLE_EQ(moved.Angle(joint), fresh.Angle(joint));
+
+  moved.SetPoint<LegPoint::kLink2>(0.0, 26.5, 44.85 + 5.0);
+  EXPECT_DOUBLE_EQ(moved.Hip()[2], 70.1);
+
+  LegKinematics shortLeg(0);
+  shortLeg.SetPoint<LegPoint::kUpperLeg>(-30.0, 5.5, 13.0);
+  const double upperLen = std::sqrt(30.0 * 30.0 + 13.0 * 13.0);
+  EXPECT_DOUBLE_EQ(shortLeg.UpperLen(), upperLen);
+  EXPECT_NEAR(shortLeg.ReachMax(), std::sqrt(std::pow(upperLen + 69.4973, 2) + std::pow(5.5 + 1.058, 2)), 0.0001);
+  double far[3] = {-120.0, 56.0, 65.1};  // 120 mm below the hip: in reach of the full leg only
+  shortLeg.SetTarget(far);
+  fresh.SetTarget(far);
+  EXPECT_EQ(fresh.SolveLegIK() & kLegBeyondReach, 0);
+  EXPECT_NE(shortLeg.SolveLegIK() & kLegBeyondReach, 0);
+
+  shortLeg.SetPoint<LegPoint::kLowerLeg>(-80.0, 1.058, 0.0);
+  EXPECT_DOUBLE_EQ(shortLeg.LowerLen(), 80.0);
+  EXPECT_DOUBLE_EQ(shortLeg.KneeSkew(), 0.0);
+}
+
+TEST(LegKinematics, TheBasePointIsOnlyReset) {
+  LegKinematics leg(3);
+  leg.SetPoint<LegPoint::kBase>(5.0, 5.0, 5.0);
+  EXPECT_DOUBLE_EQ(leg.Hip()[0], 0.0);
+  EXPECT_DOUBLE_EQ(leg.Hip()[1], -56.0);
+  EXPECT_DOUBLE_EQ(leg.Hip()[2], -65.1);
+  LegKinematics none(7);
+  none.SetPoint<LegPoint::kUpperLeg>(-61.0, 5.5, 13.0);
+  double target[3] = {-100.0, 0.0, 0.0};
+  none.SetTarget(target);
+  EXPECT_EQ(none.SolveLegIK(), kLegNoGeometry);
+}
+
 }  // namespace

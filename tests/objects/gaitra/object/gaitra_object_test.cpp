@@ -175,6 +175,18 @@ TEST_F(GaitraObjectTest, StandUpRampsGainsAndReportsTheFrameOfItsLastVector) {
   EXPECT_EQ(played.counts, std::vector<int32_t>(626, 1));
 }
 
+TEST_F(GaitraObjectTest, AFrameMakerFillsOnlyBufferZeroOrOne) {
+  Boot();
+  engine->busy = 1;
+  engine->stepTarget = 0;
+  EXPECT_EQ(engine->MakeNToStandFrames(2, 1), 0);
+  EXPECT_EQ(engine->MakeNToStandFrames(-1, 1), 0);
+  EXPECT_EQ(engine->stepTarget, 0);
+  EXPECT_EQ(engine->MakeNToStandFrames(1, 1), 1);
+  EXPECT_EQ(engine->stepTarget, 8);
+  EXPECT_EQ(engine->MakeNToStandFrames(0, 0), 0);
+}
+
 TEST_F(GaitraObjectTest, WalkCommandSelectsSetSpeedAndTurnAndWalksItsSteps) {
   Boot();
   StandUp();
@@ -404,6 +416,3 @@ TEST_F(GaitraObjectTest, KickRightAfterStandUpSetsUpTheSlowWalkFirst) {
   EXPECT_EQ(played.frames, expected);
 }
 }  // namespace
-
-// The object program supplies this; the tests need no self-calls.
-void* GetEntryBySelector(int) { return nullptr; }

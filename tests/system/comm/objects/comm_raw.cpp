@@ -162,5 +162,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kNotify, &MethodEntry<theRaw, &Raw::Notify>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -135,5 +135,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kTick, &MethodEntry<theSink, &Sink::Tick>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -97,5 +97,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kTick, &MethodEntry<theSource, &Source::Tick>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

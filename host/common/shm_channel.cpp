@@ -1,0 +1,228 @@
+#include "host/common/shm_channel.h"
+
+#include <linux/futex.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+
+#include "host/common/posix_call.h"
+
+namespace host {
+namespace {
+
+using Word = std::atomic_ref<uint32_t>;
+using Position = std::atomic_ref<uint64_t>;
+static_assert(Word::is_always_lock_free && Position::is_always_lock_free);
+
+// How long a side sleeps before it asks the socket whether the peer is still there. The kernel
+// looks often, so that a crashed object is noticed at once; an object only needs to notice a
+// kernel that died without closing its channels.
+constexpr long kMakerCheckNs = 10'000'000;
+constexpr long kAdopterCheckNs = 100'000'000;
+
+int FutexWait(uint32_t* word, uint32_t seen, long ns) {
+  timespec timeout{ns / 1000000000, ns % 1000000000};
+  return static_cast<int>(syscall(SYS_futex, word, FUTEX_WAIT, seen, &timeout, nullptr, 0));
+}
+
+void FutexWake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0); }
+
+uint64_t MonotonicNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
+}
+
+size_t Padded(size_t n) { return (n + 7) & ~size_t{7}; }
+
+class ShmChannel final : public Channel {
+ public:
+  ShmChannel(std::unique_ptr<SocketChannel> socket, uint8_t* base, bool maker)
+      : socket_(std::move(socket)),
+        base_(base),
+        out_(reinterpret_cast<RingControl*>(base) + (maker ? 0 : 1)),
+        in_(reinterpret_cast<RingControl*>(base) + (maker ? 1 : 0)),
+        outBytes_(base + kRingsOffset + (maker ? 0 : kRingBytes)),
+        inBytes_(base + kRingsOffset + (maker ? kRingBytes : 0)),
+        checkNs_(maker ? kMakerCheckNs : kAdopterCheckNs),
+        written_(Position(out_->head).load()),
+        read_(Position(in_->tail).load()) {}
+
+  ~ShmChannel() override {
+    for (RingControl* ring : {out_, in_}) {
+      Word(ring->closed).store(1);
+      Ring(ring->dataBell, ring->dataWaiting);
+      Ring(ring->spaceBell, ring->spaceWaiting);
+    }
+    QBX_POSIX_CALL(munmap(base_, kRingsSize));
+  }
+
+  bool Send(const void* head, size_t headSize, const void* body, size_t bodySize,
+            int fd) override {
+    size_t size = headSize + bodySize;
+    size_t total = sizeof(RingFrame) + Padded(size);
+    if (size > kMaxPacket) return false;
+    // The descriptor goes first, so it is there when the receiver reads the frame.
+    char marker = 0;
+    if (fd != -1 && !socket_->Send(&marker, 1, nullptr, 0, fd)) return false;
+    auto room = [&] {
+      uint64_t tail = Position(out_->tail).load(std::memory_order_acquire);
+      return tail <= written_ && written_ - tail <= kRingBytes - total;
+    };
+    if (Wait(out_->spaceBell, out_->spaceWaiting, room, -1) != Woken::kReady) return false;
+    RingFrame frame{static_cast<uint32_t>(size), fd != -1 ? kFramePassesFd : 0};
+    Put(written_, &frame, sizeof frame);
+    Put(written_ + sizeof frame, head, headSize);
+    Put(written_ + sizeof frame + headSize, body, bodySize);
+    written_ += total;
+    Position(out_->head).store(written_, std::memory_order_release);
+    Ring(out_->dataBell, out_->dataWaiting);
+    return true;
+  }
+
+  long Receive(void* buffer, size_t capacity, int* fd) override {
+    if (fd) *fd = -1;
+    uint64_t head = 0;
+    auto arrived = [&] {
+      head = Position(in_->head).load(std::memory_order_acquire);
+      return head != read_;
+    };
+    if (Wait(in_->dataBell, in_->dataWaiting, arrived, -1) != Woken::kReady) return 0;
+    RingFrame frame;
+    uint64_t available = head - read_;
+    if (available < sizeof frame || available > kRingBytes) return Broken();
+    Get(read_, &frame, sizeof frame);
+    size_t total = sizeof frame + Padded(frame.size);
+    if (frame.size > kMaxPacket || total > available) return Broken();
+    long result = frame.size <= capacity ? static_cast<long>(frame.size) : -1;
+    if (result > 0) Get(read_ + sizeof frame, buffer, frame.size);
+    if (frame.flags & kFramePassesFd) {
+      // The sender passed the descriptor before it published the frame: it is there already.
+      char marker;
+      int passed = -1;
+      if (socket_->ReceiveNow(&marker, sizeof marker, &passed) != 1 || passed == -1) {
+        if (passed != -1) QBX_POSIX_CALL(close(passed));
+        return Broken();
+      }
+      if (fd && result >= 0) *fd = passed;
+      else if (passed != -1) QBX_POSIX_CALL(close(passed));
+    }
+    read_ += total;
+    Position(in_->tail).store(read_, std::memory_order_release);
+    Ring(in_->spaceBell, in_->spaceWaiting);
+    return result;
+  }
+
+  bool WaitForPacket(int timeoutMs) override {
+    auto arrived = [&] { return Position(in_->head).load(std::memory_order_acquire) != read_; };
+    int64_t limitNs = int64_t{timeoutMs > 0 ? timeoutMs : 0} * 1000000;
+    return Wait(in_->dataBell, in_->dataWaiting, arrived, limitNs) != Woken::kTimeUp;
+  }
+
+ private:
+  enum class Woken { kReady, kGone, kTimeUp };
+
+  // Wakes the other side if it sleeps on this bell. Pairs with Wait: the position was published
+  // before the fence, and the sleeper announced itself before looking at the position.
+  static void Ring(uint32_t& bell, uint32_t& waiting) {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (Word(waiting).load(std::memory_order_relaxed) == 0) return;
+    Word(bell).fetch_add(1);
+    FutexWake(&bell);
+  }
+
+  bool Gone() const {
+    return gone_ || Word(in_->closed).load() != 0 || Word(out_->closed).load() != 0;
+  }
+
+  // Sleeps until ready() holds, the channel is closed or the peer's socket hung up, or limitNs
+  // (-1: no limit) has passed.
+  template <typename Ready>
+  Woken Wait(uint32_t& bell, uint32_t& waiting, Ready ready, int64_t limitNs) {
+    const uint64_t start = limitNs > 0 ? MonotonicNs() : 0;
+    for (;;) {
+      if (ready()) return Woken::kReady;
+      if (Gone()) return ready() ? Woken::kReady : Woken::kGone;
+      long sleepNs = checkNs_;
+      if (limitNs >= 0) {
+        int64_t left = limitNs - static_cast<int64_t>(limitNs > 0 ? MonotonicNs() - start : 0);
+        if (left <= 0) return Woken::kTimeUp;
+        sleepNs = static_cast<long>(std::min<int64_t>(sleepNs, left));
+      }
+      uint32_t seen = Word(bell).load();
+      Word(waiting).store(1);
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      bool timedOut = false;
+      if (!ready() && !Gone()) {
+        timedOut = FutexWait(&bell, seen, sleepNs) == -1 && errno == ETIMEDOUT;
+      }
+      Word(waiting).store(0);
+      if (timedOut && socket_->PeerGone()) gone_ = true;
+    }
+  }
+
+  void Put(uint64_t at, const void* bytes, size_t n) {
+    size_t offset = at % kRingBytes;
+    size_t first = std::min(n, kRingBytes - offset);
+    if (n == 0) return;
+    std::memcpy(outBytes_ + offset, bytes, first);
+    std::memcpy(outBytes_, static_cast<const uint8_t*>(bytes) + first, n - first);
+  }
+
+  void Get(uint64_t at, void* bytes, size_t n) const {
+    size_t offset = at % kRingBytes;
+    size_t first = std::min(n, kRingBytes - offset);
+    std::memcpy(bytes, inBytes_ + offset, first);
+    std::memcpy(static_cast<uint8_t*>(bytes) + first, inBytes_, n - first);
+  }
+
+  // The peer wrote positions or a frame that cannot be: treat it as gone.
+  long Broken() {
+    Word(in_->closed).store(1);
+    return 0;
+  }
+
+  std::unique_ptr<SocketChannel> socket_;
+  uint8_t* base_;
+  RingControl* out_;
+  RingControl* in_;
+  uint8_t* outBytes_;
+  const uint8_t* inBytes_;
+  long checkNs_;
+  uint64_t written_;  // our own copy of out_->head: the peer cannot move it
+  uint64_t read_;     // our own copy of in_->tail
+  bool gone_ = false;  // the peer's socket hung up
+};
+
+}  // namespace
+
+int MakeRingsMemory() {
+  int fd = QBX_POSIX_CALL(memfd_create("qbx-rings", MFD_CLOEXEC));
+  if (fd == -1) return -1;
+  if (QBX_POSIX_CALL(ftruncate(fd, static_cast<off_t>(kRingsSize))) != 0) {
+    QBX_POSIX_CALL(close(fd));
+    return -1;
+  }
+  return fd;
+}
+
+std::unique_ptr<Channel> MapShmChannel(std::unique_ptr<SocketChannel> socket, int ringsFd,
+                                       bool maker) {
+  struct stat info;
+  if (QBX_POSIX_CALL(fstat(ringsFd, &info)) != 0 || static_cast<size_t>(info.st_size) < kRingsSize) {
+    QBX_POSIX_CALL(close(ringsFd));
+    return nullptr;
+  }
+  void* base = mmap(nullptr, kRingsSize, PROT_READ | PROT_WRITE, MAP_SHARED, ringsFd, 0);
+  QBX_POSIX_CALL(close(ringsFd));
+  if (base == MAP_FAILED) return nullptr;
+  return std::make_unique<ShmChannel>(std::move(socket), static_cast<uint8_t*>(base), maker);
+}
+
+}  // namespace host

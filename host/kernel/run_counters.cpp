@@ -1,0 +1,93 @@
+#include "host/kernel/run_counters.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "host/common/counters_record.h"
+
+namespace zelko_host {
+namespace {
+
+constexpr double kFrameUs = 8000;
+
+bool ReadRecord(const std::string& path, zwire::CountersRecord* record) {
+  FILE* f = std::fopen(path.c_str(), "rbe");
+  if (f == nullptr) return false;
+  // Exactly one record, nothing more: anything else is not a loader's record.
+  bool ok = std::fread(record, sizeof *record, 1, f) == 1 && std::fgetc(f) == EOF;
+  std::fclose(f);
+  unlink(path.c_str());
+  return ok;
+}
+
+double Ms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
+
+// Time of the object's own work: inside entries but not waiting for the kernel. Kernel requests
+// of static constructors come before the first entry, so the wait may exceed the time inside.
+uint64_t ComputeNs(const zwire::CountersRecord& r) {
+  return r.insideNs > r.waitingNs ? r.insideNs - r.waitingNs : 0;
+}
+
+}  // namespace
+
+uint64_t RunCounters::Clock() const {
+  if (!on_) return 0;
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
+}
+
+void RunCounters::Report(const std::string& output, const std::vector<std::string>& programs,
+                         uint64_t virtualUs) const {
+  if (!on_) return;
+  uint64_t wallNs = Clock() - startNs_;
+  std::string text;
+  char line[512];
+  auto add = [&](int n) { text.append(line, static_cast<size_t>(n > 0 ? n : 0)); };
+  double frames = static_cast<double>(virtualUs) / kFrameUs;
+  double perFrame = frames > 0 ? 1 / frames : 0;
+  zwire::CountersRecord total{};
+  for (const auto& name : programs) {
+    zwire::CountersRecord r;
+    if (!ReadRecord(output + "/" + name + ".counters", &r)) continue;
+    add(std::snprintf(line, sizeof line,
+                      "counters: %-18s entries %8llu  compute %9.1f ms  waiting %9.1f ms  "
+                      "requests %8llu  packets %8llu\n",
+                      name.c_str(), static_cast<unsigned long long>(r.entries),
+                      Ms(ComputeNs(r)), Ms(r.waitingNs),
+                      static_cast<unsigned long long>(r.requests),
+                      static_cast<unsigned long long>(r.packets)));
+    total.entries += r.entries;
+    total.insideNs += ComputeNs(r);
+    total.requests += r.requests;
+    total.packets += r.packets;
+  }
+  double wallS = static_cast<double>(wallNs) / 1e9;
+  add(std::snprintf(line, sizeof line,
+                    "counters: run of %.3f virtual s in %.3f wall s (%.2f simulated s per wall s), "
+                    "%.0f frames of 8 ms\n",
+                    static_cast<double>(virtualUs) / 1e6, wallS,
+                    wallS > 0 ? static_cast<double>(virtualUs) / 1e6 / wallS : 0, frames));
+  add(std::snprintf(line, sizeof line,
+                    "counters: per frame: %.2f packets to the kernel, %.2f answered requests, "
+                    "%.2f invocations, %.2f round trips\n",
+                    static_cast<double>(requests_) * perFrame,
+                    static_cast<double>(answered_) * perFrame,
+                    static_cast<double>(invocations_) * perFrame,
+                    static_cast<double>(answered_ + invocations_) * perFrame));
+  double computeMs = Ms(ComputeNs(total));
+  add(std::snprintf(line, sizeof line,
+                    "counters: objects' compute %.1f ms = %.1f%% of the wall time; kernel waiting "
+                    "for processes %.1f ms, working %.1f ms\n",
+                    computeMs, wallNs > 0 ? 100 * computeMs / Ms(wallNs) : 0, Ms(waitNs_),
+                    Ms(wallNs - waitNs_)));
+  std::fputs(text.c_str(), stdout);
+  if (FILE* f = std::fopen((output + "/counters.txt").c_str(), "we")) {
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+  }
+}
+
+}  // namespace zelko_host

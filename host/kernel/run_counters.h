@@ -1,0 +1,38 @@
+// The run's counters (boot directive "counters on" or --counters): the kernel counts the packets
+// it gets, the requests it answers and the invocations it starts (a round trip is either of the
+// last two: the CPU goes to a process and comes back) and times its waits for the processes; each
+// loader times its entries and its waits for the kernel. At the end the kernel prints where the
+// wall time went, per simulated 8 ms frame and as the objects' compute share, on its standard
+// output and into OUTPUT/counters.txt (never into kernel.log: these figures depend on the machine).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zelko_host {
+
+class RunCounters {
+ public:
+  void SwitchOn(bool on) { on_ = on; }
+  bool on() const { return on_; }
+  uint64_t Clock() const;  // 0 when off
+  void Started() { startNs_ = Clock(); }
+  void Waited(uint64_t sinceNs) { waitNs_ += on_ ? Clock() - sinceNs : 0; }
+  void Request() { requests_ += on_; }
+  void Answered() { answered_ += on_; }
+  void Invocation() { invocations_ += on_; }
+  // Reads each program's record (OUTPUT/NAME.counters, removed after reading) and reports.
+  void Report(const std::string& output, const std::vector<std::string>& programs,
+              uint64_t virtualUs) const;
+
+ private:
+  bool on_ = false;
+  uint64_t startNs_ = 0;
+  uint64_t waitNs_ = 0;
+  uint64_t requests_ = 0;
+  uint64_t answered_ = 0;
+  uint64_t invocations_ = 0;
+};
+
+}  // namespace zelko_host

@@ -1,0 +1,204 @@
+// hostile_object: an object program that does, on command, what a careless or hostile program in
+// the boot description could do, so that system tests can show the kernel and the other objects
+// going on.
+//
+// Arguments (run in DoStart, in order, unless marked):
+//   fds                 prints "descriptors: ..." (its open descriptors; its channel as "channel",
+//                       others than 0-2 with what they name)
+//   regions[:BYTES]     makes shared regions of BYTES (default 4096) until refused
+//   sends:PEER:SEL      sends 64 KiB messages to PEER's entry SEL until refused
+//   boxes:PEER:SEL      sends small messages with reply boxes to PEER's entry SEL until refused
+//   timers              sets platform timers one second ahead until refused
+//   past-timer          sets a timer at 0 whose handler sets it again at 0, every time it fires
+//   read FILE           prints the first line of FILE (a separate argument, so that a relative
+//                       path is taken from the boot file's folder)
+//   hang | stop | spin  never answers its Start (blocks; stops itself with SIGSTOP; asks the
+//                       kernel for the time for ever)
+//   hang-init           never answers its Init
+// Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing,
+// 7 the past-due timer. DoStop prints how many messages it tallied and its past-due firings.
+#include <dirent.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/loader/loader.h"
+#include "runtime/kernel/kernel_calls.h"
+#include "runtime/libc/console_stream.h"
+#include "runtime/object/entry_glue.h"
+#include "runtime/object/entry_table.h"
+#include "runtime/object/oobject.h"
+#include "runtime/startup/object_startup.h"
+
+namespace {
+
+// Enough for any limit the tests set; a kernel without limits would otherwise never stop us.
+constexpr int kMaxTries = 100000;
+
+std::vector<std::string> Split(const std::string& text, char by) {
+  std::vector<std::string> parts;
+  std::stringstream in(text);
+  for (std::string p; std::getline(in, p, by);) parts.push_back(p);
+  return parts;
+}
+
+[[noreturn]] void BlockForever() {
+  for (;;) pause();
+}
+
+std::string Descriptors() {
+  const int channel = std::atoi(std::getenv("QBX_KERNEL_FD"));
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) return "cannot list";
+  std::set<int> fds;
+  for (dirent* e = readdir(dir); e != nullptr; e = readdir(dir)) {
+    if (e->d_name[0] != '.' && std::atoi(e->d_name) != dirfd(dir)) fds.insert(std::atoi(e->d_name));
+  }
+  closedir(dir);
+  std::string text;
+  for (int fd : fds) {
+    text += " ";
+    if (fd == channel) {
+      text += "channel";
+    } else if (fd <= 2) {
+      text += std::to_string(fd);
+    } else {
+      char target[256] = {};
+      ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+      text += std::to_string(fd) + "=" + (n > 0 ? target : "?");
+    }
+  }
+  return text;
+}
+
+class Hostile : public OObject {
+ public:
+  OStatus DoInit(const OSystemEvent&) override {
+    if (Has("hang-init")) BlockForever();
+    return oSUCCESS;
+  }
+  OStatus DoStart(const OSystemEvent&) override {
+    const auto& args = loader::ProgramArguments();
+    for (size_t i = 0; i < args.size(); ++i) {
+      if (args[i] == "read" && i + 1 < args.size()) {
+        std::ifstream in(args[++i]);
+        std::string line;
+        ConsolePrintf("read: %s\n", std::getline(in, line) ? line.c_str() : "cannot read");
+      } else {
+        Act(args[i]);
+      }
+    }
+    return oSUCCESS;
+  }
+  OStatus DoStop(const OSystemEvent&) override {
+    ConsolePrintf("tallied %d messages\n", tallied_);
+    if (pastFired_ > 0) {
+      ConsolePrintf("past-due timer fired %d times, last at %llu\n", pastFired_,
+                    static_cast<unsigned long long>(pastLastUs_));
+    }
+    return oSUCCESS;
+  }
+
+  void Tally(void*) {
+    ++tallied_;
+    int32_t reply = tallied_;
+    Reply(&reply, sizeof reply);
+  }
+  void Hang(void*) { BlockForever(); }
+  void Nothing(void*) {}
+  void PastDue(void*) {
+    ++pastFired_;
+    HostNow(&pastLastUs_);
+    HostSetTimer(0, 7);
+  }
+
+ private:
+  static bool Has(const std::string& action) {
+    for (const auto& a : loader::ProgramArguments()) {
+      if (a == action) return true;
+    }
+    return false;
+  }
+
+  OServiceEntry Peer(const std::string& name, const std::string& selector) {
+    OServiceEntry e{-1, -1};
+    Find(name.c_str(), &e);
+    e.selector = std::atoi(selector.c_str());
+    return e;
+  }
+
+  // Repeats `make` until it fails; prints how many succeeded and the refusal.
+  template <typename F>
+  void Flood(const char* what, F make) {
+    int made = 0;
+    OStatus s = oSUCCESS;
+    while (made < kMaxTries && (s = make()) == oSUCCESS) ++made;
+    ConsolePrintf("%s: %d, then status %d\n", what, made, s);
+  }
+
+  void Act(const std::string& action) {
+    auto p = Split(action, ':');
+    const std::string& kind = p[0];
+    if (kind == "fds") {
+      ConsolePrintf("descriptors:%s\n", Descriptors().c_str());
+    } else if (kind == "regions") {
+      size_t bytes = p.size() > 1 ? std::stoul(p[1]) : 4096;
+      Flood("regions", [&] {
+        MemoryRegionID id;
+        void* base;
+        return NewSharedMemoryRegion(bytes, 2, &id, &base);
+      });
+    } else if (kind == "sends" && p.size() == 3) {
+      std::vector<uint8_t> message(65536, 0x5a);
+      OServiceEntry peer = Peer(p[1], p[2]);
+      Flood("sends", [&] { return Send(peer, message.data(), message.size()); });
+    } else if (kind == "boxes" && p.size() == 3) {
+      OServiceEntry peer = Peer(p[1], p[2]);
+      uint32_t word = 1;
+      Flood("boxes", [&] {
+        RBoxID box;
+        return SendWithRBox(peer, &word, sizeof word, &box);
+      });
+    } else if (kind == "timers") {
+      uint64_t now = 0;
+      HostNow(&now);
+      Flood("timers", [&] { return HostSetTimer(now + 1000000, 6); });
+    } else if (kind == "past-timer") {
+      HostSetTimer(0, 7);
+    } else if (kind == "hang") {
+      BlockForever();
+    } else if (kind == "stop") {
+      raise(SIGSTOP);
+    } else if (kind == "spin") {
+      for (uint64_t now = 0;;) HostNow(&now);
+    }
+  }
+
+  int32_t tallied_ = 0;
+  int32_t pastFired_ = 0;
+  uint64_t pastLastUs_ = 0;
+};
+
+Hostile theObject;
+
+}  // namespace
+
+ObjectEntry ObjectEntryTable[] = {
+    {kSelectorInit, &LifeCycleEntry<theObject, LifeCycle::kInit>},
+    {kSelectorStart, &LifeCycleEntry<theObject, LifeCycle::kStart>},
+    {kSelectorStop, &LifeCycleEntry<theObject, LifeCycle::kStop>},
+    {kSelectorDestroy, &LifeCycleEntry<theObject, LifeCycle::kDestroy>},
+    {4, &MethodEntry<theObject, &Hostile::Tally>},
+    {5, &MethodEntry<theObject, &Hostile::Hang>},
+    {6, &MethodEntry<theObject, &Hostile::Nothing>},
+    {7, &MethodEntry<theObject, &Hostile::PastDue>},
+    {kEntryTableEnd, &ObjectStartup},
+};

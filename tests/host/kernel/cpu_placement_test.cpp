@@ -1,0 +1,88 @@
+#include "host/kernel/cpu_placement.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/kernel/boot_description.h"
+
+namespace {
+
+using zelko_host::ClaimCpu;
+using zelko_host::CpuChoice;
+using zelko_host::CpuClaim;
+
+// Claims of this test program only, apart from any robot running beside it.
+std::string Prefix(const char* what) {
+  return std::string("qbx-cpu-test-") + what + "-" + std::to_string(getpid());
+}
+
+TEST(CpuPlacement, RobotsSpreadOverTheAllowedCpusBeforeSharingOne) {
+  const std::vector<int> allowed = {3, 5, 6};
+  std::vector<CpuClaim> claims;
+  std::map<int, int> perCpu;
+  for (int i = 0; i < 7; ++i) {
+    claims.push_back(ClaimCpu(allowed, 1, Prefix("spread")));
+    ++perCpu[claims.back().cpu()];
+  }
+  // Ties go to the CPUs in order from the start position: 5, 6, 3, 5, 6, 3, 5.
+  EXPECT_EQ(perCpu, (std::map<int, int>{{3, 2}, {5, 3}, {6, 2}}));
+  EXPECT_EQ(claims[0].cpu(), 5);
+  EXPECT_EQ(claims[2].cpu(), 3);
+}
+
+TEST(CpuPlacement, AClaimGoesWithItsHolder) {
+  const std::vector<int> allowed = {0, 1};
+  CpuClaim first = ClaimCpu(allowed, 0, Prefix("release"));
+  CpuClaim second = ClaimCpu(allowed, 0, Prefix("release"));
+  EXPECT_EQ(first.cpu(), 0);
+  EXPECT_EQ(second.cpu(), 1);
+  first = CpuClaim();  // the robot on CPU 0 ends
+  EXPECT_EQ(ClaimCpu(allowed, 0, Prefix("release")).cpu(), 0);
+  // A moved claim stays held.
+  CpuClaim moved = std::move(second);
+  EXPECT_EQ(ClaimCpu(allowed, 1, Prefix("release")).cpu(), 0);
+  EXPECT_EQ(moved.cpu(), 1);
+}
+
+TEST(CpuPlacement, NoAllowedCpuGivesNoClaim) {
+  EXPECT_EQ(ClaimCpu({}, 0, Prefix("none")).cpu(), -1);
+}
+
+TEST(CpuPlacement, ParsesTheBootDirective) {
+  struct Case {
+    const char* text;
+    bool ok;
+    CpuChoice::Kind kind;
+    int cpu;
+  };
+  const Case cases[] = {
+      {"cpu one\n", true, CpuChoice::Kind::kOne, -1},
+      {"cpu all\n", true, CpuChoice::Kind::kAll, -1},
+      {"cpu 7\n", true, CpuChoice::Kind::kFixed, 7},
+      {"\n", true, CpuChoice::Kind::kOne, -1},  // the default
+      {"cpu -1\n", false, CpuChoice::Kind::kOne, -1},
+      {"cpu two\n", false, CpuChoice::Kind::kOne, -1},
+      {"cpu 12345\n", false, CpuChoice::Kind::kOne, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    zelko_host::BootDescription boot;
+    std::string error;
+    // A boot description names at least one program.
+    const std::string text = std::string(c.text) + "program A a\n";
+    ASSERT_EQ(zelko_host::ParseBootDescription(text, "/b", "/bin", &boot, &error), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(error, "line 1: cpu is one, all or a CPU number");
+      continue;
+    }
+    EXPECT_EQ(boot.cpu.kind, c.kind);
+    EXPECT_EQ(boot.cpu.cpu, c.cpu);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// No unbounded wait: an object that does not answer (never registers, blocks in a life-cycle call
+// or an invocation, stops itself, asks the kernel for ever) is ended after the watchdog's time and its waiters fail; a
+// timer set at or before "now" cannot hold virtual time still.
+#include <gtest/gtest.h>
+
+#include "tests/support/system_boot.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct SilentCase {
+  const char* program;  // the program line of S
+  Lines log;            // S's log lines
+  const char* summary;
+};
+
+TEST(FaultWatchdog, AnObjectThatNeverAnswersIsEndedAndTheRestRuns) {
+  const SilentCase cases[] = {
+      {"program S /bin/sleep 100",
+       {"S: started as oid 2", "S: no answer in 3 s", "S: died (signal 9)"},
+       "summary: S was stopped"},
+      {"program S hostile_object hang-init",
+       {"S: started as oid 2", "S: entry table registered (8 entries)",
+        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: no answer in 3 s",
+        "S: died (signal 9)", "S: Init -> died"},
+       "summary: S was stopped and failed Init"},
+      {"program S hostile_object hang",
+       {"S: started as oid 2", "S: entry table registered (8 entries)",
+        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+        "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
+       "summary: S was stopped"},
+      {"program S hostile_object spin",
+       {"S: started as oid 2", "S: entry table registered (8 entries)",
+        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+        "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
+       "summary: S was stopped"},
+      {"program S hostile_object stop",
+       {"S: started as oid 2", "S: entry table registered (8 entries)",
+        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+        "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
+       "summary: S was stopped"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    auto run = qbxtest::BootSystem(std::string("watchdog 3\nprogram A zelko_testobject\n") +
+                                   c.program + "\nprogram B zelko_testobject call:A:4:7\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.LogOf("S: "), c.log);
+    EXPECT_EQ(run.LogOf("summary: "), (Lines{c.summary}));
+    // A and B run their whole life cycle, B's call included.
+    EXPECT_EQ(run.LogOf("B: Destroy -> ").size(), 1u);
+    EXPECT_EQ(run.Console("B")[4], "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
+    EXPECT_EQ(run.LogOf("A: Destroy -> ").size(), 1u);
+  }
+}
+
+TEST(FaultWatchdog, ACallIntoAnInvocationThatNeverEndsFailsAndTheCallerGoesOn) {
+  auto run = qbxtest::BootSystem(
+      "watchdog 3\n"
+      "program H hostile_object\n"
+      "program A zelko_testobject\n"
+      "program B zelko_testobject call:H:5 call:A:4:7 send:H:4\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.Console("B"),
+            (Lines{"library static ready", "constructed as oid 3", "DoInit reason 0", "DoStart",
+                   "call:H:5 -> status 8 reply eeeeeeee eeeeeeee eeeeeeee eeeeeeee",
+                   "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee",
+                   "find H failed", "send:H:4 -> status 3 reply eeeeeeee eeeeeeee eeeeeeee eeeeeeee", "DoStop",
+                   "DoDestroy"}));
+  EXPECT_EQ(run.LogOf("H: no answer"), (Lines{"H: no answer in 3 s"}));
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: H was stopped"}));
+}
+
+TEST(FaultWatchdog, ATimerAtOrBeforeNowFiresInTheNextRoundAndTimeMovesOn) {
+  // H's timer is set at 0 and set again at 0 each time it fires: at 0, with A's timer at 5 ms,
+  // then every millisecond up to the run length.
+  auto run = qbxtest::BootSystem(
+      "runlength 20\n"
+      "program H hostile_object past-timer\n"
+      "program A zelko_testobject timer:5000\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.LogOf("run: "), (Lines{"run: ended at virtual time 20 ms"}));
+  EXPECT_EQ(run.Console("H"),
+            (Lines{"tallied 0 messages", "past-due timer fired 17 times, last at 20000"}));
+  EXPECT_EQ(run.Console("A")[5], "timer 5000 now 5000");
+}
+
+}  // namespace
