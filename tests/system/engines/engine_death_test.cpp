@@ -53,7 +53,7 @@ void ExpectCleanedUp(const qbxtest::BootRun& run, const std::string& victim, int
   }
   EXPECT_EQ(deaths, (Lines{victim + ": died (signal 9)",
                            "OServiceManager: clean-up of " + victim + " -> status 0",
-                           "run: ended at virtual time 13000 ms"}));
+                           "run: ended at virtual time 13000 ms", "summary: " + victim + " died"}));
   EXPECT_EQ(run.Console("Reaper"), Lines{"killed " + victim + " at " + std::to_string(atMs) + " ms"});
   Lines disconnects;
   for (const std::string& line : run.Console("OServiceManager")) {
