@@ -71,28 +71,26 @@ RoundTrips Raw(int rounds, host::Transport transport) {
   return r;
 }
 
+// The relay makes its own channel to the echo, so each end is held by the process that uses it.
 RoundTrips Relayed(int rounds, host::Transport transport) {
   auto [client, relayClient] = host::MakeChannelPair(transport);
-  auto [relayServer, server] = host::MakeChannelPair(transport);
-  pid_t echo = fork();
-  if (echo == 0) {
-    client.reset();
-    relayServer.reset();
-    close(relayClient);
-    Echo(*host::AdoptChannel(server));
-  }
-  close(server);
   pid_t relay = fork();
   if (relay == 0) {
     client.reset();
+    auto [relayServer, server] = host::MakeChannelPair(transport);
+    pid_t echo = fork();
+    if (echo == 0) {
+      relayServer.reset();
+      close(relayClient);
+      Echo(*host::AdoptChannel(server));
+    }
+    close(server);
     Relay(*host::AdoptChannel(relayClient), *relayServer);
   }
   close(relayClient);
-  relayServer.reset();
   RoundTrips r = PingPong(*client, rounds);
   client.reset();
   waitpid(relay, nullptr, 0);
-  waitpid(echo, nullptr, 0);
   return r;
 }
 
