@@ -3,6 +3,9 @@
 // them are reachable from "oNeutral"; the other motions join random postures, loops and parallel
 // motions included. No motion ends at the last posture, so a search for it looks at every
 // reachable arc. Across N the time per search should grow like the number of arcs.
+//
+// The searches also run through the former search (former_search.h) on the same arcs, so the
+// ratio of 4,000 to 1,000 postures, and now to before, come out of one run.
 #include <benchmark/benchmark.h>
 
 #include <map>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/kinexmodel/former_search.h"
 #include "objects/kinex/model/network.h"
 
 namespace {
@@ -21,9 +25,10 @@ struct Generated {
   Network network;
   std::vector<std::string> postures;
   std::vector<std::string> motions;
+  FormerSearch former;  // the same arcs, registered in the same order
 };
 
-const Generated& Build(int postureCount) {
+Generated& Build(int postureCount) {
   static std::map<int, Generated> built;
   auto found = built.find(postureCount);
   if (found != built.end()) return found->second;
@@ -41,6 +46,11 @@ const Generated& Build(int postureCount) {
     g.network.RegisterMotion(ArcData(g.motions.back().c_str(), g.postures[from].c_str(),
                                      g.postures[to].c_str(), {1, 1}),
                              quiet);
+    uint32_t id = 0, fromID = 0, toID = 0;
+    g.network.GetMotionID(g.motions.back().c_str(), id);
+    g.network.GetPostureID(g.postures[from].c_str(), fromID);
+    g.network.GetPostureID(g.postures[to].c_str(), toID);
+    g.former.AddArc(Arc(id, NodeID(fromID), NodeID(toID)));
   }
   return g;
 }
@@ -81,6 +91,38 @@ void BM_SearchPathUnreachable(benchmark::State& state) {
   state.SetComplexityN(10 * state.range(0));
 }
 BENCHMARK(BM_SearchPathUnreachable)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->Complexity();
+
+// Both searches, before and now, on the same network: the worst case, then every posture in turn.
+// The paths they find are compared once, before the timing.
+void SearchBoth(benchmark::State& state, bool former, bool unreachable) {
+  Generated& g = Build(int(state.range(0)));
+  std::vector<NodeID> targets;
+  for (const std::string& name : g.postures) targets.push_back(Node(g.network, name));
+  for (const NodeID& target : targets) {
+    ArcPath now, before;
+    const int found = g.network.SearchPath(targets[0], target, now);
+    if (found != g.former.SearchPath(targets[0], target, before) || !(now == before)) {
+      state.SkipWithError("the searches disagree");
+      return;
+    }
+  }
+  size_t next = unreachable ? targets.size() - 1 : 0;
+  for (auto _ : state) {
+    ArcPath path;
+    benchmark::DoNotOptimize(former ? g.former.SearchPath(targets[0], targets[next], path)
+                                    : g.network.SearchPath(targets[0], targets[next], path));
+    if (!unreachable) next = (next + 1) % targets.size();
+  }
+  state.SetComplexityN(10 * state.range(0));
+}
+void BM_UnreachableBefore(benchmark::State& state) { SearchBoth(state, true, true); }
+void BM_UnreachableNow(benchmark::State& state) { SearchBoth(state, false, true); }
+void BM_EveryPostureBefore(benchmark::State& state) { SearchBoth(state, true, false); }
+void BM_EveryPostureNow(benchmark::State& state) { SearchBoth(state, false, false); }
+BENCHMARK(BM_UnreachableBefore)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnreachableNow)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EveryPostureBefore)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EveryPostureNow)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
 
 // Planning as Kinex drives it: a motion command is queued, NextCommand plans it and hands out the
 // first motion; the network is then put back.

@@ -171,10 +171,6 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
       return fail("unknown directive " + Quote(key));
     }
   }
-  if (boot->programs.empty()) {
-    *error = "no program";
-    return false;
-  }
   return true;
 }
 
@@ -200,7 +196,12 @@ bool ReadBootDescription(const std::string& path, const std::string& programDire
     }
     text = all.str();
   }
-  return ParseBootDescription(text, DirectoryOf(path), programDirectory, boot, error);
+  if (!ParseBootDescription(text, DirectoryOf(path), programDirectory, boot, error)) return false;
+  if (boot->programs.empty()) {
+    *error = "no program";
+    return false;
+  }
+  return true;
 }
 
 }  // namespace zelko_host

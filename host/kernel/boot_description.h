@@ -21,8 +21,8 @@
 // neither '/' nor '-' is a relative path and is taken from the boot file's directory too
 // ("../scenarios/a.scn", "./a.scn"), so a boot description means the same from any folder.
 //
-// A description without a program is refused; every error quotes at most kQuoteLimit characters
-// of the line it names.
+// A boot file without a program is refused; every error quotes at most kQuoteLimit characters of
+// the line it names.
 #pragma once
 
 #include <cstdint>

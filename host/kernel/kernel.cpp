@@ -15,6 +15,7 @@
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/life_cycle_message.h"
+#include "services/proxies/service_manager_messages.h"
 
 namespace zelko_host {
 namespace {
@@ -266,9 +267,18 @@ void Kernel::Shutdown() {
 // ---- scheduling -------------------------------------------------------------------------------
 
 void Kernel::ServeTop() {
+  const size_t depth = stack_.size() - 1;
+  const uint64_t start = WallNs();
+  ServePacket();
+  // The time goes to the invocation that was on top, if it has not ended.
+  if (depth < stack_.size()) stack_[depth].busyNs += WallNs() - start;
+}
+
+void Kernel::ServePacket() {
   Object* o = ByOid(Top().object);
-  uint64_t waitStart = counters_.Clock();
+  uint64_t waitStart = counters_.Clock();  // the wait for the object is in AwaitPacket
   if (o->channel && !AwaitPacket(*o)) {
+    counters_.Waited(waitStart);
     NoAnswer(*o);
     return;
   }
@@ -291,14 +301,10 @@ void Kernel::ServeTop() {
 // Waits for the next packet of the object on top within what is left of the watchdog's time for
 // its invocation. False when the time is up.
 bool Kernel::AwaitPacket(Object& o) {
-  Frame& f = Top();
   const uint64_t budgetNs = uint64_t{boot_.watchdogSeconds} * 1000000000ull;
-  if (f.waitedNs >= budgetNs) return false;
-  uint64_t start = WallNs();
-  int leftMs = static_cast<int>((budgetNs - f.waitedNs + 999999) / 1000000);
-  bool ready = o.channel->WaitForPacket(leftMs);
-  f.waitedNs += WallNs() - start;
-  return ready;
+  if (Top().busyNs >= budgetNs) return false;
+  int leftMs = static_cast<int>((budgetNs - Top().busyNs + 999999) / 1000000);
+  return o.channel->WaitForPacket(leftMs);
 }
 
 // The object on top gave no answer in time: it is ended, and its death fails its waiters.
@@ -441,6 +447,23 @@ void Kernel::Died(Object& o) {
   for (auto it = boxes_.begin(); it != boxes_.end();) {
     it = it->first.first == o.oid ? boxes_.erase(it) : std::next(it);
   }
+  CleanUpAfter(o);
+}
+
+// A death is cleaned up like a destroy: the kernel itself asks the service manager to drop the
+// dead object's registrations and connections, so that no subject waits for it any more.
+void Kernel::CleanUpAfter(const Object& o) {
+  Object* sm = ByName("OServiceManager");
+  if (!sm || sm == &o || sm->state != Object::State::kReady) return;
+  if (!sm->selectors.count(kServiceManagerCleanUpSelector)) return;
+  Message m;
+  m.target = sm->oid;
+  m.selector = kServiceManagerCleanUpSelector;
+  OCleanUpServiceEntriesRequest request;
+  request.oid = o.oid;
+  m.bytes = Bytes(&request, sizeof request);
+  m.kernelCall = "clean-up of " + o.program.name;
+  queue_.push_back(std::move(m));
 }
 
 }  // namespace zelko_host

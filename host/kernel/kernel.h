@@ -14,8 +14,10 @@
 // which lies later (at the next timer, or kPastDueStepUs on), so virtual time always moves. In
 // real-time mode each jump waits for the wall clock.
 //
-// Watchdog. The kernel waits for the object on top at most the boot description's watchdog in wall
-// time per invocation (start-up included); past it the object is ended as if it had died.
+// Watchdog. The kernel spends at most the boot description's watchdog in wall time on an invocation
+// while it is on top (waiting for its object's packets and serving its requests; start-up
+// included); past it the object is ended as if it had died. An object that never answers and one
+// that never stops asking are both caught.
 //
 // Limits. What each object may hold (shared regions and their bytes, queued messages, reply boxes,
 // timers) is bounded by the boot description's limits; a request beyond one is refused with
@@ -81,7 +83,7 @@ struct Frame {
   uint32_t capacity = 0;  // room for the reply of a Call or Receive
   bool replied = false;
   std::vector<uint8_t> reply;
-  uint64_t waitedNs = 0;  // wall time the kernel has waited for this invocation's object
+  uint64_t busyNs = 0;  // wall time the kernel spent on this invocation while it was on top
 };
 
 struct Box {
@@ -113,12 +115,14 @@ class Kernel {
 
   // ---- scheduling ----
   void ServeTop();
+  void ServePacket();
   bool AwaitPacket(Object& o);
   void NoAnswer(Object& o);
   void Dispatch(Frame frame);
   void DispatchQueued();
   void EndTop(int32_t failure);
   void Died(Object& o);
+  void CleanUpAfter(const Object& o);
   void FailMessage(const Message& m, int32_t failure);
   void LogKernelCall(const Frame& f, int32_t failure);
 

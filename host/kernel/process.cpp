@@ -14,7 +14,9 @@
 namespace zelko_host {
 
 bool Kernel::Spawn(Object& o) {
-  auto [channel, childFd] = host::MakeChannelPair(boot_.transport);
+  auto pair = host::MakeChannelPair(boot_.transport);
+  std::unique_ptr<host::Channel> channel = std::move(pair.first);
+  int childFd = pair.second;  // a plain variable: the POSIX-call lambdas capture it
   if (!channel) return false;
   std::fflush(nullptr);
   pid_t pid = QBX_POSIX_CALL(fork());

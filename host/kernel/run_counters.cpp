@@ -13,7 +13,7 @@ namespace {
 constexpr double kFrameUs = 8000;
 
 bool ReadRecord(const std::string& path, zwire::CountersRecord* record) {
-  FILE* f = std::fopen(path.c_str(), "rb");
+  FILE* f = std::fopen(path.c_str(), "rbe");
   if (f == nullptr) return false;
   // Exactly one record, nothing more: anything else is not a loader's record.
   bool ok = std::fread(record, sizeof *record, 1, f) == 1 && std::fgetc(f) == EOF;
@@ -84,7 +84,7 @@ void RunCounters::Report(const std::string& output, const std::vector<std::strin
                     computeMs, wallNs > 0 ? 100 * computeMs / Ms(wallNs) : 0, Ms(waitNs_),
                     Ms(wallNs - waitNs_)));
   std::fputs(text.c_str(), stdout);
-  if (FILE* f = std::fopen((output + "/counters.txt").c_str(), "w")) {
+  if (FILE* f = std::fopen((output + "/counters.txt").c_str(), "we")) {
     std::fputs(text.c_str(), f);
     std::fclose(f);
   }

@@ -11,7 +11,10 @@
 namespace zelko_host {
 
 SharedRegions::~SharedRegions() {
-  for (auto& [id, region] : regions_) QBX_POSIX_CALL(close(region.fd));
+  for (auto& entry : regions_) {
+    int fd = entry.second.fd;  // a plain variable: the POSIX-call lambda captures it
+    QBX_POSIX_CALL(close(fd));
+  }
 }
 
 int32_t SharedRegions::Create(OID owner, uint64_t size, uint32_t flags, MemoryRegionID* id,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "host/common/posix_call.h"
 #include "host/loader/counters.h"
@@ -40,8 +41,16 @@ __attribute__((constructor(101))) void ConnectToKernel() {
 
 }  // namespace
 
+namespace {
+void (*kernelGoneHandler)() = nullptr;
+}  // namespace
+
+void AtKernelGone(void (*handler)()) { kernelGoneHandler = handler; }
+
 void KernelGone() {
   WriteCounters();
+  // The handler may call the kernel again and come back here: it runs once.
+  if (void (*handler)() = std::exchange(kernelGoneHandler, nullptr)) handler();
   std::fflush(nullptr);
   std::_Exit(0);
 }

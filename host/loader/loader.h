@@ -72,6 +72,9 @@ void SendOneWay(zwire::Op op, const void* record = nullptr, size_t recordSize = 
                 const void* bytes = nullptr, size_t byteCount = 0);
 // The kernel has gone: the run is over for this process.
 [[noreturn]] void KernelGone();
+// A function to run when the kernel has gone, just before the process ends (the simulated robot
+// writes out the rest of its trace). One per program; it runs at most once.
+void AtKernelGone(void (*handler)());
 
 // Serves invocations until the kernel closes the channel.
 [[noreturn]] void ServeInvocations();

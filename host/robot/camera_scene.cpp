@@ -15,8 +15,8 @@ struct Named {
 
 // Saturated colours a ball may have, and two plain ones for backgrounds.
 constexpr Named kPalette[] = {
-    {"pink", {140, 200, 150}},  {"orange", {160, 190, 80}}, {"blue", {90, 100, 190}},
-    {"green", {110, 80, 80}},   {"grey", {100, 128, 128}},  {"black", {16, 128, 128}},
+    {"orange", {160, 190, 80}}, {"blue", {90, 100, 190}}, {"green", {110, 80, 80}},
+    {"grey", {100, 128, 128}},  {"black", {16, 128, 128}},
 };
 
 // A whole number within [low, high], written in decimal with an optional sign.

@@ -24,7 +24,7 @@ void AddLegs(std::vector<Primitive>& p, const int (&first)[4]) {
     p.push_back(Joint((r + "/c1-Joint2:j1").c_str(), at));
     p.push_back(Joint((r + "/c1/c2-Joint2:j2").c_str(), at + 1));
     p.push_back(Joint((r + "/c1/c2/c3-Joint2:j3").c_str(), at + 2));
-    p.push_back(Paw((r + "/c1/c2/c3/c4-SensorSwitch:s1").c_str(), at + 3, leg));
+    p.push_back(Paw((r + "/c1/c2/c3/c4-PawSwitch:s1").c_str(), at + 3, leg));
   }
 }
 
@@ -32,9 +32,9 @@ void AddCommon(std::vector<Primitive>& p) {
   p.push_back(Joint("PRM:/r1/c1-Joint2:j1", 0));
   p.push_back(Joint("PRM:/r1/c1/c2-Joint2:j2", 1));
   p.push_back(Joint("PRM:/r1/c1/c2/c3-Joint2:j3", 2));
-  p.push_back({Kind::Acceleration, "PRM:/a1-Sensor:a1", kIdBase + 28, 28, 0});
-  p.push_back({Kind::Acceleration, "PRM:/a1-Sensor:a2", kIdBase + 29, 29, 1});
-  p.push_back({Kind::Acceleration, "PRM:/a1-Sensor:a3", kIdBase + 30, 30, 2});
+  p.push_back({Kind::Acceleration, "PRM:/b1-Accel:x", kIdBase + 28, 28, 0});
+  p.push_back({Kind::Acceleration, "PRM:/b1-Accel:y", kIdBase + 29, 29, 1});
+  p.push_back({Kind::Acceleration, "PRM:/b1-Accel:z", kIdBase + 30, 30, 2});
   p.push_back({Kind::Camera, "PRM:/r1/c1/c2/c3/i1-FbkImageSensor:F1", kCameraId, -1, 0});
 }
 
@@ -50,7 +50,7 @@ Model Qbx110() {
   m.primitives.push_back(Joint("PRM:/r1/c1/c2/c3/c4-Joint2:j4", 6));
   m.primitives.push_back(Joint("PRM:/r6/c1-Joint2:j1", 24));
   m.primitives.push_back(Joint("PRM:/r6/c2-Joint2:j2", 25));
-  m.primitives.push_back({Kind::Distance, "PRM:/r1/c1/c2/c3/p1-Sensor:p1", kIdBase + 5, 5, 0});
+  m.primitives.push_back({Kind::Distance, "PRM:/r1/c1/c2/c3/d1-Distance:d1", kIdBase + 5, 5, 0});
   AddLegs(m.primitives, {16, 8, 20, 12});
   FillUnassigned(m);
   return m;
@@ -59,7 +59,7 @@ Model Qbx110() {
 Model Qbx120() {
   Model m{"QBX-120", kItems, {}};
   AddCommon(m.primitives);
-  m.primitives.push_back({Kind::Distance, "PRM:/r1/c1/c2/c3/p1-Sensor:p1", kIdBase + 3, 3, 0});
+  m.primitives.push_back({Kind::Distance, "PRM:/r1/c1/c2/c3/d1-Distance:d1", kIdBase + 3, 3, 0});
   AddLegs(m.primitives, {15, 7, 19, 11});
   FillUnassigned(m);
   return m;

@@ -25,7 +25,7 @@ SimulatedRobot::SimulatedRobot(const Model& model, std::ostream* trace)
   for (const Primitive& p : model_.primitives)
     if (p.kind == Kind::Joint) joints_[p.id] = JointState{};
   for (auto& samples : frame_) samples.assign(static_cast<size_t>(model_.sensorItems), {0, 0});
-  if (trace_) *trace_ << "tick,kind,subject,a,b,c,d,e,f\n";
+  if (trace_.enabled()) trace_.WriteLine("tick,kind,subject,a,b,c,d,e,f");
 }
 
 int32_t SimulatedRobot::Open(const std::string& locator, int32_t* id) const {
@@ -154,14 +154,13 @@ std::vector<uint64_t> SimulatedRobot::Tick() {
     if (++q.next == q.count) queue.pop_front();
   }
   for (auto& [id, j] : joints_) j.Step();
-  if (trace_) {
+  if (trace_.enabled()) {
     for (const Primitive& p : model_.primitives) {
       if (p.kind != Kind::Joint) continue;
       const JointState& j = joints_[p.id];
       if (!j.commanded) continue;
-      *trace_ << tick_ << ",play," << p.locator << ',' << j.command << ',' << j.measured << ','
-              << j.drive << ',' << j.gains.value[0] << ',' << j.gains.value[1] << ','
-              << j.gains.value[2] << '\n';
+      trace_.Begin(tick_, "play").Add(p.locator).Add(j.command).Add(j.measured).Add(j.drive);
+      trace_.Add(j.gains.value[0]).Add(j.gains.value[1]).Add(j.gains.value[2]).End();
     }
   }
   std::vector<uint64_t> finished;
@@ -303,7 +302,7 @@ bool SimulatedRobot::Apply(const scenario::Event& event) {
 }
 
 void SimulatedRobot::TraceEvent(const scenario::Event& event) {
-  if (trace_) *trace_ << tick_ << ",event," << event.verb << ',' << event.text << '\n';
+  if (trace_.enabled()) trace_.Begin(tick_, "event").Add(event.verb).Add(event.text).End();
 }
 
 }  // namespace robot

@@ -22,6 +22,7 @@
 #include "host/robot/camera.h"
 #include "host/robot/joint_state.h"
 #include "host/robot/robot_model.h"
+#include "host/robot/trace_writer.h"
 #include "host/scenario/scenario.h"
 
 namespace robot {
@@ -100,7 +101,7 @@ class SimulatedRobot {
   int32_t MeasuredAngle(const char* locator) const;
 
   const Model& model_;
-  std::ostream* trace_;
+  TraceWriter trace_;
   int64_t tick_ = 0;
   World world_;
   std::map<int32_t, JointState> joints_;

@@ -53,9 +53,9 @@ int32_t SimulatedRobot::Calibrate(int32_t command, const uint8_t* data, size_t s
                                                     : Read<calibration::Linear1P4Record>(data, size, &c);
   const Primitive* p = read ? model_.ById(c.primitiveID) : nullptr;
   if (!Calibratable(p)) return kBadRequest;
-  if (trace_) {
-    *trace_ << tick_ << ",calibrate," << p->locator << ',' << command << ',' << c.first.x << ','
-            << c.first.s << ',' << c.xmin << ',' << c.xmax << '\n';
+  if (trace_.enabled()) {
+    trace_.Begin(tick_, "calibrate").Add(p->locator).Add(command).Add(c.first.x).Add(c.first.s);
+    trace_.Add(c.xmin).Add(c.xmax).End();
   }
   return 0;
 }

@@ -20,18 +20,22 @@
 // when no observer holds them any more. Colour table vectors are Chromix's: attached here once and
 // read when a control names them.
 //
+// Trace: written through memory (trace_file.h) and flushed after every sensor frame, at Stop and
+// when the kernel goes away, so the file holds whole records even when the kernel dies.
+//
 // Arguments: --scenario FILE (optional). Environment: QBX_MODEL (the robot model), QBX_OUTPUT (the
 // trace goes to robot-trace.csv there).
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "host/loader/loader.h"
 #include "host/robot/simulated_robot.h"
+#include "host/robot/trace_file.h"
 #include "host/robot/vr_requests.h"
 #include "host/scenario/scenario.h"
 #include "host/sysobj/common/request_entry.h"
@@ -61,6 +65,8 @@ constexpr uint64_t kTickUs = robot::kTickMs * 1000;
 constexpr size_t kMaxSensorVectors = 8;
 constexpr size_t kMaxCameraVectors = 8;
 
+void FlushTraceWhenKernelGone();
+
 class VirtualRobot : public OSystemObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
@@ -72,8 +78,10 @@ class VirtualRobot : public OSystemObject {
     }
     if (!LoadScenario()) return oFAIL;
     const char* output = std::getenv("QBX_OUTPUT");
-    if (output != nullptr && *output != '\0') trace_.open(std::string(output) + "/robot-trace.csv");
-    sim_ = std::make_unique<robot::SimulatedRobot>(*model, trace_.is_open() ? &trace_ : nullptr);
+    if (output != nullptr && *output != '\0')
+      traceFile_.Open(std::string(output) + "/robot-trace.csv");
+    sim_ = std::make_unique<robot::SimulatedRobot>(*model, traceFile_.IsOpen() ? &trace_ : nullptr);
+    loader::AtKernelGone(&FlushTraceWhenKernelGone);
     sim_->SetRegionReader([this](int32_t id, size_t* size) { return AttachedRegion(id, size); });
 
     effector_.SetNotifyEntry({myOID_, kSelEffectorNotify});
@@ -105,9 +113,11 @@ class VirtualRobot : public OSystemObject {
 
   OStatus DoStop(const OSystemEvent&) override {
     stopped_ = true;
-    if (trace_.is_open()) trace_.flush();
+    FlushTrace();
     return oSUCCESS;
   }
+
+  void FlushTrace() { trace_.flush(); }
 
   void Request(int32_t selector, void* message) {
     if (!sim_) return;
@@ -191,6 +201,7 @@ class VirtualRobot : public OSystemObject {
     if (sim_->FrameComplete()) {
       SendSensorFrame();
       SendCameraFrame();
+      FlushTrace();
     }
     HostSetTimer(now + kTickUs, kSelTick);
   }
@@ -288,7 +299,9 @@ class VirtualRobot : public OSystemObject {
   }
 
   // Every observer gets the frame's data, ready or not: the subject keeps only the newest unit
-  // for one that has not re-asserted, and its skip count picks the frames it takes.
+  // for one that has not re-asserted, and its skip count picks the frames it takes. A frame that
+  // no observer takes is not rendered (Chromix takes every other one); the vector is still picked,
+  // so vectors are made and reused as before.
   void SendCameraFrame() {
     if (camera_.NumberOfObservers() == 0) return;
     RCRegion* region = FreeCameraVector();
@@ -297,15 +310,23 @@ class VirtualRobot : public OSystemObject {
                     static_cast<long long>(sim_->tick()));
       return;
     }
-    auto* base = reinterpret_cast<uint8_t*>(region->Base());
-    sim_->RenderCameraFrame(base);
-    VectorDataHeader* h = vec::Header(base);
-    h->memoryRegionID = region->MemID();
-    h->regionSize = static_cast<uint32_t>(region->Size());
+    if (AnyObserverTakes(camera_)) {
+      auto* base = reinterpret_cast<uint8_t*>(region->Base());
+      sim_->RenderCameraFrame(base);
+      VectorDataHeader* h = vec::Header(base);
+      h->memoryRegionID = region->MemID();
+      h->regionSize = static_cast<uint32_t>(region->Size());
+    }
     for (const OObserverInfo& observer : camera_) {
       camera_.SetData(observer, region);
       camera_.NotifyObserver(observer);
     }
+  }
+
+  static bool AnyObserverTakes(const OSubject& subject) {
+    for (const OObserverInfo& observer : subject)
+      if (observer.Record().TakesNextData()) return true;
+    return false;
   }
 
   // A region another object shares with every object (Chromix's colour table vector), attached
@@ -324,7 +345,8 @@ class VirtualRobot : public OSystemObject {
   }
 
   std::unique_ptr<robot::SimulatedRobot> sim_;
-  std::ofstream trace_;
+  robot::TraceFile traceFile_;
+  std::ostream trace_{&traceFile_};
   std::vector<scenario::Event> events_;
   size_t nextEvent_ = 0;
   OObserver effector_;
@@ -339,6 +361,8 @@ class VirtualRobot : public OSystemObject {
 };
 
 VirtualRobot theRobot;
+
+void FlushTraceWhenKernelGone() { theRobot.FlushTrace(); }
 
 template <int32_t Selector>
 void RequestEntry(void* message) {

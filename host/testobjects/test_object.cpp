@@ -13,10 +13,16 @@
 //  12 empty      nothing at all (for benchmarks)
 //  13 relay      words {3, oid, selector, value}: calls {oid, selector} with {1, value} first,
 //                then replies {status of that call, first word of its reply}
+//  14 kill       kills the kernel (its parent process) with SIGKILL, for tests of what the other
+//                objects leave behind when the kernel dies
 // Arguments: --init-status N, then actions run in DoStart:
 //   call:PEER:SEL[:w,...]  send:PEER:SEL[:w,...]  rbox:PEER:SEL[:w,...]  timer:US
 //   share:PEER  (makes a region, allows any object, sends its id to PEER's entry 11)
 //   private:PEER  (the same without allowing)     read-console     bad:KIND
+//   kill-kernel:US  (a platform timer on entry 14: the kernel dies at virtual time US)
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +142,7 @@ class TestObject : public OObject {
     DetachMemoryRegion(id);
   }
   void Empty(void*) {}
+  void KillKernel(void*) { kill(getppid(), SIGKILL); }
   void Relay(void* message) {
     uint32_t request[2] = {1, static_cast<uint32_t>(MessageWord(message, 3))};
     uint32_t inner = 0xeeeeeeee;
@@ -183,8 +190,8 @@ class TestObject : public OObject {
       }
       ConsolePrintf("%s -> status %d reply %08x %08x %08x %08x\n", action.c_str(), s, reply[0],
                     reply[1], reply[2], reply[3]);
-    } else if (kind == "timer" && p.size() == 2) {
-      OStatus s = HostSetTimer(std::stoull(p[1]), 10);
+    } else if ((kind == "timer" || kind == "kill-kernel") && p.size() == 2) {
+      OStatus s = HostSetTimer(std::stoull(p[1]), kind == "timer" ? 10 : 14);
       ConsolePrintf("%s -> status %d\n", action.c_str(), s);
     } else if ((kind == "share" || kind == "private") && p.size() == 2) {
       MemoryRegionID id = 0;
@@ -263,5 +270,6 @@ ObjectEntry ObjectEntryTable[] = {
     {11, &MethodEntry<theObject, &TestObject::Attach>},
     {12, &MethodEntry<theObject, &TestObject::Empty>},
     {13, &MethodEntry<theObject, &TestObject::Relay>},
+    {14, &MethodEntry<theObject, &TestObject::KillKernel>},
     {kEntryTableEnd, &ObjectStartup},
 };

@@ -5,17 +5,22 @@
 #include "runtime/comm/events.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "services/values/ofbk_image.h"
+#include "services/vectors/vector_data.h"
 
 namespace {
 
 bool IsConnect(int command) { return command == 1 || command == 7; }
 bool IsDisconnect(int command) { return command == 2 || command == 8; }
+// The colour layer comes in rows of three or of six bands; bands 0 to 2 are read in both.
+bool IsColourFormat(int32_t format) {
+  return format == kFbkFormatThreeBands || format == kFbkFormatSixBands;
+}
 
 // The layer record `index` of a camera frame of `size` bytes, when the record and the pixels it
 // names lie inside the frame; else null.
 const OFbkImageInfo* LayerOf(const uint8_t* base, size_t size, int index, OFbkImageInfo* out) {
   if (size < kFbkHeaderAndLayersSize) return nullptr;
-  std::memcpy(out, base + kFbkLayerInfoOffset + index * sizeof(OFbkImageInfo), sizeof *out);
+  std::memcpy(out, &reinterpret_cast<const OFbkImageVectorData*>(base)->layer[index], sizeof *out);
   if (out->width <= 0 || out->height <= 0) return nullptr;
   const uint64_t bytes = FbkLayerBytes(out->format, out->width, out->height);
   if (bytes == 0 || uint64_t{out->dataOffset} + bytes > size) return nullptr;
@@ -125,7 +130,7 @@ OStatus Chromix::ReceiveImage(void* message) {
     // The measurement reads the colour layer with the plane's geometry and the plane's tag row:
     // a frame whose layers do not fit that is not measured.
     const bool usable = colour != nullptr && plane != nullptr &&
-                        colour->format == kFbkFormatThreeBands && plane->format == kFbkFormatPlane &&
+                        IsColourFormat(colour->format) && plane->format == kFbkFormatPlane &&
                         colour->width == plane->width && colour->height == plane->height &&
                         plane->width >= kCdtMinColumns && plane->width <= kCdtMaxColumns &&
                         plane->height >= 2 && plane->height <= kCdtMaxRows;

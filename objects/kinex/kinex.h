@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <list>
+#include <vector>
 
 #include "objects/kinex/base_posture_row.h"
 #include "objects/kinex/kinex_message.h"
@@ -60,6 +61,8 @@ class Kinex : public OObject {
   int Connect(const OConnectEvent&) { return 0; }
   void Notify(const ONotifyEvent& event);
   void Ready(const OReadyEvent& event);
+  // Engine entries that are no observers of the StartMotion subject any more (engines_left.cpp).
+  void EnginesLeft(const std::vector<OServiceEntry>& engines);
 
   OSubject* Subject(int index) { return subject_[index]; }
   OObserver* Observer(int index) { return observer_[index]; }
@@ -123,6 +126,8 @@ class Kinex : public OObject {
   void SendStopToEngines();
   void FinishStoppedCommand(int network, const MotionCommand& command, SequenceID finishedID);
   void ProcessToFailToSearch(int network, const MotionCommand& command);
+
+  void AbandonFrontCommand(int network);
 
   // Whole-body and part coordination (coordination.cpp) and dead-lock repair (deadlock.cpp).
   bool CheckStart(int network, StartPlan& plan);

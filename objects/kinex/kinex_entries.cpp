@@ -1,5 +1,8 @@
 // The Kinex program: its one instance and its entry table. Kinex's entry functions build the event
 // records themselves and call the object's hooks with them (the first form of the entry glue).
+#include <algorithm>
+#include <vector>
+
 #include "objects/kinex/kinex.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
@@ -13,12 +16,31 @@ OServiceEntry EntryAt(void* message, int word) {
   return OServiceEntry{MessageWord(message, word), MessageWord(message, word + 1)};
 }
 
+std::vector<OServiceEntry> Observers(const OSubject& subject) {
+  std::vector<OServiceEntry> entries;
+  for (const OObserverInfo& info : subject) entries.push_back(info.Entry());
+  return entries;
+}
+
+// The observers of `before` that the subject no longer has.
+std::vector<OServiceEntry> Left(const std::vector<OServiceEntry>& before, const OSubject& subject) {
+  std::vector<OServiceEntry> now = Observers(subject);
+  std::vector<OServiceEntry> left;
+  for (const OServiceEntry& entry : before) {
+    if (std::find(now.begin(), now.end(), entry) == now.end()) left.push_back(entry);
+  }
+  return left;
+}
+
 template <int Index>
 void SubjectControl(void* message) {
   OControlEvent event(Index, EntryAt(message, 2), static_cast<char*>(message) + 28,
                       MessageWord(message, 1));
   OSubject& subject = *theKinex.Subject(Index);
+  const std::vector<OServiceEntry> before = Observers(subject);
   subject.ControlHandler(*static_cast<const OControlMessage*>(message), theKinex.Control(event));
+  // An engine that leaves StartMotion runs no motion any more.
+  if (Index == Kinex::kStartMotion) theKinex.EnginesLeft(Left(before, subject));
   // A control message from Kinex's own observer came through the self-call mailbox: the
   // invocation is the observer's, which goes on after this call.
   if (event.SenderID().oid == subject.ReadyEntry().oid) return;

@@ -273,33 +273,41 @@ OStatus OObserver::NotifyHandlerV10(const ONotifyMessageV10& message, ONotifyEve
   event->SetSender(message.subject, objcommVERSION10, static_cast<int>(message.numOfData), 1);
   bool refused = false;
   uint32_t cursor = 0;
-  for (uint32_t i = 0; i < message.numOfData; ++i) {
-    int32_t words[3];
-    if (cursor + 8 > message.length) break;
-    std::memcpy(words, message.area + cursor, 8);
+  for (uint32_t i = 0; i < message.numOfData && cursor + 8 <= message.length; ++i) {
     RCRegion* region = nullptr;
-    if (words[0] == ONotifyMessageV10::kItemReference && cursor + 12 <= message.length) {
-      std::memcpy(&words[2], message.area + cursor + 8, 4);
-      region = MapItem(words[1], static_cast<uint32_t>(words[2]), 0, &refused);
-      cursor += 12;
-    } else if (words[0] == ONotifyMessageV10::kItemInline &&
-               uint64_t{cursor} + 8 + static_cast<uint32_t>(words[1]) <= message.length) {
-      auto n = static_cast<uint32_t>(words[1]);
-      region = new RCRegion(n);
-      if (region->Base() != nullptr) std::memcpy(region->Base(), message.area + cursor + 8, n);
-      cursor += 8 + n;
-    } else if (words[0] == ONotifyMessageV10::kItemReference ||
-               words[0] == ONotifyMessageV10::kItemInline) {
-      qbx::Diag() << "Error ! OObserver" << notifyEntry_
-                  << "::NotifyHandler()\n\tItem runs past its area [" << cursor << "]\n";
+    if (ExtractRegisterData(message, &cursor, &region, &refused) != oSUCCESS) {
       refused = true;
       break;
     }
-    if (region == nullptr) continue;
-    dataManager_.Register(message.subject, region, 0);
-    event->SetData(static_cast<int>(i), region);
+    if (region != nullptr) event->SetData(static_cast<int>(i), region);
   }
   return refused ? kWrongMessage : oSUCCESS;
+}
+
+OStatus OObserver::ExtractRegisterData(const ONotifyMessageV10& message, uint32_t* cursor,
+                                       RCRegion** region, bool* refused) {
+  int32_t words[3];
+  std::memcpy(words, message.area + *cursor, 8);
+  const bool reference = words[0] == ONotifyMessageV10::kItemReference;
+  const bool copied = words[0] == ONotifyMessageV10::kItemInline;
+  if (reference && *cursor + 12 <= message.length) {
+    std::memcpy(&words[2], message.area + *cursor + 8, 4);
+    *region = MapItem(words[1], static_cast<uint32_t>(words[2]), 0, refused);
+    *cursor += 12;
+  } else if (copied && uint64_t{*cursor} + 8 + static_cast<uint32_t>(words[1]) <= message.length) {
+    const auto n = static_cast<uint32_t>(words[1]);
+    *region = new RCRegion(n);
+    if ((*region)->Base() != nullptr) std::memcpy((*region)->Base(), message.area + *cursor + 8, n);
+    *cursor += 8 + n;
+  } else if (reference || copied) {
+    qbx::Diag() << "Error ! OObserver" << notifyEntry_
+                << "::NotifyHandler()\n\tItem runs past its area [" << *cursor << "]\n";
+    return kWrongMessage;
+  } else {
+    return oSUCCESS;  // an unknown kind: no region, and the cursor stays
+  }
+  dataManager_.Register(message.subject, *region, 0);
+  return oSUCCESS;
 }
 
 // ---- ready ------------------------------------------------------------------------------------

@@ -69,6 +69,12 @@ class OObserver {
   OControlMessage ControlMessage(const OConnectMessage& message, int32_t command) const;
   OStatus NotifyHandlerV22(const ONotifyMessage& message, ONotifyEvent* event, size_t size);
   OStatus NotifyHandlerV10(const ONotifyMessageV10& message, ONotifyEvent* event, size_t size);
+  // Reads the old-format item at *cursor (at least 8 bytes of the area are left): a reference is
+  // mapped, inline bytes are copied into a record of the object's own allocator; the record is
+  // registered and the cursor moved past the item. An unknown kind gives no record and leaves the
+  // cursor. 12 for an item that runs past the area.
+  OStatus ExtractRegisterData(const ONotifyMessageV10& message, uint32_t* cursor,
+                              RCRegion** region, bool* refused);
   // A local record of received data; without a base when the region cannot be mapped or the data
   // do not lie inside it.
   RCRegion* MapItem(int32_t memID, uint32_t offset, uint32_t size, bool* refused);

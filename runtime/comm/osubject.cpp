@@ -112,7 +112,9 @@ OStatus OSubject::ControlHandler(const OControlMessage& message, unsigned long u
 
   const bool viaMailbox = IsSelfCommand(message.command) && SelfCallPending();
   OStatus status;
-  if (!SenderIsObserver(message, "ControlHandler")) {
+  if (FromServiceManagerForGoneObject(message)) {
+    status = userResult != 0 ? static_cast<OStatus>(userResult) : RemoveObject(message.observer.oid);
+  } else if (!SenderIsObserver(message, "ControlHandler")) {
     status = kRefused;
   } else {
     switch (message.command) {
@@ -199,6 +201,49 @@ OStatus OSubject::RemoveObserver(const OControlMessage& message, unsigned long u
     delete record;
   }
   return oSUCCESS;
+}
+
+// An object that died cannot remove its own observers; the service manager, which the kernel tells
+// of every death, does it for the object with a remove naming that object.
+bool OSubject::FromServiceManagerForGoneObject(const OControlMessage& message) const {
+  if (message.command != objcommCMD_REMOVE) return false;
+  OServiceEntry sender{-1, -1};
+  if (SenderOfInvocation(&sender) != oSUCCESS || sender.oid == -1 ||
+      sender.oid == message.observer.oid) {
+    return false;
+  }
+  OServiceEntry manager{-1, -1};
+  return Find("OServiceManager", &manager) == oSUCCESS && manager.oid == sender.oid;
+}
+
+// Drops every observer record of a gone object. Its regions, queued or sent, are released: nobody
+// will read them or hand them back.
+OStatus OSubject::RemoveObject(OID oid) {
+  for (auto it = observers_.begin(); it != observers_.end();) {
+    OObserverRecord* record = &it->Record();
+    if (record->entry.oid != oid) {
+      ++it;
+      continue;
+    }
+    ClearBuffer(*it);
+    ReleaseSent(*record);
+    it = observers_.erase(it);
+    delete record;
+  }
+  for (auto it = lockedRegions_.begin(); it != lockedRegions_.end();) {
+    if (it->observer.oid != oid) {
+      ++it;
+      continue;
+    }
+    it->region->RemoveReference();
+    it = lockedRegions_.erase(it);
+  }
+  return oSUCCESS;
+}
+
+void OSubject::ReleaseSent(OObserverRecord& record) {
+  for (const OObserverRecord::Sent& sent : record.sent) sent.region->RemoveReference();
+  record.sent.clear();
 }
 
 OSubject::ObserverIterator OSubject::findObserver(const OServiceEntry& observer) {
@@ -322,7 +367,7 @@ std::list<OSubject::Locked>::iterator OSubject::FindRegion(const OServiceEntry& 
 OStatus OSubject::SetData(const OObserverInfo& info, RCRegion* region) {
   if (region == nullptr) return oFAIL;
   OObserverRecord& r = info.Record();
-  if (r.ready == -1 || r.skipCount != r.skip) return oSUCCESS;
+  if (!r.TakesNextData()) return oSUCCESS;
 
   const uint32_t capacity = r.Capacity();
   if (r.units < r.maxUnits && r.used + 1 < capacity) {

@@ -5,7 +5,9 @@
 // A notify message of whole units goes to an observer only when it has asserted ready and enough
 // units wait; the observer is then not ready until its next assert. Every region sent stays
 // referenced here until that observer hands its handle back in a ready message; a handle is taken
-// back only from the observer it was sent to, and only once.
+// back only from the observer it was sent to, and only once. A remove sent by the service manager
+// that names an observer of another object drops every observer of that object (it has died) with
+// the regions it held.
 //
 // Statuses: 2 send failed; 4 observer not connected, or a message whose sender is not the observer
 // it names, or an add whose unit limits cannot work; 6 ready from an unconnected observer; 7
@@ -41,6 +43,9 @@ struct OObserverRecord {
   std::vector<Sent> sent;  // regions sent and not yet handed back, with their handles
 
   uint32_t Capacity() const { return static_cast<uint32_t>(buffer.size()); }
+  // Whether data set now reaches this observer: not deasserted, and its skip count picks this
+  // notify cycle.
+  bool TakesNextData() const { return ready != -1 && skipCount == skip; }
 };
 
 // Handle to one observer's connection record, as objects walk the observers.
@@ -120,6 +125,8 @@ class OSubject {
                                          uint32_t offset);
   bool ConfigurationLocked(const char* method) const;
   bool SenderIsObserver(const OControlMessage& message, const char* method) const;
+  bool FromServiceManagerForGoneObject(const OControlMessage& message) const;
+  OStatus RemoveObject(OID oid);
 
   OStatus AddObserver_V22(const OControlMessage& message, unsigned long userResult);
   OStatus AddObserver_V10(const OControlMessage& message, unsigned long userResult);

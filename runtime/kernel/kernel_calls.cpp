@@ -2,11 +2,16 @@
 #include "runtime/kernel/kernel_calls.h"
 
 #include "runtime/kernel/call_table.h"
+#include "runtime/kernel/podule_glue.h"
+#include "runtime/object/library_static.h"
 
 extern "C" {
 zelko::CallTableEntry* Sorlan_Podule_pGOT_ZELKOPodule_ = nullptr;
 zelko::TrapEntry zelko_trap_vector = nullptr;
 }
+
+// Among the library statics, after the loader has installed the call table.
+QBX_LIBRARY_STATIC Sorlan_Podule_ZELKOPodule_ctor_ Sorlan_Podule_ZELKOPodule_ctor_instance_;
 
 namespace {
 

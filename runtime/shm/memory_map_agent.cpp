@@ -4,11 +4,11 @@
 #include "runtime/kernel/kernel_calls.h"
 
 int MemoryMapAgent::numOfInstance_ = 0;
+std::map<MemoryRegionID, MemoryMapAgent::Mapping>* MemoryMapAgent::baseAddrs_ = nullptr;
 
-// Built on first use so that it exists before any agent of another static is constructed.
 std::map<MemoryRegionID, MemoryMapAgent::Mapping>& MemoryMapAgent::baseAddrs() {
-  static auto* map = new std::map<MemoryRegionID, Mapping>();
-  return *map;
+  if (baseAddrs_ == nullptr) baseAddrs_ = new std::map<MemoryRegionID, Mapping>();
+  return *baseAddrs_;
 }
 
 MemoryMapAgent::MemoryMapAgent() { ++numOfInstance_; }

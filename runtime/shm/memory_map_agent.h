@@ -54,4 +54,8 @@ class MemoryMapAgent {
   static void Detach(MemoryRegionID memID);
 
   static int numOfInstance_;
+  // The one map of all agents: region id to base (null = not attached). Made on first use, so
+  // that it exists before an agent of any other static is constructed, and never freed, so that
+  // agents destroyed late at exit still find it.
+  static std::map<MemoryRegionID, Mapping>* baseAddrs_;
 };

@@ -64,7 +64,11 @@ bool ODataArchive::Verify(const void* toc, size_t size) {
   uint64_t entriesEnd = archive::kEntriesOffset + uint64_t{sizeof(ODataArchiveEntry)} * head.numFiles;
   if (entriesEnd > size) return false;
   for (uint32_t i = 0; i < head.numFiles; ++i) {
-    if (!KnownKind(ReadEntry(base, i).kind)) return false;
+    const ODataArchiveEntry entry = ReadEntry(base, i);
+    if (!KnownKind(entry.kind)) return false;
+    // GetData and SetData trust the offset: an entry whose data lies outside the block is refused
+    // like a wrong size.
+    if (uint64_t{entry.offset} + entry.size > size) return false;
   }
   return archive::ArchiveSize(base, head) == size;
 }

@@ -21,8 +21,8 @@ inline constexpr OStatus oDATA_ARCHIVE_REGISTRY_FULL = 4109;  // 0x100D
 
 class ODataArchive {
  public:
-  // True when the magic is "ODAR", every entry's kind is one of the seven tags and size is
-  // exactly the archive's size. Nothing past size is read.
+  // True when the magic is "ODAR", every entry's kind is one of the seven tags, every entry's data
+  // lies inside the block and size is exactly the archive's size. Nothing past size is read.
   static bool Verify(const void* toc, size_t size);
 
   // Registers the archive at address, held by memory region regionID, in the second registry:

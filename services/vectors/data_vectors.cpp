@@ -4,7 +4,7 @@
 
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/shm/page_size.h"
-#include "services/vectors/vector_layout.h"
+#include "services/vectors/vector_data.h"
 #include "services/velor/control_numbers.h"
 #include "services/velor/report_failure.h"
 #include "services/vr/virtual_robot_proxy.h"
@@ -135,12 +135,11 @@ OStatus NewCdtVectorData(MemoryRegionID* id, void** base) {
   uint32_t size = OMultipleOfPageSize(vec::CdtVectorSize());
   if (OStatus st = MakeSharedRegion(size, "VELOR::NewCdtVectorData()", id, base)) return st;
   WriteHeader(*base, *id, size, vec::kTypeCdt, vec::kCdtRecordSize, vec::kCdtRecordCount);
-  auto* records = reinterpret_cast<OCdtRecord*>(static_cast<uint8_t*>(*base) + vec::kHeaderSize);
-  for (uint32_t i = 0; i < vec::kCdtRecordCount; ++i) {
-    records[i].dataType = 21;
-    records[i].primitiveID = -1;
-    records[i].channelMask = 0;
-    for (uint32_t& row : records[i].rows) row = vec::kCdtUnsetRow;
+  for (OCdtRecord& record : static_cast<OCdtVectorData*>(*base)->table) {
+    record.dataType = 21;
+    record.primitiveID = -1;
+    record.channelMask = 0;
+    for (uint32_t& row : record.rows) row = vec::kCdtUnsetRow;
   }
   return oSUCCESS;
 }
@@ -167,9 +166,9 @@ OStatus NewSoundVectorData(int n, uint32_t dataSize, MemoryRegionID* id, void** 
   *base = address;
   WriteHeader(address, *id, size, vec::kTypeSound, vec::kSoundItemInfoSize, n);
   vec::Header(address)->reserved1 = answer.word1;
-  auto* infos = reinterpret_cast<OSoundItemInfo*>(static_cast<uint8_t*>(address) + vec::kHeaderSize);
+  auto* vector = static_cast<OSoundVectorData*>(address);
   for (int i = 0; i < n; ++i) {
-    OSoundItemInfo& info = infos[i];
+    OSoundItemInfo& info = *vector->GetInfo(i);
     info.dataType = 16;
     info.primitiveID = -1;
     info.reserved2 = -1;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace qbxfuzz {
 
@@ -26,6 +27,20 @@ class FuzzInput {
     const size_t take = std::min(n, size_ - std::min(pos_, size_));
     if (take > 0) std::memcpy(out, data_ + pos_, take);
     pos_ += take;
+  }
+  uint16_t Half() { return static_cast<uint16_t>(Byte() | (Byte() << 8)); }
+  // A block of up to max bytes; its length comes from the next two bytes.
+  std::vector<uint8_t> Block(size_t max) {
+    const size_t n = std::min<size_t>({Half(), max, size_ - std::min(pos_, size_)});
+    std::vector<uint8_t> out(data_ + pos_, data_ + pos_ + n);
+    pos_ += n;
+    return out;
+  }
+  // Exactly n bytes, zero-padded past the input's end.
+  std::vector<uint8_t> Fixed(size_t n) {
+    std::vector<uint8_t> out(n, 0);
+    Bytes(out.data(), n);
+    return out;
   }
   // One of `n` choices.
   template <class T, size_t N>

@@ -127,7 +127,8 @@ OStatus FkSender(OServiceEntry* sender) {
   *sender = K().sender;
   return 0;
 }
-void FkPodule(int32_t) {}
+void FkPoduleCtors(int32_t zero) { K().log.push_back("PoduleCtors " + std::to_string(zero)); }
+void FkPoduleDtors(int32_t zero) { K().log.push_back("PoduleDtors " + std::to_string(zero)); }
 
 int32_t FkTrap(int32_t space, int32_t call, void* block) {
   using namespace zelko;
@@ -185,8 +186,8 @@ zelko::CallTableEntry E(Fn fn) {
 FakeKernel::FakeKernel() {
   current = this;
   for (auto& slot : table) slot = nullptr;
-  table[zelko::kSlotPoduleCtors] = E(&FkPodule);
-  table[zelko::kSlotPoduleDtors] = E(&FkPodule);
+  table[zelko::kSlotPoduleCtors] = E(&FkPoduleCtors);
+  table[zelko::kSlotPoduleDtors] = E(&FkPoduleDtors);
   table[zelko::kSlotCall] = E(&FkCall);
   table[zelko::kSlotSenderOfInvocation] = E(&FkSender);
   table[zelko::kSlotDeleteRegion] = E(&FkDeleteRegion);

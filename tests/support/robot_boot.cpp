@@ -64,7 +64,7 @@ BootRun BootRobotFile(const RobotSetup& setup, const std::string& scenarioPath) 
     if (Booted(setup, o.name)) boot += std::string("program ") + o.name + " " + o.program + "\n";
   }
   boot += "program Client kinex_client " + scenarioPath + "\n";
-  return BootSystem(boot);
+  return BootSystem(boot + setup.extraPrograms);
 }
 
 BootRun BootRobot(const RobotSetup& setup, const std::string& scenario) {

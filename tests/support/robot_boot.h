@@ -29,6 +29,8 @@ struct RobotSetup {
   std::string root;
   // Connection configuration to take the lines from; empty for the model's own.
   std::string connections;
+  // Boot lines added after the client (hostile test objects, for example).
+  std::string extraPrograms;
 };
 
 // Boots with a scenario file that both the simulated robot and the client play.

@@ -75,8 +75,8 @@ TEST(KernelMessages, CrashOfOneObjectFailsItsWaitersAndSparesTheOthers) {
                    "call:A:4:1 -> status 3 reply eeeeeeee eeeeeeee eeeeeeee eeeeeeee",
                    "call:D:4:5 -> status 0 reply 00000005 eeeeeeee eeeeeeee eeeeeeee"}));
   EXPECT_EQ(run.LogOf("A: "),
-            (Lines{"A: started as oid 1", "A: entry table registered (14 entries)",
-                   "A: start-up follow-up {13, 14}", "A: end of start-up", "A: Init -> status 0",
+            (Lines{"A: started as oid 1", "A: entry table registered (15 entries)",
+                   "A: start-up follow-up {13, 15}", "A: end of start-up", "A: Init -> status 0",
                    "A: Start -> status 0", "A: died (signal 6)"}));
   EXPECT_EQ(run.LogOf("D: ").back(), "D: Destroy -> status 3");
 }

@@ -2,7 +2,10 @@
 // connection configuration (QBX_CONNECTIONS).
 //
 // Entries: 4 RegisterServiceEntry {9; oid; selector; name[128]}, 5 CleanUpServiceEntriesOf {4; oid},
-// 6 Connect {0}, 7 Disconnect {0}; each answers {2, status}. The kernel calls Connect once after
+// 6 Connect {0}, 7 Disconnect {0}; each answers {2, status}. An object cleans up only its own
+// entries; the kernel cleans up after an object that died: each live subject it observed gets the
+// remove its observer would have sent on a disconnect, naming the dead object, so that the subject
+// stops waiting for its ready; then its registrations and connections go. The kernel calls Connect once after
 // every object's Init and before any Start: each configured pair whose two names are registered is
 // connected in file order, one pair at a time, by calling the observer's connect entry with
 // {6, 0 connect, the subject's control entry, the subject's service part of the name}. Disconnect
@@ -25,6 +28,12 @@ namespace {
 
 using sysobj::ReplyStatus;
 using sysobj::TrueSender;
+
+// Messages of the kernel itself carry no sender object.
+bool FromKernel() {
+  OServiceEntry sender{0, 0};
+  return SenderOfInvocation(&sender) == oSUCCESS && sender.oid == -1;
+}
 
 class ServiceManager : public OSystemObject {
  public:
@@ -54,6 +63,11 @@ class ServiceManager : public OSystemObject {
   void CleanUp(void* message) {
     OCleanUpServiceEntriesRequest request;
     std::memcpy(&request, message, sizeof request);
+    if (FromKernel() && request.type == 4) {
+      ForgetDead(request.oid);
+      ReplyStatus(oSUCCESS);
+      return;
+    }
     std::string why;
     OStatus status = registry_.CleanUp(TrueSender(), request, &why);
     if (status != oSUCCESS) ConsolePrintf("OServiceManager: refused: %s\n", why.c_str());
@@ -84,6 +98,38 @@ class ServiceManager : public OSystemObject {
   }
 
  private:
+  void ForgetDead(OID dead) {
+    for (auto& pair : registry_.Pairs()) {
+      if (!pair.connected) continue;
+      const OServiceEntry* subject = registry_.Lookup(pair.names.subject);
+      const OServiceEntry* observer = registry_.Lookup(pair.names.observer);
+      if (subject == nullptr || observer == nullptr || observer->oid != dead || subject->oid == dead) {
+        continue;
+      }
+      RemoveDeadObserver(pair, *subject, dead);
+    }
+    registry_.Forget(dead);
+  }
+
+  // Calls the subject's control entry with a remove that names the dead object.
+  void RemoveDeadObserver(const sysobj::ServiceRegistry::Pair& pair, const OServiceEntry& subject,
+                          OID dead) {
+    OControlMessage control;
+    control.command = objcommCMD_REMOVE;
+    control.observer = OServiceEntry{dead, -1};
+    std::string service = sysobj::ServicePart(pair.names.subject);
+    std::strncpy(control.name, service.c_str(), sizeof control.name - 1);
+    OControlReplyMessage reply;
+    OStatus error = Call(subject, &control, sizeof control, &reply, sizeof reply);
+    if (error != oSUCCESS) {
+      ConsolePrintf("OServiceManager: disconnect %s -> %s failed: %d\n", pair.names.subject.c_str(),
+                    pair.names.observer.c_str(), error);
+      return;
+    }
+    ConsolePrintf("OServiceManager: disconnect %s -> %s: %d\n", pair.names.subject.c_str(),
+                  pair.names.observer.c_str(), reply.status);
+  }
+
   // Calls the observer's connect entry for one pair; true when the observer answered 0.
   bool Tell(const sysobj::ServiceRegistry::Pair& pair, uint32_t command) {
     const OServiceEntry* subject = registry_.Lookup(pair.names.subject);

@@ -35,8 +35,13 @@ OStatus ServiceRegistry::CleanUp(OID sender, const OCleanUpServiceEntriesRequest
            std::to_string(request.oid);
     return kRegistryNotOwnEntry;
   }
+  Forget(request.oid);
+  return oSUCCESS;
+}
+
+void ServiceRegistry::Forget(OID oid) {
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->second.oid != request.oid) {
+    if (it->second.oid != oid) {
       ++it;
       continue;
     }
@@ -45,7 +50,6 @@ OStatus ServiceRegistry::CleanUp(OID sender, const OCleanUpServiceEntriesRequest
     }
     it = entries_.erase(it);
   }
-  return oSUCCESS;
 }
 
 const OServiceEntry* ServiceRegistry::Lookup(const std::string& name) const {

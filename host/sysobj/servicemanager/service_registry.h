@@ -25,6 +25,8 @@ class ServiceRegistry {
   // sender: the OID of the object that sent the request, as the kernel saw it.
   OStatus Register(OID sender, const ORegisterServiceEntryRequest& request, std::string* why);
   OStatus CleanUp(OID sender, const OCleanUpServiceEntriesRequest& request, std::string* why);
+  // Drops the object's registrations and marks its pairs unconnected (its clean-up, or its death).
+  void Forget(OID oid);
 
   // The entry registered under a name, or null.
   const OServiceEntry* Lookup(const std::string& name) const;

@@ -12,7 +12,8 @@
 //   past-timer          sets a timer at 0 whose handler sets it again at 0, every time it fires
 //   read FILE           prints the first line of FILE (a separate argument, so that a relative
 //                       path is taken from the boot file's folder)
-//   hang | stop         never answers its Start (blocks; stops itself with SIGSTOP)
+//   hang | stop | spin  never answers its Start (blocks; stops itself with SIGSTOP; asks the
+//                       kernel for the time for ever)
 //   hang-init           never answers its Init
 // Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing,
 // 7 the past-due timer. DoStop prints how many messages it tallied and its past-due firings.
@@ -176,6 +177,8 @@ class Hostile : public OObject {
       BlockForever();
     } else if (kind == "stop") {
       raise(SIGSTOP);
+    } else if (kind == "spin") {
+      for (uint64_t now = 0;;) HostNow(&now);
     }
   }
 
@@ -199,5 +202,3 @@ ObjectEntry ObjectEntryTable[] = {
     {7, &MethodEntry<theObject, &Hostile::PastDue>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -67,7 +67,7 @@ class FootTrajectory {
 
   TrajectManager ownProfiles_[4];
   const TrajectManager* profile_[4];
-  int32_t sharedProfile_;  // 1 when one profile was handed in for all legs
+  [[maybe_unused]] int32_t sharedProfile_;  // 1 when one profile was handed in for all legs
 
   int32_t recentreMark_[4];
   double transitionTime_;

@@ -47,7 +47,7 @@ int Network::PlanCommand(ArcPath& path, bool& found, ModelName& startName,
   const MotionCommand& command = commandBuffer_.Commands().front();
   if (command.TargetKind() == MotionCommand::kPosture) {
     found = graph_.SearchPath(current, command.Node(), path) == 1;
-  } else if (command.TargetKind() == MotionCommand::kMotion) {
+  } else if (command.TargetKind() == MotionCommand::kMotion && !IsRetired(command.ArcNumber())) {
     found = graph_.SearchPathToMotion(current, command.TargetArc(), path) == 1;
   }
   if (found) return 1;
@@ -156,7 +156,7 @@ int Network::GetLoopMotion(ModelName& name) const {
   Arc loop;
   if (!dataBase_.GetPostureName(posture.ID(), postureName) ||
       !dataBase_.FindMotion(postureName, loop) || !(loop.From() == posture) ||
-      !(loop.To() == posture)) {
+      !(loop.To() == posture) || IsRetired(loop.ID())) {
     return 0;
   }
   CopyModelName(name, postureName);

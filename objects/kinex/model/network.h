@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <set>
 
 #include "objects/kinex/model/command_buffer.h"
 #include "objects/kinex/model/data_base.h"
@@ -45,6 +46,12 @@ class Network {
   void AddArc(const Arc& arc) { graph_.AddArc(arc); }
   int SetPosture(const NodeID& node);
   int SetPostureByName(const char* name);
+  // Retires every motion the engine registered: no path and no plan uses it any more, and it is
+  // no looping motion. Returns the number of motions retired now.
+  int RetireEngine(const OServiceEntry& engine);
+  int IsRetired(uint32_t motion) const { return retired_.count(motion) != 0 ? 1 : 0; }
+  // Whether the arc running now or one still to run for the front command is retired.
+  int PathUsesRetired() const;
 
   // --- planning and stepping ---
   int PlanCommand(ArcPath& path, bool& found, ModelName& startName, ModelName& destName) const;
@@ -155,4 +162,5 @@ class Network {
   CommandBuffer commandBuffer_;
   Graph graph_;
   DataBase dataBase_;
+  std::set<uint32_t> retired_;
 };

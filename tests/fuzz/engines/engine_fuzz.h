@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "objects/kinex/kinex_message.h"
+#include "runtime/shm/memory_map_agent.h"
 #include "services/vectors/vector_layout.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/objects/gaitra/engine/engine_rig.h"
@@ -220,11 +221,28 @@ class Driver {
   int32_t frame_ = 1000;
 };
 
+// The fake kernel keeps deleted regions and its records of region calls; a campaign keeps none of
+// them, so that every input ends with what it began with.
+inline void ForgetRegionCalls(qbxtest::FakeKernel& kernel) {
+  for (MemoryRegionID id : kernel.deleted) {
+    kernel.regions.erase(id);
+    if (MemoryMapAgent::UsersOf(id) == 0) MemoryMapAgent::Forget(id);
+  }
+  kernel.detached.clear();
+  kernel.deleted.clear();
+  kernel.allowed.clear();
+  kernel.allowArgs.clear();
+  kernel.newRegionSizes.clear();
+}
+
 template <class E, class Traits>
 int FuzzEngine(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
-  Driver<E, Traits> driver;
-  for (int steps = 0; steps < 100 && !in.Done(); ++steps) driver.Step(in);
+  {
+    Driver<E, Traits> driver;
+    for (int steps = 0; steps < 100 && !in.Done(); ++steps) driver.Step(in);
+  }
+  ForgetRegionCalls(enginetest::Kernel());
   return 0;
 }
 

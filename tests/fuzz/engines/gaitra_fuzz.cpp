@@ -25,21 +25,22 @@ struct GaitraTraits {
   // A parameter set: mostly the default set with a few words changed, sometimes any bytes of any
   // length.
   static void Extra(EngineRig<GAITRA2_S>& rig, Deliverer& deliver, FuzzInput& in) {
-    LocomoParamStruct set;
-    size_t size = sizeof set;
+    uint8_t bytes[sizeof(LocomoParamStruct) + 8] = {};
+    const LocomoParamStruct defaults;
+    std::memcpy(bytes, &defaults, sizeof defaults);
+    size_t size = sizeof defaults;
     const uint8_t form = in.Byte();
     if (form & 0x80) {
-      size = in.Byte() % (sizeof set + 8);
-      in.Bytes(&set, std::min(size, sizeof set));
+      size = in.Byte() % sizeof bytes;
+      in.Bytes(bytes, size);
     } else {
-      auto* words = reinterpret_cast<uint8_t*>(&set);
       for (int k = 0; k < form % 8; ++k) {
-        const size_t at = 4 * (in.Byte() % (sizeof set / 4));
+        const size_t at = 4 * (in.Byte() % (sizeof defaults / 4));
         const int32_t w = in.Word();
-        std::memcpy(words + at, &w, sizeof w);
+        std::memcpy(bytes + at, &w, sizeof w);
       }
     }
-    ONotifyMessage n = deliver.Notify(kParamReady, &set, size, ++rig.handle);
+    ONotifyMessage n = deliver.Notify(kParamReady, bytes, size, ++rig.handle);
     rig.engine->ReceiveCustomParam(&n);
   }
 };

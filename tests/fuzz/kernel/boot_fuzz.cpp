@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zelko_host::BootDescription boot;
   std::string error;
   if (zelko_host::ParseBootDescription(text, "/boot", "/bin", &boot, &error)) {
-    if (boot.programs.empty() || boot.watchdogSeconds == 0) std::abort();
+    if (boot.watchdogSeconds == 0) std::abort();
   } else if (error.empty() || error.size() > 2 * zelko_host::kQuoteLimit + 100) {
     std::abort();
   }

@@ -8,7 +8,7 @@
 #include "objects/chromix/chromix.h"
 #include "services/values/ofbk_image.h"
 #include "services/vectors/vector_layout.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/sensing/tail_region.h"
 #include "tests/objects/sensing/object_rig.h"
 
@@ -25,7 +25,7 @@ void SetLayer(std::vector<uint8_t>& bytes, int index, const OFbkImageInfo& info)
 // A camera frame: raw bytes, or the colour layer and the detection plane of one size (mostly
 // one the measurement takes) with pixels from the input, a few words overwritten and the end
 // possibly cut.
-std::vector<uint8_t> CameraFrameFromInput(qbxfuzz::InputReader& in, int32_t frameNumber) {
+std::vector<uint8_t> CameraFrameFromInput(qbxfuzz::FuzzInput& in, int32_t frameNumber) {
   if ((in.Byte() & 1) == 0) return in.Block(40000);
   const int32_t width = in.Byte() % 140;
   const int32_t height = in.Byte() % 80;
@@ -54,7 +54,7 @@ std::vector<uint8_t> CameraFrameFromInput(qbxfuzz::InputReader& in, int32_t fram
 }
 
 // A command of the client: raw bytes, or a whole record naming its observer.
-std::vector<uint8_t> CommandFromInput(qbxfuzz::InputReader& in, OID client) {
+std::vector<uint8_t> CommandFromInput(qbxfuzz::FuzzInput& in, OID client) {
   if ((in.Byte() & 3) == 0) return in.Block(200);
   CdtCntrl c{};
   c.requester = {(in.Byte() & 7) ? client : static_cast<OID>(in.Word()), 21};
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static qbxfuzz::TailRegion frames(rig.kernel, 65536);
   static qbxfuzz::TailRegion commands(rig.kernel, 256);
   CdtManager::ResetCameraPrimitive();
-  qbxfuzz::InputReader in(data, size);
+  qbxfuzz::FuzzInput in(data, size);
   const OSystemEvent event(0, nullptr, 0);
   Chromix chromix;
   chromix.DoInit(event);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "objects/kinex/kinex_message.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/sensing/frame_input.h"
 #include "tests/fuzz/sensing/tail_region.h"
 #include "tests/objects/gaitra/engine/engine_rig.h"
@@ -21,12 +21,12 @@ namespace qbxfuzz {
 
 // Records the engine's other inputs take, for drivers of engines that have them.
 template <class Rig>
-using ExtraInput = void (*)(Rig& rig, InputReader& in, TailRegion& region);
+using ExtraInput = void (*)(Rig& rig, FuzzInput& in, TailRegion& region);
 
 template <class Rig>
 int FuzzEngineFrames(const uint8_t* data, size_t size, const std::vector<const char*>& motions,
                      ExtraInput<Rig> extra = nullptr) {
-  InputReader in(data, size);
+  FuzzInput in(data, size);
   Rig rig;
   static TailRegion frames(rig.kernel, 20480);
   static TailRegion records(rig.kernel, 4096);

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "services/vectors/vector_layout.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace qbxfuzz {
 
-inline std::vector<uint8_t> SensorFrameFromInput(InputReader& in, int32_t frameNumber) {
+inline std::vector<uint8_t> SensorFrameFromInput(FuzzInput& in, int32_t frameNumber) {
   if ((in.Byte() & 1) == 0) return in.Block(20000);
   const uint32_t items = in.Byte() % 40;
   std::vector<uint8_t> bytes(vec::SensorFrameVectorSize(items), 0);

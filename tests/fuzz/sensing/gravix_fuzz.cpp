@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "objects/gravix/gravixsensor.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/sensing/frame_input.h"
 #include "tests/fuzz/sensing/tail_region.h"
 #include "tests/objects/sensing/object_rig.h"
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxtest::SensingRig rig;
   static qbxfuzz::TailRegion frames(rig.kernel, 20480);
   static qbxfuzz::TailRegion requests(rig.kernel, 256);
-  qbxfuzz::InputReader in(data, size);
+  qbxfuzz::FuzzInput in(data, size);
   rig.design = (in.Byte() & 1) ? "QBX-120" : "QBX-110";
   const OSystemEvent event(0, nullptr, 0);
   Gravixsensor g;

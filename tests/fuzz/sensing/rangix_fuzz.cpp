@@ -7,7 +7,7 @@
 
 #include "objects/rangix/psd_records.h"
 #include "objects/rangix/rangix.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/sensing/frame_input.h"
 #include "tests/fuzz/sensing/tail_region.h"
 #include "tests/objects/sensing/object_rig.h"
@@ -18,7 +18,7 @@ constexpr OID kRobot = 400;
 constexpr OID kClients[2] = {320, 330};
 
 // A rule naming one of the client's observers with the right magic, or raw bytes.
-std::vector<uint8_t> RuleFromInput(qbxfuzz::InputReader& in, OID client) {
+std::vector<uint8_t> RuleFromInput(qbxfuzz::FuzzInput& in, OID client) {
   if ((in.Byte() & 3) == 0) return in.Block(64);
   PsdCntrl rule{};
   rule.observer = {(in.Byte() & 7) ? client : static_cast<OID>(in.Word()), 21 + in.Byte() % 2};
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxtest::SensingRig rig;
   static qbxfuzz::TailRegion frames(rig.kernel, 20480);
   static qbxfuzz::TailRegion rules(rig.kernel, 64);
-  qbxfuzz::InputReader in(data, size);
+  qbxfuzz::FuzzInput in(data, size);
   rig.design = (in.Byte() & 1) ? "QBX-120" : "QBX-110";
   const OSystemEvent event(0, nullptr, 0);
   Rangix r;

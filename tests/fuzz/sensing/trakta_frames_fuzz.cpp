@@ -7,7 +7,7 @@
 
 namespace {
 
-void ImageRecord(traktatest::TraktaRig& rig, qbxfuzz::InputReader& in, qbxfuzz::TailRegion& region) {
+void ImageRecord(traktatest::TraktaRig& rig, qbxfuzz::FuzzInput& in, qbxfuzz::TailRegion& region) {
   const bool colour = in.Byte() & 1;
   ONotifyMessage m = region.Notice(colour ? traktatest::kChromixReady : traktatest::kMdtReady,
                                    in.Block(256));

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "host/sysobj/designedrobot/designed_robot_requests.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qbxfuzz::InputReader in(data, size);
+  qbxfuzz::FuzzInput in(data, size);
   const std::string design = (in.Byte() & 1) ? "QBX-120" : "QBX-110";
   while (!in.Done()) {
     const int32_t selector = in.Byte() % 20;

@@ -14,7 +14,7 @@
 
 #include "host/sysobj/filesystem/fsm_requests.h"
 #include "services/ofs/ofs_records.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ uint8_t* MapRegion(MemoryRegionID id, uint32_t size) {
   return regions[which - 1].data();
 }
 
-void PutName(qbxfuzz::InputReader& in, uint8_t* field) {
+void PutName(qbxfuzz::FuzzInput& in, uint8_t* field) {
   std::string name;
   for (int n = in.Byte() % 8; n > 0; --n) name += kPieces[in.Byte() % std::size(kPieces)];
   std::memset(field, 0, ofs::kNameSize);
@@ -73,7 +73,7 @@ void CheckConfined(const fsm::FileStore& store, const std::vector<uint8_t>& requ
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Box().Clear();
-  qbxfuzz::InputReader in(data, size);
+  qbxfuzz::FuzzInput in(data, size);
   fsm::FileStore store(Box().root);
   fsm::RequestHandler handler(store, &MapRegion);
   for (int steps = 0; !in.Done() && steps < 64; ++steps) {

@@ -7,11 +7,11 @@
 
 #include "host/sysobj/powermanager/power_manager_state.h"
 #include "services/pm/pm_records.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr OID kSenders[2] = {120, 130};
-  qbxfuzz::InputReader in(data, size);
+  qbxfuzz::FuzzInput in(data, size);
   powermanager::PowerManagerState state;
   uint64_t now = 0;
   for (int steps = 0; !in.Done() && steps < 200; ++steps) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/sysobj/servicemanager/service_registry.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ Record Decode(const std::vector<uint8_t>& bytes) {
   return record;
 }
 
-std::vector<uint8_t> Registration(qbxfuzz::InputReader& in, OID sender) {
+std::vector<uint8_t> Registration(qbxfuzz::FuzzInput& in, OID sender) {
   if (in.Byte() & 1) return in.Block(sizeof(ORegisterServiceEntryRequest));
   ORegisterServiceEntryRequest r{};
   r.type = 9;
@@ -43,7 +43,7 @@ std::vector<uint8_t> Registration(qbxfuzz::InputReader& in, OID sender) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qbxfuzz::InputReader in(data, size);
+  qbxfuzz::FuzzInput in(data, size);
   sysobj::ServiceRegistry registry;
   registry.Configure({{kNames[0], kNames[1]}, {kNames[2], kNames[3]}, {kNames[2], kNames[1]}});
   std::string why;

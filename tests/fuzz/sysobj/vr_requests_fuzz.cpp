@@ -9,13 +9,13 @@
 #include "host/robot/vr_requests.h"
 #include "services/vectors/vector_layout.h"
 #include "services/vr/vr_records.h"
-#include "tests/fuzz/input_reader.h"
+#include "tests/fuzz/fuzz_input.h"
 
 namespace {
 
 // A command vector: raw bytes, or a well-formed vector whose items are bound to primitives of the
 // model, with a few words overwritten and the end possibly cut.
-std::vector<uint8_t> CommandVector(qbxfuzz::InputReader& in, const robot::Model& model) {
+std::vector<uint8_t> CommandVector(qbxfuzz::FuzzInput& in, const robot::Model& model) {
   if ((in.Byte() & 1) == 0) return in.Block(8000);
   const uint32_t items = in.Byte() % 24;
   std::vector<uint8_t> bytes(vec::CommandVectorSize(items), 0);
@@ -45,14 +45,14 @@ std::vector<uint8_t> CommandVector(qbxfuzz::InputReader& in, const robot::Model&
   return bytes;
 }
 
-std::vector<uint8_t> Request(qbxfuzz::InputReader& in, const robot::Model& model) {
+std::vector<uint8_t> Request(qbxfuzz::FuzzInput& in, const robot::Model& model) {
   if (in.Byte() & 1) return in.Block(300);
   OVRControlMessage control{};
   control.type = vr::kTypeControl;
   control.command = static_cast<int32_t>(in.Half());
   control.size = (in.Byte() & 7) ? in.Byte() % (vr::kControlDataSize + 1) : static_cast<int32_t>(in.Word());
   const std::vector<uint8_t> body = in.Block(vr::kControlDataSize);
-  std::memcpy(control.data, body.data(), body.size());
+  if (!body.empty()) std::memcpy(control.data, body.data(), body.size());
   const int32_t id = model.primitives[in.Byte() % model.primitives.size()].id;
   std::memcpy(control.data, &id, sizeof id);
   std::vector<uint8_t> bytes(sizeof control);
@@ -63,7 +63,7 @@ std::vector<uint8_t> Request(qbxfuzz::InputReader& in, const robot::Model& model
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qbxfuzz::InputReader in(data, size);
+  qbxfuzz::FuzzInput in(data, size);
   const robot::Model& model = *robot::ModelByDesign((in.Byte() & 1) ? "QBX-120" : "QBX-110");
   robot::SimulatedRobot sim(model, nullptr);
   std::vector<std::vector<uint8_t>> queued;  // a region stays with the robot until played

@@ -57,8 +57,6 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
       {"limit files 3\n",
        "line 1: unknown limit 'files' (regions, region-bytes, messages, reply-boxes, timers)"},
       {"limit timers -1\n", "line 1: limit timers is a number"},
-      {"", "no program"},
-      {"# only a comment\nmodel QBX-120\n", "no program"},
       {"counters maybe\n", "line 1: counters is on or off"},
   };
   for (const auto& c : cases) {

@@ -44,9 +44,9 @@ TEST_F(CalibrationTest, JointsAndSensorsTakeCalibrations) {
   EXPECT_EQ(trace.str(),
             "tick,kind,subject,a,b,c,d,e,f\n"
             "0,calibrate,PRM:/r2/c1-Joint2:j1,512,-5,700,-100,100\n"
-            "0,calibrate,PRM:/r1/c1/c2/c3/p1-Sensor:p1,513,10,20,-40,50\n"
-            "0,calibrate,PRM:/a1-Sensor:a1,514,0,512,-9,9\n"
-            "0,calibrate,PRM:/r2/c1/c2/c3/c4-SensorSwitch:s1,513,0,0,0,1\n");
+            "0,calibrate,PRM:/r1/c1/c2/c3/d1-Distance:d1,513,10,20,-40,50\n"
+            "0,calibrate,PRM:/b1-Accel:x,514,0,512,-9,9\n"
+            "0,calibrate,PRM:/r2/c1/c2/c3/c4-PawSwitch:s1,513,0,0,0,1\n");
 }
 
 TEST_F(CalibrationTest, OtherPrimitivesAndShortRecordsAreRefused) {

@@ -41,22 +41,22 @@ TEST(CameraSceneTest, VerbsPlaceMoveAndClearBalls) {
     std::vector<Probe> probes;
   } cases[] = {
       {"a named ball of radius 5 by default",
-       {"at 0ms ball x=40 y=30 colour=pink"},
-       {{40, 30, "140,200,150"}, {45, 30, "140,200,150"}, {46, 30, "16,128,128"},
-        {40, 35, "140,200,150"}, {40, 36, "16,128,128"}}},
+       {"at 0ms ball x=40 y=30 colour=orange"},
+       {{40, 30, "160,190,80"}, {45, 30, "160,190,80"}, {46, 30, "16,128,128"},
+        {40, 35, "160,190,80"}, {40, 36, "16,128,128"}}},
       {"a numbered colour, radius and background",
        {"at 0ms scene background=grey", "at 0ms ball x=10 y=10 colour=1,2,3 radius=1"},
        {{10, 11, "1,2,3"}, {11, 11, "100,128,128"}}},
       {"the same id again moves the ball and takes its new colour",
-       {"at 0ms ball x=40 y=30 colour=pink id=3", "at 8ms ball x=60 y=20 colour=blue id=3"},
+       {"at 0ms ball x=40 y=30 colour=orange id=3", "at 8ms ball x=60 y=20 colour=blue id=3"},
        {{40, 30, "16,128,128"}, {60, 20, "90,100,190"}}},
       {"a later id covers an earlier one",
-       {"at 0ms ball x=40 y=30 colour=pink id=2", "at 0ms ball x=42 y=30 colour=green id=1"},
-       {{44, 30, "140,200,150"}, {40, 30, "140,200,150"}}},
+       {"at 0ms ball x=40 y=30 colour=orange id=2", "at 0ms ball x=42 y=30 colour=green id=1"},
+       {{44, 30, "160,190,80"}, {40, 30, "160,190,80"}}},
       {"clear removes every ball and keeps the background",
-       {"at 0ms scene background=orange", "at 0ms ball x=40 y=30 colour=pink id=1",
+       {"at 0ms scene background=grey", "at 0ms ball x=40 y=30 colour=orange id=1",
         "at 0ms ball x=50 y=30 colour=blue id=2", "at 8ms scene clear=balls"},
-       {{40, 30, "160,190,80"}, {50, 30, "160,190,80"}}},
+       {{40, 30, "100,128,128"}, {50, 30, "100,128,128"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,11 +70,12 @@ TEST(CameraSceneTest, VerbsPlaceMoveAndClearBalls) {
 TEST(CameraSceneTest, BadArgumentsChangeNothing) {
   const char* refused[] = {
       "at 0ms ball x=40 y=30 colour=purple",       "at 0ms ball x=40 y=30 colour=1,2",
+      "at 0ms ball x=40 y=30 colour=pink",  // no such name
       "at 0ms ball x=40 y=30 colour=1,2,256",      "at 0ms ball x=40 y=30 colour=1,2,3,",
-      "at 0ms ball x=4a y=30 colour=pink",         "at 0ms ball x=40 y=30 colour=pink radius=-1",
-      "at 0ms ball x=40 y=30 colour=pink id=-2",   "at 0ms ball x=99999 y=30 colour=pink",
+      "at 0ms ball x=4a y=30 colour=orange",         "at 0ms ball x=40 y=30 colour=orange radius=-1",
+      "at 0ms ball x=40 y=30 colour=orange id=-2",   "at 0ms ball x=99999 y=30 colour=orange",
       "at 0ms scene",                              "at 0ms scene clear=all",
-      "at 0ms scene background=pink clear=some",
+      "at 0ms scene background=orange clear=some",
   };
   for (const char* line : refused) {
     SCOPED_TRACE(line);
@@ -85,10 +86,10 @@ TEST(CameraSceneTest, BadArgumentsChangeNothing) {
 }
 
 TEST(CameraSceneTest, TheParserKnowsTheSceneVerbs) {
-  EXPECT_TRUE(scenario::Parse("at 0ms ball x=1 y=2 colour=pink id=1 radius=3").ok());
+  EXPECT_TRUE(scenario::Parse("at 0ms ball x=1 y=2 colour=orange id=1 radius=3").ok());
   EXPECT_TRUE(scenario::Parse("at 0ms scene background=grey clear=balls").ok());
-  EXPECT_EQ(scenario::Parse("at 0ms ball x=1 colour=pink").error, "line 1: verb 'ball' needs key 'y'");
-  EXPECT_EQ(scenario::Parse("at 0ms scene colour=pink").error,
+  EXPECT_EQ(scenario::Parse("at 0ms ball x=1 colour=orange").error, "line 1: verb 'ball' needs key 'y'");
+  EXPECT_EQ(scenario::Parse("at 0ms scene colour=orange").error,
             "line 1: verb 'scene' takes no key 'colour'");
 }
 
@@ -110,13 +111,13 @@ class RobotCameraTest : public ::testing::Test {
   int32_t SetTables(int32_t id) {
     return sim.Control(velor::kSetCdtVector, reinterpret_cast<uint8_t*>(&id), 4, nullptr, 0);
   }
-  // A colour table vector whose first record gives channel 1 band 1 190..210, band 2 140..160.
+  // A colour table vector whose first record gives channel 1 band 1 180..200, band 2 70..90.
   std::vector<uint8_t> TableVector() {
     std::vector<uint8_t> v(vec::CdtVectorSize(), 0);
     vec::Header(v.data())->numItemsInUse = 1;
     OCdtRecord record{};
     record.channelMask = 1u << 1;
-    for (uint32_t& row : record.rows) row = 0xD2BEA08Cu;
+    for (uint32_t& row : record.rows) row = 0xC8B45A46u;
     std::memcpy(v.data() + vec::kHeaderSize, &record, sizeof record);
     return v;
   }
@@ -133,7 +134,7 @@ TEST_F(RobotCameraTest, TablesComeFromTheRegionTheControlNames) {
     *size = id == 77 ? tables.size() : 64;
     return id == 77 || id == 78 ? tables.data() : nullptr;
   });
-  ASSERT_TRUE(sim.Apply(Event("at 0ms ball x=40 y=30 colour=pink")));
+  ASSERT_TRUE(sim.Apply(Event("at 0ms ball x=40 y=30 colour=orange")));
   EXPECT_EQ(Plane(Frame(), 40, 30), 0);
   EXPECT_EQ(SetTables(79), 4);  // not attached
   EXPECT_EQ(SetTables(78), 4);  // smaller than a colour table vector
@@ -156,7 +157,7 @@ TEST_F(RobotCameraTest, TheHeadJointsMoveTheView) {
     return tables.data();
   });
   ASSERT_EQ(SetTables(1), 0);
-  ASSERT_TRUE(sim.Apply(Event("at 0ms ball x=40 y=30 colour=pink radius=0")));
+  ASSERT_TRUE(sim.Apply(Event("at 0ms ball x=40 y=30 colour=orange radius=0")));
   struct Case {
     const char* j2;
     const char* j1;
@@ -184,12 +185,12 @@ TEST_F(RobotCameraTest, TheHeadJointsMoveTheView) {
 
 TEST_F(RobotCameraTest, SceneEventsAreTraced) {
   sim.Tick();
-  ASSERT_TRUE(sim.Apply(Event("at 8ms ball x=40 y=30 colour=pink id=2")));
+  ASSERT_TRUE(sim.Apply(Event("at 8ms ball x=40 y=30 colour=orange id=2")));
   ASSERT_FALSE(sim.Apply(Event("at 8ms ball x=40 y=30 colour=mauve")));
   ASSERT_TRUE(sim.Apply(Event("at 8ms scene clear=balls")));
   EXPECT_EQ(trace.str(),
             "tick,kind,subject,a,b,c,d,e,f\n"
-            "1,event,ball,ball x=40 y=30 colour=pink id=2\n"
+            "1,event,ball,ball x=40 y=30 colour=orange id=2\n"
             "1,event,scene,scene clear=balls\n");
   EXPECT_TRUE(robot::SimulatedRobot::Owns("ball"));
   EXPECT_TRUE(robot::SimulatedRobot::Owns("scene"));

@@ -17,7 +17,7 @@ namespace {
 constexpr OID kRobot = 70;
 constexpr OID kDesigned = 71;
 
-class VrRoundTripTest : public ::testing::TestWithParam<const char*> {
+class VrRoundTripTest : public ::testing::TestWithParam<std::string> {
  protected:
   VrRoundTripTest() : sim(*robot::ModelByDesign(GetParam()), nullptr) {
     kernel.names["OVirtualRobot"] = {kRobot, 0};

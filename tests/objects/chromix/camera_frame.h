@@ -1,5 +1,5 @@
-// A camera frame vector for the tests: the colour layer (format 19) and the detection plane
-// (format 20) of one size, laid out the way the camera writes them.
+// A camera frame vector for the tests: the colour layer (format 19, or 24 with six bands a row)
+// and the detection plane (format 20) of one size, laid out the way the camera writes them.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,13 @@ namespace chromixtest {
 
 class CameraFrame {
  public:
-  CameraFrame(int width, int height, int32_t frameNumber = 0) : width_(width), height_(height) {
-    const uint32_t colourBytes = FbkLayerBytes(kFbkFormatThreeBands, width, height);
+  CameraFrame(int width, int height, int32_t frameNumber = 0,
+              int32_t colourFormat = kFbkFormatThreeBands)
+      : width_(width), height_(height), bands_(colourFormat == kFbkFormatSixBands ? 6 : 3) {
+    const uint32_t colourBytes = FbkLayerBytes(colourFormat, width, height);
     const uint32_t planeBytes = FbkLayerBytes(kFbkFormatPlane, width, height);
     bytes_.assign(kFbkHeaderAndLayersSize + colourBytes + planeBytes, 0);
-    OFbkImageInfo colour{kFbkFormatThreeBands, 0, frameNumber, kFbkHeaderAndLayersSize,
+    OFbkImageInfo colour{colourFormat, 0, frameNumber, kFbkHeaderAndLayersSize,
                          colourBytes, width, height, 0};
     OFbkImageInfo plane{kFbkFormatPlane, 0, frameNumber, kFbkHeaderAndLayersSize + colourBytes,
                         planeBytes, width, height, 0};
@@ -33,8 +35,9 @@ class CameraFrame {
     std::memcpy(bytes_.data() + kFbkLayerInfoOffset + i * sizeof info, &info, sizeof info);
   }
 
+  // Band 0 to 2, or, in a six-band row, its fourth to sixth slice (3 to 5).
   uint8_t& Band(int band, int row, int x) {
-    return bytes_[Layer(kFbkColourLayer).dataOffset + row * 3 * width_ + band * width_ + x];
+    return bytes_[Layer(kFbkColourLayer).dataOffset + row * bands_ * width_ + band * width_ + x];
   }
   uint8_t& Plane(int row, int x) {
     return bytes_[Layer(kFbkDetectionLayer).dataOffset + row * width_ + x];
@@ -70,6 +73,7 @@ class CameraFrame {
  private:
   int width_;
   int height_;
+  int bands_;
   std::vector<uint8_t> bytes_;
 };
 

@@ -274,4 +274,57 @@ TEST_F(ChromixObject, FramesWhoseLayersDoNotFitAreNotMeasured) {
   }
 }
 
+// A six-band colour layer is measured like a three-band one: the same scene gives the same
+// result, whatever the three further bands hold.
+TEST_F(ChromixObject, ASixBandColourLayerIsMeasuredLikeAThreeBandOne) {
+  auto scene = [](int32_t format) {
+    CameraFrame frame(40, 31, 900, format);
+    frame.FillBand(0, 100);
+    frame.FillBand(1, 0x40);
+    frame.FillBand(2, 0x60);
+    if (format == kFbkFormatSixBands) {
+      for (int slice = 3; slice < 6; ++slice) frame.FillBand(slice, 0xee);
+    }
+    frame.MarkBlob(5, 10, 15, 12, 20);
+    frame.SetTag(0x42u, 60u << 8, 0);
+    return frame;
+  };
+  std::vector<CdtResults> got[2];
+  const int32_t formats[2] = {kFbkFormatThreeBands, kFbkFormatSixBands};
+  for (int f = 0; f < 2; ++f) {
+    SCOPED_TRACE(formats[f]);
+    rig.kernel.sent.clear();
+    Chromix fresh;
+    ASSERT_EQ(fresh.DoInit(kEvent), 0);
+    rig.ConnectObserver(fresh.command, kClient);
+    rig.ConnectObserver(fresh.image, kCamera);
+    OControlMessage sub;
+    sub.command = objcommCMD_ADD;
+    sub.observer = {kTracker, 21};
+    std::strcpy(sub.name, "Channel5");
+    rig.kernel.sender = {kTracker, 0};
+    fresh.results.ControlHandler(sub, static_cast<unsigned long>(fresh.ControlResults(7, sub)));
+    rig.AssertReady(fresh.results, kTracker);
+    const CdtCntrl table = Command(0, 5);
+    ONotifyMessage c = rig.Notification(kClient, &table, sizeof table);
+    rig.kernel.sender = {kClient, 0};
+    fresh.ReceiveCommand(&c);
+    CameraFrame frame = scene(formats[f]);
+    ONotifyMessage m = rig.Notification(kCamera, frame.Bytes().data(),
+                                        static_cast<uint32_t>(frame.Bytes().size()));
+    fresh.ReceiveImage(&m);
+    got[f] = ReceivedBy(kTracker);
+    ASSERT_EQ(got[f].size(), 1u);
+    EXPECT_EQ(got[f][0].frameNumber, 900);
+    EXPECT_EQ(got[f][0].status, 5);
+    EXPECT_EQ(got[f][0].centreBand0, 100);
+    EXPECT_EQ(got[f][0].centreBand1, 0x40);
+    EXPECT_EQ(got[f][0].centreBand2, 0x60);
+    EXPECT_NE(got[f][0].pixelCount, 0);
+    EXPECT_EQ(rig.ReadiesTo(kCamera).back(), objcommASSERT_READY);
+  }
+  ASSERT_EQ(got[1].size(), 1u);
+  EXPECT_EQ(std::memcmp(&got[0][0], &got[1][0], sizeof(CdtResults)), 0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/runtime/comm/comm_kernel.h"
@@ -236,8 +237,10 @@ TEST_F(Subject, ReadyRefusals) {
 TEST_F(Subject, SkipOneCarriesEveryOtherCycle) {
   ASSERT_EQ(Control(objcommCMD_ADD, kObserver, 1, 1, 3), 0);
   ASSERT_EQ(Ready(objcommASSERT_READY), 0);
-  std::string delivered;
+  std::string delivered, foretold;
   for (char c : std::string("abcdef")) {
+    // The subject's owner can tell beforehand which cycles carry data (and skip making it).
+    if (std::as_const(subject).findObserver(kObserver)->Record().TakesNextData()) foretold += c;
     Cycle(c);
     if (kernel.sent.size() == 1) {
       std::vector<ORegionHandle> handles;
@@ -247,6 +250,7 @@ TEST_F(Subject, SkipOneCarriesEveryOtherCycle) {
     }
   }
   EXPECT_EQ(delivered, "bdf");
+  EXPECT_EQ(foretold, "bdf");
 }
 
 TEST_F(Subject, DeassertClearsTheBufferAndStopsQueueing) {
@@ -260,6 +264,7 @@ TEST_F(Subject, DeassertClearsTheBufferAndStopsQueueing) {
   EXPECT_EQ(data.Region()->NumberOfReference(), 1);
   EXPECT_EQ(subject.ReadyStatus(kObserver), -1);
   EXPECT_EQ(subject.RemainBuffer(kObserver), 13);
+  EXPECT_FALSE(std::as_const(subject).findObserver(kObserver)->Record().TakesNextData());
   subject.SetData(kObserver, data);
   EXPECT_EQ(data.Region()->NumberOfReference(), 1);
   EXPECT_EQ(subject.IsAllReady(), 0 + 0);  // deasserted observers neither count nor block

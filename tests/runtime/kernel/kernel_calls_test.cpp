@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "runtime/kernel/podule_glue.h"
 #include "tests/support/fake_kernel.h"
 
 namespace {
@@ -55,6 +58,22 @@ TEST(KernelCalls, ReceiveReturnsTheBlockStatus) {
   EXPECT_EQ(Receive({1, 0}, buf, sizeof buf, &got, nullptr), 24);
   EXPECT_EQ(got, 4u);
   EXPECT_EQ(buf[3], 0xab);
+}
+
+// The glue calls slots 0 and 1 with 0, and neither while the caller flags are set.
+TEST(KernelCalls, PoduleGlueRunsThePoduleConstructorsAndDestructorsWhileTheFlagsAreZero) {
+  qbxtest::FakeKernel kernel;
+  ASSERT_EQ(Sorlan_Podule_Caller_Flags, 0u);
+  {
+    Sorlan_Podule_ZELKOPodule_ctor_ glue;
+    EXPECT_EQ(kernel.log, std::vector<std::string>{"PoduleCtors 0"});
+  }
+  EXPECT_EQ(kernel.log, (std::vector<std::string>{"PoduleCtors 0", "PoduleDtors 0"}));
+  kernel.log.clear();
+  Sorlan_Podule_Caller_Flags = 1;
+  { Sorlan_Podule_ZELKOPodule_ctor_ glue; }
+  Sorlan_Podule_Caller_Flags = 0;
+  EXPECT_TRUE(kernel.log.empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -59,6 +60,32 @@ TEST(DataArchiveVerify, NeverReadsPastTheGivenSize) {
   uint32_t one = 1;
   std::memcpy(cut.data() + 8, &one, 4);
   EXPECT_FALSE(ODataArchive::Verify(cut.data(), cut.size()));
+}
+
+// The readers hand out archive start + offset, so an entry whose data does not lie inside the block
+// fails the archive even when the sizes add up.
+TEST(DataArchiveVerify, EveryEntrysDataLiesInsideTheBlock) {
+  std::vector<uint8_t> block = BuildArchive({{"LED", "A", Bytes("abcd")}, {"WAVE", "B", Bytes("xy")}});
+  const size_t firstOffset = 64 + offsetof(ODataArchiveEntry, offset);
+  const size_t secondOffset = firstOffset + sizeof(ODataArchiveEntry);
+  const struct {
+    size_t field;
+    uint32_t offset;
+    bool accepted;
+  } cases[] = {
+      {firstOffset, 64 + 288, true},          // as built
+      {secondOffset, 64 + 288 + 4, true},     // as built: its last byte is the block's last
+      {secondOffset, 64 + 288 + 5, false},    // one byte past the end
+      {firstOffset, 100000, false},
+      {firstOffset, 0xFFFFFFFFu, false},      // offset + size wraps 32 bits
+      {firstOffset, 0, true},                 // inside, though over the table of contents
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::vector<uint8_t> changed = block;
+    std::memcpy(changed.data() + c.field, &c.offset, 4);
+    EXPECT_EQ(ODataArchive::Verify(changed.data(), changed.size()), c.accepted);
+  }
 }
 
 TEST(DataArchiveVerify, SizeCountsTheEntrySizeWord) {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "services/vectors/vector_layout.h"
+#include "services/vectors/vector_data.h"
 #include "tests/support/fake_kernel.h"
 
 namespace {
@@ -48,6 +48,12 @@ TEST_F(DataVectorsTest, CommandVectorLayout) {
     EXPECT_EQ(info->dataOffset, dataAt[i]);
     EXPECT_EQ(info->dataSize, 128u);
   }
+  auto* vector = static_cast<OCommandVectorData*>(base);
+  EXPECT_EQ(vector->GetInfo(2), vec::ItemInfo(base, 2));
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(vector->GetData(2)) - static_cast<uint8_t*>(base), 544);
+  EXPECT_EQ(vector->GetInfo(3), nullptr);
+  EXPECT_EQ(vector->GetInfo(-1), nullptr);
+  EXPECT_EQ(vector->GetData(3), nullptr);
 }
 
 TEST_F(DataVectorsTest, RegionSizesArePageRounded) {
@@ -71,7 +77,11 @@ TEST_F(DataVectorsTest, RegionSizesArePageRounded) {
     EXPECT_EQ(vec::Header(base)->regionSize, c.size);
     EXPECT_EQ(kernel.regions[id].memory.size(), c.size);
   }
-  const auto* last = vec::ItemInfo(base, 30);
+  auto* sensor = static_cast<OSensorFrameVectorData*>(base);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(sensor->GetData(30)) - static_cast<uint8_t*>(base),
+            192 + 32 * 31 + 256 * 30);
+  EXPECT_EQ(sensor->GetData(31), nullptr);
+  const auto* last = sensor->GetInfo(30);
   EXPECT_EQ(last->frameSize, 16u);
   EXPECT_EQ(last->dataSize, 256u);
   EXPECT_EQ(last->dataOffset, 192u + 32 * 31 + 256 * 30);
@@ -84,14 +94,17 @@ TEST_F(DataVectorsTest, ColourTableVectorHasEightUnsetTables) {
   EXPECT_EQ(h->regionSize, 4096u);
   EXPECT_EQ(h->infoSize, 144u);
   EXPECT_EQ(h->numItems, 8);
-  const auto* records =
-      reinterpret_cast<const OCdtRecord*>(static_cast<uint8_t*>(base) + 192);
+  auto* vector = static_cast<OCdtVectorData*>(base);
   for (int i = 0; i < 8; ++i) {
-    EXPECT_EQ(records[i].dataType, 21);
-    EXPECT_EQ(records[i].primitiveID, -1);
-    EXPECT_EQ(records[i].channelMask, 0u);
-    for (uint32_t row : records[i].rows) EXPECT_EQ(row, 0x80808080u);
+    const OCdtRecord* record = vector->GetInfo(i);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(record) - static_cast<uint8_t*>(base), 192 + 144 * i);
+    EXPECT_EQ(record->dataType, 21);
+    EXPECT_EQ(record->primitiveID, -1);
+    EXPECT_EQ(record->channelMask, 0u);
+    for (uint32_t row : record->rows) EXPECT_EQ(row, 0x80808080u);
   }
+  EXPECT_EQ(vector->GetInfo(8), nullptr);
 }
 
 TEST_F(DataVectorsTest, SoundVectorPadsToThirtyTwo) {
@@ -115,12 +128,16 @@ TEST_F(DataVectorsTest, SoundVectorPadsToThirtyTwo) {
     EXPECT_EQ(id, robotRegion);
     EXPECT_EQ(vec::Header(base)->reserved1, 77);
     EXPECT_EQ(vec::Header(base)->type, 1026);
-    const auto* infos =
-        reinterpret_cast<const OSoundItemInfo*>(static_cast<uint8_t*>(base) + 192);
-    EXPECT_EQ(infos[1].paddedSize, c.p);
-    EXPECT_EQ(infos[1].dataOffset, 192 + 128 + c.p);
-    EXPECT_EQ(infos[1].dataSize, c.s);
-    EXPECT_EQ(infos[1].field[2], 8000);
+    auto* vector = static_cast<OSoundVectorData*>(base);
+    const OSoundItemInfo* info = vector->GetInfo(1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(info) - static_cast<uint8_t*>(base), 192 + 64);
+    EXPECT_EQ(info->paddedSize, c.p);
+    EXPECT_EQ(info->dataOffset, 192 + 128 + c.p);
+    EXPECT_EQ(vector->GetData(1) - static_cast<uint8_t*>(base), 192 + 128 + c.p);
+    EXPECT_EQ(info->dataSize, c.s);
+    EXPECT_EQ(info->field[2], 8000);
+    EXPECT_EQ(vector->GetInfo(2), nullptr);
     int32_t sizeAsked;
     std::memcpy(&sizeAsked, requests.back().data() + 32, 4);
     EXPECT_EQ(sizeAsked, 4096);  // (128 + 64) * 2 + 192, page-rounded
@@ -175,6 +192,24 @@ TEST_F(DataVectorsTest, DeleteOwnVectorReportsFailure) {
   EXPECT_EQ(VELOR::DeleteCdtVectorData(9999), 2);
   EXPECT_EQ(kernel.console,
             "[oid:00000064,prio:1] VELOR::DeleteCdtVectorData() : DeleteSharedMemoryRegion() error 1\n");
+}
+
+// The robot-made regions are read through their types: a camera frame's layer records follow the
+// header (record 1 at 224, record 3 at 288); the other two carry only the header.
+TEST(DataVectorTypes, RobotMadeRegionsAreReadThroughTheirTypes) {
+  alignas(8) uint8_t bytes[1024] = {};
+  const OFbkImageInfo plane{kFbkFormatPlane, 0, 12, 600, 40, 8, 5, 0};
+  std::memcpy(bytes + 288, &plane, sizeof plane);
+  auto* frame = reinterpret_cast<OFbkImageVectorData*>(bytes);
+  EXPECT_EQ(reinterpret_cast<uint8_t*>(frame->GetInfo(1)) - bytes, 224);
+  EXPECT_EQ(frame->GetInfo(3)->frameNumber, 12);
+  EXPECT_EQ(frame->GetData(3) - bytes, 600);
+  EXPECT_EQ(frame->GetInfo(4), nullptr);
+  EXPECT_EQ(frame->GetData(-1), nullptr);
+  const int32_t id = 77;
+  std::memcpy(bytes, &id, sizeof id);
+  EXPECT_EQ(reinterpret_cast<OPrimitiveMapData*>(bytes)->vectorInfo.memoryRegionID, 77);
+  EXPECT_EQ(reinterpret_cast<OCPCTreeData*>(bytes)->vectorInfo.memoryRegionID, 77);
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ TEST(GaitraSystem, StopEndsAWalkAndEmergencyStopHoldsThePose) {
 // on both models. The kick of leg 0 (walk word 0xf1.., kick angle 0.5) winds up for 400 ms,
 // draws the leg through in 400 ms and strikes for 800 ms; the strike's sideways angle -0.5 goes
 // beyond the joint's limit of -10 degrees, as kick angles do.
-class GaitraTour : public ::testing::TestWithParam<const char*> {};
+class GaitraTour : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(GaitraTour, EveryRegisteredMotionIsReachable) {
   const auto run = BootGaitra(GetParam(),
@@ -203,7 +203,7 @@ struct PawCase {
 
 void PrintTo(const PawCase& c, std::ostream* out) { *out << "paws " << c.paws; }
 
-class GaitraGaitLevel : public ::testing::TestWithParam<std::tuple<PawCase, const char*>> {};
+class GaitraGaitLevel : public ::testing::TestWithParam<std::tuple<PawCase, std::string>> {};
 
 TEST_P(GaitraGaitLevel, FollowsThePawSwitchesOfTheModel) {
   const auto& [c, model] = GetParam();

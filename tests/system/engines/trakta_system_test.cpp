@@ -44,7 +44,7 @@ qbxtest::BootRun BootTrakta(const std::string& model, const std::string& scenari
 // motion moves from the measured head to its posture's angles in 500 ms of sensor frames and
 // ends on them exactly (j1 -575958, -174532, -261799 and 0; j2 and j3 0); the next ...ToStay holds
 // the newest measured angles. TRAKTA looks at no robot model: both models play the same.
-class TraktaPostures : public ::testing::TestWithParam<const char*> {};
+class TraktaPostures : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TraktaPostures, EachPostureEndsOnItsHeadAngles) {
   const auto run = BootTrakta(GetParam(),

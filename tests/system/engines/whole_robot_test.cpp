@@ -2,6 +2,9 @@
 // and SWAYKA (tail), Rangix, Gravix and Chromix, the simulated robot and the scripted client, wired
 // by config/connect/robot-qbx110.conf or robot-qbx120.conf and playing the main job's scenario.
 //
+// POSTRA's part comes first and is the same on both models: sit, an emergency stop half-way, lie
+// down, the fall-down posture, and the get-up from the side that ends upright (kWholeBody and the
+// ReactiveGU lines), with nothing on POSTRA's console.
 // After POSTRA's part the robot stands (whole body "oStanding"); the base posture row "oStanding"
 // in every network (flashcard/VELOR/MW/DATA/P/BASEPOS.CFG) puts the parts there too, so the walk,
 // the head move and the tail swing start at once, side by side. On a QBX-120 the tail network is

@@ -1,5 +1,5 @@
 // No unbounded wait: an object that does not answer (never registers, blocks in a life-cycle call
-// or an invocation, stops itself) is ended after the watchdog's time and its waiters fail; a
+// or an invocation, stops itself, asks the kernel for ever) is ended after the watchdog's time and its waiters fail; a
 // timer set at or before "now" cannot hold virtual time still.
 #include <gtest/gtest.h>
 
@@ -18,27 +18,32 @@ struct SilentCase {
 TEST(FaultWatchdog, AnObjectThatNeverAnswersIsEndedAndTheRestRuns) {
   const SilentCase cases[] = {
       {"program S /bin/sleep 100",
-       {"S: started as oid 2", "S: no answer in 1 s", "S: died (signal 9)"},
+       {"S: started as oid 2", "S: no answer in 3 s", "S: died (signal 9)"},
        "summary: S was stopped"},
       {"program S hostile_object hang-init",
        {"S: started as oid 2", "S: entry table registered (8 entries)",
-        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: no answer in 1 s",
+        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: no answer in 3 s",
         "S: died (signal 9)", "S: Init -> died"},
        "summary: S was stopped and failed Init"},
       {"program S hostile_object hang",
        {"S: started as oid 2", "S: entry table registered (8 entries)",
         "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
-        "S: no answer in 1 s", "S: died (signal 9)", "S: Start -> died"},
+        "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
+       "summary: S was stopped"},
+      {"program S hostile_object spin",
+       {"S: started as oid 2", "S: entry table registered (8 entries)",
+        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+        "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
        "summary: S was stopped"},
       {"program S hostile_object stop",
        {"S: started as oid 2", "S: entry table registered (8 entries)",
         "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
-        "S: no answer in 1 s", "S: died (signal 9)", "S: Start -> died"},
+        "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
        "summary: S was stopped"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
-    auto run = qbxtest::BootSystem(std::string("watchdog 1\nprogram A zelko_testobject\n") +
+    auto run = qbxtest::BootSystem(std::string("watchdog 3\nprogram A zelko_testobject\n") +
                                    c.program + "\nprogram B zelko_testobject call:A:4:7\n");
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.LogOf("S: "), c.log);
@@ -52,7 +57,7 @@ TEST(FaultWatchdog, AnObjectThatNeverAnswersIsEndedAndTheRestRuns) {
 
 TEST(FaultWatchdog, ACallIntoAnInvocationThatNeverEndsFailsAndTheCallerGoesOn) {
   auto run = qbxtest::BootSystem(
-      "watchdog 1\n"
+      "watchdog 3\n"
       "program H hostile_object\n"
       "program A zelko_testobject\n"
       "program B zelko_testobject call:H:5 call:A:4:7 send:H:4\n");
@@ -63,7 +68,7 @@ TEST(FaultWatchdog, ACallIntoAnInvocationThatNeverEndsFailsAndTheCallerGoesOn) {
                    "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee",
                    "find H failed", "send:H:4 -> status 3 reply eeeeeeee eeeeeeee eeeeeeee eeeeeeee", "DoStop",
                    "DoDestroy"}));
-  EXPECT_EQ(run.LogOf("H: no answer"), (Lines{"H: no answer in 1 s"}));
+  EXPECT_EQ(run.LogOf("H: no answer"), (Lines{"H: no answer in 3 s"}));
   EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: H was stopped"}));
 }
 

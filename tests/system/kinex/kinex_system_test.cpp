@@ -45,16 +45,13 @@ TEST(KinexSystem, MultiArcPathReportsEachArcAndFinishesOnce) {
 }
 
 // A target already reached is finished at once without a motion or a ReportPosture; refused Moves
-// come back incomplete with their lines; an irregular type gets only its line; an invalid mask
-// drops its notification.
+// come back incomplete with their lines; an irregular type gets only its line.
 TEST(KinexSystem, ReachedTargetsAndRefusals) {
   KinexRun run = Boot(
       "at 100ms move type=after mask=0x111 name=oNeutral id=1\n"
       "at 100ms move type=after mask=0x010 name=oSitting id=2\n"
       "at 100ms move type=startpos mask=0x100 name=oFlying id=3\n"
-      "at 100ms move type=0x01010009 mask=0x100 name=oStay id=4\n"
-      "at 200ms move type=after mask=0x110 name=oStay id=5\n"
-      "at 200ms move type=after mask=0x100 name=oStay id=6\n");
+      "at 100ms move type=0x01010009 mask=0x100 name=oStay id=4\n");
   ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
   EXPECT_EQ(run.Client(),
             (Lines{"FinishCommand 0x01030002 id=2 mask=0x00000010 name=oSitting frame=0",
@@ -62,11 +59,27 @@ TEST(KinexSystem, ReachedTargetsAndRefusals) {
                    "FinishCommand 0x01030001 id=1 mask=0x00000111 name=oNeutral frame=0"}));
   EXPECT_EQ(run.Kinex(), (Lines{"Kinex::NotifyMoveAfter no entry for oSitting",
                                 "Kinex::NotifyMoveStartPos no entry for oFlying",
-                                "Kinex::NotifyMove error: irregular command",
-                                "Kinex::Notify() no support network"}));
+                                "Kinex::NotifyMove error: irregular command"}));
   for (const char* engine : {"WholeEngine", "HeadEngine", "LegsEngine", "TailEngine"}) {
     EXPECT_EQ(run.Engine(engine), Lines{}) << engine;
   }
+}
+
+// A Move with an unsupported mask between two valid ones in one notification: it comes back
+// incomplete with its line, and the commands before and after it run and finish.
+TEST(KinexSystem, AnUnsupportedMaskIsRefusedAndTheNotificationReadOn) {
+  KinexRun run = Boot(
+      "at 100ms move type=after mask=0x111 name=oSitting id=81\n"
+      "at 100ms move type=after mask=0x110 name=oSitting id=82\n"
+      "at 100ms move type=after mask=0x010 name=oStanding id=83\n");
+  ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
+  EXPECT_EQ(run.Client(),
+            (Lines{"FinishCommand 0x01030002 id=82 mask=0x00000110 name=oSitting frame=0",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSit frame=15",
+                   "FinishCommand 0x01030001 id=81 mask=0x00000111 name=oSitting frame=15",
+                   "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=SitToStand frame=18",
+                   "FinishCommand 0x01030001 id=83 mask=0x00000010 name=oStanding frame=0"}));
+  EXPECT_EQ(run.Kinex(), (Lines{"Kinex::Notify() no support network"}));
 }
 
 // Two part commands in one notification: the one created first starts first, whatever the

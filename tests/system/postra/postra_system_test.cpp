@@ -1,6 +1,8 @@
 // POSTRA on the real kernel in the whole robot (Kinex, the part engines TRAKTA, GAITRA and SWAYKA,
-// Rangix, Gravix), the simulated robot and the scripted client: what crosses the object
-// boundaries, read from the client's console and the robot's trace.
+// Rangix, Gravix), or alone under Kinex where a test plays whole-body motions only, with the
+// simulated robot and the scripted client: what crosses the object boundaries, read from the
+// client's console and the robot's trace. POSTRA's part of the main job is checked by the
+// whole-robot test (tests/system/engines/whole_robot_test.cpp).
 //
 // Trace lines read "tick,play,locator,command,measured,drive,P,I,D": the command frame a joint
 // plays at that 8 ms tick, its measured angle and drive, and the gains in force. From the neutral
@@ -42,30 +44,15 @@ qbxtest::BootRun BootScenario(const std::string& model, const std::string& scena
   return Boot(model, path, runlengthMs);
 }
 
-// POSTRA's part of the main job's scenario: sit, an emergency stop half-way, lie down, the
-// fall-down posture, and the get-up from the side that ends upright. The same on both models.
-// (The whole-robot test checks the parts' motions that follow.)
-TEST(PostraSystem, DefaultScenarioOnBothModels) {
-  const Lines expected = {
-      "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSit frame=249",
-      "FinishCommand 0x01030002 id=1 mask=0x00000111 name=oSitting frame=249",
-      "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSleep frame=1161",
-      "FinishCommand 0x01030001 id=3 mask=0x00000111 name=oSleeping frame=1161",
-      "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToFD frame=1397",
-      "FinishCommand 0x01030001 id=5 mask=0x00000111 name=oFallDown frame=1397",
-      "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=ReactiveGU frame=2009",
-      "FinishCommand 0x01030001 id=6 mask=0x00000111 name=oStanding frame=2009",
-  };
-  for (const std::string model : {"QBX-110", "QBX-120"}) {
-    SCOPED_TRACE(model);
-    const auto run = Boot(model, "{source}/config/scenarios/default.scn", 17000);
-    Lines wholeBody;
-    for (const std::string& line : run.Console("Client")) {
-      if (line.find(" mask=0x00000111 ") != std::string::npos) wholeBody.push_back(line);
-    }
-    EXPECT_EQ(wholeBody, expected);
-    EXPECT_EQ(run.Console("POSTRA"), Lines{});  // no refusals, no errors
-  }
+// POSTRA alone under Kinex, for the whole-body motions: without the part engines Kinex cannot
+// resolve its base postures (it says so on its console) but routes whole-body moves the same.
+qbxtest::BootRun BootPostraAlone(const std::string& model, const std::string& scenario,
+                                 int runlengthMs) {
+  qbxtest::RobotSetup setup;
+  setup.model = model;
+  setup.objects = {"POSTRA"};
+  setup.runlengthMs = runlengthMs;
+  return qbxtest::BootRobot(setup, scenario);
 }
 
 // NToSit frame by frame on the first head joint: the first frame moves 8/3600 of the way with
@@ -159,15 +146,15 @@ struct GetUpCase {
 
 void PrintTo(const GetUpCase& c, std::ostream* out) { *out << c.attitude; }
 
-class GetUpByAttitude : public ::testing::TestWithParam<std::tuple<GetUpCase, const char*>> {};
+class GetUpByAttitude : public ::testing::TestWithParam<std::tuple<GetUpCase, std::string>> {};
 
 TEST_P(GetUpByAttitude, PlaysTheGroupOfTheClassThenStandsUp) {
   const auto& [c, model] = GetParam();
-  const auto run = BootScenario(model,
-                                std::string("at 0ms attitude ") + c.attitude + "\n" +
-                                    "at 100ms move type=after mask=0x111 name=oStanding id=1\n"
-                                    "at 2900ms attitude roll=0 pitch=0\n",
-                                7000);
+  const auto run = BootPostraAlone(model,
+                                   std::string("at 0ms attitude ") + c.attitude + "\n" +
+                                       "at 100ms move type=after mask=0x111 name=oStanding id=1\n"
+                                       "at 2900ms attitude roll=0 pitch=0\n",
+                                   7000);
   const std::string frame = std::to_string(c.frame);
   EXPECT_EQ(run.Console("Client"),
             (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToFD frame=197",

@@ -18,6 +18,9 @@ struct ModelCase {
   Lines opens;
 };
 
+// Test listings name the model, not the bytes of the case.
+void PrintTo(const ModelCase& c, std::ostream* out) { *out << c.design; }
+
 Lines ReadLines(const std::string& path) {
   std::ifstream in(path);
   Lines lines;

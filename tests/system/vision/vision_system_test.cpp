@@ -79,12 +79,13 @@ Lines PlayOf(const qbxtest::BootRun& run, const std::string& locator) {
   return out;
 }
 
-// A pink ball of radius 5 at (60, 20): 81 pixels, hardware count 5, so pixelCount 95; its centre
-// in half pixels (120, 40) and its extent 23 x 23. A blue ball covers the image centre, and a bright
-// one (luminance 250) below the pink ball makes the brightness ratio 100 x 140 / (3 x 250 / 5) = 93.
-// At 660 ms the ball turns orange (160, 190, 80), which the first table misses.
+// A ball of colour (140, 200, 150) and radius 5 at (60, 20): 81 pixels, hardware count 5, so
+// pixelCount 95; its centre in half pixels (120, 40) and its extent 23 x 23. A blue ball covers the
+// image centre, and a bright one (luminance 250) below the first ball makes the brightness ratio
+// 100 x 140 / (3 x 250 / 5) = 93. At 660 ms the ball turns orange (160, 190, 80), which the first
+// table misses.
 const char* const kScene =
-    "at 0ms ball x=60 y=20 colour=pink\n"
+    "at 0ms ball x=60 y=20 colour=140,200,150\n"
     "at 0ms ball x=44 y=30 colour=blue radius=2 id=1\n"
     "at 0ms ball x=20 y=50 colour=250,128,128 radius=2 id=2\n"
     "at 660ms ball x=60 y=20 colour=orange\n";
@@ -151,10 +152,11 @@ TEST(VisionSystem, ChromixCommandsAndChannelResults) {
 // since the kernel says the command came from another object than the requester's, no reply goes
 // to anyone. ColourClient's own table for the same channel then finds the channel busy.
 TEST(VisionSystem, NoReplyToAnObserverOfAnotherObject) {
-  const auto run = BootChromix("at 0ms ball x=60 y=20 colour=pink\n", "cdt:200:0:2:0xD2BEA08C", 400,
+  // The table 0xC8B45A46 takes band 1 180..200 and band 2 70..90: the orange ball.
+  const auto run = BootChromix("at 0ms ball x=60 y=20 colour=orange\n", "cdt:200:0:2:0xC8B45A46", 400,
                                "vision-intruder.conf",
                                "program Intruder colour_client name:Intruder "
-                               "cdt:100:0:2:0xD2BEA08C:6:7\n");
+                               "cdt:100:0:2:0xC8B45A46:6:7\n");
   const std::string colour = " colour=16,128,128 ratio=";
   EXPECT_EQ(run.Console("ColourClient"),
             (Lines{"result frame=7 mode=4 status=6 tag=7 pixels=15 centre=0,0 size=0,0" + colour + "0",
@@ -181,7 +183,7 @@ Lines PlayAt(const qbxtest::BootRun& run, const std::string& locator, const std:
   return out;
 }
 
-// TRAKTA fed by Chromix's channel 2 turns the head toward a pink ball off the image centre; the
+// TRAKTA fed by Chromix's channel 2 turns the head toward an orange ball off the image centre; the
 // camera sees the turn, so the head stops with the ball in the dead zone. The ball then jumps and
 // the head follows; when the ball is gone, the untimed tracking ends on its 34th frame without a
 // target and Kinex, which repeats the posture's loop, starts it again.
@@ -195,14 +197,14 @@ Lines PlayAt(const qbxtest::BootRun& run, const std::string& locator, const std:
 // j2 = trunc(-164374 + 309399.21) = 145025 and j1 = trunc(150676 - 302523.67) = -151847.
 TEST(VisionSystem, TrackingTurnsTheHeadTowardTheBall) {
   const std::string scenario =
-      "at 0ms ball x=60 y=20 colour=pink\n"
+      "at 0ms ball x=60 y=20 colour=orange\n"
       "at 500ms move type=after mask=0x100 name=oCTracking id=1\n"
-      "at 1500ms ball x=30 y=40 colour=pink\n"
+      "at 1500ms ball x=30 y=40 colour=orange\n"
       "at 2500ms scene clear=balls\n";
   const std::vector<int> ticks = {71, 72, 81, 82, 90, 193, 194, 201, 202, 210, 400};
   for (const std::string model : {"QBX-110", "QBX-120"}) {
     SCOPED_TRACE(model);
-    const auto run = BootTracking(model, scenario, "cdt:100:0:2:0xD2BEA08C", 3500);
+    const auto run = BootTracking(model, scenario, "cdt:100:0:2:0xC8B45A46", 3500);
     EXPECT_EQ(run.Console("Client"),
               (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSit frame=65",
                      "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=SitToStand frame=68",

@@ -1,0 +1,4 @@
+model
+speed 3
+time slow
+runlength -1

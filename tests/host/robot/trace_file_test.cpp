@@ -1,0 +1,71 @@
+// The simulated robot's trace file: records reach the file only when the stream is flushed, whole,
+// so a process that ends between flushes leaves whole records behind.
+#include "host/robot/trace_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <ostream>
+#include <string>
+
+#include "host/robot/trace_writer.h"
+#include "tests/support/system_boot.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TraceFile, RecordsReachTheFileOnlyWhenFlushed) {
+  const std::string path = qbxtest::ScratchDirectory() + "/trace.csv";
+  std::string expected;
+  {
+    robot::TraceFile file;
+    ASSERT_TRUE(file.Open(path));
+    std::ostream stream(&file);
+    robot::TraceWriter trace(&stream);
+    trace.WriteLine("tick,kind,subject,a,b,c,d,e,f");
+    trace.Begin(0, "play").Add("PRM:/r1/c1-Joint2:j1").Add(-100000).Add(int16_t{-32768}).End();
+    EXPECT_EQ(ReadFile(path), "");
+    stream.flush();
+    expected = "tick,kind,subject,a,b,c,d,e,f\n0,play,PRM:/r1/c1-Joint2:j1,-100000,-32768\n";
+    EXPECT_EQ(ReadFile(path), expected);
+
+    // More than the memory set aside at first: nothing reaches the file before the flush.
+    const int64_t big = std::numeric_limits<int64_t>::max();
+    const int64_t small = std::numeric_limits<int64_t>::min();
+    for (int i = 0; i < 5000; ++i)
+      trace.Begin(big, "event").Add("push").Add(small).Add(uint16_t{65535}).End();
+    EXPECT_EQ(ReadFile(path), expected);
+    for (int i = 0; i < 5000; ++i)
+      expected += "9223372036854775807,event,push,-9223372036854775808,65535\n";
+    stream.flush();
+    EXPECT_EQ(ReadFile(path), expected);
+
+    trace.Begin(5, "event").Add("paw").Add("paw leg=0 state=up").End();
+    expected += "5,event,paw,paw leg=0 state=up\n";
+  }
+  // Closing writes out the rest.
+  EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST(TraceFile, OpenEmptiesAnOldFileAndRefusesAMissingFolder) {
+  const std::string path = qbxtest::ScratchDirectory() + "/old.csv";
+  qbxtest::WriteFile(path, "an older run\n");
+  robot::TraceFile file;
+  ASSERT_TRUE(file.Open(path));
+  EXPECT_EQ(ReadFile(path), "");
+  robot::TraceFile missing;
+  EXPECT_FALSE(missing.Open(qbxtest::ScratchDirectory() + "/no/such/folder/trace.csv"));
+  EXPECT_FALSE(missing.IsOpen());
+  std::ostream stream(&missing);
+  stream << "dropped\n";
+  stream.flush();  // nothing to write to: the robot runs on
+}
+
+}  // namespace
