@@ -2,7 +2,8 @@
 // to observer) and one ready (observer to subject, handing the region back) between two object
 // programs, beside a bare relay of the same run: two processes exchanging packets of the same
 // sizes (32 and 24 bytes) through a third process that only forwards them. Prints the median and
-// p99 round trip, messages per second, and the kernel's ratios to the relay.
+// p99 round trip, messages per second, and the kernel's ratios to the relay, for today's design
+// (socket, every CPU) and the new one (shared-memory rings, the whole robot on one CPU).
 //
 //   build/bin/comm_bench [ROUNDS]
 #include <poll.h>
@@ -98,12 +99,12 @@ std::string BinDirectory() {
   return p.substr(0, p.rfind('/'));
 }
 
-Figures ThroughKernel(int rounds) {
+Figures ThroughKernel(int rounds, const char* design) {
   char pattern[] = "/tmp/qbx-comm-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
   std::string dir = pattern;
   std::ofstream(dir + "/bench.cfg") << "Bench.Data.Blob.S Bench.Data.Blob.O\n";
-  std::ofstream(dir + "/bench.boot") << "connections bench.cfg\ntime fast\noutput out\n"
+  std::ofstream(dir + "/bench.boot") << design << "connections bench.cfg\ntime fast\noutput out\n"
                                         "program OServiceManager OServiceManager\n"
                                         "program Src comm_bench_object source "
                                      << rounds << "\nprogram Dst comm_bench_object sink\n";
@@ -125,14 +126,20 @@ int main(int argc, char** argv) {
   try {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 20000;
     Figures relay = BareRelay(rounds);
-    Figures kernel = ThroughKernel(rounds);
+    const char* designs[2][2] = {{"notify+ready, socket/all", "transport socket\ncpu all\n"},
+                                 {"notify+ready, shm/one CPU", "transport shm\ncpu one\n"}};
+    Figures kernel[2];
+    for (int d = 0; d < 2; ++d) kernel[d] = ThroughKernel(rounds, designs[d][1]);
     std::printf("%-28s %10s %10s %12s\n", "round trip", "median_us", "p99_us", "msgs_per_s");
     std::printf("%-28s %10.2f %10.2f %12.0f\n", "bare relay", relay.medianUs, relay.p99Us,
                 relay.msgsPerSecond);
-    std::printf("%-28s %10.2f %10.2f %12.0f\n", "notify+ready through kernel", kernel.medianUs,
-                kernel.p99Us, kernel.msgsPerSecond);
-    std::printf("%-28s %10.2f %10.2f %12.2f\n", "ratio kernel/relay", kernel.medianUs / relay.medianUs,
-                kernel.p99Us / relay.p99Us, relay.msgsPerSecond / kernel.msgsPerSecond);
+    for (int d = 0; d < 2; ++d) {
+      std::printf("%-28s %10.2f %10.2f %12.0f\n", designs[d][0], kernel[d].medianUs,
+                  kernel[d].p99Us, kernel[d].msgsPerSecond);
+      std::printf("%-28s %10.2f %10.2f %12.2f\n", "  ratio to relay",
+                  kernel[d].medianUs / relay.medianUs, kernel[d].p99Us / relay.p99Us,
+                  relay.msgsPerSecond / kernel[d].msgsPerSecond);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "comm_bench: %s\n", e.what());
     return 1;

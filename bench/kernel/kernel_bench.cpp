@@ -1,9 +1,13 @@
-// Round trips through the host kernel beside two baselines measured in the same run:
+// Round trips through the host kernel beside baselines measured in the same run:
 //   raw       two processes ping-pong 64-byte packets over a Unix socket pair;
 //   relay     the same exchange through a bare relay process that only forwards packets;
+//   shm       the raw ping-pong and the relay over the shared-memory rings (the floor of that
+//             transport);
 //   call      a Call round trip between two objects through the kernel;
 //   send      a Send that starts an invocation, there and back (two Sends per round trip).
-// Prints each median and p99 (microseconds) and the kernel's ratios to the bare relay.
+// The kernel runs twice: today's design (socket, every CPU) and the new one (shared-memory rings,
+// the whole robot on one CPU). Prints each median and p99 (microseconds) and the ratios to the
+// bare socket relay.
 //   kernel_bench [ROUND_TRIPS]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,8 +57,8 @@ RoundTrips PingPong(host::Channel& c, int rounds) {
   return Summarise(ns);
 }
 
-RoundTrips Raw(int rounds) {
-  auto [mine, theirs] = host::MakeChannelPair();
+RoundTrips Raw(int rounds, host::Transport transport) {
+  auto [mine, theirs] = host::MakeChannelPair(transport);
   pid_t child = fork();
   if (child == 0) {
     mine.reset();
@@ -67,28 +71,26 @@ RoundTrips Raw(int rounds) {
   return r;
 }
 
-RoundTrips Relayed(int rounds) {
-  auto [client, relayClient] = host::MakeChannelPair();
-  auto [relayServer, server] = host::MakeChannelPair();
-  pid_t echo = fork();
-  if (echo == 0) {
-    client.reset();
-    relayServer.reset();
-    close(relayClient);
-    Echo(*host::AdoptChannel(server));
-  }
-  close(server);
+// The relay makes its own channel to the echo, so each end is held by the process that uses it.
+RoundTrips Relayed(int rounds, host::Transport transport) {
+  auto [client, relayClient] = host::MakeChannelPair(transport);
   pid_t relay = fork();
   if (relay == 0) {
     client.reset();
+    auto [relayServer, server] = host::MakeChannelPair(transport);
+    pid_t echo = fork();
+    if (echo == 0) {
+      relayServer.reset();
+      close(relayClient);
+      Echo(*host::AdoptChannel(server));
+    }
+    close(server);
     Relay(*host::AdoptChannel(relayClient), *relayServer);
   }
   close(relayClient);
-  relayServer.reset();
   RoundTrips r = PingPong(*client, rounds);
   client.reset();
   waitpid(relay, nullptr, 0);
-  waitpid(echo, nullptr, 0);
   return r;
 }
 
@@ -101,11 +103,11 @@ std::string OwnDirectory() {
 }
 
 // Boots the kernel with a server and a client object and reads the client's figures.
-bool ThroughKernel(int rounds, RoundTrips* call, RoundTrips* send) {
+bool ThroughKernel(int rounds, const char* design, RoundTrips* call, RoundTrips* send) {
   char dir[] = "/tmp/qbx-bench-XXXXXX";
   if (mkdtemp(dir) == nullptr) return false;
   std::string base = dir;
-  std::ofstream(base + "/bench.boot") << "program Server zelko_benchobject server\n"
+  std::ofstream(base + "/bench.boot") << design << "program Server zelko_benchobject server\n"
                                       << "program Client zelko_benchobject client Server " << rounds
                                       << "\n";
   std::string command = OwnDirectory() + "/zelko " + base + "/bench.boot --output " + base +
@@ -123,7 +125,7 @@ bool ThroughKernel(int rounds, RoundTrips* call, RoundTrips* send) {
 }
 
 void Line(const char* name, const RoundTrips& r, const RoundTrips* relay) {
-  std::printf("%-22s median %8.2f us   p99 %8.2f us", name, r.medianUs, r.p99Us);
+  std::printf("%-24s median %8.2f us   p99 %8.2f us", name, r.medianUs, r.p99Us);
   if (relay) {
     std::printf("   ratio to relay: median %.2f  p99 %.2f", r.medianUs / relay->medianUs,
                 r.p99Us / relay->p99Us);
@@ -139,17 +141,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: kernel_bench [ROUND_TRIPS]\n");
     return 2;
   }
-  RoundTrips raw = Raw(rounds);
-  RoundTrips relay = Relayed(rounds);
-  RoundTrips call, send;
-  if (!ThroughKernel(rounds, &call, &send)) {
-    std::fprintf(stderr, "kernel_bench: the kernel run failed\n");
-    return 1;
+  RoundTrips raw = Raw(rounds, host::Transport::kSocket);
+  RoundTrips relay = Relayed(rounds, host::Transport::kSocket);
+  RoundTrips shmRaw = Raw(rounds, host::Transport::kSharedMemory);
+  RoundTrips shmRelay = Relayed(rounds, host::Transport::kSharedMemory);
+  RoundTrips call[2], send[2];
+  const char* designs[2] = {"transport socket\ncpu all\n", "transport shm\ncpu one\n"};
+  for (int d = 0; d < 2; ++d) {
+    if (!ThroughKernel(rounds, designs[d], &call[d], &send[d])) {
+      std::fprintf(stderr, "kernel_bench: the kernel run failed\n");
+      return 1;
+    }
   }
   std::printf("%d round trips of %zu-byte messages\n", rounds, kMessage);
-  Line("raw socket ping-pong", raw, nullptr);
-  Line("bare relay", relay, nullptr);
-  Line("kernel Call", call, &relay);
-  Line("kernel Send ping-pong", send, &relay);
+  Line("raw socket ping-pong", raw, &relay);
+  Line("bare relay (socket)", relay, nullptr);
+  Line("shm floor: ping-pong", shmRaw, &relay);
+  Line("shm floor: relay", shmRelay, &relay);
+  Line("Call, socket/all CPUs", call[0], &relay);
+  Line("Call, shm/one CPU", call[1], &relay);
+  Line("Send, socket/all CPUs", send[0], &relay);
+  Line("Send, shm/one CPU", send[1], &relay);
   return 0;
 }

@@ -52,10 +52,14 @@ class ShmChannel final : public Channel {
         inBytes_(base + kRingsOffset + (maker ? kRingBytes : 0)),
         checkNs_(maker ? kMakerCheckNs : kAdopterCheckNs),
         written_(Position(out_->head).load()),
-        read_(Position(in_->tail).load()) {}
+        read_(Position(in_->tail).load()),
+        owner_(getpid()) {}
 
   ~ShmChannel() override {
+    // Only the process that holds the channel closes it for the peer; a forked copy that goes
+    // away leaves it open (the socket's hang-up counts every copy too).
     for (RingControl* ring : {out_, in_}) {
+      if (getpid() != owner_) continue;
       Word(ring->closed).store(1);
       Ring(ring->dataBell, ring->dataWaiting);
       Ring(ring->spaceBell, ring->spaceWaiting);
@@ -198,6 +202,7 @@ class ShmChannel final : public Channel {
   uint64_t written_;  // our own copy of out_->head: the peer cannot move it
   uint64_t read_;     // our own copy of in_->tail
   bool gone_ = false;  // the peer's socket hung up
+  pid_t owner_;
 };
 
 }  // namespace

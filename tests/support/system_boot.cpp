@@ -60,6 +60,13 @@ std::string NewDirectory() {
   return pattern;
 }
 
+// QBX_TRANSPORT=socket or shm runs every boot of the test program on that transport.
+std::string TransportArgument() {
+  const char* transport = std::getenv("QBX_TRANSPORT");
+  if (transport == nullptr || *transport == '\0') return "";
+  return std::string("--transport ") + transport + " ";
+}
+
 }  // namespace
 
 std::string BinDirectory() {
@@ -117,7 +124,8 @@ BootRun BootSystem(const std::string& bootText, const std::string& kernelArgumen
     boot << text << "\n";
   }
   std::string command = BinDirectory() + "/zelko " + run.directory + "/test.boot --output " +
-                        run.directory + "/out " + kernelArguments + " > " + run.directory +
+                        run.directory + "/out " + TransportArgument() + kernelArguments + " > " +
+                        run.directory +
                         "/stdout.txt 2> " + run.directory + "/stderr.txt";
   int status = std::system(command.c_str());
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

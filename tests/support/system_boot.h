@@ -11,7 +11,8 @@
 // in build/bin (QBX_BIN). Each run gets a fresh directory (its boot file and output) under the
 // system temp directory; `output` is set there unless the text names one. The directory goes with
 // the last copy of its BootRun unless the running test has failed or QBX_KEEP_RUNS is set, so a
-// failure leaves everything there to look at.
+// failure leaves everything there to look at. QBX_TRANSPORT=socket (or shm) boots every run on that
+// transport between the kernel and the programs.
 #pragma once
 
 #include <memory>

@@ -1,0 +1,206 @@
+// The kernel's transports: both carry the same packets with the same meaning, and the rings
+// survive a peer that writes nonsense into the shared memory.
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/common/channel.h"
+#include "host/common/shm_channel.h"
+#include "host/common/socket_channel.h"
+
+namespace {
+
+using host::Channel;
+using host::Transport;
+
+class ChannelTest : public ::testing::TestWithParam<Transport> {
+ protected:
+  void SetUp() override {
+    auto [made, fd] = host::MakeChannelPair(GetParam());
+    ASSERT_TRUE(made);
+    maker = std::move(made);
+    adopted = host::AdoptChannel(fd);
+    ASSERT_TRUE(adopted);
+  }
+  std::unique_ptr<Channel> maker;
+  std::unique_ptr<Channel> adopted;
+};
+
+std::vector<uint8_t> Pattern(size_t size, int seed) {
+  std::vector<uint8_t> bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + seed);
+  return bytes;
+}
+
+TEST_P(ChannelTest, PacketsKeepBoundariesAndOrderBothWaysAcrossTheRingsEnd) {
+  // Sizes that add up to several times a ring, so that packets wrap around its end.
+  const size_t sizes[] = {8, 1, 65536 + 256, 4096, 13, 65536, 3, 40000, 65536 + 255};
+  std::vector<uint8_t> buffer(host::kMaxPacket);
+  for (int round = 0; round < 6; ++round) {
+    for (size_t size : sizes) {
+      SCOPED_TRACE(std::to_string(round) + "/" + std::to_string(size));
+      auto bytes = Pattern(size, round);
+      size_t headSize = std::min<size_t>(size, 8);
+      ASSERT_TRUE(maker->Send(bytes.data(), headSize, bytes.data() + headSize, size - headSize));
+      int fd = 0;
+      ASSERT_EQ(adopted->Receive(buffer.data(), buffer.size(), &fd), static_cast<long>(size));
+      EXPECT_EQ(fd, -1);
+      EXPECT_EQ(std::memcmp(buffer.data(), bytes.data(), size), 0);
+      ASSERT_TRUE(adopted->Send(bytes.data(), size, nullptr, 0));
+      ASSERT_EQ(maker->Receive(buffer.data(), buffer.size(), nullptr), static_cast<long>(size));
+      EXPECT_EQ(std::memcmp(buffer.data(), bytes.data(), size), 0);
+    }
+  }
+}
+
+TEST_P(ChannelTest, ADescriptorTravelsWithItsPacket) {
+  int region = memfd_create("test-region", MFD_CLOEXEC);
+  ASSERT_NE(region, -1);
+  ASSERT_EQ(write(region, "region", 6), 6);
+  ASSERT_TRUE(maker->Send("first", 5, nullptr, 0));
+  ASSERT_TRUE(maker->Send("with fd", 7, nullptr, 0, region));
+  close(region);
+  char buffer[16];
+  int fd = 0;
+  ASSERT_EQ(adopted->Receive(buffer, sizeof buffer, &fd), 5);
+  EXPECT_EQ(fd, -1);
+  ASSERT_EQ(adopted->Receive(buffer, sizeof buffer, &fd), 7);
+  ASSERT_NE(fd, -1);
+  char text[8] = {};
+  EXPECT_EQ(pread(fd, text, 6, 0), 6);
+  EXPECT_STREQ(text, "region");
+  close(fd);
+}
+
+TEST_P(ChannelTest, APacketLargerThanTheBufferIsDroppedAndTheNextOneArrives) {
+  auto big = Pattern(100, 1);
+  ASSERT_TRUE(maker->Send(big.data(), big.size(), nullptr, 0));
+  ASSERT_TRUE(maker->Send("next", 4, nullptr, 0));
+  char buffer[10];
+  EXPECT_EQ(adopted->Receive(buffer, sizeof buffer, nullptr), -1);
+  EXPECT_EQ(adopted->Receive(buffer, sizeof buffer, nullptr), 4);
+  EXPECT_EQ(std::memcmp(buffer, "next", 4), 0);
+}
+
+TEST_P(ChannelTest, WaitingForAPacketEndsWithItOrWithTheTime) {
+  EXPECT_FALSE(adopted->WaitForPacket(0));
+  EXPECT_FALSE(adopted->WaitForPacket(20));
+  ASSERT_TRUE(maker->Send("x", 1, nullptr, 0));
+  EXPECT_TRUE(adopted->WaitForPacket(1000));
+  char c;
+  EXPECT_EQ(adopted->Receive(&c, 1, nullptr), 1);
+}
+
+TEST_P(ChannelTest, ClosingOneEndEndsTheOthersReceiveAfterWhatWasSent) {
+  ASSERT_TRUE(maker->Send("last", 4, nullptr, 0));
+  maker.reset();
+  char buffer[8];
+  EXPECT_EQ(adopted->Receive(buffer, sizeof buffer, nullptr), 4);
+  EXPECT_TRUE(adopted->WaitForPacket(1000));
+  EXPECT_EQ(adopted->Receive(buffer, sizeof buffer, nullptr), 0);
+}
+
+TEST_P(ChannelTest, AProcessThatDiesWithoutClosingIsNoticed) {
+  auto [made, fd] = host::MakeChannelPair(GetParam());
+  pid_t child = fork();
+  if (child == 0) {
+    auto end = host::AdoptChannel(fd);
+    end->Send("bye", 3, nullptr, 0);
+    _exit(0);  // no destructors: the channel is never closed
+  }
+  close(fd);
+  char buffer[8];
+  EXPECT_EQ(made->Receive(buffer, sizeof buffer, nullptr), 3);
+  EXPECT_EQ(made->Receive(buffer, sizeof buffer, nullptr), 0);
+  waitpid(child, nullptr, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, ChannelTest,
+                         ::testing::Values(Transport::kSocket, Transport::kSharedMemory),
+                         [](const auto& info) {
+                           return info.param == Transport::kSocket ? "Socket" : "SharedMemory";
+                         });
+
+TEST(Channel, AnythingButAChannelsEndIsRefused) {
+  int fds[2];
+  ASSERT_TRUE(host::MakeSocketPair(fds));
+  ASSERT_EQ(write(fds[0], "not a greeting", 14), 14);
+  EXPECT_EQ(host::AdoptChannel(fds[1]), nullptr);
+  close(fds[0]);
+}
+
+// A maker's channel whose shared memory the test writes as a misbehaving peer would.
+struct HostileRings {
+  HostileRings() {
+    int fds[2];
+    EXPECT_TRUE(host::MakeSocketPair(fds));
+    peerSocket = fds[1];
+    int rings = host::MakeRingsMemory();
+    memory = static_cast<uint8_t*>(
+        mmap(nullptr, host::kRingsSize, PROT_READ | PROT_WRITE, MAP_SHARED, rings, 0));
+    channel = host::MapShmChannel(std::make_unique<host::SocketChannel>(fds[0]), rings, true);
+  }
+  ~HostileRings() {
+    channel.reset();
+    munmap(memory, host::kRingsSize);
+    close(peerSocket);
+  }
+  host::RingControl& Answers() { return reinterpret_cast<host::RingControl*>(memory)[1]; }
+  void Frame(uint64_t at, uint32_t size, uint32_t flags) {
+    host::RingFrame frame{size, flags};
+    std::memcpy(memory + host::kRingsOffset + host::kRingBytes + at % host::kRingBytes, &frame,
+                sizeof frame);
+  }
+  uint8_t* memory;
+  int peerSocket;
+  std::unique_ptr<Channel> channel;
+};
+
+TEST(SharedMemoryRings, APeerThatWritesNonsenseIsTreatedAsGone) {
+  struct Case {
+    const char* what;
+    uint64_t head;
+    uint32_t frameSize;
+    uint32_t flags;
+  };
+  const Case cases[] = {
+      {"head beyond the ring", host::kRingBytes + 8, 8, 0},
+      {"head behind the tail", ~uint64_t{0}, 8, 0},
+      {"less than a frame", 4, 8, 0},
+      {"frame larger than a packet", 1 << 20, host::kMaxPacket + 1, 0},
+      {"frame beyond the head", 16, 64, 0},
+      {"descriptor that never came", 16, 8, host::kFramePassesFd},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostileRings rings;
+    rings.Frame(0, c.frameSize, c.flags);
+    rings.Answers().head = c.head;
+    std::vector<uint8_t> buffer(host::kMaxPacket);
+    EXPECT_TRUE(rings.channel->WaitForPacket(0));
+    EXPECT_EQ(rings.channel->Receive(buffer.data(), buffer.size(), nullptr), 0);
+    EXPECT_EQ(rings.channel->Receive(buffer.data(), buffer.size(), nullptr), 0);
+  }
+}
+
+TEST(SharedMemoryRings, RecordLayoutIsFixed) {
+  host::RingControl control{};
+  uint8_t bytes[sizeof control];
+  control.head = 0x0102030405060708;
+  control.closed = 0x11121314;
+  std::memcpy(bytes, &control, sizeof control);
+  EXPECT_EQ(bytes[0], 0x08);
+  EXPECT_EQ(bytes[7], 0x01);
+  EXPECT_EQ(bytes[32], 0x14);
+  EXPECT_EQ(bytes[35], 0x11);
+}
+
+}  // namespace
