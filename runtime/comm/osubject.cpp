@@ -194,9 +194,13 @@ OStatus OSubject::RemoveObserver(const OControlMessage& message, unsigned long u
   auto it = findObserver(message.observer);
   if (it != observers_.end()) {
     // Queued data never left this object and is released; regions already sent may still be read
-    // by the observer's object and stay referenced.
+    // by the observer's object and stay referenced, held as locked for that observer so that the
+    // object's death or this subject's destruction still releases them.
     OObserverRecord* record = &it->Record();
     ClearBuffer(*it);
+    for (const OObserverRecord::Sent& sent : record->sent) {
+      lockedRegions_.push_back({record->entry, sent.region});
+    }
     observers_.erase(it);
     delete record;
   }

@@ -465,4 +465,35 @@ TEST(SubjectLifetime, DestructionReleasesQueuedAndSentRegions) {
   kernel.console.clear();
 }
 
+// An observer removed while holding sent regions it never handed back: the subject keeps their
+// references until it is destroyed (or the observer's object dies), and then gives them up.
+TEST(SubjectLifetime, RegionsSentToARemovedObserverAreReleasedAtDestruction) {
+  qbxtest::FakeKernel& kernel = qbxtest::CommKernel();
+  OShmPtr<char> data;
+  data.Allocate(4);
+  {
+    OSubject subject;
+    subject.SetReadyEntry(kReady);
+    OControlMessage m;
+    m.command = objcommCMD_ADD;
+    m.observer = kObserver;
+    kernel.sender = {kObserver.oid, 0};
+    ASSERT_EQ(subject.ControlHandler(m, 0), 0);
+    OReadyMessage ready;
+    ready.command = objcommASSERT_READY;
+    ready.observer = kObserver;
+    ASSERT_EQ(subject.ReadyHandler(ready), 0);
+    ASSERT_EQ(subject.SetData(data), 0);
+    ASSERT_EQ(subject.NotifyObservers(), 0);
+    m.command = objcommCMD_REMOVE;
+    ASSERT_EQ(subject.ControlHandler(m, 0), 0);
+    EXPECT_EQ(subject.NumberOfObservers(), 0);
+    EXPECT_EQ(data.Region()->NumberOfReference(), 2);  // the observer may still read it
+  }
+  EXPECT_EQ(data.Region()->NumberOfReference(), 1);
+  kernel.sent.clear();
+  kernel.replies.clear();
+  kernel.console.clear();
+}
+
 }  // namespace
