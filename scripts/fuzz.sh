@@ -43,9 +43,10 @@ printf '%-28s %14s %8s %10s  %s\n' target executions cov features result
 for binary in "${targets[@]}"; do
   name=$(basename "$binary")
   log=$runs/$name/log
-  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
-  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)
+  # A target that found nothing to report leaves these empty ("?").
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1 || true)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
+  ft=$(grep -o 'ft: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2 || true)
   result=ok
   if [[ $(cat "$runs/$name/status") != 0 ]]; then
     result="CRASH (see $log and $runs/$name/crashes/)"

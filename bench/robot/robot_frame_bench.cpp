@@ -4,10 +4,12 @@
 //     the stream's formatting into a file stream; now, each record put together in place
 //     (TraceWriter) into the trace file's memory (TraceFile), written out once per sensor frame;
 //   - one camera frame of the main job's scene (background only, no colour table) and of a
-//     tracking scene (a ball, one channel's table);
+//     tracking scene (a ball, one channel's table): before, every pixel's colour looked up among
+//     the balls and matched against eight channels' tables (FormerRender, the same work through
+//     the camera's public view); now, colours and detection bits once per frame, rows by spans;
 //   - a whole sensor frame of the main job: before, four ticks of trace and a camera frame rendered
-//     every time; now, four ticks of trace and a frame rendered only when Chromix takes it (every
-//     other one).
+//     pixel by pixel every time; now, four ticks of trace and a frame rendered only when Chromix
+//     takes it (every other one).
 // Run: build/bench/robot_frame_bench
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,7 @@
 #include "host/robot/robot_model.h"
 #include "host/robot/trace_file.h"
 #include "host/robot/trace_writer.h"
+#include "services/values/ofbk_image.h"
 #include "services/vectors/vector_layout.h"
 
 namespace {
@@ -84,12 +87,49 @@ void BM_TraceTickNow(benchmark::State& state) {
 }
 BENCHMARK(BM_TraceTickNow)->Unit(benchmark::kMicrosecond);
 
+// A camera and the tables applied to it, as the former rendering needs them.
+struct Scene {
+  robot::Camera camera;
+  bool set[robot::Camera::kChannels] = {};
+  uint32_t tables[robot::Camera::kChannels][32] = {};
+};
+
+// The former rendering: per pixel, its colour among the balls and the eight channels' tables.
+void FormerRender(const Scene& scene, uint8_t* frame) {
+  constexpr int kWidth = robot::Camera::kWidth;
+  std::memset(frame, 0, robot::Camera::FrameBytes());
+  uint8_t* colours = frame + kFbkHeaderAndLayersSize;
+  uint8_t* plane = colours + kWidth * robot::Camera::kHeight * 3;
+  uint32_t counts[robot::Camera::kChannels] = {};
+  for (int y = 0; y < robot::Camera::kHeight - 1; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const robot::CameraColour c = scene.camera.PixelAt(x, y);
+      colours[y * 3 * kWidth + x] = c.luminance;
+      colours[y * 3 * kWidth + kWidth + x] = c.band1;
+      colours[y * 3 * kWidth + 2 * kWidth + x] = c.band2;
+      uint8_t bits = 0;
+      for (int ch = 0; ch < robot::Camera::kChannels; ++ch) {
+        if (!scene.set[ch]) continue;
+        const uint32_t row = scene.tables[ch][c.luminance / 8];
+        if ((row >> 16 & 0xff) <= c.band1 && c.band1 <= (row >> 24) && (row & 0xff) <= c.band2 &&
+            c.band2 <= (row >> 8 & 0xff)) {
+          bits = static_cast<uint8_t>(bits | 1u << ch);
+          ++counts[ch];
+        }
+      }
+      plane[y * kWidth + x] = bits;
+    }
+  }
+  benchmark::DoNotOptimize(counts);
+}
+
 // The main job's scene: Chromix's channel 0 without a table, the background only.
-robot::Camera MainJobCamera() { return robot::Camera(); }
+Scene MainJobScene() { return Scene(); }
 
 // A ball and a table that detects it on channel 2.
-robot::Camera TrackingCamera() {
-  robot::Camera camera;
+Scene TrackingScene() {
+  Scene scene;
+  robot::Camera& camera = scene.camera;
   camera.SetBackground(robot::CameraColour{50, 120, 130});
   camera.PlaceBlob(0, robot::CameraBlob{30, 20, 8, robot::CameraColour{100, 200, 60}});
   std::vector<uint8_t> tables(vec::CdtVectorSize(), 0);
@@ -102,31 +142,40 @@ robot::Camera TrackingCamera() {
   std::memcpy(tables.data() + vec::kHeaderSize, &record, sizeof record);
   camera.ApplyTables(tables.data(), tables.size());
   camera.SetView(30000, -20000);
-  return camera;
+  scene.set[2] = true;
+  std::memcpy(scene.tables[2], record.rows, sizeof scene.tables[2]);
+  return scene;
 }
 
-void BM_CameraFrame(benchmark::State& state) {
-  const robot::Camera camera = state.range(0) == 0 ? MainJobCamera() : TrackingCamera();
+void CameraFrame(benchmark::State& state, bool former) {
+  const Scene scene = state.range(0) == 0 ? MainJobScene() : TrackingScene();
   std::vector<uint8_t> frame(robot::Camera::FrameBytes());
   int32_t n = 0;
   for (auto _ : state) {
-    camera.Render(n++, frame.data());
+    if (former) {
+      FormerRender(scene, frame.data());
+    } else {
+      scene.camera.Render(n++, frame.data());
+    }
     benchmark::DoNotOptimize(frame.data());
   }
   state.SetLabel(state.range(0) == 0 ? "main job scene" : "ball and table");
 }
-BENCHMARK(BM_CameraFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+void BM_CameraFrameBefore(benchmark::State& state) { CameraFrame(state, true); }
+void BM_CameraFrameNow(benchmark::State& state) { CameraFrame(state, false); }
+BENCHMARK(BM_CameraFrameBefore)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CameraFrameNow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One sensor frame of the main job's output, as before and now.
 void BM_SensorFrameBefore(benchmark::State& state) {
   const auto joints = Joints();
-  const robot::Camera camera = MainJobCamera();
+  const Scene scene = MainJobScene();
   std::vector<uint8_t> frame(robot::Camera::FrameBytes());
   std::ofstream out("/dev/null");
   int64_t tick = 1000;
   for (auto _ : state) {
     for (int t = 0; t < kTicksPerFrame; ++t) FormerTraceTick(out, tick++, joints);
-    camera.Render(static_cast<int32_t>(tick), frame.data());
+    FormerRender(scene, frame.data());
     benchmark::DoNotOptimize(frame.data());
   }
 }
@@ -134,7 +183,7 @@ BENCHMARK(BM_SensorFrameBefore)->Unit(benchmark::kMicrosecond);
 
 void BM_SensorFrameNow(benchmark::State& state) {
   const auto joints = Joints();
-  const robot::Camera camera = MainJobCamera();
+  const robot::Camera camera = MainJobScene().camera;
   std::vector<uint8_t> frame(robot::Camera::FrameBytes());
   robot::TraceFile file;
   file.Open("/dev/null");

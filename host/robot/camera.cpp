@@ -1,7 +1,9 @@
 #include "host/robot/camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "services/values/ofbk_image.h"
 #include "services/vectors/vector_layout.h"
@@ -57,6 +59,33 @@ bool Camera::Matches(int channel, const CameraColour& c) const {
          c.band2 <= Byte(row, 8);
 }
 
+uint8_t Camera::DetectionBits(const CameraColour& c) const {
+  uint8_t bits = 0;
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (Matches(ch, c)) bits = static_cast<uint8_t>(bits | (1u << ch));
+  return bits;
+}
+
+// A blob covers the pixels whose distance from its centre is at most its radius: in row y those
+// within `half` columns of the centre, half the largest whole number with half^2 <= r^2 - dy^2.
+void Camera::RowIndex(int y, uint32_t* index) const {
+  std::fill(index, index + kWidth, 0u);
+  uint32_t k = 0;
+  for (const auto& [id, blob] : blobs_) {
+    ++k;
+    const int64_t dy = int64_t{y} - (int64_t{blob.y} + shiftY_);
+    const int64_t room = int64_t{blob.radius} * blob.radius - dy * dy;
+    if (room < 0) continue;
+    int64_t half = static_cast<int64_t>(std::sqrt(static_cast<double>(room)));
+    while (half * half > room) --half;
+    while ((half + 1) * (half + 1) <= room) ++half;
+    const int64_t centre = int64_t{blob.x} + shiftX_;
+    const int64_t first = std::max<int64_t>(centre - half, 0);
+    const int64_t last = std::min<int64_t>(centre + half, kWidth - 1);
+    for (int64_t x = first; x <= last; ++x) index[x] = k;
+  }
+}
+
 CameraColour Camera::PixelAt(int x, int y) const {
   CameraColour colour = background_;
   for (const auto& [id, blob] : blobs_) {
@@ -85,23 +114,32 @@ void Camera::Render(int32_t frameNumber, uint8_t* vector) const {
   std::memcpy(vector + kFbkLayerInfoOffset + kFbkDetectionLayer * sizeof plane, &plane,
               sizeof plane);
 
-  uint32_t counts[kChannels] = {};
+  // Each pixel shows the background or one blob: the palette holds their colours and detection
+  // bits, worked out once per frame; each row is filled from the spans the blobs cover in it.
+  std::vector<CameraColour> colours{background_};
+  for (const auto& [id, blob] : blobs_) colours.push_back(blob.colour);
+  std::vector<uint8_t> bits(colours.size());
+  for (size_t k = 0; k < colours.size(); ++k) bits[k] = DetectionBits(colours[k]);
+  std::vector<uint32_t> pixels(colours.size(), 0);
+  std::vector<uint32_t> index(kWidth);
   for (int y = 0; y < kHeight - 1; ++y) {
+    RowIndex(y, index.data());
     uint8_t* row = vector + kColourOffset + y * 3 * kWidth;
+    uint8_t* detection = vector + kPlaneOffset + y * kWidth;
     for (int x = 0; x < kWidth; ++x) {
-      const CameraColour c = PixelAt(x, y);
+      const uint32_t k = index[static_cast<size_t>(x)];
+      const CameraColour& c = colours[k];
       row[x] = c.luminance;
       row[kWidth + x] = c.band1;
       row[2 * kWidth + x] = c.band2;
-      uint8_t bits = 0;
-      for (int ch = 0; ch < kChannels; ++ch) {
-        if (Matches(ch, c)) {
-          bits = static_cast<uint8_t>(bits | (1u << ch));
-          ++counts[ch];
-        }
-      }
-      vector[kPlaneOffset + y * kWidth + x] = bits;
+      detection[x] = bits[k];
+      ++pixels[k];
     }
+  }
+  uint32_t counts[kChannels] = {};
+  for (size_t k = 0; k < colours.size(); ++k) {
+    for (int ch = 0; ch < kChannels; ++ch)
+      if (bits[k] & (1u << ch)) counts[ch] += pixels[k];
   }
   uint32_t tag[3] = {static_cast<uint32_t>(frameNumber) & 0xffffu, 0, 0};
   for (int ch = 0; ch < kChannels; ++ch) {

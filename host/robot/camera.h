@@ -68,6 +68,10 @@ class Camera {
 
  private:
   bool Matches(int channel, const CameraColour& c) const;
+  // The detection plane's bits for a pixel of the colour.
+  uint8_t DetectionBits(const CameraColour& c) const;
+  // Per column of row y: 0 for the background, k for the k-th blob in id order that covers it last.
+  void RowIndex(int y, uint32_t* index) const;
 
   CameraColour background_;
   int shiftX_ = 0, shiftY_ = 0;  // the view's shift of the scene, in pixels

@@ -45,7 +45,7 @@
 #include "runtime/object/entry_table.h"
 #include "runtime/object/osystem_object.h"
 #include "runtime/startup/object_startup.h"
-#include "services/proxies/service_manager_proxy.h"
+#include "runtime/proxies/service_manager_proxy.h"
 #include "services/vectors/data_vectors.h"
 #include "services/vectors/vector_layout.h"
 #include "services/vr/vr_records.h"

@@ -11,7 +11,7 @@
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
 #include "runtime/shm/rc_region.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 #include "services/velor/velor_api.h"
 
 namespace {

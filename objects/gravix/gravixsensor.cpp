@@ -4,7 +4,7 @@
 
 #include "objects/gravix/ovr_request.h"
 #include "objects/gravix/robot_design.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "objects/gravix/sensing_model.h"
 #include "runtime/types.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 #include "services/velor/velor_api.h"
 
 // Sets *model and returns 0, or logs "RobotDesign::DoStart() : VELOR::GetRobotDesign() FAILED

@@ -5,7 +5,7 @@
 #include "objects/postra/sensor_reading.h"
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 #include "services/velor/velor_api.h"
 
 using namespace postra;

@@ -6,7 +6,7 @@
 #include "objects/chromix/cdt_records.h"
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 #include "services/vectors/vector_layout.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "runtime/object/system_event.h"
 #include "runtime/types.h"
-#include "services/proxies/object_manager_proxy.h"
-#include "services/proxies/service_manager_proxy.h"
+#include "runtime/proxies/object_manager_proxy.h"
+#include "runtime/proxies/service_manager_proxy.h"
 
 class OObject {
  public:

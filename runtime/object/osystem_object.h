@@ -4,7 +4,7 @@
 
 #include "runtime/object/system_event.h"
 #include "runtime/types.h"
-#include "services/proxies/object_manager_proxy.h"
+#include "runtime/proxies/object_manager_proxy.h"
 
 class OSystemObject {
  public:

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "runtime/kernel/kernel_calls.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 
 namespace {
 constexpr long kRegistryLogPriority = 1;

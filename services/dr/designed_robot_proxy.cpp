@@ -4,7 +4,7 @@
 
 #include "runtime/kernel/kernel_calls.h"
 #include "services/dr/dr_records.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/proxies/status_reply.h"
 
 OStatus ODesignedRobotProxy::UpdateServiceEntry() {
   OServiceEntry found;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "runtime/types.h"
-#include "services/proxies/system_object_proxy.h"
+#include "runtime/proxies/system_object_proxy.h"
 
 inline constexpr OStatus oSYSTEM_OBJECT_NOT_FOUND = kSystemObjectNotFound;
 

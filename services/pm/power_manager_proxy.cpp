@@ -1,7 +1,7 @@
 #include "services/pm/power_manager_proxy.h"
 
 #include "runtime/kernel/kernel_calls.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/proxies/status_reply.h"
 
 namespace {
 

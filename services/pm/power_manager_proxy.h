@@ -13,7 +13,7 @@
 
 #include "runtime/types.h"
 #include "services/pm/pm_records.h"
-#include "services/proxies/system_object_proxy.h"
+#include "runtime/proxies/system_object_proxy.h"
 #include "services/values/oboot_condition.h"
 #include "services/values/opower_status.h"
 #include "services/values/otime.h"

@@ -1,17 +1,5 @@
-// Client of the object manager ("OObjectManager"). It keeps the object manager's entry; the
-// objects of this system send it no request.
+// Moved to runtime/proxies/object_manager_proxy.h with the object framework that needs it; this header only forwards, for code
+// written before the move. Include the runtime header.
 #pragma once
 
-#include "runtime/types.h"
-#include "services/proxies/system_object_proxy.h"
-
-class OObjectManagerProxy : public OSystemObjectProxy {
- public:
-  OObjectManagerProxy() = default;
-  ~OObjectManagerProxy() override = default;
-
-  // Find "OObjectManager": {oid, 4} and 0, or {-1, -1} and 29.
-  OStatus UpdateServiceEntry() override;
-
-  OServiceEntry entry{-1, -1};
-};
+#include "runtime/proxies/object_manager_proxy.h"

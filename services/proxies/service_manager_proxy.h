@@ -1,27 +1,5 @@
-// Client of the service manager ("OServiceManager"): registers an object's services, drops them
-// when the object is destroyed, and asks for the configured connections.
+// Moved to runtime/proxies/service_manager_proxy.h with the object framework that needs it; this header only forwards, for code
+// written before the move. Include the runtime header.
 #pragma once
 
-#include "runtime/types.h"
-#include "services/proxies/system_object_proxy.h"
-
-class OServiceManagerProxy : public OSystemObjectProxy {
- public:
-  OServiceManagerProxy() = default;
-  ~OServiceManagerProxy() override = default;
-
-  // Find "OServiceManager"; 29 (and oid -1) when it is not there.
-  OStatus UpdateServiceEntry() override;
-
-  // Each returns the reply's status word, 29 when the service manager is not found, 2 when the
-  // Call fails (logged).
-  OStatus RegisterServiceEntry(const OServiceEntry& entry, const char* name);
-  OStatus CleanUpServiceEntriesOf(OID oid);
-  OStatus Connect();
-  OStatus Disconnect();
-
-  OID oid = -1;
-
- private:
-  OStatus Request(const char* place, int32_t selector, const void* request, size_t size);
-};
+#include "runtime/proxies/service_manager_proxy.h"

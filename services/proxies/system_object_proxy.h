@@ -1,20 +1,5 @@
-// Common base of the proxies of the platform's system objects. Each proxy finds its system object
-// by name on its first request and again after every failed lookup.
+// Moved to runtime/proxies/system_object_proxy.h with the object framework that needs it; this header only forwards, for code
+// written before the move. Include the runtime header.
 #pragma once
 
-#include "runtime/types.h"
-
-class OSystemObjectProxy {
- public:
-  virtual ~OSystemObjectProxy() = default;
-  // Looks the system object up; 0 on success, the proxy's "not found" status otherwise.
-  virtual OStatus UpdateServiceEntry() = 0;
-};
-
-// Status of a proxy whose system object is not there.
-inline constexpr OStatus kSystemObjectNotFound = 29;
-
-// The synchronous request step shared by every proxy: Call, and on failure log
-// "<place> : Call() error <code>" at priority 1 and answer oFAIL; otherwise 0.
-OStatus ProxyCall(const char* place, OServiceEntry target, const void* request, size_t size,
-                  void* reply, size_t replySize);
+#include "runtime/proxies/system_object_proxy.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "runtime/libc/console_stream.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "services/velor/report_failure.h"
 
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 
 namespace VELOR {
 

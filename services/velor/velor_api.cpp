@@ -5,10 +5,10 @@
 
 #include "runtime/kernel/kernel_calls.h"
 #include "services/dr/designed_robot_proxy.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 #include "services/velor/logger_records.h"
 #include "services/velor/report_failure.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/proxies/status_reply.h"
 #include "services/vr/virtual_robot_proxy.h"
 
 namespace VELOR {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "runtime/types.h"
-#include "services/proxies/system_object_proxy.h"
+#include "runtime/proxies/system_object_proxy.h"
 #include "services/vr/async_req_id_manager.h"
 #include "services/vr/vr_records.h"
 

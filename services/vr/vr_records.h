@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "runtime/types.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/proxies/status_reply.h"
 
 namespace vr {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "runtime/kernel/kernel_calls.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/proxies/status_reply.h"
 
 namespace sysobj {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "services/dr/dr_records.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/proxies/status_reply.h"
 
 namespace designedrobot {
 

@@ -13,7 +13,7 @@
 #include "runtime/object/entry_table.h"
 #include "runtime/object/osystem_object.h"
 #include "runtime/startup/object_startup.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 #include "services/pm/pm_records.h"
 
 namespace {

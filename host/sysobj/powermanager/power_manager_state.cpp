@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "services/pm/pm_records.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/proxies/status_reply.h"
 #include "services/values/otime.h"
 
 namespace powermanager {

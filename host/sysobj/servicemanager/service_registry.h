@@ -11,7 +11,7 @@
 
 #include "host/sysobj/servicemanager/connection_config.h"
 #include "runtime/types.h"
-#include "services/proxies/service_manager_messages.h"
+#include "runtime/proxies/service_manager_messages.h"
 
 namespace sysobj {
 

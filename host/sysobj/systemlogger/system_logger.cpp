@@ -18,7 +18,7 @@
 #include "runtime/object/entry_table.h"
 #include "runtime/object/osystem_object.h"
 #include "runtime/startup/object_startup.h"
-#include "services/log/syslog_message.h"
+#include "runtime/log/syslog_message.h"
 
 namespace {
 

@@ -124,5 +124,3 @@ ObjectEntry ObjectEntryTable[] = {
     {kTimer, &MethodEntry<theReaper, &Reaper::Timer>},
     {kEntryTableEnd, &ObjectStartup},
 };
-
-ObjectEntryFunction GetEntryBySelector(int) { return nullptr; }

@@ -28,7 +28,7 @@
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
 #include "runtime/shm/rc_region.h"
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 
 namespace motion_engine {
 

@@ -32,7 +32,7 @@ using qbxfuzz::FuzzInput;
 class Deliverer {
  public:
   static constexpr int kRegions = 32;
-  static constexpr size_t kRegionSize = 4096;
+  static constexpr size_t kRegionSize = 16384;  // a sensor frame of 31 items fits
 
   explicit Deliverer(qbxtest::FakeKernel& kernel) : kernel_(kernel) {
     static std::vector<MemoryRegionID> regions;
@@ -43,15 +43,19 @@ class Deliverer {
   }
 
   ONotifyMessage Notify(OServiceEntry from, const void* bytes, size_t size, ORegionHandle handle) {
+    // At the region's end (4-byte aligned, as a sender places records), so that a read past
+    // the record leaves the region.
     size = std::min(size, kRegionSize);
+    const size_t offset = (kRegionSize - size) & ~size_t{3};
     const MemoryRegionID id = (*regions_)[next_++ % kRegions];
-    std::memset(kernel_.RegionBase(id), 0, kRegionSize);
-    if (size > 0) std::memcpy(kernel_.RegionBase(id), bytes, size);
+    auto* base = static_cast<uint8_t*>(kernel_.RegionBase(id));
+    std::memset(base, 0, kRegionSize);
+    if (size > 0) std::memcpy(base + offset, bytes, size);
     ONotifyMessage m;
     m.subject = from;
     m.numOfData = 1;
     m.numOfNotify = 1;
-    m.items[0] = ONotifyItem{handle, id, 0, static_cast<uint32_t>(size)};
+    m.items[0] = ONotifyItem{handle, id, static_cast<uint32_t>(offset), static_cast<uint32_t>(size)};
     kernel_.sender = from;
     return m;
   }

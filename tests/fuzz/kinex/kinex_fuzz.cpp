@@ -71,13 +71,18 @@ void Name(FuzzInput& in, char (&out)[kKinexNameSize]) {
 KinexMessage Record(FuzzInput& in, bool move) {
   KinexMessage m;
   const uint8_t form = in.Byte();
-  m.type = (form & 0x80) ? in.Word() : move ? in.Pick(kMoveTypes) : in.Pick(kEngineTypes);
+  if (form & 0x80) {
+    m.type = in.Word();
+  } else {
+    m.type = move ? in.Pick(kMoveTypes) : in.Pick(kEngineTypes);
+  }
   m.bodyMask = (form & 0x40) ? in.Word() : in.Pick(kMasks);
   m.commandID = in.Byte();
   Name(in, m.name);
   Name(in, m.fromPosture);
   Name(in, m.toPosture);
-  m.engineEntry = (form & 0x20) ? OServiceEntry{in.Word(), in.Word()} : EngineOf(NetworkOf(m.bodyMask));
+  m.engineEntry = EngineOf(NetworkOf(m.bodyMask));
+  if (form & 0x20) m.engineEntry = OServiceEntry{in.Word(), in.Word()};
   if (form & 0x10) {
     for (int32_t& p : m.fromParam) p = in.Byte() - 128;
     for (int32_t& p : m.toParam) p = in.Byte() - 128;
@@ -161,13 +166,16 @@ class Driver {
     message.numOfNotify = 1;
     for (const auto& bytes : items) {
       if (message.numOfData == ONotifyEvent::kMaxData) break;
+      // At the region's end (4-byte aligned, as a sender places records), so that a read past
+      // the record leaves the region.
       const MemoryRegionID id = (*regions_)[message.numOfData];
-      std::memset(kernel_.RegionBase(id), 0, kRegionSize);
-      if (!bytes.empty()) {
-        std::memcpy(kernel_.RegionBase(id), bytes.data(), std::min(bytes.size(), kRegionSize));
-      }
-      message.items[message.numOfData++] =
-          ONotifyItem{++handle_, id, 0, static_cast<uint32_t>(bytes.size())};
+      const size_t n = std::min(bytes.size(), kRegionSize);
+      const size_t offset = (kRegionSize - n) & ~size_t{3};
+      auto* base = static_cast<uint8_t*>(kernel_.RegionBase(id));
+      std::memset(base, 0, kRegionSize);
+      if (n > 0) std::memcpy(base + offset, bytes.data(), n);
+      message.items[message.numOfData++] = ONotifyItem{++handle_, id, static_cast<uint32_t>(offset),
+                                                       static_cast<uint32_t>(n)};
     }
     kernel_.sender = OServiceEntry{from.oid, 0};
     ONotifyEvent event(observer);

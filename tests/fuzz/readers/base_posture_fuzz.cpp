@@ -57,6 +57,8 @@ struct Medium {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static Medium* medium = new Medium();
+  static const int removed = std::atexit([] { std::filesystem::remove_all(medium->root); });
+  (void)removed;
   std::ofstream(medium->file, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   Kinex kinex;

@@ -79,6 +79,7 @@ void Subscribe(qbxtest::SensingRig& rig, Chromix& chromix, OID peer, const char*
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxtest::SensingRig rig;
+  qbxfuzz::FreeDeletedRegions(rig.kernel);  // of the objects of earlier inputs
   static qbxfuzz::TailRegion frames(rig.kernel, 65536);
   static qbxfuzz::TailRegion commands(rig.kernel, 256);
   CdtManager::ResetCameraPrimitive();

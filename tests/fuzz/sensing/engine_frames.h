@@ -24,10 +24,8 @@ template <class Rig>
 using ExtraInput = void (*)(Rig& rig, FuzzInput& in, TailRegion& region);
 
 template <class Rig>
-int FuzzEngineFrames(const uint8_t* data, size_t size, const std::vector<const char*>& motions,
-                     ExtraInput<Rig> extra = nullptr) {
-  FuzzInput in(data, size);
-  Rig rig;
+void PlayEngine(Rig& rig, FuzzInput& in, const std::vector<const char*>& motions,
+                ExtraInput<Rig> extra) {
   static TailRegion frames(rig.kernel, 20480);
   static TailRegion records(rig.kernel, 4096);
   rig.Boot();
@@ -74,6 +72,17 @@ int FuzzEngineFrames(const uint8_t* data, size_t size, const std::vector<const c
     rig.ClearSent();
     rig.kernel.console.clear();
   }
+}
+
+template <class Rig>
+int FuzzEngineFrames(const uint8_t* data, size_t size, const std::vector<const char*>& motions,
+                     ExtraInput<Rig> extra = nullptr) {
+  FuzzInput in(data, size);
+  {
+    Rig rig;
+    PlayEngine(rig, in, motions, extra);
+  }
+  FreeDeletedRegions(enginetest::Kernel());
   return 0;
 }
 

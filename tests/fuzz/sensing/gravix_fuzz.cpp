@@ -27,6 +27,7 @@ void SetFrameNumber(std::vector<uint8_t>& frame, int32_t number) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxtest::SensingRig rig;
+  qbxfuzz::FreeDeletedRegions(rig.kernel);  // of the objects of earlier inputs
   static qbxfuzz::TailRegion frames(rig.kernel, 20480);
   static qbxfuzz::TailRegion requests(rig.kernel, 256);
   qbxfuzz::FuzzInput in(data, size);

@@ -38,6 +38,7 @@ std::vector<uint8_t> RuleFromInput(qbxfuzz::FuzzInput& in, OID client) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxtest::SensingRig rig;
+  qbxfuzz::FreeDeletedRegions(rig.kernel);  // of the objects of earlier inputs
   static qbxfuzz::TailRegion frames(rig.kernel, 20480);
   static qbxfuzz::TailRegion rules(rig.kernel, 64);
   qbxfuzz::FuzzInput in(data, size);

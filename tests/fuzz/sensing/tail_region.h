@@ -5,12 +5,21 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "runtime/comm/messages.h"
 #include "tests/support/fake_kernel.h"
 
 namespace qbxfuzz {
+
+// Frees the memory of the regions deleted so far. The fake kernel keeps it so that tests may read
+// stale pointers; a long fuzz run would grow without bound, and a use after deletion should show.
+inline void FreeDeletedRegions(qbxtest::FakeKernel& kernel) {
+  for (auto it = kernel.regions.begin(); it != kernel.regions.end();) {
+    it = it->second.live ? std::next(it) : kernel.regions.erase(it);
+  }
+}
 
 class TailRegion {
  public:

@@ -38,6 +38,8 @@ struct Sandbox {
 
 Sandbox& Box() {
   static Sandbox* box = new Sandbox();
+  static const int removed = std::atexit([] { std::filesystem::remove_all(Box().top); });
+  (void)removed;
   return *box;
 }
 

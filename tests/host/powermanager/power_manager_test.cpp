@@ -12,7 +12,7 @@
 
 #include "services/pm/pm_records.h"
 #include "services/pm/power_manager_proxy.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/proxies/status_reply.h"
 #include "services/velor/velor_api.h"
 #include "tests/support/fake_kernel.h"
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "objects/chromix/cdt_manager.h"
@@ -119,6 +121,94 @@ TEST(CameraTest, ChromixFindsTheBlobItsTableDetects) {
   EXPECT_EQ(second->pixelCount, 31);
   EXPECT_EQ(second->centerX, 140);
   EXPECT_EQ(second->centerY, 80);
+}
+
+// The frame as the camera's definition gives it, pixel by pixel: each pixel's colour from PixelAt,
+// channel i's bit where its table row for the pixel's luminance admits both colour bands, the
+// counts of every channel in the tag row.
+std::vector<uint8_t> ReferenceFrame(const Camera& camera, const uint32_t (&tables)[8][32],
+                                    const bool (&set)[8], int32_t frameNumber,
+                                    const std::vector<uint8_t>& rendered) {
+  std::vector<uint8_t> frame = rendered;  // header and layer records as rendered
+  const OFbkImageInfo colour = Layer(frame, kFbkColourLayer);
+  const OFbkImageInfo plane = Layer(frame, kFbkDetectionLayer);
+  uint32_t counts[8] = {};
+  for (int y = 0; y < Camera::kHeight - 1; ++y) {
+    for (int x = 0; x < Camera::kWidth; ++x) {
+      const CameraColour c = camera.PixelAt(x, y);
+      uint8_t* row = frame.data() + colour.dataOffset + y * 3 * Camera::kWidth;
+      row[x] = c.luminance;
+      row[Camera::kWidth + x] = c.band1;
+      row[2 * Camera::kWidth + x] = c.band2;
+      uint8_t bits = 0;
+      for (int ch = 0; ch < 8; ++ch) {
+        const uint32_t r = tables[ch][c.luminance / 8];
+        if (set[ch] && (r >> 16 & 0xff) <= c.band1 && c.band1 <= (r >> 24) &&
+            (r & 0xff) <= c.band2 && c.band2 <= (r >> 8 & 0xff)) {
+          bits = static_cast<uint8_t>(bits | 1u << ch);
+          ++counts[ch];
+        }
+      }
+      frame[plane.dataOffset + static_cast<uint32_t>(y * Camera::kWidth + x)] = bits;
+    }
+  }
+  uint32_t tag[3] = {static_cast<uint32_t>(frameNumber) & 0xffffu, 0, 0};
+  for (int ch = 0; ch < 8; ++ch)
+    tag[ch < 4 ? 2 : 1] |= std::min(counts[ch] / 16, 255u) << (8 * (ch % 4));
+  std::memcpy(frame.data() + plane.dataOffset + (plane.height - 1) * plane.width, tag, sizeof tag);
+  return frame;
+}
+
+// Random scenes: overlapping balls of every size, partly or wholly outside the picture, the head
+// turned, tables on random channels (wide ones, so pixels match often).
+TEST(CameraTest, RendersEverySceneAsItsPixelsDefineIt) {
+  std::mt19937 random(20261217);
+  auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  int detected = 0;
+  for (int scene = 0; scene < 200; ++scene) {
+    Camera camera;
+    auto anyColour = [&] {
+      auto band = [&] { return static_cast<uint8_t>(uniform(0, 255)); };
+      return CameraColour{band(), band(), band()};
+    };
+    camera.SetBackground(anyColour());
+    const int balls = uniform(0, 6);
+    for (int b = 0; b < balls; ++b) {
+      const CameraBlob blob{uniform(-30, 120), uniform(-30, 90), uniform(0, 50), anyColour()};
+      camera.PlaceBlob(uniform(0, 9), blob);
+    }
+    camera.SetView(uniform(-600000, 600000), uniform(-600000, 600000));
+
+    uint32_t tables[8][32] = {};
+    bool set[8] = {};
+    std::vector<uint8_t> vector(vec::CdtVectorSize(), 0);
+    const int records = uniform(0, 3);
+    vec::Header(vector.data())->numItemsInUse = records;
+    for (int r = 0; r < records; ++r) {
+      OCdtRecord record{};
+      record.channelMask = static_cast<uint32_t>(uniform(0, 255));
+      for (uint32_t& row : record.rows) {
+        const int low1 = uniform(0, 200), low2 = uniform(0, 200);
+        row = static_cast<uint32_t>(uniform(low1, 255)) << 24 | static_cast<uint32_t>(low1) << 16 |
+              static_cast<uint32_t>(uniform(low2, 255)) << 8 | static_cast<uint32_t>(low2);
+      }
+      std::memcpy(vector.data() + vec::kHeaderSize + r * sizeof record, &record, sizeof record);
+      for (int ch = 0; ch < 8; ++ch) {
+        if ((record.channelMask & (1u << ch)) == 0) continue;
+        std::memcpy(tables[ch], record.rows, sizeof tables[ch]);
+        set[ch] = true;
+      }
+    }
+    ASSERT_TRUE(camera.ApplyTables(vector.data(), vector.size()));
+
+    std::vector<uint8_t> frame(Camera::FrameBytes(), 0xee);
+    camera.Render(scene * 977, frame.data());
+    ASSERT_EQ(frame, ReferenceFrame(camera, tables, set, scene * 977, frame)) << "scene " << scene;
+    if (TagWord(frame, 1) != 0 || TagWord(frame, 2) != 0) ++detected;
+  }
+  EXPECT_GT(detected, 30);  // the scenes exercise detection, not only colours
 }
 
 TEST(CameraTest, RefusesATableVectorThatDoesNotFit) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "services/dr/dr_records.h"
-#include "services/proxies/service_manager_messages.h"
+#include "runtime/proxies/service_manager_messages.h"
 
 namespace qbxtest {
 

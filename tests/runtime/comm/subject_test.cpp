@@ -375,6 +375,63 @@ TEST_F(Subject, RemoveForgetsTheObserverAndReleasesItsQueue) {
 }
 
 
+// The service manager removes the observers of an object that died: every record of that object
+// goes with the regions queued for it and sent to it, since nobody will hand those back. Only the
+// object found as "OServiceManager" may remove another object's observers, and only with a remove.
+TEST_F(Subject, TheServiceManagerRemovesEveryObserverOfADeadObject) {
+  constexpr OServiceEntry kSecond{200, 22};
+  kernel.names["OServiceManager"] = {7, -1};
+  ASSERT_EQ(Control(objcommCMD_ADD, kObserver), 0);
+  ASSERT_EQ(Control(objcommCMD_ADD_V10, kSecond), 0);
+  ASSERT_EQ(Control(objcommCMD_ADD, kOther), 0);
+  for (OServiceEntry observer : {kObserver, kSecond, kOther}) {
+    OReadyMessage ready;
+    ready.command = objcommASSERT_READY;
+    ready.observer = observer;
+    if (observer == kSecond) ready.type = objcommREADY_V10;
+    kernel.sender = {observer.oid, 0};
+    ASSERT_EQ(subject.ReadyHandler(ready), 0);
+  }
+  OShmPtr<char> data;
+  data.Allocate(4);
+  ASSERT_EQ(subject.SetData(data), 0);
+  ASSERT_EQ(subject.NotifyObservers(), 0);  // sent to all three
+  ASSERT_EQ(subject.SetData(data), 0);      // and queued for all three
+  EXPECT_EQ(data.Region()->NumberOfReference(), 7);
+  kernel.replies.clear();
+
+  auto remove = [&](OID sender, int32_t command) {
+    OControlMessage m;
+    m.command = command;
+    m.observer = {200, -1};
+    kernel.sender = {sender, -1};
+    return subject.ControlHandler(m, 0);
+  };
+  // Another object, or the service manager with anything but a remove, is refused.
+  kernel.console.clear();
+  EXPECT_EQ(remove(300, objcommCMD_REMOVE), 4);
+  EXPECT_EQ(remove(7, objcommCMD_ADD), 4);
+  EXPECT_EQ(kernel.console,
+            "Error ! OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n\tSender (OID:0x12c ,Sel:4294967295) "
+            "is not the observer (OID:0xc8 ,Sel:4294967295)\n"
+            "Error ! OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n\tSender (OID:0x7 ,Sel:4294967295) "
+            "is not the observer (OID:0xc8 ,Sel:4294967295)\n");
+  EXPECT_EQ(subject.NumberOfObservers(), 3);
+
+  EXPECT_EQ(remove(7, objcommCMD_REMOVE), 0);
+  ASSERT_EQ(kernel.replies.size(), 3u);
+  EXPECT_EQ(Words(kernel.replies[2].bytes), (std::vector<int32_t>{13, 0, 100, 11, 4}));
+  EXPECT_EQ(subject.NumberOfObservers(), 1);
+  EXPECT_EQ(subject.begin()->Entry(), kOther);
+  EXPECT_EQ(data.Region()->NumberOfReference(), 3);  // kOther's sent and queued data
+  // Nothing of the dead object is left to remove.
+  EXPECT_EQ(remove(7, objcommCMD_REMOVE), 0);
+  EXPECT_EQ(subject.NumberOfObservers(), 1);
+  kernel.names.clear();
+  EXPECT_EQ(remove(7, objcommCMD_REMOVE), 4);  // no service manager to be found
+}
+
+
 // A destroyed subject gives up every reference it held: queued, sent to a new observer and not
 // handed back, and locked for an old observer.
 TEST(SubjectLifetime, DestructionReleasesQueuedAndSentRegions) {

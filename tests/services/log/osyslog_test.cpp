@@ -1,4 +1,4 @@
-#include "services/log/osyslog.h"
+#include "runtime/log/osyslog.h"
 
 #include <gtest/gtest.h>
 

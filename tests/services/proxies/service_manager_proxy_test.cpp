@@ -1,10 +1,10 @@
-#include "services/proxies/service_manager_proxy.h"
+#include "runtime/proxies/service_manager_proxy.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "services/proxies/object_manager_proxy.h"
+#include "runtime/proxies/object_manager_proxy.h"
 #include "tests/support/fake_kernel.h"
 
 namespace {

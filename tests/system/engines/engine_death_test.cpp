@@ -41,13 +41,14 @@ std::map<int, Lines> Finishes(const qbxtest::BootRun& run) {
   return finishes;
 }
 
-// The kernel saw one death, had the service manager clean up after it and ran to the end; the
+// The kernel saw one death, had the service manager clean up after it, ran to the end and named
+// the dead object in its summary; the
 // service manager removed the engine from both subjects it observed.
 void ExpectCleanedUp(const qbxtest::BootRun& run, const std::string& victim, int atMs) {
   Lines deaths;
   for (const std::string& line : run.kernelLog) {
     if (line.find("died") != std::string::npos || line.find("clean-up") != std::string::npos ||
-        line.rfind("run: ", 0) == 0) {
+        line.rfind("run: ", 0) == 0 || line.rfind("summary: ", 0) == 0) {
       deaths.push_back(line);
     }
   }

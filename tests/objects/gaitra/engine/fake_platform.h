@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "services/dr/dr_records.h"
-#include "services/proxies/service_manager_messages.h"
+#include "runtime/proxies/service_manager_messages.h"
 #include "services/velor/control_numbers.h"
 #include "services/vr/vr_records.h"
 #include "tests/support/fake_kernel.h"

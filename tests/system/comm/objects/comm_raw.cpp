@@ -22,8 +22,8 @@
 #include "runtime/object/entry_table.h"
 #include "runtime/object/oobject.h"
 #include "runtime/startup/object_startup.h"
-#include "services/log/osyslog.h"
-#include "services/proxies/status_reply.h"
+#include "runtime/log/osyslog.h"
+#include "runtime/proxies/status_reply.h"
 #include "tests/system/comm/objects/test_args.h"
 
 namespace {
