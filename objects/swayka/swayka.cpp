@@ -35,7 +35,6 @@ constexpr Registration kSecondBatch[] = {
     {"SleepToStay", "oSleeping", "oStay"},     {"StationToStay", "oStation", "oStay"},
 };
 
-
 }  // namespace
 
 OStatus SWAYKA::DoInit(const OSystemEvent&) {
