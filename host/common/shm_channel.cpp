@@ -75,11 +75,14 @@ class ShmChannel final : public Channel {
     // The descriptor goes first, so it is there when the receiver reads the frame.
     char marker = 0;
     if (fd != -1 && !socket_->Send(&marker, 1, nullptr, 0, fd)) return false;
+    bool impossible = false;
     auto room = [&] {
       uint64_t tail = Position(out_->tail).load(std::memory_order_acquire);
-      return tail <= written_ && written_ - tail <= kRingBytes - total;
+      impossible = tail > written_ || written_ - tail > kRingBytes;
+      return impossible || written_ - tail <= kRingBytes - total;
     };
     if (Wait(out_->spaceBell, out_->spaceWaiting, room, -1) != Woken::kReady) return false;
+    if (impossible) return Broken() != 0;
     RingFrame frame{static_cast<uint32_t>(size), fd != -1 ? kFramePassesFd : 0};
     Put(written_, &frame, sizeof frame);
     Put(written_ + sizeof frame, head, headSize);

@@ -15,7 +15,7 @@
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/life_cycle_message.h"
-#include "services/proxies/service_manager_messages.h"
+#include "runtime/proxies/service_manager_messages.h"
 
 namespace zelko_host {
 namespace {

@@ -8,11 +8,14 @@
 // now can never get its result: it ends at once.
 void Kinex::EnginesLeft(const std::vector<OServiceEntry>& engines) {
   if (engines.empty()) return;
+  for (const OServiceEntry& engine : engines) departedEngines_.push_back(engine.oid);
   for (int n = 0; n < kNetworks; ++n) {
     int retired = 0;
     for (const OServiceEntry& engine : engines) retired += network_[n]->RetireEngine(engine);
     if (retired > 0 && network_[n]->PathUsesRetired()) AbandonFrontCommand(n);
   }
+  // An engine that left while registering never sends its last registration.
+  CompleteIfEveryEngineIsDone();
   RunServiceSteps();
 }
 

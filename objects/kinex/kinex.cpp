@@ -68,8 +68,13 @@ OStatus Kinex::DoInit(const OSystemEvent&) {
 
 OStatus Kinex::DoStart(const OSystemEvent&) {
   engineCount_ = static_cast<int32_t>(observer_[kRegisterMotion]->NumberOfSubjects());
+  expectedEngines_.clear();
+  for (const OSubjectInfo& engine : *observer_[kRegisterMotion]) {
+    expectedEngines_.push_back(engine.readyEntry.oid);
+  }
   observer_[kRegisterMotion]->SendReadyAll(kReadyAssert);
   observer_[kReturnStatus]->SendReadyAll(kReadyAssert);
+  CompleteIfEveryEngineIsDone();
   return oSUCCESS;
 }
 
@@ -171,10 +176,34 @@ void Kinex::NotifyRegisterMotion(const KinexMessage& message) {
   network_[n]->RegisterMotion(ArcData(message.name, message.fromPosture, message.toPosture,
                                       message.fromParam, message.toParam, message.engineEntry),
                               ConsoleOut());
-  if (message.type == RegisterMotionLast) ++enginesDone_;
+  if (message.type == RegisterMotionLast) {
+    ++enginesDone_;
+    finishedEngines_.push_back(message.engineEntry.oid);
+  }
   // Registration completes once: later messages of the same notification must not read the file
   // again. With no engine counted at start, the first message completes it.
-  if (!registered_ && enginesDone_ >= engineCount_) CompleteRegistration();
+  if (!registered_ && enginesDone_ + EnginesGoneUnregistered() >= engineCount_) {
+    CompleteRegistration();
+  }
+}
+
+// Engines counted at start that left before their last registration: none of them will ever send
+// it, so each counts as done and its part keeps the motions it registered so far.
+int32_t Kinex::EnginesGoneUnregistered() const {
+  int32_t gone = 0;
+  for (OID engine : expectedEngines_) {
+    const bool departed = std::count(departedEngines_.begin(), departedEngines_.end(), engine) > 0;
+    const bool finished = std::count(finishedEngines_.begin(), finishedEngines_.end(), engine) > 0;
+    if (departed && !finished) ++gone;
+  }
+  return gone;
+}
+
+// Without a registration message to trigger it: after an engine left, or at start when every
+// counted engine has already left.
+void Kinex::CompleteIfEveryEngineIsDone() {
+  const int32_t gone = EnginesGoneUnregistered();
+  if (!registered_ && gone > 0 && enginesDone_ + gone >= engineCount_) CompleteRegistration();
 }
 
 void Kinex::CompleteRegistration() {

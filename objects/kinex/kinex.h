@@ -85,6 +85,8 @@ class Kinex : public OObject {
   // Registration and the service steps (kinex.cpp, service_steps.cpp).
   void NotifyRegisterMotion(const KinexMessage& message);
   void CompleteRegistration();
+  int32_t EnginesGoneUnregistered() const;
+  void CompleteIfEveryEngineIsDone();
   void RunServiceSteps();
   bool FromItsEngine(const KinexMessage& message) const;
   static bool HasSupportedMask(int observer, const KinexMessage& message);
@@ -176,4 +178,9 @@ class Kinex : public OObject {
   Network* network_[kNetworks];
   int32_t engineCount_ = 0;
   int32_t enginesDone_ = 0;
+  // Engine objects counted at start, those that sent their last registration, and those that left
+  // (died or disconnected): an engine that left before its last registration counts as done.
+  std::vector<OID> expectedEngines_;
+  std::vector<OID> finishedEngines_;
+  std::vector<OID> departedEngines_;
 };

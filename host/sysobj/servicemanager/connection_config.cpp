@@ -8,6 +8,15 @@ namespace sysobj {
 
 namespace {
 
+// Text of the file inside an error message: never more than this many characters of it, so a
+// huge line does not flood the service manager's console.
+constexpr size_t kQuoteLimit = 200;
+
+std::string Quote(const std::string& text) {
+  if (text.size() <= kQuoteLimit) return text;
+  return text.substr(0, kQuoteLimit) + "...";
+}
+
 bool EndsWith(const std::string& s, const char* suffix) {
   std::string t(suffix);
   return s.size() > t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
@@ -33,10 +42,11 @@ std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::
         pairs.push_back({w[0], w[1], line});
       } else if (errors != nullptr) {
         errors->push_back("line " + std::to_string(line) + ": pair already listed on line " +
-                          std::to_string(first->second) + ": " + w[0] + " " + w[1]);
+                          std::to_string(first->second) + ": " + Quote(w[0] + " " + w[1]));
       }
     } else if (errors != nullptr) {
-      errors->push_back("line " + std::to_string(line) + ": not a subject and observer pair: " + text);
+      errors->push_back("line " + std::to_string(line) + ": not a subject and observer pair: " +
+                        Quote(text));
     }
   }
   return pairs;

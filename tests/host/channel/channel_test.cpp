@@ -191,6 +191,14 @@ TEST(SharedMemoryRings, APeerThatWritesNonsenseIsTreatedAsGone) {
   }
 }
 
+TEST(SharedMemoryRings, APeerThatClaimsToHaveReadUnsentBytesIsTreatedAsGone) {
+  HostileRings rings;
+  reinterpret_cast<host::RingControl*>(rings.memory)[0].tail = 64;  // nothing was ever sent
+  EXPECT_FALSE(rings.channel->Send("x", 1, nullptr, 0));
+  char c;
+  EXPECT_EQ(rings.channel->Receive(&c, 1, nullptr), 0);
+}
+
 TEST(SharedMemoryRings, RecordLayoutIsFixed) {
   host::RingControl control{};
   uint8_t bytes[sizeof control];

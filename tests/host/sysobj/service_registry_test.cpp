@@ -64,6 +64,22 @@ TEST(ConnectionConfig, APairListedTwiceIsRefusedWithItsLine) {
                 "line 5: pair already listed on line 1: Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O"}));
 }
 
+// A 10 MB line is quoted with its first 200 characters only, whether it is refused as no pair
+// or as a pair listed again.
+TEST(ConnectionConfig, ErrorsQuoteAtMostTwoHundredCharactersOfALine) {
+  const std::string huge(10u << 20, 'x');
+  const std::string subject = "Kinex." + huge + ".S";
+  std::istringstream in("short.S\n" + huge + "\n" + subject + " Client.Move.KinexMessage.O\n" +
+                        subject + " Client.Move.KinexMessage.O\n");
+  std::vector<std::string> errors;
+  std::vector<ConnectionPair> pairs = sysobj::ParseConnections(in, &errors);
+  ASSERT_EQ(pairs.size(), 1u);
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "line 1: not a subject and observer pair: short.S",
+                        "line 2: not a subject and observer pair: " + huge.substr(0, 200) + "...",
+                        "line 4: pair already listed on line 3: " + subject.substr(0, 200) + "..."}));
+}
+
 TEST(ConnectionConfig, ServicePartIsTheSecondName) {
   EXPECT_EQ(sysobj::ServicePart("Kinex.Move.KinexMessage.S"), "Move");
   EXPECT_EQ(sysobj::ServicePart("Chromix.Channel3.CdtResults.S"), "Channel3");

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "objects/kinex/kinex.h"
 
@@ -25,6 +27,11 @@ class KinexTestAccess {
   void SetRegistered(bool registered) { k_.registered_ = registered; }
   bool Registered() const { return k_.registered_; }
   void SetEngineCount(int32_t count) { k_.engineCount_ = count; }
+  // The engine objects counted at start, as DoStart finds them on the RegisterMotion observer.
+  void SetExpectedEngines(std::vector<OID> engines) {
+    k_.engineCount_ = static_cast<int32_t>(engines.size());
+    k_.expectedEngines_ = std::move(engines);
+  }
   int32_t BasePosCount() const { return k_.basePosCount_; }
   bool ReadBasePos() { return k_.FReadBasePos(); }
   const char* BaseName(int row, int column) const { return k_.basePos_[row][column]; }

@@ -1,5 +1,0 @@
-// Moved to runtime/proxies/system_object_proxy.h with the object framework that needs it; this header only forwards, for code
-// written before the move. Include the runtime header.
-#pragma once
-
-#include "runtime/proxies/system_object_proxy.h"
