@@ -19,9 +19,6 @@ shared_between_objects=(
   objects/kinex/kinex_message.h    # KinexMessage, the record of every motion service
   objects/chromix/cdt_records.h    # CdtResults and the colour table records
   objects/gaitra/engine/           # the engine parts the four motion engines share
-  # Still read by GAITRA, SWAYKA and Rangix until one sensor-frame reader sits in services/vectors.
-  objects/gravix/sensor_frame_view.h
-  objects/gravix/robot_design.h
 )
 
 # Operating-system headers: POSIX and Linux, not the C and C++ standard libraries.

@@ -7,7 +7,8 @@
 #include "objects/gaitra/gait/gait_engine.h"
 #include "objects/gaitra/gait/param_sets.h"
 #include "objects/gaitra/walk_word.h"
-#include "objects/gravix/sensor_frame_view.h"
+#include "services/vectors/robot_design.h"
+#include "services/vectors/sensor_frame_view.h"
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
 #include "runtime/shm/rc_region.h"
@@ -116,18 +117,11 @@ OStatus GAITRA2_S::DoInit(const OSystemEvent&) {
   engine->ApplyWalkCommand();
   engine->StartWalking();
 
-  char design[32] = {};
-  const OStatus status = VELOR::GetRobotDesign(design);
-  if (status != oSUCCESS) {
-    osyslog(motion_engine::kLogPriority, "%s : %s %d", "RobotDesign::DoStart()",
-            "VELOR::GetRobotDesign() FAILED", status);
-    return status;
-  }
-  if (std::memcmp(design, "QBX-110", 8) == 0) {
-    model = 1;
+  const OStatus status = ReadSensingModel(&model);
+  if (status != oSUCCESS) return status;
+  if (model == kSensingModelQbx110) {
     std::memcpy(sensorItem, kItemsQbx110, sizeof sensorItem);
-  } else if (std::memcmp(design, "QBX-120", 8) == 0) {
-    model = 2;
+  } else if (model == kSensingModelQbx120) {
     std::memcpy(sensorItem, kItemsQbx120, sizeof sensorItem);
   }
   return oSUCCESS;
@@ -308,9 +302,9 @@ int GAITRA2_S::ReceiveSensor(void* message) {
   if (!whole || engine == nullptr) {
     LogError(" ---- Error! GAITRA2_S::ReceiveSensor()", "  OSensorFrameVectorData is too short.");
   } else {
-    const VectorItemInfo* first = vec::ItemInfo(region->Base(), 0);
-    firstFrame = first->frameNumber;
-    lastFrame = first->frameNumber + first->numFrames - 1;
+    const VectorItemInfo& first = view.Info(0);
+    firstFrame = first.frameNumber;
+    lastFrame = first.frameNumber + first.numFrames - 1;
     for (int leg = 0; leg < 4; ++leg) footSwitch[leg] = view.Value(sensorItem[kPawSwitchEntry + leg], 0);
     double phase[4];
     for (int leg = 0; leg < 4; ++leg) phase[leg] = engine->LegPhase(leg);

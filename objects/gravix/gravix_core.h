@@ -13,7 +13,8 @@
 #include "objects/gravix/fall_state.h"
 #include "objects/gravix/gain_request_ring.h"
 #include "objects/gravix/gravix_message.h"
-#include "objects/gravix/sensor_frame_view.h"
+#include "services/vectors/sensor_frame_view.h"
+#include "services/vectors/robot_design.h"
 #include "objects/gravix/touch_detection.h"
 
 namespace gravix {

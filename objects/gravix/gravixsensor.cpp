@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "objects/gravix/ovr_request.h"
-#include "objects/gravix/robot_design.h"
+#include "services/vectors/robot_design.h"
 #include "runtime/log/osyslog.h"
 
 namespace {

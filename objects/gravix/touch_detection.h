@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "objects/gravix/sensor_frame_view.h"
+#include "services/vectors/sensor_frame_view.h"
+#include "services/vectors/robot_design.h"
 #include "objects/gravix/window_detector.h"
 
 namespace gravix {

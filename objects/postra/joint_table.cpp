@@ -1,7 +1,5 @@
 #include "objects/postra/joint_table.h"
 
-#include <cstring>
-
 namespace postra {
 namespace {
 
@@ -34,9 +32,7 @@ int MeasuredAngleItem(int32_t model, int joint) {
 }
 
 int32_t ModelFromDesign(const char* design) {
-  if (std::memcmp(design, "QBX-110", 8) == 0) return kModelQbx110;
-  if (std::memcmp(design, "QBX-120", 8) == 0) return kModelQbx120;
-  return kModelUnknown;
+  return SensingModelOf(design);
 }
 
 }  // namespace postra

@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "objects/postra/key_frame.h"
+#include "services/vectors/robot_design.h"
 
 namespace postra {
 
 // Robot models as read from the robot design string.
-inline constexpr int32_t kModelUnknown = 0;
-inline constexpr int32_t kModelQbx110 = 1;
-inline constexpr int32_t kModelQbx120 = 2;
+inline constexpr int32_t kModelUnknown = kSensingModelOther;
+inline constexpr int32_t kModelQbx110 = kSensingModelQbx110;
+inline constexpr int32_t kModelQbx120 = kSensingModelQbx120;
 
 // Items of the three accelerations, the same in every model.
 inline constexpr int kAccelItem[3] = {28, 29, 30};

@@ -6,7 +6,7 @@
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
 #include "runtime/log/osyslog.h"
-#include "services/velor/velor_api.h"
+#include "services/vectors/robot_design.h"
 
 using namespace postra;
 
@@ -24,15 +24,7 @@ OStatus POSTRA::DoInit(const OSystemEvent&) {
   RegisterObserverEntry(&Sensor, "POSTRA.Sensor.OSensorFrameVectorData.O", kSensorConnect,
                         kSensorNotify);
 
-  char design[32] = {};
-  const OStatus status = VELOR::GetRobotDesign(design);
-  if (status != oSUCCESS) {
-    osyslog(motion_engine::kLogPriority, "%s : %s %d", "RobotDesign::DoStart()",
-            "VELOR::GetRobotDesign() FAILED", status);
-    return status;
-  }
-  model = ModelFromDesign(design);
-  return oSUCCESS;
+  return ReadSensingModel(&model);
 }
 
 OStatus POSTRA::DoStart(const OSystemEvent&) {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "objects/gravix/robot_design.h"
-#include "objects/gravix/sensor_frame_view.h"
+#include "services/vectors/robot_design.h"
+#include "services/vectors/sensor_frame_view.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "objects/gravix/sensor_frame_view.h"
+#include "services/vectors/robot_design.h"
+#include "services/vectors/sensor_frame_view.h"
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
 #include "runtime/shm/rc_region.h"
@@ -34,24 +35,12 @@ constexpr Registration kSecondBatch[] = {
     {"SleepToStay", "oSleeping", "oStay"},     {"StationToStay", "oStation", "oStay"},
 };
 
-constexpr int32_t kModelQbx120 = 2;
-
 }  // namespace
 
 OStatus SWAYKA::DoInit(const OSystemEvent&) {
-  char design[32] = {};
-  const OStatus status = VELOR::GetRobotDesign(design);
-  if (status != oSUCCESS) {
-    osyslog(motion_engine::kLogPriority, "%s : %s %d", "RobotDesign::DoStart()",
-            "VELOR::GetRobotDesign() FAILED", status);
-    return status;
-  }
-  if (std::memcmp(design, "QBX-110", 8) == 0) {
-    model = 1;
-  } else if (std::memcmp(design, "QBX-120", 8) == 0) {
-    model = kModelQbx120;
-    return oSUCCESS;  // no tail: nothing is opened or offered
-  }
+  const OStatus status = ReadSensingModel(&model);
+  if (status != oSUCCESS) return status;
+  if (model == kSensingModelQbx120) return oSUCCESS;  // no tail: nothing is opened or offered
   AllocateCommandBuffers(kNumJoints, 1);
   for (int32_t j = 0; j < kNumJoints; ++j) OpenJointPrimitive(j, kJointLocators[j]);
   RegisterSubjectEntry(&Effector, "SWAYKA.Effector.OCommandVectorData.S", kEffectorControl,
@@ -66,13 +55,13 @@ OStatus SWAYKA::DoInit(const OSystemEvent&) {
 }
 
 OStatus SWAYKA::DoStart(const OSystemEvent&) {
-  if (model == kModelQbx120) return oSUCCESS;
+  if (model == kSensingModelQbx120) return oSUCCESS;
   Skeleton::Started(*this, Cntrl, Sensor);
   return oSUCCESS;
 }
 
 OStatus SWAYKA::DoStop(const OSystemEvent&) {
-  if (model == kModelQbx120) return oSUCCESS;
+  if (model == kSensingModelQbx120) return oSUCCESS;
   Skeleton::Stopped(*this, Cntrl, Sensor);
   return oSUCCESS;
 }
@@ -122,9 +111,9 @@ int SWAYKA::ReceiveSensor(void* message) {
   const SensorFrameView view(region != nullptr ? region->Base() : nullptr,
                              region != nullptr ? region->Size() : 0);
   if (view.Valid() && view.Has(kTailItem[0]) && view.Has(kTailItem[1])) {
-    const VectorItemInfo* first = vec::ItemInfo(region->Base(), 0);
-    lastFrame = first->frameNumber + first->numFrames - 1;
-    tail.measuredFrame = vec::ItemInfo(region->Base(), kTailItem[0])->frameNumber;
+    const VectorItemInfo& first = view.Info(0);
+    lastFrame = first.frameNumber + first.numFrames - 1;
+    tail.measuredFrame = view.Info(kTailItem[0]).frameNumber;
     tail.measuredAngle[0] = view.Value(kTailItem[0], 0);
     tail.measuredAngle[1] = view.Value(kTailItem[1], 0);
   } else {

@@ -7,7 +7,6 @@
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
 #include "runtime/log/osyslog.h"
-#include "services/vectors/vector_layout.h"
 
 namespace {
 
@@ -49,38 +48,6 @@ const void* FirstItem(const ONotifyEvent& event, size_t size) {
   const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
   if (region == nullptr || region->Base() == nullptr || region->Size() < size) return nullptr;
   return region->Base();
-}
-
-// The item table of a sensor-frame vector, when it lies inside the region; else 0 items.
-int32_t SensorItems(const void* vector, size_t size) {
-  if (vector == nullptr || size < vec::kHeaderSize) return 0;
-  const VectorDataHeader* header = vec::Header(vector);
-  if (header->infoOffset != vec::kHeaderSize || header->infoSize != vec::kItemInfoSize ||
-      header->numItems < 1) {
-    return 0;
-  }
-  if (vec::kHeaderSize + uint64_t{static_cast<uint32_t>(header->numItems)} * vec::kItemInfoSize >
-      size) {
-    return 0;
-  }
-  return header->numItems;
-}
-
-// Whether the first n samples of an item lie inside the region.
-bool SamplesFit(const void* vector, size_t size, int32_t item, int32_t n) {
-  const VectorItemInfo* info = vec::ItemInfo(vector, item);
-  return info->frameSize == sizeof(OSensorFrameSample) &&
-         uint64_t{info->dataOffset} + uint64_t{static_cast<uint32_t>(n)} * sizeof(OSensorFrameSample) <=
-             size;
-}
-
-int32_t SampleValue(const void* vector, int32_t item, int32_t i) {
-  const VectorItemInfo* info = vec::ItemInfo(vector, item);
-  OSensorFrameSample sample;
-  std::memcpy(&sample,
-              static_cast<const uint8_t*>(vector) + info->dataOffset + i * sizeof(OSensorFrameSample),
-              sizeof sample);
-  return sample.value;
 }
 
 }  // namespace
@@ -165,10 +132,9 @@ int TRAKTA::ReceiveCntrl(void* message) {
   return 0;
 }
 
-int32_t TRAKTA::LookUpPrimitive(const void* vector, size_t size, int32_t primitiveID) {
-  const int32_t n = SensorItems(vector, size);
-  for (int32_t i = 0; i < n; ++i) {
-    if (vec::ItemInfo(vector, i)->primitiveID == primitiveID) return i;
+int32_t TRAKTA::LookUpPrimitive(const SensorFrameView& frame, int32_t primitiveID) {
+  for (int32_t i = 0; i < frame.Items(); ++i) {
+    if (frame.Info(i).primitiveID == primitiveID) return i;
   }
   osyslog(motion_engine::kLogPriority, "TRAKTA::LookUpPrimitive() Cannot find ID[%x]",
           static_cast<unsigned>(primitiveID));
@@ -180,41 +146,38 @@ int TRAKTA::ReceiveSensor(void* message) {
   Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   const int n = event.NumOfData();
   const RCRegion* region = n > 0 ? event.RCData(n - 1) : nullptr;
-  const void* vector = region != nullptr ? region->Base() : nullptr;
-  const size_t size = region != nullptr ? region->Size() : 0;
-  const int32_t items = SensorItems(vector, size);
-  if (items > 0) {
-    const VectorItemInfo* first = vec::ItemInfo(vector, 0);
-    lastFrame = first->frameNumber + first->numFrames - 1;
+  // The vector's type is not checked: any vector whose item table lies inside the region is read.
+  const SensorFrameView frame(region != nullptr ? region->Base() : nullptr,
+                              region != nullptr ? region->Size() : 0);
+  if (frame.Items() > 0) {
+    const VectorItemInfo& first = frame.Info(0);
+    lastFrame = first.frameNumber + first.numFrames - 1;
     // Looked up again with every frame until j1 is found.
     if (jointItem[0] == -1) {
-      jointItem[0] = LookUpPrimitive(vector, size, buffer[0].PrimitiveID(kJointJ1));
-      jointItem[1] = LookUpPrimitive(vector, size, buffer[0].PrimitiveID(kJointJ2));
-      jointItem[2] = LookUpPrimitive(vector, size, buffer[0].PrimitiveID(kJointJ3));
+      jointItem[0] = LookUpPrimitive(frame, buffer[0].PrimitiveID(kJointJ1));
+      jointItem[1] = LookUpPrimitive(frame, buffer[0].PrimitiveID(kJointJ2));
+      jointItem[2] = LookUpPrimitive(frame, buffer[0].PrimitiveID(kJointJ3));
     }
-    RecordHeadSamples(vector, size, items);
+    RecordHeadSamples(frame);
   }
   Sensor.SendReadyAll(motion_engine::kAssertReady);
   return 0;
 }
 
-void TRAKTA::RecordHeadSamples(const void* vector, size_t size, int32_t items) {
-  if (jointItem[0] < 0 || jointItem[0] >= items) return;
-  const VectorItemInfo* j1 = vec::ItemInfo(vector, jointItem[0]);
-  const int32_t n = j1->numFrames;
+void TRAKTA::RecordHeadSamples(const SensorFrameView& frame) {
+  if (jointItem[0] < 0 || jointItem[0] >= frame.Items()) return;
+  const VectorItemInfo& j1 = frame.Info(jointItem[0]);
+  const int32_t n = j1.numFrames;
   if (n < 0 || n > 16) return;
   // A joint whose item is missing or too short records 0.
-  auto fits = [&](int32_t item) {
-    return item >= 0 && item < items && SamplesFit(vector, size, item, n);
-  };
-  if (!fits(jointItem[0])) return;
-  const bool hasJ2 = fits(jointItem[1]);
-  const bool hasJ3 = fits(jointItem[2]);
+  if (!frame.Has(jointItem[0], n)) return;
+  const bool hasJ2 = frame.Has(jointItem[1], n);
+  const bool hasJ3 = frame.Has(jointItem[2], n);
   for (int32_t i = 0; i < n; ++i) {
-    head.RecordHead(HeadSample{SampleValue(vector, jointItem[0], i),
-                               hasJ2 ? SampleValue(vector, jointItem[1], i) : 0,
-                               hasJ3 ? SampleValue(vector, jointItem[2], i) : 0,
-                               j1->frameNumber + i});
+    head.RecordHead(HeadSample{frame.Value(jointItem[0], i),
+                               hasJ2 ? frame.Value(jointItem[1], i) : 0,
+                               hasJ3 ? frame.Value(jointItem[2], i) : 0,
+                               j1.frameNumber + i});
   }
 }
 

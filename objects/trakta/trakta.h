@@ -29,6 +29,7 @@
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
+#include "services/vectors/sensor_frame_view.h"
 
 class TRAKTA : public OObject {
  public:
@@ -68,7 +69,7 @@ class TRAKTA : public OObject {
   void AllocateCommandBuffers(int32_t numJoints, int32_t frames);
   void OpenJointPrimitive(int32_t joint, const char* locator);
   // Index of the sensor-frame item that carries the primitive, or -1 (logged).
-  static int32_t LookUpPrimitive(const void* vector, size_t size, int32_t primitiveID);
+  static int32_t LookUpPrimitive(const SensorFrameView& frame, int32_t primitiveID);
 
   // Hooks of the command handler's common frame.
   bool StartMotion(const KinexMessage& command);
@@ -102,5 +103,5 @@ class TRAKTA : public OObject {
 
  private:
   int32_t FillFrames(JointCommandBuffer& b, int32_t maxFrames);
-  void RecordHeadSamples(const void* vector, size_t size, int32_t items);
+  void RecordHeadSamples(const SensorFrameView& frame);
 };
