@@ -29,11 +29,8 @@ bool ValidName(const std::string& name) {
   return true;
 }
 
-// A word of the file inside an error message: never more than kQuoteLimit characters of it.
-std::string Quote(const std::string& word) {
-  if (word.size() <= kQuoteLimit) return "'" + word + "'";
-  return "'" + word.substr(0, kQuoteLimit) + "'...";
-}
+// A word of the file inside an error message, in single quotes.
+std::string Quote(const std::string& word) { return host::Quote(word, "'"); }
 
 bool Number(const std::string& text, uint64_t max, uint64_t* out) {
   if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) {

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "host/common/channel.h"
+#include "host/common/quote.h"
 #include "host/kernel/cpu_placement.h"
 
 namespace zelko_host {
@@ -69,7 +70,7 @@ struct BootDescription {
 // Parses "shm" or "socket".
 bool ParseTransport(const std::string& text, host::Transport* transport);
 
-inline constexpr size_t kQuoteLimit = 200;
+using host::kQuoteLimit;
 
 // Parses the text; on a bad line sets `error` to "line N: ..." and returns false.
 bool ParseBootDescription(const std::string& text, const std::string& baseDirectory,

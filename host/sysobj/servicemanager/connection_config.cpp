@@ -4,18 +4,13 @@
 #include <sstream>
 #include <utility>
 
+#include "host/common/quote.h"
+
 namespace sysobj {
 
 namespace {
 
-// Text of the file inside an error message: never more than this many characters of it, so a
-// huge line does not flood the service manager's console.
-constexpr size_t kQuoteLimit = 200;
-
-std::string Quote(const std::string& text) {
-  if (text.size() <= kQuoteLimit) return text;
-  return text.substr(0, kQuoteLimit) + "...";
-}
+using host::Quote;
 
 bool EndsWith(const std::string& s, const char* suffix) {
   std::string t(suffix);

@@ -24,6 +24,8 @@ std::vector<int32_t> Words(const std::vector<uint8_t>& bytes) {
 struct Subject : ::testing::Test {
   qbxtest::FakeKernel& kernel = qbxtest::CommKernel();
   OSubject subject;
+  // The subject the helpers speak to; a test of a subject's lifetime points it at its own.
+  OSubject* target = &subject;
 
   void SetUp() override { subject.SetReadyEntry(kReady); }
 
@@ -37,18 +39,19 @@ struct Subject : ::testing::Test {
     m.maxUnits = maxUnits;
     std::strcpy(m.name, "Move");
     kernel.sender = {observer.oid, 0};
-    return subject.ControlHandler(m, userResult);
+    return target->ControlHandler(m, userResult);
   }
 
   OStatus Ready(int32_t command, std::vector<ORegionHandle> handles = {},
-                OServiceEntry observer = kObserver) {
+                OServiceEntry observer = kObserver, int32_t type = objcommREADY) {
     OReadyMessage m;
+    m.type = type;
     m.command = command;
     m.observer = observer;
     m.numOfHandles = static_cast<uint32_t>(handles.size());
     for (size_t i = 0; i < handles.size() && i < objcommMAX_ITEMS; ++i) m.handles[i] = handles[i];
     kernel.sender = {observer.oid, 0};
-    return subject.ReadyHandler(m);
+    return target->ReadyHandler(m);
   }
 
   // Queues one byte as one unit.
@@ -432,68 +435,55 @@ TEST_F(Subject, TheServiceManagerRemovesEveryObserverOfADeadObject) {
 }
 
 
+// A subject of the test's own, destroyed before the test ends.
+struct SubjectLifetime : Subject {
+  void TearDown() override {
+    target = &subject;
+    kernel.sent.clear();
+    kernel.replies.clear();
+    kernel.console.clear();
+  }
+};
+
 // A destroyed subject gives up every reference it held: queued, sent to a new observer and not
 // handed back, and locked for an old observer.
-TEST(SubjectLifetime, DestructionReleasesQueuedAndSentRegions) {
-  qbxtest::FakeKernel& kernel = qbxtest::CommKernel();
+TEST_F(SubjectLifetime, DestructionReleasesQueuedAndSentRegions) {
   OShmPtr<char> data;
   data.Allocate(4);
   {
-    OSubject subject;
-    subject.SetReadyEntry(kReady);
-    for (auto [command, observer] : {std::pair{objcommCMD_ADD, kObserver},
-                                     std::pair{objcommCMD_ADD_V10, kOther}}) {
-      OControlMessage m;
-      m.command = command;
-      m.observer = observer;
-      kernel.sender = {observer.oid, 0};
-      ASSERT_EQ(subject.ControlHandler(m, 0), 0);
-      OReadyMessage ready;
-      ready.command = objcommASSERT_READY;
-      ready.observer = observer;
-      if (command == objcommCMD_ADD_V10) ready.type = objcommREADY_V10;
-      ASSERT_EQ(subject.ReadyHandler(ready), 0);
-    }
-    ASSERT_EQ(subject.SetData(data), 0);
-    ASSERT_EQ(subject.NotifyObservers(), 0);  // sent to both, held until handed back
-    ASSERT_EQ(subject.SetData(data), 0);      // queued for both
+    OSubject own;
+    own.SetReadyEntry(kReady);
+    target = &own;
+    ASSERT_EQ(Control(objcommCMD_ADD, kObserver), 0);
+    ASSERT_EQ(Ready(objcommASSERT_READY, {}, kObserver), 0);
+    ASSERT_EQ(Control(objcommCMD_ADD_V10, kOther), 0);
+    ASSERT_EQ(Ready(objcommASSERT_READY, {}, kOther, objcommREADY_V10), 0);
+    ASSERT_EQ(own.SetData(data), 0);
+    ASSERT_EQ(own.NotifyObservers(), 0);  // sent to both, held until handed back
+    ASSERT_EQ(own.SetData(data), 0);      // queued for both
     EXPECT_EQ(data.Region()->NumberOfReference(), 5);
   }
   EXPECT_EQ(data.Region()->NumberOfReference(), 1);
-  kernel.sent.clear();
-  kernel.replies.clear();
-  kernel.console.clear();
 }
 
 // An observer removed while holding sent regions it never handed back: the subject keeps their
 // references until it is destroyed (or the observer's object dies), and then gives them up.
-TEST(SubjectLifetime, RegionsSentToARemovedObserverAreReleasedAtDestruction) {
-  qbxtest::FakeKernel& kernel = qbxtest::CommKernel();
+TEST_F(SubjectLifetime, RegionsSentToARemovedObserverAreReleasedAtDestruction) {
   OShmPtr<char> data;
   data.Allocate(4);
   {
-    OSubject subject;
-    subject.SetReadyEntry(kReady);
-    OControlMessage m;
-    m.command = objcommCMD_ADD;
-    m.observer = kObserver;
-    kernel.sender = {kObserver.oid, 0};
-    ASSERT_EQ(subject.ControlHandler(m, 0), 0);
-    OReadyMessage ready;
-    ready.command = objcommASSERT_READY;
-    ready.observer = kObserver;
-    ASSERT_EQ(subject.ReadyHandler(ready), 0);
-    ASSERT_EQ(subject.SetData(data), 0);
-    ASSERT_EQ(subject.NotifyObservers(), 0);
-    m.command = objcommCMD_REMOVE;
-    ASSERT_EQ(subject.ControlHandler(m, 0), 0);
-    EXPECT_EQ(subject.NumberOfObservers(), 0);
+    OSubject own;
+    own.SetReadyEntry(kReady);
+    target = &own;
+    ASSERT_EQ(Control(objcommCMD_ADD, kObserver), 0);
+    ASSERT_EQ(Ready(objcommASSERT_READY), 0);
+    ASSERT_EQ(own.SetData(data), 0);
+    ASSERT_EQ(own.NotifyObservers(), 0);
+    ASSERT_EQ(Control(objcommCMD_REMOVE, kObserver), 0);
+    EXPECT_EQ(own.NumberOfObservers(), 0);
     EXPECT_EQ(data.Region()->NumberOfReference(), 2);  // the observer may still read it
   }
   EXPECT_EQ(data.Region()->NumberOfReference(), 1);
-  kernel.sent.clear();
-  kernel.replies.clear();
-  kernel.console.clear();
 }
 
 }  // namespace
