@@ -45,17 +45,18 @@ struct ChromixObject : ::testing::Test {
     rig.ConnectObserver(chromix.image, kCamera);
     chromix.DoStart(kEvent);
   }
-  // The peer's observer {peer, 21} connects to the results subject under `name`.
-  void Subscribe(OID peer, const char* name, bool ready) {
+  // The peer's observer {peer, 21} connects to the results subject of `target` under `name`.
+  void Subscribe(Chromix& target, OID peer, const char* name, bool ready) {
     OControlMessage m;
     m.command = objcommCMD_ADD;
     m.observer = {peer, 21};
     std::strcpy(m.name, name);
     rig.kernel.sender = {peer, 0};
-    chromix.results.ControlHandler(m, static_cast<unsigned long>(
-                                          chromix.ControlResults(m.command, m)));
-    if (ready) rig.AssertReady(chromix.results, peer);
+    target.results.ControlHandler(m, static_cast<unsigned long>(
+                                         target.ControlResults(m.command, m)));
+    if (ready) rig.AssertReady(target.results, peer);
   }
+  void Subscribe(OID peer, const char* name, bool ready) { Subscribe(chromix, peer, name, ready); }
   void Send(const CdtCntrl& c, uint32_t size = sizeof(CdtCntrl), OID from = kClient) {
     ONotifyMessage m = rig.Notification(kClient, &c, size);
     rig.kernel.sender = {from, 0};
@@ -195,13 +196,7 @@ TEST_F(ChromixObject, RefusedAndUnansweredCommands) {
     ASSERT_EQ(fresh.DoInit(kEvent), 0);
     rig.ConnectObserver(fresh.command, kClient);
     rig.ConnectObserver(fresh.image, kCamera);
-    OControlMessage sub;
-    sub.command = objcommCMD_ADD;
-    sub.observer = kClientObserver;
-    std::strcpy(sub.name, "Control");
-    rig.kernel.sender = {kClient, 0};
-    fresh.results.ControlHandler(sub, static_cast<unsigned long>(fresh.ControlResults(7, sub)));
-    rig.AssertReady(fresh.results, kClient);
+    Subscribe(fresh, kClient, "Control", true);
 
     const CdtCntrl command = Command(3, 6);
     ONotifyMessage m = rig.Notification(kClient, &command, c.size);
@@ -255,13 +250,7 @@ TEST_F(ChromixObject, FramesWhoseLayersDoNotFitAreNotMeasured) {
     Chromix fresh;
     ASSERT_EQ(fresh.DoInit(kEvent), 0);
     rig.ConnectObserver(fresh.image, kCamera);
-    OControlMessage sub;
-    sub.command = objcommCMD_ADD;
-    sub.observer = {kTracker, 21};
-    std::strcpy(sub.name, "Channel0");
-    rig.kernel.sender = {kTracker, 0};
-    fresh.results.ControlHandler(sub, static_cast<unsigned long>(fresh.ControlResults(7, sub)));
-    rig.AssertReady(fresh.results, kTracker);
+    Subscribe(fresh, kTracker, "Channel0", true);
 
     CameraFrame frame(40, 31);
     c.spoil(frame);
@@ -298,13 +287,7 @@ TEST_F(ChromixObject, ASixBandColourLayerIsMeasuredLikeAThreeBandOne) {
     ASSERT_EQ(fresh.DoInit(kEvent), 0);
     rig.ConnectObserver(fresh.command, kClient);
     rig.ConnectObserver(fresh.image, kCamera);
-    OControlMessage sub;
-    sub.command = objcommCMD_ADD;
-    sub.observer = {kTracker, 21};
-    std::strcpy(sub.name, "Channel5");
-    rig.kernel.sender = {kTracker, 0};
-    fresh.results.ControlHandler(sub, static_cast<unsigned long>(fresh.ControlResults(7, sub)));
-    rig.AssertReady(fresh.results, kTracker);
+    Subscribe(fresh, kTracker, "Channel5", true);
     const CdtCntrl table = Command(0, 5);
     ONotifyMessage c = rig.Notification(kClient, &table, sizeof table);
     rig.kernel.sender = {kClient, 0};
