@@ -162,12 +162,12 @@ void Kernel::StartProgram(Object& o) {
   }
   if (!Spawn(o)) {
     Log(o.program.name + ": cannot start");
-    o.state = Object::State::kDead;
+    SetState(o, Object::State::kDead);
     Fail(o, "died");
     return;
   }
   Log(o.program.name + ": started as oid " + std::to_string(o.oid));
-  o.state = Object::State::kStarting;
+  SetState(o, Object::State::kStarting);
   Frame startup;
   startup.object = o.oid;
   startup.origin = Origin::kStartup;
@@ -325,6 +325,7 @@ void Kernel::Dispatch(Frame frame) {
   invoke.sender = m.sender;
   invoke.answerable = frame.origin == Origin::kCall || frame.origin == Origin::kReceive ||
                       m.hasBox || !m.kernelCall.empty();
+  invoke.view = ViewOf(*o);
   o->onStack = true;
   counters_.Invocation();
   stack_.push_back(std::move(frame));
@@ -393,7 +394,7 @@ void Kernel::EndTop(int32_t failure) {
   Object* o = ByOid(f.object);
   o->onStack = false;
   if (f.origin == Origin::kStartup && o->state == Object::State::kStarting) {
-    o->state = Object::State::kReady;
+    SetState(*o, Object::State::kReady);
   }
   int32_t status = f.replied ? zwire::kOk : failure;
   switch (f.origin) {
@@ -426,7 +427,7 @@ void Kernel::EndTop(int32_t failure) {
 
 void Kernel::Died(Object& o) {
   if (o.state == Object::State::kDead) return;
-  o.state = Object::State::kDead;
+  SetState(o, Object::State::kDead);
   o.channel.reset();
   if (!o.stopped) Fail(o, "died");
   if (o.console) o.console->Finish();
