@@ -1,6 +1,7 @@
 // Boot phases and scheduling of the host kernel.
 #include "host/kernel/kernel.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +20,12 @@
 
 namespace zelko_host {
 namespace {
+
+bool MoreFollows(uint32_t op) {
+  return op == static_cast<uint32_t>(zwire::Op::kSendOneWay) ||
+         op == static_cast<uint32_t>(zwire::Op::kSetTimerOneWay) ||
+         op == static_cast<uint32_t>(zwire::Op::kReply);
+}
 
 uint64_t WallNs() {
   timespec t;
@@ -296,6 +303,12 @@ void Kernel::ServePacket() {
     return;
   }
   Handle(*o, reinterpret_cast<const uint8_t*>(packet_.data()), static_cast<size_t>(n));
+  // More follows from the same invocation after a one-way packet that does not end it. When the
+  // robot shares one CPU, the kernel lets the object run on to its next packet rather than sleep
+  // at once and be woken by it.
+  zwire::PacketHead head;
+  std::memcpy(&head, packet_.data(), sizeof head);
+  if (cpuClaim_.cpu() >= 0 && MoreFollows(head.op)) sched_yield();
 }
 
 // Waits for the next packet of the object on top within what is left of the watchdog's time for
