@@ -306,8 +306,8 @@ void Kernel::ServePacket() {
   // More follows from the same invocation after a one-way packet that does not end it. When the
   // robot shares one CPU, the kernel lets the object run on to its next packet rather than sleep
   // at once and be woken by it.
-  zwire::PacketHead head;
-  std::memcpy(&head, packet_.data(), sizeof head);
+  zwire::PacketHead head{};
+  if (static_cast<size_t>(n) >= sizeof head) std::memcpy(&head, packet_.data(), sizeof head);
   if (cpuClaim_.cpu() >= 0 && MoreFollows(head.op)) sched_yield();
 }
 
