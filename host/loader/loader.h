@@ -16,7 +16,7 @@
 #include "runtime/object/entry_table.h"
 #include "runtime/types.h"
 
-namespace loader {
+namespace host::loader {
 
 struct Invocation {
   bool active = false;
@@ -53,7 +53,7 @@ struct State {
   std::vector<uint8_t> pendingReply;
   // The kernel's view as of its last packet; unknown until the first one came.
   bool viewKnown = false;
-  zwire::KernelView view{};
+  wire::KernelView view{};
   // Targets that took a Send in generation `sendableGeneration` (and take one as long as it lasts).
   uint32_t sendableGeneration = 0;
   std::vector<OServiceEntry> sendable;
@@ -67,11 +67,11 @@ void InstallKernelCalls();
 
 // A request to the kernel and its answer. `data` points at the bytes after the result record
 // (valid until the next request), `fd` receives a passed descriptor.
-zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize,
+wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize,
                              const void* bytes = nullptr, size_t byteCount = 0,
                              const uint8_t** data = nullptr, int* fd = nullptr);
 // Keeps what the kernel's packet tells of the kernel's state.
-void TakeView(const zwire::KernelView& view);
+void TakeView(const wire::KernelView& view);
 // Send, HostSetTimer and HostNow: one way or answered here when the kernel's view shows the
 // answer, else a request to the kernel.
 OStatus SendMessage(OServiceEntry target, const void* msg, size_t size);
@@ -82,7 +82,7 @@ void FlushReply();
 // Ends the invocation (with the deferred reply, if any).
 void SendEndInvocation();
 // A request without answer.
-void SendOneWay(zwire::Op op, const void* record = nullptr, size_t recordSize = 0,
+void SendOneWay(wire::Op op, const void* record = nullptr, size_t recordSize = 0,
                 const void* bytes = nullptr, size_t byteCount = 0);
 // The kernel has gone: the run is over for this process.
 [[noreturn]] void KernelGone();
@@ -100,4 +100,4 @@ size_t InvocationSize();
 // Arguments the boot description gave the program.
 const std::vector<std::string>& ProgramArguments();
 
-}  // namespace loader
+}  // namespace host::loader

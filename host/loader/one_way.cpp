@@ -9,7 +9,7 @@
 #include "host/loader/loader.h"
 #include "runtime/object/entry_table.h"
 
-namespace loader {
+namespace host::loader {
 namespace {
 
 // Enough for every target a program sends to; a program with more asks the kernel again.
@@ -33,37 +33,37 @@ void TookSend(OServiceEntry target) {
 
 }  // namespace
 
-void TakeView(const zwire::KernelView& view) {
+void TakeView(const wire::KernelView& view) {
   State& s = L();
   s.view = view;
   s.viewKnown = true;
 }
 
 OStatus SendMessage(OServiceEntry target, const void* msg, size_t size) {
-  if (size > zwire::kMaxMessage) return zwire::kTooLarge;
+  if (size > wire::kMaxMessage) return wire::kTooLarge;
   State& s = L();
-  zwire::MessageRecord record{target, static_cast<uint32_t>(size), 0};
+  wire::MessageRecord record{target, static_cast<uint32_t>(size), 0};
   if (Sendable(target) && s.view.messageRoom > 0) {
     --s.view.messageRoom;
-    SendOneWay(zwire::Op::kSendOneWay, &record, sizeof record, msg, size);
+    SendOneWay(wire::Op::kSendOneWay, &record, sizeof record, msg, size);
     return 0;
   }
-  OStatus status = Transact(zwire::Op::kSend, &record, sizeof record, msg, size).status;
+  OStatus status = Transact(wire::Op::kSend, &record, sizeof record, msg, size).status;
   if (status == 0) TookSend(target);
   return status;
 }
 
 OStatus SetTimer(uint64_t timeUs, int32_t selector) {
   State& s = L();
-  zwire::TimerRecord record{timeUs, selector, 0};
+  wire::TimerRecord record{timeUs, selector, 0};
   bool registered = selector > kSelectorDestroy &&
                     std::binary_search(s.selectors.begin(), s.selectors.end(), selector);
   if (s.viewKnown && registered && s.view.timerRoom > 0) {
     --s.view.timerRoom;
-    SendOneWay(zwire::Op::kSetTimerOneWay, &record, sizeof record);
+    SendOneWay(wire::Op::kSetTimerOneWay, &record, sizeof record);
     return 0;
   }
-  return Transact(zwire::Op::kSetTimer, &record, sizeof record).status;
+  return Transact(wire::Op::kSetTimer, &record, sizeof record).status;
 }
 
 OStatus Now(uint64_t* timeUs) {
@@ -72,9 +72,9 @@ OStatus Now(uint64_t* timeUs) {
     *timeUs = s.view.nowUs;
     return 0;
   }
-  auto result = Transact(zwire::Op::kNow, nullptr, 0);
+  auto result = Transact(wire::Op::kNow, nullptr, 0);
   if (result.status == 0) *timeUs = result.value;
   return result.status;
 }
 
-}  // namespace loader
+}  // namespace host::loader

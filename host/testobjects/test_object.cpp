@@ -72,7 +72,7 @@ class TestObject : public OObject {
 
   OStatus DoInit(const OSystemEvent& event) override {
     ConsolePrintf("DoInit reason %lu\n", event.Reason());
-    const auto& args = loader::ProgramArguments();
+    const auto& args = host::loader::ProgramArguments();
     for (size_t i = 0; i + 1 < args.size(); ++i) {
       if (args[i] == "--init-status") return std::atoi(args[i + 1].c_str());
     }
@@ -80,7 +80,7 @@ class TestObject : public OObject {
   }
   OStatus DoStart(const OSystemEvent&) override {
     ConsolePrintf("DoStart\n");
-    for (const auto& a : loader::ProgramArguments()) {
+    for (const auto& a : host::loader::ProgramArguments()) {
       if (a.rfind("--", 0) != 0 && !std::isdigit(static_cast<unsigned char>(a[0]))) Act(a);
     }
     return oSUCCESS;
@@ -228,12 +228,12 @@ class TestObject : public OObject {
   void Bad(const std::string& kind) {
     if (kind == "console") {
       // Declares 100 bytes of text but carries 5.
-      zwire::ConsoleRecord record{0, 100};
-      auto r = loader::Transact(zwire::Op::kConsoleWrite, &record, sizeof record, "hello", 5);
+      host::wire::ConsoleRecord record{0, 100};
+      auto r = host::loader::Transact(host::wire::Op::kConsoleWrite, &record, sizeof record, "hello", 5);
       ConsolePrintf("bad console -> %d\n", r.status);
     } else if (kind == "size") {
-      zwire::MessageRecord record{{myOID_, 4}, 64, 8};
-      auto r = loader::Transact(zwire::Op::kCall, &record, sizeof record, "abcd", 4);
+      host::wire::MessageRecord record{{myOID_, 4}, 64, 8};
+      auto r = host::loader::Transact(host::wire::Op::kCall, &record, sizeof record, "abcd", 4);
       ConsolePrintf("bad size -> %d\n", r.status);
     } else if (kind == "region") {
       void* base = nullptr;
@@ -256,9 +256,9 @@ class TestObject : public OObject {
     } else if (kind == "one-way-limit") {
       // Two one-way sends to itself under a limit of one queued message: the second is refused.
       uint32_t word = 0;
-      zwire::MessageRecord record{{myOID_, 9}, 4, 0};
-      loader::SendOneWay(zwire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
-      loader::SendOneWay(zwire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
+      host::wire::MessageRecord record{{myOID_, 9}, 4, 0};
+      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
+      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
       ConsolePrintf("one-way beyond the limit, then send -> %d\n",
                     Send({myOID_, 9}, &word, sizeof word));
     } else if (kind == "self-call") {
@@ -273,16 +273,16 @@ class TestObject : public OObject {
   void BadOneWay() {
     uint32_t word = 0;
     auto send = [&](OServiceEntry target, uint32_t declared) {
-      zwire::MessageRecord record{target, declared, 0};
-      loader::SendOneWay(zwire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
+      host::wire::MessageRecord record{target, declared, 0};
+      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
     };
     send({myOID_, 99}, 4);
     send({myOID_, 2}, 4);
     send({77, 4}, 4);
     send({myOID_, 9}, 64);
-    zwire::TimerRecord timer{1000, 99, 0};
-    loader::SendOneWay(zwire::Op::kSetTimerOneWay, &timer, sizeof timer);
-    loader::SendOneWay(zwire::Op::kSetTimerOneWay, &timer, 8);
+    host::wire::TimerRecord timer{1000, 99, 0};
+    host::loader::SendOneWay(host::wire::Op::kSetTimerOneWay, &timer, sizeof timer);
+    host::loader::SendOneWay(host::wire::Op::kSetTimerOneWay, &timer, 8);
     ConsolePrintf("one-way refused, then send -> %d\n", Send({myOID_, 9}, &word, sizeof word));
   }
 

@@ -17,7 +17,7 @@
 #include "host/common/channel.h"
 #include "host/kernel/kernel.h"
 
-namespace zelko_host {
+namespace host::kernel {
 
 struct KernelFuzzAccess {
   explicit KernelFuzzAccess(Kernel& k) : kernel(k) {}
@@ -73,10 +73,10 @@ struct KernelFuzzAccess {
   }
 
   static bool IsOneWay(const uint8_t* packet, size_t size) {
-    zwire::PacketHead head;
+    wire::PacketHead head;
     if (size < sizeof head) return false;
     std::memcpy(&head, packet, sizeof head);
-    using zwire::Op;
+    using wire::Op;
     for (Op op : {Op::kReply, Op::kEndInvocation, Op::kEndOfStartup, Op::kSendOneWay,
                   Op::kSetTimerOneWay}) {
       if (head.op == static_cast<uint32_t>(op)) return true;
@@ -109,7 +109,7 @@ struct KernelFuzzAccess {
   std::vector<uint8_t> buffer = std::vector<uint8_t>(host::kMaxPacket + 64);
 };
 
-}  // namespace zelko_host
+}  // namespace host::kernel
 
 namespace {
 
@@ -134,11 +134,11 @@ struct QuietOutput {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietOutput quiet;
-  zelko_host::BootDescription boot;
+  host::kernel::BootDescription boot;
   boot.limits.regionBytes = 1 << 20;
   for (const char* name : {"A", "B", "C"}) boot.programs.push_back({name, "/bin/true", {}, ""});
-  zelko_host::Kernel kernel(std::move(boot));
-  zelko_host::KernelFuzzAccess access(kernel);
+  host::kernel::Kernel kernel(std::move(boot));
+  host::kernel::KernelFuzzAccess access(kernel);
   access.SetUp();
   while (size >= 3) {
     uint8_t control = data[0];
