@@ -14,6 +14,9 @@
 
 namespace {
 
+using motion_engine::Abort;
+using motion_engine::Busy;
+
 using namespace enginetest;
 
 void PrepareAsInit(GaitEngine& e) {
@@ -177,7 +180,7 @@ TEST_F(GaitraObjectTest, StandUpRampsGainsAndReportsTheFrameOfItsLastVector) {
 
 TEST_F(GaitraObjectTest, AFrameMakerFillsOnlyBufferZeroOrOne) {
   Boot();
-  engine->busy = 1;
+  engine->busy = Busy::kRunning;
   engine->stepTarget = 0;
   EXPECT_EQ(engine->MakeNToStandFrames(2, 1), 0);
   EXPECT_EQ(engine->MakeNToStandFrames(-1, 1), 0);
@@ -236,8 +239,8 @@ TEST_F(GaitraObjectTest, EmergencyStopEndsAWalkWithOneHoldFrameAndIncomplete) {
   const Played played = PlayEffector();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
-  EXPECT_EQ(engine->busy, 0);
-  EXPECT_EQ(engine->abort, 0);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
+  EXPECT_EQ(engine->abort, Abort::kNone);
   EXPECT_EQ(engine->engine->LegsInStance(), 4);
   ASSERT_FALSE(played.frames.empty());
   EXPECT_EQ(played.frames.back(), GaitFrame(*engine->engine));
@@ -291,7 +294,7 @@ TEST_F(GaitraObjectTest, RefusedAndUnknownCommandsAreLoggedExactly) {
   std::snprintf(head_only.name, sizeof head_only.name, "%s", "oWalking");
   SendCntrl(&head_only, sizeof head_only);
   EXPECT_EQ(Console(), "");
-  EXPECT_EQ(engine->busy, 0);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
 }
 
 TEST_F(GaitraObjectTest, ShortRecordsAreRefused) {
@@ -301,7 +304,7 @@ TEST_F(GaitraObjectTest, ShortRecordsAreRefused) {
   m.bodyMask = LegsMask;
   std::snprintf(m.name, sizeof m.name, "%s", "NToStand");
   SendCntrl(&m, 100);
-  EXPECT_EQ(engine->busy, 0);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
   EXPECT_EQ(Console(), Log(" ---- Error! GAITRA2_S::ReceiveCntrl()") + Log("  KinexMessage is too short."));
 
   kernel.console.clear();
@@ -355,7 +358,7 @@ TEST_F(GaitraObjectTest, StopWhileIdleChangesNothingAndStopsAWalkAtTheNextStance
   StandUp();
   StartMotion("oWalking", StartMotionStop);
   EXPECT_EQ(engine->stepTarget, 5008);
-  EXPECT_EQ(engine->busy, 0);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
   StartMotion("oWalking", StartMotionStart, Block(0x0100, 1000).data());
   PlayEffector(3);
   StartMotion("oWalking", StartMotionStop);

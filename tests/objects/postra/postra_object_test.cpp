@@ -13,6 +13,9 @@
 
 namespace {
 
+using motion_engine::Abort;
+using motion_engine::Busy;
+
 using namespace postratest;
 
 class PostraObjectTest : public testing::Test, public PostraRig {};
@@ -100,7 +103,7 @@ TEST_F(PostraObjectTest, NToSitRunsToItsResultWithTheLastFrameNumber) {
   ReadyEffector();
   platform.controls.clear();
   StartMotion("NToSit");
-  EXPECT_EQ(engine->busy, 1);
+  EXPECT_EQ(engine->busy, Busy::kRunning);
   const Played played = PlayEffector();
   ASSERT_EQ(played.frames.size(), 902u);
   const postra::KeyFrameTables t;
@@ -121,7 +124,7 @@ TEST_F(PostraObjectTest, NToSitRunsToItsResultWithTheLastFrameNumber) {
   int32_t word0;
   std::memcpy(&word0, results[0].customBlock, sizeof word0);
   EXPECT_EQ(word0, 1003 + 1 + 1);
-  EXPECT_EQ(engine->busy, 0);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
 }
 
 TEST_F(PostraObjectTest, RefusedStartChangesNothingOfTheRunningMotion) {
@@ -153,16 +156,16 @@ TEST_F(PostraObjectTest, EmergencyStopEndsIncompleteAtOnce) {
   ReadyEffector();
   StartMotion("NToSit", StartMotionEStop);  // idle: nothing happens
   EXPECT_TRUE(Results().empty());
-  EXPECT_EQ(engine->abort, 0);
+  EXPECT_EQ(engine->abort, Abort::kNone);
   StartMotion("NToSit");
   ClearSent();
   StartMotion("NToSit", StartMotionStop);  // a posture motion is never cut short
-  EXPECT_EQ(engine->busy, 1);
+  EXPECT_EQ(engine->busy, Busy::kRunning);
   StartMotion("NToSit", StartMotionEStop);
   const auto results = Results();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
-  EXPECT_EQ(engine->busy, 0);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
   ClearSent();
   ReadyEffector();
   EXPECT_TRUE(NotificationsTo(kEffectorObserver).empty());
@@ -208,8 +211,8 @@ TEST_F(PostraObjectTest, BadCommands) {
     if (c.incomplete) {
       EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
     }
-    EXPECT_EQ(engine->busy, 0);
-    EXPECT_EQ(engine->abort, 0);
+    EXPECT_EQ(engine->busy, Busy::kIdle);
+    EXPECT_EQ(engine->abort, Abort::kNone);
     // Cntrl asserted ready again in every case.
     bool readySent = false;
     for (const auto& s : kernel.sent) readySent |= s.target == kStartMotionReady;
@@ -230,8 +233,8 @@ TEST_F(PostraObjectTest, ResultWaitsForResultsToBeReady) {
   // Kinex has not asserted ready on Results again: the next result is held.
   StartMotion("PSToStation");
   EXPECT_TRUE(Results().empty());
-  EXPECT_EQ(engine->pendingResult, 1);
-  EXPECT_EQ(engine->busy, -1);
+  EXPECT_EQ(engine->pendingResult, motion_engine::kResultComplete);
+  EXPECT_EQ(engine->busy, Busy::kCompleteDue);
   StartMotion("NToSit");  // refused while the result is due
   EXPECT_STREQ(engine->echo.name, "PSToStation");
   ClearSent();
@@ -240,8 +243,8 @@ TEST_F(PostraObjectTest, ResultWaitsForResultsToBeReady) {
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusComplete);
   EXPECT_STREQ(results[0].name, "PSToStation");
-  EXPECT_EQ(engine->pendingResult, -1);
-  EXPECT_EQ(engine->busy, 0);
+  EXPECT_EQ(engine->pendingResult, motion_engine::kNoPendingResult);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
 }
 
 TEST_F(PostraObjectTest, UnreadableDesignIsLoggedAndReturned) {

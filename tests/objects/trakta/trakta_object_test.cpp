@@ -11,6 +11,9 @@
 
 namespace {
 
+using motion_engine::Abort;
+using motion_engine::Busy;
+
 using traktatest::TraktaRig;
 
 std::vector<std::string> Names(const std::vector<KinexMessage>& messages) {
@@ -122,7 +125,7 @@ TEST(TraktaObject, RefusedCommands) {
       EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
     }
     EXPECT_EQ(rig.kernel.console, c.console);
-    EXPECT_EQ(rig.engine->busy, 0);
+    EXPECT_EQ(rig.engine->busy, Busy::kIdle);
   }
 }
 
