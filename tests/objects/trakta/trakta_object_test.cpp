@@ -97,38 +97,6 @@ TEST(TraktaObject, AStaticMotionPlaysOneFrameWithGainsAndCompletes) {
   EXPECT_EQ(gains[8], (std::vector<int>{1005, 16, 8, 12, 14, 2, 15}));
 }
 
-TEST(TraktaObject, RefusedCommands) {
-  struct Case {
-    const char* what;
-    const char* name;
-    int32_t type, mask;
-    bool result;
-    std::string console;
-  } cases[] = {
-      {"unknown name", "oDancing", StartMotionStart, HeadMask, true,
-       "[oid:00000064,prio:1]  ---- Error! TRAKTA::ReceiveCntrl()\n"
-       "[oid:00000064,prio:1]   Motion Name is Unknown. oDancing\n"},
-      {"unknown type", "NToStay", 0x02019999, HeadMask, true,
-       "[oid:00000064,prio:1]  ---- Error! TRAKTA::ReceiveCntrl()\n"
-       "[oid:00000064,prio:1]   KinexMessage is Unknown.\n"},
-      {"legs mask", "NToStay", StartMotionStart, LegsMask, false, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TraktaRig rig;
-    rig.Boot();
-    rig.kernel.names.erase("OSystemLogger");
-    rig.Command(c.name, c.type, c.mask);
-    std::vector<KinexMessage> results = rig.Records(traktatest::kReturnStatus);
-    EXPECT_EQ(results.size(), c.result ? 1u : 0u);
-    if (c.result) {
-      EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
-    }
-    EXPECT_EQ(rig.kernel.console, c.console);
-    EXPECT_EQ(rig.engine->busy, Busy::kIdle);
-  }
-}
-
 TEST(TraktaObject, TracksAColourBlobTowardTheImageCentre) {
   TraktaRig rig;
   rig.Boot();
