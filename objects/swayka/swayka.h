@@ -52,7 +52,7 @@ class SWAYKA : public motion_engine::MotionEngine<SWAYKA> {
   OStatus DoInit(const OSystemEvent& event) override;
   OStatus DoStart(const OSystemEvent& event) override;
   OStatus DoStop(const OSystemEvent& event) override;
-  // The shared ReadyResults serves: a QBX-120 SWAYKA never has a result pending.
+  // The base's ReadyResults serves SWAYKA too: a QBX-120 SWAYKA never has a result pending.
 
   int ReceiveCntrl(void* message);
   int ReceiveSensor(void* message);
@@ -66,8 +66,9 @@ class SWAYKA : public motion_engine::MotionEngine<SWAYKA> {
   void SetSwingParameters(const uint8_t (&customBlock)[kCustomBlockSize]) {
     tail.SetSwingParameters(customBlock, echo.customBlock);
   }
+  // A timed motion ends with its next frame.
   void StopMotion() {
-    if (busy == Busy::kRunning && tail.timed == 1) tail.period = 0;  // a timed motion ends with its next frame
+    if (busy == Busy::kRunning && tail.timed == 1) tail.period = 0;
   }
   void LogUnknownMotion(const char*) { LogCntrl("  Motion Name is Unknown."); }
 

@@ -107,14 +107,21 @@ class EngineProtocolTest : public testing::Test, private FreshStatics<E>, public
       this->ClearSent();
       if (sent.empty()) break;
       std::vector<ORegionHandle> back;
-      for (const Notification& n : sent) back.insert(back.end(), n.handles.begin(), n.handles.end());
+      for (const Notification& n : sent) {
+        back.insert(back.end(), n.handles.begin(), n.handles.end());
+      }
       this->ReadyEffector(back);
     }
     return results;
   }
 
-  static std::string Log(const std::string& line) { return "[oid:00000064,prio:1] " + line + "\n"; }
-  static std::string CntrlLog(const char* detail) { return Log(E::kReceiveCntrlError) + Log(detail); }
+  static std::string Log(const std::string& line) {
+    return "[oid:00000064,prio:1] " + line + "\n";
+  }
+  // The engine's two lines of a command it drops or ends.
+  static std::string CntrlLog(const char* detail) {
+    return Log(E::kReceiveCntrlError) + Log(detail);
+  }
 
   bool CntrlReadyAsserted() const {
     for (const auto& s : this->kernel.sent) {
