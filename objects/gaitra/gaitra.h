@@ -77,7 +77,7 @@ class GAITRA2_S : public motion_engine::MotionEngine<GAITRA2_S> {
   // Hooks of the command handler's common frame.
   bool StartMotion(const KinexMessage& command);
   void StopMotion() {
-    if (busy == motion_engine::Busy::kRunning) stepTarget = 1;
+    if (busy == Busy::kRunning) stepTarget = 1;
   }
   void LogUnknownMotion(const char* name);
 
