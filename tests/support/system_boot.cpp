@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace qbxtest {
 namespace {
@@ -60,11 +61,17 @@ std::string NewDirectory() {
   return pattern;
 }
 
-// QBX_TRANSPORT=socket or shm runs every boot of the test program on that transport.
-std::string TransportArgument() {
-  const char* transport = std::getenv("QBX_TRANSPORT");
-  if (transport == nullptr || *transport == '\0') return "";
-  return std::string("--transport ") + transport + " ";
+// QBX_TRANSPORT (socket or shm) and QBX_CPU (one, all or a CPU number) run every boot of the test
+// program on that transport and that placement; a suite timed under QBX_CPU=all against the default
+// shows what the placement does to many robots at once.
+std::string DesignArguments() {
+  std::string arguments;
+  for (const auto& [variable, option] : {std::pair{"QBX_TRANSPORT", "--transport "},
+                                         std::pair{"QBX_CPU", "--cpu "}}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') arguments += std::string(option) + value + " ";
+  }
+  return arguments;
 }
 
 }  // namespace
@@ -124,7 +131,7 @@ BootRun BootSystem(const std::string& bootText, const std::string& kernelArgumen
     boot << text << "\n";
   }
   std::string command = BinDirectory() + "/zelko " + run.directory + "/test.boot --output " +
-                        run.directory + "/out " + TransportArgument() + kernelArguments + " > " +
+                        run.directory + "/out " + DesignArguments() + kernelArguments + " > " +
                         run.directory +
                         "/stdout.txt 2> " + run.directory + "/stderr.txt";
   int status = std::system(command.c_str());
