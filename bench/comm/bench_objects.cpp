@@ -26,7 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 bool IsSource() {
-  const auto& args = loader::ProgramArguments();
+  const auto& args = host::loader::ProgramArguments();
   return !args.empty() && args[0] == "source";
 }
 
@@ -34,7 +34,7 @@ class BenchObject : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
     if (IsSource()) {
-      rounds_ = std::strtol(loader::ProgramArguments().at(1).c_str(), nullptr, 10);
+      rounds_ = std::strtol(host::loader::ProgramArguments().at(1).c_str(), nullptr, 10);
       gaps_.reserve(static_cast<size_t>(rounds_));
       subject_.SetReadyEntry({myOID_, 5});
       return RegisterServiceEntry({myOID_, 4}, "Bench.Data.Blob.S");

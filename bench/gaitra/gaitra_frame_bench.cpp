@@ -25,7 +25,9 @@ void BM_WalkFrameMaker(benchmark::State& state) {
   engine.ApplyWalkCommand();
   engine.StartWalking();
   gaitra::LegFrameMaker maker(&engine);
-  int32_t busy = 1, abort = 0, stepTarget = 1 << 30;
+  motion_engine::Busy busy = motion_engine::Busy::kRunning;
+  motion_engine::Abort abort = motion_engine::Abort::kNone;
+  int32_t stepTarget = 1 << 30;
   float cycleTime = 0.0f;
   NullWriter out;
   for (auto _ : state) {

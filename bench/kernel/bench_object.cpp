@@ -25,7 +25,7 @@ constexpr int kMessageWords = 16;  // 64-byte messages, as in the baselines
 class BenchObject : public OObject {
  public:
   OStatus DoStart(const OSystemEvent&) override {
-    const auto& args = loader::ProgramArguments();
+    const auto& args = host::loader::ProgramArguments();
     if (args.size() != 3 || args[0] != "client") return oSUCCESS;
     Find(args[1].c_str(), &peer_);
     rounds_ = std::atoi(args[2].c_str());

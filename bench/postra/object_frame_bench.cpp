@@ -24,7 +24,7 @@ void PlayMotion(benchmark::State& state, const char* motion) {
     frames += static_cast<int64_t>(back.size());
     rig.ClearSent();
     rig.ReadyEffector(back);  // POSTRA fills and sends the returned buffers
-    if (rig.engine->busy == 0) {
+    if (rig.engine->busy == POSTRA::Busy::kIdle) {
       state.PauseTiming();
       rig.ReadyResults();
       rig.StartMotion(motion);

@@ -43,7 +43,7 @@ double RunSystem(const std::string& directory) {
 
 // The model alone: 125 ticks with two joints commanded every tick and a sensor frame every fourth.
 double RunModel() {
-  const robot::Model& model = *robot::ModelByDesign("QBX-110");
+  const host::robot::Model& model = *host::robot::ModelByDesign("QBX-110");
   std::vector<uint8_t> command(4096), sensor(16384);
   auto* h = vec::Header(command.data());
   *h = {};
@@ -60,7 +60,7 @@ double RunModel() {
     *vec::ItemInfo(sensor.data(), i) = {0, -1, -1, 0, 16, vec::SensorDataOffset(31, static_cast<uint32_t>(i)), 256, 0};
   }
   auto start = std::chrono::steady_clock::now();
-  robot::SimulatedRobot sim(model, nullptr);
+  host::robot::SimulatedRobot sim(model, nullptr);
   for (int tick = 0; tick < 125; ++tick) {
     sim.QueueCommandVector(static_cast<uint64_t>(tick), command.data(), command.size());
     sim.Tick();

@@ -41,8 +41,8 @@ struct JointValues {
 std::vector<JointValues> Joints() {
   std::vector<JointValues> joints;
   int32_t n = 0;
-  for (const robot::Primitive& p : robot::ModelByDesign("QBX-110")->primitives) {
-    if (p.kind != robot::Kind::Joint) continue;
+  for (const host::robot::Primitive& p : host::robot::ModelByDesign("QBX-110")->primitives) {
+    if (p.kind != host::robot::Kind::Joint) continue;
     ++n;
     const auto drive = static_cast<int16_t>(-312 * n);
     joints.push_back({p.locator, 123456 * n, -98765 * n, drive, {16, 4, 8}});
@@ -58,7 +58,7 @@ void FormerTraceTick(std::ostream& out, int64_t tick, const std::vector<JointVal
   }
 }
 
-void TraceTick(robot::TraceWriter& trace, int64_t tick, const std::vector<JointValues>& joints) {
+void TraceTick(host::robot::TraceWriter& trace, int64_t tick, const std::vector<JointValues>& joints) {
   for (const JointValues& j : joints) {
     trace.Begin(tick, "play").Add(j.locator).Add(j.command).Add(j.measured).Add(j.drive);
     trace.Add(j.gains[0]).Add(j.gains[1]).Add(j.gains[2]).End();
@@ -75,10 +75,10 @@ BENCHMARK(BM_TraceTickBefore)->Unit(benchmark::kMicrosecond);
 
 void BM_TraceTickNow(benchmark::State& state) {
   const auto joints = Joints();
-  robot::TraceFile file;
+  host::robot::TraceFile file;
   file.Open("/dev/null");
   std::ostream stream(&file);
-  robot::TraceWriter trace(&stream);
+  host::robot::TraceWriter trace(&stream);
   int64_t tick = 1000;
   for (auto _ : state) {
     TraceTick(trace, tick, joints);
@@ -89,26 +89,26 @@ BENCHMARK(BM_TraceTickNow)->Unit(benchmark::kMicrosecond);
 
 // A camera and the tables applied to it, as the former rendering needs them.
 struct Scene {
-  robot::Camera camera;
-  bool set[robot::Camera::kChannels] = {};
-  uint32_t tables[robot::Camera::kChannels][32] = {};
+  host::robot::Camera camera;
+  bool set[host::robot::Camera::kChannels] = {};
+  uint32_t tables[host::robot::Camera::kChannels][32] = {};
 };
 
 // The former rendering: per pixel, its colour among the balls and the eight channels' tables.
 void FormerRender(const Scene& scene, uint8_t* frame) {
-  constexpr int kWidth = robot::Camera::kWidth;
-  std::memset(frame, 0, robot::Camera::FrameBytes());
+  constexpr int kWidth = host::robot::Camera::kWidth;
+  std::memset(frame, 0, host::robot::Camera::FrameBytes());
   uint8_t* colours = frame + kFbkHeaderAndLayersSize;
-  uint8_t* plane = colours + kWidth * robot::Camera::kHeight * 3;
-  uint32_t counts[robot::Camera::kChannels] = {};
-  for (int y = 0; y < robot::Camera::kHeight - 1; ++y) {
+  uint8_t* plane = colours + kWidth * host::robot::Camera::kHeight * 3;
+  uint32_t counts[host::robot::Camera::kChannels] = {};
+  for (int y = 0; y < host::robot::Camera::kHeight - 1; ++y) {
     for (int x = 0; x < kWidth; ++x) {
-      const robot::CameraColour c = scene.camera.PixelAt(x, y);
+      const host::robot::CameraColour c = scene.camera.PixelAt(x, y);
       colours[y * 3 * kWidth + x] = c.luminance;
       colours[y * 3 * kWidth + kWidth + x] = c.band1;
       colours[y * 3 * kWidth + 2 * kWidth + x] = c.band2;
       uint8_t bits = 0;
-      for (int ch = 0; ch < robot::Camera::kChannels; ++ch) {
+      for (int ch = 0; ch < host::robot::Camera::kChannels; ++ch) {
         if (!scene.set[ch]) continue;
         const uint32_t row = scene.tables[ch][c.luminance / 8];
         if ((row >> 16 & 0xff) <= c.band1 && c.band1 <= (row >> 24) && (row & 0xff) <= c.band2 &&
@@ -129,9 +129,9 @@ Scene MainJobScene() { return Scene(); }
 // A ball and a table that detects it on channel 2.
 Scene TrackingScene() {
   Scene scene;
-  robot::Camera& camera = scene.camera;
-  camera.SetBackground(robot::CameraColour{50, 120, 130});
-  camera.PlaceBlob(0, robot::CameraBlob{30, 20, 8, robot::CameraColour{100, 200, 60}});
+  host::robot::Camera& camera = scene.camera;
+  camera.SetBackground(host::robot::CameraColour{50, 120, 130});
+  camera.PlaceBlob(0, host::robot::CameraBlob{30, 20, 8, host::robot::CameraColour{100, 200, 60}});
   std::vector<uint8_t> tables(vec::CdtVectorSize(), 0);
   VectorDataHeader* header = vec::Header(tables.data());
   header->numItemsInUse = 1;
@@ -149,7 +149,7 @@ Scene TrackingScene() {
 
 void CameraFrame(benchmark::State& state, bool former) {
   const Scene scene = state.range(0) == 0 ? MainJobScene() : TrackingScene();
-  std::vector<uint8_t> frame(robot::Camera::FrameBytes());
+  std::vector<uint8_t> frame(host::robot::Camera::FrameBytes());
   int32_t n = 0;
   for (auto _ : state) {
     if (former) {
@@ -170,7 +170,7 @@ BENCHMARK(BM_CameraFrameNow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 void BM_SensorFrameBefore(benchmark::State& state) {
   const auto joints = Joints();
   const Scene scene = MainJobScene();
-  std::vector<uint8_t> frame(robot::Camera::FrameBytes());
+  std::vector<uint8_t> frame(host::robot::Camera::FrameBytes());
   std::ofstream out("/dev/null");
   int64_t tick = 1000;
   for (auto _ : state) {
@@ -183,12 +183,12 @@ BENCHMARK(BM_SensorFrameBefore)->Unit(benchmark::kMicrosecond);
 
 void BM_SensorFrameNow(benchmark::State& state) {
   const auto joints = Joints();
-  const robot::Camera camera = MainJobScene().camera;
-  std::vector<uint8_t> frame(robot::Camera::FrameBytes());
-  robot::TraceFile file;
+  const host::robot::Camera camera = MainJobScene().camera;
+  std::vector<uint8_t> frame(host::robot::Camera::FrameBytes());
+  host::robot::TraceFile file;
   file.Open("/dev/null");
   std::ostream stream(&file);
-  robot::TraceWriter trace(&stream);
+  host::robot::TraceWriter trace(&stream);
   int64_t tick = 1000;
   bool taken = false;  // Chromix skips one frame of two
   for (auto _ : state) {

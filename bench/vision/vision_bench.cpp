@@ -57,7 +57,7 @@ void BM_TraktaTrackingFrame(benchmark::State& state) {
       r.frameNumber = frame - 3;
       head.RecordColour(r);
     }
-    int32_t busy = 1;
+    HeadMotion::Busy busy = HeadMotion::Busy::kRunning;
     head.Fill(1, &busy, [](int32_t, const HeadAngles& a) { benchmark::DoNotOptimize(a); });
   }
 }

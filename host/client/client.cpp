@@ -31,7 +31,7 @@ std::string Hex(int32_t value) {
   return text;
 }
 
-class Client : public kinexpeer::KinexPeer {
+class Client : public host::client::KinexPeer {
  public:
   Client()
       : KinexPeer({"kinex_client", "Client.Move.KinexMessage.S",
@@ -39,17 +39,17 @@ class Client : public kinexpeer::KinexPeer {
                    kMovesPerNotify}) {}
 
  protected:
-  bool Takes(const scenario::Event& event) const override {
+  bool Takes(const host::scenario::Event& event) const override {
     return event.verb == "move" || event.verb == "hold" || event.verb == "release";
   }
 
-  void Run(const scenario::Event& event) override {
+  void Run(const host::scenario::Event& event) override {
     if (event.verb != "move") {
       return HoldOrRelease(event.Arg("service") == "report" ? kReport : kFinish, event);
     }
     std::vector<KinexMessage> moves;
     std::string error;
-    if (!client::BuildMoves(event, &moves, &error)) return Error(error);
+    if (!host::client::BuildMoves(event, &moves, &error)) return Error(error);
     for (const KinexMessage& m : moves) Queue(m);
   }
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace client {
+namespace host::client {
 namespace {
 
 int32_t MoveType(const std::string& name) {
@@ -52,4 +52,4 @@ bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves, 
   }
 }
 
-}  // namespace client
+}  // namespace host::client

@@ -7,7 +7,7 @@
 #include "host/scenario/scenario.h"
 #include "objects/kinex/kinex_message.h"
 
-namespace client {
+namespace host::client {
 
 // Builds the messages of one "move" event:
 //   move type=after mask=0x111 name=oSitting id=7 [count=N] [block=w0,w1,...]
@@ -16,4 +16,4 @@ namespace client {
 // Returns false with error set when the event is malformed.
 bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves, std::string* error);
 
-}  // namespace client
+}  // namespace host::client

@@ -5,7 +5,7 @@
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 
-namespace kinexpeer {
+namespace host::client {
 
 OStatus KinexPeer::DoInit(const OSystemEvent&) {
   if (!Load()) return oFAIL;
@@ -110,4 +110,4 @@ void KinexPeer::Receive(int which, void* message) {
   if (!held_[which]) observer_[which].SendReadyAll(objcommASSERT_READY);
 }
 
-}  // namespace kinexpeer
+}  // namespace host::client

@@ -21,7 +21,7 @@
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
 
-namespace kinexpeer {
+namespace host::client {
 
 constexpr int32_t kSubjectControl = 4;
 constexpr int32_t kSubjectReady = 5;
@@ -82,14 +82,14 @@ class KinexPeer : public OObject {
   bool held_[2] = {false, false};
 };
 
-}  // namespace kinexpeer
+}  // namespace host::client
 
 // The entry table rows of a peer instance, after the four life-cycle rows.
-#define KINEX_PEER_ENTRIES(instance)                                               \
-  {kinexpeer::kSubjectControl, &MethodEntry<instance, &kinexpeer::KinexPeer::SubjectControl>}, \
-  {kinexpeer::kSubjectReady, &MethodEntry<instance, &kinexpeer::KinexPeer::SubjectReady>},     \
-  {kinexpeer::kConnect[0], &MethodEntry<instance, &kinexpeer::KinexPeer::Connect0>},           \
-  {kinexpeer::kConnect[1], &MethodEntry<instance, &kinexpeer::KinexPeer::Connect1>},           \
-  {kinexpeer::kNotify[0], &MethodEntry<instance, &kinexpeer::KinexPeer::Notify0>},             \
-  {kinexpeer::kNotify[1], &MethodEntry<instance, &kinexpeer::KinexPeer::Notify1>},             \
-  {kinexpeer::kTimer, &MethodEntry<instance, &kinexpeer::KinexPeer::Timer>}
+#define KINEX_PEER_ENTRIES(instance)                                                                 \
+  {host::client::kSubjectControl, &MethodEntry<instance, &host::client::KinexPeer::SubjectControl>}, \
+  {host::client::kSubjectReady, &MethodEntry<instance, &host::client::KinexPeer::SubjectReady>},     \
+  {host::client::kConnect[0], &MethodEntry<instance, &host::client::KinexPeer::Connect0>},           \
+  {host::client::kConnect[1], &MethodEntry<instance, &host::client::KinexPeer::Connect1>},           \
+  {host::client::kNotify[0], &MethodEntry<instance, &host::client::KinexPeer::Notify0>},             \
+  {host::client::kNotify[1], &MethodEntry<instance, &host::client::KinexPeer::Notify1>},             \
+  {host::client::kTimer, &MethodEntry<instance, &host::client::KinexPeer::Timer>}

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace zwire {
+namespace host::wire {
 
 struct CountersRecord {
   uint64_t entries;     // invocations served, start-up included
@@ -20,4 +20,4 @@ static_assert(offsetof(CountersRecord, entries) == 0 && offsetof(CountersRecord,
               offsetof(CountersRecord, waitingNs) == 16 && offsetof(CountersRecord, requests) == 24 &&
               offsetof(CountersRecord, packets) == 32);
 
-}  // namespace zwire
+}  // namespace host::wire

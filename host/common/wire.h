@@ -9,7 +9,7 @@
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/types.h"
 
-namespace zwire {
+namespace host::wire {
 
 enum class Op : uint32_t {
   // process -> kernel; every one is answered with a Result unless marked "one-way"
@@ -184,4 +184,4 @@ enum Status : int32_t {
   kOverLimit = 18,      // the object holds its limit (boot description `limit`) already
 };
 
-}  // namespace zwire
+}  // namespace host::wire

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace zelko_host {
+namespace host::kernel {
 namespace {
 
 std::string Resolve(const std::string& base, const std::string& path) {
@@ -201,4 +201,4 @@ bool ReadBootDescription(const std::string& path, const std::string& programDire
   return true;
 }
 
-}  // namespace zelko_host
+}  // namespace host::kernel

@@ -33,7 +33,7 @@
 #include "host/common/quote.h"
 #include "host/kernel/cpu_placement.h"
 
-namespace zelko_host {
+namespace host::kernel {
 
 struct ProgramLine {
   std::string name;
@@ -82,4 +82,4 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
 bool ReadBootDescription(const std::string& path, const std::string& programDirectory,
                          BootDescription* boot, std::string* error);
 
-}  // namespace zelko_host
+}  // namespace host::kernel

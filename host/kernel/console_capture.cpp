@@ -1,6 +1,6 @@
 #include "host/kernel/console_capture.h"
 
-namespace zelko_host {
+namespace host::kernel {
 
 ConsoleCapture::ConsoleCapture(std::string name, const std::string& path)
     : name_(std::move(name)), file_(std::fopen(path.c_str(), "wbe")) {  // close-on-exec
@@ -32,4 +32,4 @@ void ConsoleCapture::Finish() {
   partial_.clear();
 }
 
-}  // namespace zelko_host
+}  // namespace host::kernel

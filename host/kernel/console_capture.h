@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace zelko_host {
+namespace host::kernel {
 
 class ConsoleCapture {
  public:
@@ -24,4 +24,4 @@ class ConsoleCapture {
   FILE* file_;
 };
 
-}  // namespace zelko_host
+}  // namespace host::kernel

@@ -11,7 +11,7 @@
 
 #include "host/common/posix_call.h"
 
-namespace zelko_host {
+namespace host::kernel {
 namespace {
 
 // Tries to bind the claim's name; the socket is the claim, or -1 when someone else holds it.
@@ -104,4 +104,4 @@ CpuClaim PlaceRobot(const CpuChoice& choice) {
   return claim;
 }
 
-}  // namespace zelko_host
+}  // namespace host::kernel

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zelko_host {
+namespace host::kernel {
 
 struct CpuChoice {
   enum class Kind { kOne, kAll, kFixed };
@@ -46,4 +46,4 @@ std::vector<int> AllowedCpus();
 // must live as long as the robot runs; its cpu() is -1 when the robot runs on every allowed CPU.
 CpuClaim PlaceRobot(const CpuChoice& choice);
 
-}  // namespace zelko_host
+}  // namespace host::kernel

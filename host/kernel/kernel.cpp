@@ -17,7 +17,7 @@
 #include "runtime/object/life_cycle_message.h"
 #include "runtime/proxies/service_manager_messages.h"
 
-namespace zelko_host {
+namespace host::kernel {
 namespace {
 
 uint64_t WallNs() {
@@ -292,7 +292,7 @@ void Kernel::ServePacket() {
   }
   if (n < 0) {
     Refuse(*o, "packet too large");
-    AnswerStatus(*o, zwire::kTooLarge);
+    AnswerStatus(*o, wire::kTooLarge);
     return;
   }
   Handle(*o, reinterpret_cast<const uint8_t*>(packet_.data()), static_cast<size_t>(n));
@@ -319,7 +319,7 @@ void Kernel::NoAnswer(Object& o) {
 void Kernel::Dispatch(Frame frame) {
   Object* o = ByOid(frame.object);
   const Message& m = frame.message;
-  zwire::InvokeRecord invoke{};
+  wire::InvokeRecord invoke{};
   invoke.selector = m.selector;
   invoke.size = static_cast<uint32_t>(m.bytes.size());
   invoke.sender = m.sender;
@@ -329,8 +329,8 @@ void Kernel::Dispatch(Frame frame) {
   counters_.Invocation();
   stack_.push_back(std::move(frame));
   const Message& sent = Top().message;
-  uint8_t head[sizeof(zwire::PacketHead) + sizeof invoke];
-  zwire::PacketHead h{static_cast<uint32_t>(zwire::Op::kInvoke),
+  uint8_t head[sizeof(wire::PacketHead) + sizeof invoke];
+  wire::PacketHead h{static_cast<uint32_t>(wire::Op::kInvoke),
                       static_cast<uint32_t>(sizeof invoke + sent.bytes.size())};
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &invoke, sizeof invoke);
@@ -344,7 +344,7 @@ void Kernel::DispatchQueued() {
   queue_.pop_front();
   Object* o = ByOid(m.target);
   if (!o || o->state == Object::State::kDead) {
-    FailMessage(m, zwire::kDied);
+    FailMessage(m, wire::kDied);
     return;
   }
   Frame f;
@@ -374,7 +374,7 @@ void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
   std::string what = o->program.name + ": " + f.message.kernelCall + " -> ";
   bool ok = false;
   if (!f.replied) {
-    Log(what + (failure == zwire::kDied ? "died" : "no reply"));
+    Log(what + (failure == wire::kDied ? "died" : "no reply"));
   } else if (f.reply.size() >= sizeof(LifeCycleReply)) {
     LifeCycleReply r;
     std::memcpy(&r, f.reply.data(), sizeof r);
@@ -395,7 +395,7 @@ void Kernel::EndTop(int32_t failure) {
   if (f.origin == Origin::kStartup && o->state == Object::State::kStarting) {
     o->state = Object::State::kReady;
   }
-  int32_t status = f.replied ? zwire::kOk : failure;
+  int32_t status = f.replied ? wire::kOk : failure;
   switch (f.origin) {
     case Origin::kStartup:
       break;
@@ -414,9 +414,9 @@ void Kernel::EndTop(int32_t failure) {
     case Origin::kReceive: {
       if (f.origin == Origin::kReceive) boxes_.erase({f.message.box.owner, f.message.box.index});
       Object* waiter = ByOid(Top().object);
-      zwire::ResultRecord r{};
+      wire::ResultRecord r{};
       r.status = status;
-      size_t n = status == zwire::kOk ? std::min<size_t>(f.reply.size(), f.capacity) : 0;
+      size_t n = status == wire::kOk ? std::min<size_t>(f.reply.size(), f.capacity) : 0;
       r.size = static_cast<uint32_t>(n);
       Answer(*waiter, r, f.reply.data(), n);
       break;
@@ -431,11 +431,11 @@ void Kernel::Died(Object& o) {
   if (!o.stopped) Fail(o, "died");
   if (o.console) o.console->Finish();
   Log(o.program.name + ": died (" + Reap(o, false) + ")");
-  if (!stack_.empty() && Top().object == o.oid) EndTop(zwire::kDied);
+  if (!stack_.empty() && Top().object == o.oid) EndTop(wire::kDied);
   // Its queued messages can never be served; their waiters learn it now.
   for (auto it = queue_.begin(); it != queue_.end();) {
     if (it->target == o.oid) {
-      FailMessage(*it, zwire::kDied);
+      FailMessage(*it, wire::kDied);
       it = queue_.erase(it);
     } else {
       ++it;
@@ -466,4 +466,4 @@ void Kernel::CleanUpAfter(const Object& o) {
   queue_.push_back(std::move(m));
 }
 
-}  // namespace zelko_host
+}  // namespace host::kernel

@@ -42,7 +42,7 @@
 #include "host/kernel/run_counters.h"
 #include "host/kernel/shared_regions.h"
 
-namespace zelko_host {
+namespace host::kernel {
 
 struct Object {
   enum class State { kNew, kStarting, kReady, kDead };
@@ -128,18 +128,18 @@ class Kernel {
 
   // ---- requests ----
   void Handle(Object& o, const uint8_t* packet, size_t size);
-  void Answer(Object& o, const zwire::ResultRecord& result, const void* bytes = nullptr,
+  void Answer(Object& o, const wire::ResultRecord& result, const void* bytes = nullptr,
               size_t size = 0, int fd = -1);
   void AnswerStatus(Object& o, int32_t status);
   int32_t CheckTarget(OServiceEntry target) const;
-  void OnMessage(Object& o, zwire::Op op, const uint8_t* body, size_t size);
+  void OnMessage(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnReply(Object& o, const uint8_t* body, size_t size);
   void OnFind(Object& o, const uint8_t* body, size_t size);
   void OnRegisterEntries(Object& o, const uint8_t* body, size_t size);
   void OnFollowUp(Object& o, const uint8_t* body, size_t size);
-  void OnRegion(Object& o, zwire::Op op, const uint8_t* body, size_t size);
-  void OnBox(Object& o, zwire::Op op, const uint8_t* body, size_t size);
-  void OnConsole(Object& o, zwire::Op op, const uint8_t* body, size_t size);
+  void OnRegion(Object& o, wire::Op op, const uint8_t* body, size_t size);
+  void OnBox(Object& o, wire::Op op, const uint8_t* body, size_t size);
+  void OnConsole(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnTimer(Object& o, const uint8_t* body, size_t size);
   void OnAnalyzer(Object& o, const uint8_t* body, size_t size);
   void Refuse(Object& o, const std::string& why);
@@ -183,4 +183,4 @@ class Kernel {
   FILE* log_ = nullptr;
 };
 
-}  // namespace zelko_host
+}  // namespace host::kernel

@@ -44,10 +44,10 @@ int Usage() {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   std::string bootPath = argv[1];
-  zelko_host::BootDescription boot;
+  host::kernel::BootDescription boot;
   std::string error;
-  if (!zelko_host::ReadBootDescription(bootPath, OwnDirectory(argv[0]), &boot, &error)) {
-    std::fprintf(stderr, "zelko: %s: %s\n", bootPath.substr(0, zelko_host::kQuoteLimit).c_str(),
+  if (!host::kernel::ReadBootDescription(bootPath, OwnDirectory(argv[0]), &boot, &error)) {
+    std::fprintf(stderr, "zelko: %s: %s\n", bootPath.substr(0, host::kernel::kQuoteLimit).c_str(),
                  error.c_str());
     return 2;
   }
@@ -66,13 +66,13 @@ int main(int argc, char** argv) {
     } else if (flag == "--runlength" && !value.empty() &&
                value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 12) {
       boot.runLengthMs = std::stoull(value);
-    } else if (flag == "--transport" && zelko_host::ParseTransport(value, &boot.transport)) {
-    } else if (flag == "--cpu" && zelko_host::ParseCpuChoice(value, &boot.cpu)) {
+    } else if (flag == "--transport" && host::kernel::ParseTransport(value, &boot.transport)) {
+    } else if (flag == "--cpu" && host::kernel::ParseCpuChoice(value, &boot.cpu)) {
     } else {
       return Usage();
     }
   }
-  zelko_host::Kernel kernel(std::move(boot));
+  host::kernel::Kernel kernel(std::move(boot));
   int status = kernel.Run();
   std::fflush(nullptr);
   return status;

@@ -11,7 +11,7 @@
 #include "host/common/posix_call.h"
 #include "host/kernel/kernel.h"
 
-namespace zelko_host {
+namespace host::kernel {
 
 bool Kernel::Spawn(Object& o) {
   auto pair = host::MakeChannelPair(boot_.transport);
@@ -79,4 +79,4 @@ std::string Kernel::Reap(Object& o, bool waitLong) {
   return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
-}  // namespace zelko_host
+}  // namespace host::kernel

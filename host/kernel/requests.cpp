@@ -9,10 +9,10 @@
 #include "runtime/kernel/analyzer.h"
 #include "runtime/object/entry_table.h"
 
-namespace zelko_host {
+namespace host::kernel {
 namespace {
 
-using zwire::Op;
+using wire::Op;
 
 template <typename T>
 bool Take(const uint8_t*& body, size_t& size, T* out) {
@@ -60,10 +60,10 @@ uint64_t Kernel::TimersOf(OID oid) const {
       std::count_if(timers_.begin(), timers_.end(), [&](const auto& t) { return t.second.object == oid; }));
 }
 
-void Kernel::Answer(Object& o, const zwire::ResultRecord& result, const void* bytes, size_t size,
+void Kernel::Answer(Object& o, const wire::ResultRecord& result, const void* bytes, size_t size,
                     int fd) {
-  uint8_t head[sizeof(zwire::PacketHead) + sizeof result];
-  zwire::PacketHead h{static_cast<uint32_t>(Op::kResult), static_cast<uint32_t>(sizeof result + size)};
+  uint8_t head[sizeof(wire::PacketHead) + sizeof result];
+  wire::PacketHead h{static_cast<uint32_t>(Op::kResult), static_cast<uint32_t>(sizeof result + size)};
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &result, sizeof result);
   counters_.Answered();
@@ -72,24 +72,24 @@ void Kernel::Answer(Object& o, const zwire::ResultRecord& result, const void* by
 }
 
 void Kernel::AnswerStatus(Object& o, int32_t status) {
-  zwire::ResultRecord r{};
+  wire::ResultRecord r{};
   r.status = status;
   Answer(o, r);
 }
 
 void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
   counters_.Request();
-  zwire::PacketHead head;
+  wire::PacketHead head;
   const uint8_t* body = packet;
   if (!Take(body, size, &head)) {
     Refuse(o, "packet shorter than its head");
-    AnswerStatus(o, zwire::kBadRequest);
+    AnswerStatus(o, wire::kBadRequest);
     return;
   }
   if (head.size != size) {
     Refuse(o, "packet size " + std::to_string(size) + " differs from its head's " +
                   std::to_string(head.size));
-    if (!IsOneWay(head.op)) AnswerStatus(o, zwire::kBadRequest);
+    if (!IsOneWay(head.op)) AnswerStatus(o, wire::kBadRequest);
     return;
   }
   auto op = static_cast<Op>(head.op);
@@ -102,14 +102,14 @@ void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
       // The end may carry the invocation's reply (one packet instead of two).
       if (size > 0) OnReply(o, body, size);
       if (Top().origin == Origin::kStartup) Refuse(o, "end of invocation during start-up");
-      return EndTop(zwire::kNoReply);
+      return EndTop(wire::kNoReply);
     case Op::kEndOfStartup:
       if (Top().origin != Origin::kStartup) {
         Refuse(o, "end of start-up outside start-up");
-        return EndTop(zwire::kNoReply);
+        return EndTop(wire::kNoReply);
       }
       Log(o.program.name + ": end of start-up");
-      return EndTop(zwire::kNoReply);
+      return EndTop(wire::kNoReply);
     case Op::kFind: return OnFind(o, body, size);
     case Op::kRegisterEntries: return OnRegisterEntries(o, body, size);
     case Op::kStartupFollowUp: return OnFollowUp(o, body, size);
@@ -125,37 +125,37 @@ void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
     case Op::kConsoleRead: return OnConsole(o, op, body, size);
     case Op::kSetTimer: return OnTimer(o, body, size);
     case Op::kNow: {
-      zwire::ResultRecord r{};
+      wire::ResultRecord r{};
       r.value = nowUs_;
       return Answer(o, r);
     }
     case Op::kAnalyzer: return OnAnalyzer(o, body, size);
-    case Op::kDelete: return AnswerStatus(o, zwire::kNotSupported);
+    case Op::kDelete: return AnswerStatus(o, wire::kNotSupported);
     default:
       Refuse(o, "unknown operation " + std::to_string(head.op));
-      return AnswerStatus(o, zwire::kBadRequest);
+      return AnswerStatus(o, wire::kBadRequest);
   }
 }
 
 int32_t Kernel::CheckTarget(OServiceEntry target) const {
   if (target.selector >= kSelectorInit && target.selector <= kSelectorDestroy) {
-    return zwire::kReserved;
+    return wire::kReserved;
   }
   const Object* t = ByOid(target.oid);
   if (!t || t->state == Object::State::kDead || t->state == Object::State::kNew || !t->registered) {
-    return zwire::kNoObject;
+    return wire::kNoObject;
   }
-  if (!t->selectors.count(target.selector)) return zwire::kNoEntry;
-  return zwire::kOk;
+  if (!t->selectors.count(target.selector)) return wire::kNoEntry;
+  return wire::kOk;
 }
 
 void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
-  zwire::MessageRecord record;
-  if (!Take(body, size, &record) || record.messageSize != size || size > zwire::kMaxMessage) {
+  wire::MessageRecord record;
+  if (!Take(body, size, &record) || record.messageSize != size || size > wire::kMaxMessage) {
     Refuse(o, "message record of the wrong size");
-    return AnswerStatus(o, zwire::kBadRequest);
+    return AnswerStatus(o, wire::kBadRequest);
   }
-  if (int32_t status = CheckTarget(record.target); status != zwire::kOk) {
+  if (int32_t status = CheckTarget(record.target); status != wire::kOk) {
     return AnswerStatus(o, status);
   }
   Message m;
@@ -165,20 +165,20 @@ void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
   m.bytes.assign(body, body + size);
   if (op == Op::kCall) {
     Object* callee = ByOid(m.target);
-    if (callee->onStack) return AnswerStatus(o, zwire::kBusy);
+    if (callee->onStack) return AnswerStatus(o, wire::kBusy);
     Frame f;
     f.object = m.target;
     f.origin = Origin::kCall;
-    f.capacity = std::min(record.replyCapacity, zwire::kMaxMessage);
+    f.capacity = std::min(record.replyCapacity, wire::kMaxMessage);
     f.message = std::move(m);
     return Dispatch(std::move(f));
   }
   const ObjectLimits& limits = boot_.limits;
   if (OverLimit(o, "queued messages", limits.messages, QueuedFrom(o.oid) + 1) ||
       (op == Op::kSendWithRBox && OverLimit(o, "reply boxes", limits.replyBoxes, BoxesOf(o.oid) + 1))) {
-    return AnswerStatus(o, zwire::kOverLimit);
+    return AnswerStatus(o, wire::kOverLimit);
   }
-  zwire::ResultRecord r{};
+  wire::ResultRecord r{};
   if (op == Op::kSendWithRBox) {
     m.hasBox = true;
     m.box = {o.oid, o.nextBox++};
@@ -190,8 +190,8 @@ void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
 }
 
 void Kernel::OnReply(Object& o, const uint8_t* body, size_t size) {
-  zwire::ReplyRecord record;
-  if (!Take(body, size, &record) || record.size != size || size > zwire::kMaxMessage) {
+  wire::ReplyRecord record;
+  if (!Take(body, size, &record) || record.size != size || size > wire::kMaxMessage) {
     return Refuse(o, "reply record of the wrong size");
   }
   Frame& f = Top();
@@ -203,31 +203,31 @@ void Kernel::OnReply(Object& o, const uint8_t* body, size_t size) {
 }
 
 void Kernel::OnFind(Object& o, const uint8_t* body, size_t size) {
-  zwire::NameRecord record;
+  wire::NameRecord record;
   if (!Take(body, size, &record) || size != 0 ||
       std::memchr(record.name, 0, sizeof record.name) == nullptr) {
     Refuse(o, "name record of the wrong size");
-    return AnswerStatus(o, zwire::kBadRequest);
+    return AnswerStatus(o, wire::kBadRequest);
   }
   Object* t = ByName(record.name);
   if (!t || t->state == Object::State::kDead || t->state == Object::State::kNew) {
-    return AnswerStatus(o, zwire::kNoObject);
+    return AnswerStatus(o, wire::kNoObject);
   }
-  zwire::ResultRecord r{};
+  wire::ResultRecord r{};
   r.entry = {t->oid, -1};
   Answer(o, r);
 }
 
 void Kernel::OnRegisterEntries(Object& o, const uint8_t* body, size_t size) {
-  zwire::EntriesRecord record;
+  wire::EntriesRecord record;
   if (!Take(body, size, &record) || record.count < 0 ||
       static_cast<size_t>(record.count) * sizeof(int32_t) != size) {
     Refuse(o, "entry table record of the wrong size");
-    return AnswerStatus(o, zwire::kBadRequest);
+    return AnswerStatus(o, wire::kBadRequest);
   }
   auto refuse = [&](const std::string& why) {
     Log(o.program.name + ": entry table refused (" + why + ")");
-    AnswerStatus(o, zwire::kNotRegistered);
+    AnswerStatus(o, wire::kNotRegistered);
   };
   if (Top().origin != Origin::kStartup || o.registered) return refuse("not in start-up");
   std::set<int32_t> selectors;
@@ -240,32 +240,32 @@ void Kernel::OnRegisterEntries(Object& o, const uint8_t* body, size_t size) {
   o.selectors = std::move(selectors);
   o.registered = true;
   Log(o.program.name + ": entry table registered (" + std::to_string(record.count) + " entries)");
-  AnswerStatus(o, zwire::kOk);
+  AnswerStatus(o, wire::kOk);
 }
 
 void Kernel::OnFollowUp(Object& o, const uint8_t* body, size_t size) {
-  zwire::FollowUpRecord record;
+  wire::FollowUpRecord record;
   if (!Take(body, size, &record) || size != 0) {
     Refuse(o, "follow-up record of the wrong size");
-    return AnswerStatus(o, zwire::kBadRequest);
+    return AnswerStatus(o, wire::kBadRequest);
   }
   if (Top().origin != Origin::kStartup || !o.registered || o.followedUp || record.code != 13 ||
       record.count != static_cast<int32_t>(o.selectors.size())) {
     Refuse(o, "start-up follow-up out of order");
-    return AnswerStatus(o, zwire::kBadRequest);
+    return AnswerStatus(o, wire::kBadRequest);
   }
   o.followedUp = true;
   Log(o.program.name + ": start-up follow-up {13, " + std::to_string(record.count) + "}");
-  AnswerStatus(o, zwire::kOk);
+  AnswerStatus(o, wire::kOk);
 }
 
 void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
-  zwire::RegionRecord record;
+  wire::RegionRecord record;
   if (!Take(body, size, &record) || size != 0) {
     Refuse(o, "region record of the wrong size");
-    return AnswerStatus(o, zwire::kBadRequest);
+    return AnswerStatus(o, wire::kBadRequest);
   }
-  zwire::ResultRecord r{};
+  wire::ResultRecord r{};
   int fd = -1;
   switch (op) {
     case Op::kNewShared: {
@@ -274,7 +274,7 @@ void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
       if (OverLimit(o, "shared regions", limits.regions, usage.count + 1) ||
           (record.size <= SharedRegions::kMaxSize &&
            OverLimit(o, "bytes of shared regions", limits.regionBytes, usage.bytes + record.size))) {
-        r.status = zwire::kOverLimit;
+        r.status = wire::kOverLimit;
         break;
       }
       r.status = regions_.Create(o.oid, record.size, record.flags, &r.id, &fd);
@@ -291,32 +291,32 @@ void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
       r.status = regions_.Delete(o.oid, record.id);
       break;
     default:
-      r.status = zwire::kNotSupported;
+      r.status = wire::kNotSupported;
   }
-  Answer(o, r, nullptr, 0, r.status == zwire::kOk ? fd : -1);
+  Answer(o, r, nullptr, 0, r.status == wire::kOk ? fd : -1);
 }
 
 void Kernel::OnBox(Object& o, Op op, const uint8_t* body, size_t size) {
-  zwire::BoxRecord record;
+  wire::BoxRecord record;
   if (!Take(body, size, &record) || size != 0) {
     Refuse(o, "reply box record of the wrong size");
-    return AnswerStatus(o, zwire::kBadRequest);
+    return AnswerStatus(o, wire::kBadRequest);
   }
   auto key = std::make_pair(record.box.owner, record.box.index);
   auto it = boxes_.find(key);
-  if (record.box.owner != o.oid || it == boxes_.end()) return AnswerStatus(o, zwire::kNoBox);
+  if (record.box.owner != o.oid || it == boxes_.end()) return AnswerStatus(o, wire::kNoBox);
   if (op == Op::kCleanRBox) {
     boxes_.erase(it);
-    return AnswerStatus(o, zwire::kOk);
+    return AnswerStatus(o, wire::kOk);
   }
-  if (op == Op::kSetReplyEvent) return AnswerStatus(o, zwire::kOk);
+  if (op == Op::kSetReplyEvent) return AnswerStatus(o, wire::kOk);
   Box& box = it->second;
   if (box.state != Box::State::kPending) {
-    zwire::ResultRecord r{};
-    r.status = box.state == Box::State::kFilled ? zwire::kOk : box.failure;
+    wire::ResultRecord r{};
+    r.status = box.state == Box::State::kFilled ? wire::kOk : box.failure;
     std::vector<uint8_t> bytes = std::move(box.bytes);
     boxes_.erase(it);
-    size_t n = r.status == zwire::kOk ? std::min<size_t>(bytes.size(), record.capacity) : 0;
+    size_t n = r.status == wire::kOk ? std::min<size_t>(bytes.size(), record.capacity) : 0;
     r.size = static_cast<uint32_t>(n);
     return Answer(o, r, bytes.data(), n);
   }
@@ -325,19 +325,19 @@ void Kernel::OnBox(Object& o, Op op, const uint8_t* body, size_t size) {
     return m.hasBox && m.box == record.box;
   });
   if (queued == queue_.end() || ByOid(queued->target)->onStack) {
-    return AnswerStatus(o, zwire::kBusy);
+    return AnswerStatus(o, wire::kBusy);
   }
   Frame f;
   f.object = queued->target;
   f.origin = Origin::kReceive;
-  f.capacity = std::min(record.capacity, zwire::kMaxMessage);
+  f.capacity = std::min(record.capacity, wire::kMaxMessage);
   f.message = std::move(*queued);
   queue_.erase(queued);
   Dispatch(std::move(f));
 }
 
 void Kernel::OnConsole(Object& o, Op op, const uint8_t* body, size_t size) {
-  zwire::ConsoleRecord record;
+  wire::ConsoleRecord record;
   bool sizeOk = Take(body, size, &record) &&
                 (op == Op::kConsoleWrite ? record.length == size : size == 0);
   if (!sizeOk) {
@@ -350,7 +350,7 @@ void Kernel::OnConsole(Object& o, Op op, const uint8_t* body, size_t size) {
     return AnswerStatus(o, static_cast<int32_t>(size));
   }
   size_t n = std::min<size_t>(record.length, o.input.size() - o.inputPosition);
-  zwire::ResultRecord r{};
+  wire::ResultRecord r{};
   r.status = static_cast<int32_t>(n);
   r.size = static_cast<uint32_t>(n);
   Answer(o, r, o.input.data() + o.inputPosition, n);
@@ -358,30 +358,30 @@ void Kernel::OnConsole(Object& o, Op op, const uint8_t* body, size_t size) {
 }
 
 void Kernel::OnTimer(Object& o, const uint8_t* body, size_t size) {
-  zwire::TimerRecord record;
+  wire::TimerRecord record;
   if (!Take(body, size, &record) || size != 0) {
     Refuse(o, "timer record of the wrong size");
-    return AnswerStatus(o, zwire::kBadRequest);
+    return AnswerStatus(o, wire::kBadRequest);
   }
   if (!o.selectors.count(record.selector) || record.selector <= kSelectorDestroy) {
-    return AnswerStatus(o, zwire::kNoEntry);
+    return AnswerStatus(o, wire::kNoEntry);
   }
   if (OverLimit(o, "timers", boot_.limits.timers, TimersOf(o.oid) + 1)) {
-    return AnswerStatus(o, zwire::kOverLimit);
+    return AnswerStatus(o, wire::kOverLimit);
   }
   timers_[{record.timeUs, timerCount_++}] = Timer{o.oid, record.selector};
-  AnswerStatus(o, zwire::kOk);
+  AnswerStatus(o, wire::kOk);
 }
 
 void Kernel::OnAnalyzer(Object& o, const uint8_t* body, size_t size) {
-  zwire::AnalyzerRecord record;
+  wire::AnalyzerRecord record;
   if (!Take(body, size, &record) || size != 0) {
     Refuse(o, "analyzer record of the wrong size");
-    return AnswerStatus(o, zwire::kBadRequest);
+    return AnswerStatus(o, wire::kBadRequest);
   }
   // The host has one execution space, thread and context per object, all numbered by the OID;
   // it has no mutexes, share locks, condition variables, dispatchers or MAV queues.
-  zwire::ResultRecord r{};
+  wire::ResultRecord r{};
   std::vector<int32_t> list;
   auto live = [&](int32_t oid) {
     const Object* t = ByOid(oid);
@@ -394,22 +394,22 @@ void Kernel::OnAnalyzer(Object& o, const uint8_t* body, size_t size) {
       }
       break;
     case zelko::kAnalyzerGetThreadsByExecSpace:
-      if (!live(record.args[0])) return AnswerStatus(o, zwire::kNoObject);
+      if (!live(record.args[0])) return AnswerStatus(o, wire::kNoObject);
       list.push_back(record.args[0]);
       break;
     case zelko::kAnalyzerGetExecSpaceByThread:
     case zelko::kAnalyzerGetContextByThread:
     case zelko::kAnalyzerGetThreadByContext:
-      if (!live(record.args[0])) return AnswerStatus(o, zwire::kNoObject);
+      if (!live(record.args[0])) return AnswerStatus(o, wire::kNoObject);
       r.value = static_cast<uint64_t>(record.args[0]);
       break;
     case zelko::kAnalyzerGetLengthOfMessageQueue:
-      if (!live(record.args[0])) return AnswerStatus(o, zwire::kNoObject);
+      if (!live(record.args[0])) return AnswerStatus(o, wire::kNoObject);
       r.value = static_cast<uint64_t>(std::count_if(
           queue_.begin(), queue_.end(), [&](const Message& m) { return m.target == record.args[0]; }));
       break;
     case zelko::kAnalyzerGetNumOfTimeEvents:
-      if (!live(record.args[0])) return AnswerStatus(o, zwire::kNoObject);
+      if (!live(record.args[0])) return AnswerStatus(o, wire::kNoObject);
       r.value = static_cast<uint64_t>(std::count_if(timers_.begin(), timers_.end(), [&](auto& t) {
         return t.second.object == record.args[0];
       }));
@@ -421,7 +421,7 @@ void Kernel::OnAnalyzer(Object& o, const uint8_t* body, size_t size) {
     case zelko::kAnalyzerGetCondVars:
       break;  // none: an empty list
     default:
-      return AnswerStatus(o, zwire::kNotSupported);
+      return AnswerStatus(o, wire::kNotSupported);
   }
   r.value = list.empty() ? r.value : list.size();
   if (record.call == zelko::kAnalyzerGetExecSpaces || record.call == zelko::kAnalyzerGetDispatchers ||
@@ -435,4 +435,4 @@ void Kernel::OnAnalyzer(Object& o, const uint8_t* body, size_t size) {
   Answer(o, r, list.data(), r.size);
 }
 
-}  // namespace zelko_host
+}  // namespace host::kernel

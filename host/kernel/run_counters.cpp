@@ -7,12 +7,12 @@
 
 #include "host/common/counters_record.h"
 
-namespace zelko_host {
+namespace host::kernel {
 namespace {
 
 constexpr double kFrameUs = 8000;
 
-bool ReadRecord(const std::string& path, zwire::CountersRecord* record) {
+bool ReadRecord(const std::string& path, wire::CountersRecord* record) {
   FILE* f = std::fopen(path.c_str(), "rbe");
   if (f == nullptr) return false;
   // Exactly one record, nothing more: anything else is not a loader's record.
@@ -26,7 +26,7 @@ double Ms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
 
 // Time of the object's own work: inside entries but not waiting for the kernel. Kernel requests
 // of static constructors come before the first entry, so the wait may exceed the time inside.
-uint64_t ComputeNs(const zwire::CountersRecord& r) {
+uint64_t ComputeNs(const wire::CountersRecord& r) {
   return r.insideNs > r.waitingNs ? r.insideNs - r.waitingNs : 0;
 }
 
@@ -48,9 +48,9 @@ void RunCounters::Report(const std::string& output, const std::vector<std::strin
   auto add = [&](int n) { text.append(line, static_cast<size_t>(n > 0 ? n : 0)); };
   double frames = static_cast<double>(virtualUs) / kFrameUs;
   double perFrame = frames > 0 ? 1 / frames : 0;
-  zwire::CountersRecord total{};
+  wire::CountersRecord total{};
   for (const auto& name : programs) {
-    zwire::CountersRecord r;
+    wire::CountersRecord r;
     if (!ReadRecord(output + "/" + name + ".counters", &r)) continue;
     add(std::snprintf(line, sizeof line,
                       "counters: %-18s entries %8llu  compute %9.1f ms  waiting %9.1f ms  "
@@ -90,4 +90,4 @@ void RunCounters::Report(const std::string& output, const std::vector<std::strin
   }
 }
 
-}  // namespace zelko_host
+}  // namespace host::kernel

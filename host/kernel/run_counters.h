@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zelko_host {
+namespace host::kernel {
 
 class RunCounters {
  public:
@@ -35,4 +35,4 @@ class RunCounters {
   uint64_t invocations_ = 0;
 };
 
-}  // namespace zelko_host
+}  // namespace host::kernel

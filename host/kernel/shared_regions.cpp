@@ -8,7 +8,7 @@
 #include "host/common/posix_call.h"
 #include "host/common/wire.h"
 
-namespace zelko_host {
+namespace host::kernel {
 
 SharedRegions::~SharedRegions() {
   for (auto& entry : regions_) {
@@ -19,21 +19,21 @@ SharedRegions::~SharedRegions() {
 
 int32_t SharedRegions::Create(OID owner, uint64_t size, uint32_t flags, MemoryRegionID* id,
                               int* fd) {
-  if (size == 0 || size > kMaxSize) return zwire::kTooLarge;
-  if (flags != 1 && flags != 2) return zwire::kBadRequest;
+  if (size == 0 || size > kMaxSize) return wire::kTooLarge;
+  if (flags != 1 && flags != 2) return wire::kBadRequest;
   MemoryRegionID newId = nextId_;
   std::string name = "qbx-region-" + std::to_string(newId);
   int memfd = QBX_POSIX_CALL(memfd_create(name.c_str(), MFD_CLOEXEC));
-  if (memfd == -1) return zwire::kTooLarge;
+  if (memfd == -1) return wire::kTooLarge;
   if (QBX_POSIX_CALL(ftruncate(memfd, static_cast<off_t>(size))) != 0) {
     QBX_POSIX_CALL(close(memfd));
-    return zwire::kTooLarge;
+    return wire::kTooLarge;
   }
   ++nextId_;
   regions_[newId] = Region{owner, size, memfd};
   *id = newId;
   *fd = memfd;
-  return zwire::kOk;
+  return wire::kOk;
 }
 
 SharedRegions::Usage SharedRegions::UsageOf(OID owner) const {
@@ -48,40 +48,40 @@ SharedRegions::Usage SharedRegions::UsageOf(OID owner) const {
 
 int32_t SharedRegions::Allow(OID caller, MemoryRegionID id, int32_t who, int32_t a, int32_t b) {
   auto it = regions_.find(id);
-  if (it == regions_.end()) return zwire::kNoRegion;
-  if (it->second.owner != caller) return zwire::kNoPermission;
+  if (it == regions_.end()) return wire::kNoRegion;
+  if (it->second.owner != caller) return wire::kNoPermission;
   if (who == 1 && a == 0 && b == 0) {
     it->second.anyMayAttach = true;
-    return zwire::kOk;
+    return wire::kOk;
   }
   if (who == 0 && a > 0 && b == 0) {
     it->second.allowed[a] = true;
-    return zwire::kOk;
+    return wire::kOk;
   }
-  return zwire::kBadRequest;
+  return wire::kBadRequest;
 }
 
 int32_t SharedRegions::Attach(OID caller, MemoryRegionID id, uint32_t flags, int* fd,
                               uint64_t* size) {
-  if (flags != 1 && flags != 2) return zwire::kBadRequest;
+  if (flags != 1 && flags != 2) return wire::kBadRequest;
   auto it = regions_.find(id);
-  if (it == regions_.end()) return zwire::kNoRegion;
+  if (it == regions_.end()) return wire::kNoRegion;
   const Region& r = it->second;
   if (r.owner != caller && !r.anyMayAttach && !r.allowed.count(caller)) {
-    return zwire::kNoPermission;
+    return wire::kNoPermission;
   }
   *fd = r.fd;
   *size = r.size;
-  return zwire::kOk;
+  return wire::kOk;
 }
 
 int32_t SharedRegions::Delete(OID caller, MemoryRegionID id) {
   auto it = regions_.find(id);
-  if (it == regions_.end()) return zwire::kNoRegion;
-  if (it->second.owner != caller) return zwire::kNoPermission;
+  if (it == regions_.end()) return wire::kNoRegion;
+  if (it->second.owner != caller) return wire::kNoPermission;
   QBX_POSIX_CALL(close(it->second.fd));
   regions_.erase(it);
-  return zwire::kOk;
+  return wire::kOk;
 }
 
-}  // namespace zelko_host
+}  // namespace host::kernel

@@ -7,7 +7,7 @@
 
 #include "runtime/types.h"
 
-namespace zelko_host {
+namespace host::kernel {
 
 class SharedRegions {
  public:
@@ -44,4 +44,4 @@ class SharedRegions {
   MemoryRegionID nextId_ = 1;
 };
 
-}  // namespace zelko_host
+}  // namespace host::kernel

@@ -11,18 +11,18 @@
 #include "runtime/kernel/call_table.h"
 #include "runtime/kernel/kernel_calls.h"
 
-namespace loader {
+namespace host::loader {
 namespace {
 
-using zwire::Op;
+using wire::Op;
 
-zwire::MessageRecord MessageTo(OServiceEntry target, size_t size, size_t replyCapacity = 0) {
+wire::MessageRecord MessageTo(OServiceEntry target, size_t size, size_t replyCapacity = 0) {
   return {target, static_cast<uint32_t>(size), static_cast<uint32_t>(replyCapacity)};
 }
 
 OStatus LdCall(OServiceEntry target, const void* msg, size_t size, void* reply, size_t replySize) {
-  if (size > zwire::kMaxMessage) return zwire::kTooLarge;
-  auto record = MessageTo(target, size, std::min<size_t>(replySize, zwire::kMaxMessage));
+  if (size > wire::kMaxMessage) return wire::kTooLarge;
+  auto record = MessageTo(target, size, std::min<size_t>(replySize, wire::kMaxMessage));
   const uint8_t* data = nullptr;
   auto result = Transact(Op::kCall, &record, sizeof record, msg, size, &data);
   if (result.status == 0 && reply != nullptr) {
@@ -32,13 +32,13 @@ OStatus LdCall(OServiceEntry target, const void* msg, size_t size, void* reply, 
 }
 
 OStatus LdSend(OServiceEntry target, const void* msg, size_t size) {
-  if (size > zwire::kMaxMessage) return zwire::kTooLarge;
+  if (size > wire::kMaxMessage) return wire::kTooLarge;
   auto record = MessageTo(target, size);
   return Transact(Op::kSend, &record, sizeof record, msg, size).status;
 }
 
 OStatus LdSendWithRBox(OServiceEntry target, const void* msg, size_t size, RBoxID* box) {
-  if (size > zwire::kMaxMessage) return zwire::kTooLarge;
+  if (size > wire::kMaxMessage) return wire::kTooLarge;
   auto record = MessageTo(target, size);
   auto result = Transact(Op::kSendWithRBox, &record, sizeof record, msg, size);
   if (result.status == 0 && box != nullptr) *box = result.box;
@@ -50,8 +50,8 @@ OStatus LdSendWithRBox(OServiceEntry target, const void* msg, size_t size, RBoxI
 // invocation ends or the entry makes its next kernel request, whichever comes first.
 OStatus LdReply(const void* msg, size_t size) {
   Invocation& inv = L().invocation;
-  if (!inv.active || !inv.answerable || inv.replied) return zwire::kNothingToAnswer;
-  if (size > zwire::kMaxMessage) return zwire::kTooLarge;
+  if (!inv.active || !inv.answerable || inv.replied) return wire::kNothingToAnswer;
+  if (size > wire::kMaxMessage) return wire::kTooLarge;
   inv.replied = true;
   auto bytes = static_cast<const uint8_t*>(msg);
   L().pendingReply.assign(bytes, bytes + size);
@@ -72,8 +72,8 @@ void LdEndOfEntry() { EndInvocation(); }
 void LdExitInvocation(int32_t, int32_t) { EndInvocation(); }
 
 OStatus LdFind(const char* name, OServiceEntry* entry) {
-  if (name == nullptr || std::strlen(name) >= zwire::kNameLength) return zwire::kBadRequest;
-  zwire::NameRecord record{};
+  if (name == nullptr || std::strlen(name) >= wire::kNameLength) return wire::kBadRequest;
+  wire::NameRecord record{};
   std::strcpy(record.name, name);
   auto result = Transact(Op::kFind, &record, sizeof record);
   if (result.status == 0 && entry != nullptr) *entry = result.entry;
@@ -99,9 +99,9 @@ void LdEndOfStartup() {
 }
 
 OStatus LdNewRegion(size_t size, void** address) {
-  if (size == 0 || address == nullptr) return zwire::kBadRequest;
+  if (size == 0 || address == nullptr) return wire::kBadRequest;
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return zwire::kTooLarge;
+  if (p == MAP_FAILED) return wire::kTooLarge;
   L().privateRegions[p] = size;
   *address = p;
   return 0;
@@ -110,7 +110,7 @@ OStatus LdNewRegion(size_t size, void** address) {
 OStatus LdDeleteRegion(void* address) {
   auto& regions = L().privateRegions;
   auto it = regions.find(address);
-  if (it == regions.end()) return zwire::kNoRegion;
+  if (it == regions.end()) return wire::kNoRegion;
   QBX_POSIX_CALL(munmap(it->first, it->second));
   regions.erase(it);
   return 0;
@@ -118,24 +118,24 @@ OStatus LdDeleteRegion(void* address) {
 
 OStatus LdGetPageSize(size_t* size) {
   long page = sysconf(_SC_PAGESIZE);
-  if (page <= 0) return zwire::kNotSupported;
+  if (page <= 0) return wire::kNotSupported;
   *size = static_cast<size_t>(page);
   return 0;
 }
 
 // Maps a region the kernel handed over; the descriptor is not needed once mapped.
 OStatus MapRegion(MemoryRegionID id, int fd, size_t size, void** base) {
-  if (fd == -1) return zwire::kNoRegion;
+  if (fd == -1) return wire::kNoRegion;
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   QBX_POSIX_CALL(close(fd));
-  if (p == MAP_FAILED) return zwire::kTooLarge;
+  if (p == MAP_FAILED) return wire::kTooLarge;
   L().mappings[id] = {p, size, 1};
   *base = p;
   return 0;
 }
 
 OStatus LdNewShared(size_t size, uint32_t flags, MemoryRegionID* id, void** base) {
-  zwire::RegionRecord record{};
+  wire::RegionRecord record{};
   record.size = size;
   record.flags = flags;
   int fd = -1;
@@ -150,7 +150,7 @@ OStatus LdNewShared(size_t size, uint32_t flags, MemoryRegionID* id, void** base
 }
 
 OStatus LdAllow(MemoryRegionID id, int32_t who, int32_t a, int32_t b) {
-  zwire::RegionRecord record{};
+  wire::RegionRecord record{};
   record.id = id;
   record.who = who;
   record.a = a;
@@ -166,7 +166,7 @@ OStatus LdAttach(MemoryRegionID id, uint32_t flags, void** base) {
     *base = it->second.base;
     return 0;
   }
-  zwire::RegionRecord record{};
+  wire::RegionRecord record{};
   record.id = id;
   record.flags = flags;
   int fd = -1;
@@ -186,13 +186,13 @@ void Unmap(std::map<MemoryRegionID, Mapping>::iterator it) {
 OStatus LdDetach(MemoryRegionID id) {
   auto& mappings = L().mappings;
   auto it = mappings.find(id);
-  if (it == mappings.end()) return zwire::kNoRegion;
+  if (it == mappings.end()) return wire::kNoRegion;
   if (--it->second.count == 0) Unmap(it);
   return 0;
 }
 
 OStatus LdDeleteShared(MemoryRegionID id) {
-  zwire::RegionRecord record{};
+  wire::RegionRecord record{};
   record.id = id;
   OStatus status = Transact(Op::kDeleteShared, &record, sizeof record).status;
   if (status == 0) {
@@ -204,13 +204,13 @@ OStatus LdDeleteShared(MemoryRegionID id) {
 
 OStatus LdSizeOfMemoryRegion(MemoryRegionID id, size_t* size) {
   auto it = L().mappings.find(id);
-  if (it == L().mappings.end()) return zwire::kNoRegion;
+  if (it == L().mappings.end()) return wire::kNoRegion;
   *size = it->second.size;
   return 0;
 }
 
 OStatus LdHostSetTimer(uint64_t timeUs, int32_t selector) {
-  zwire::TimerRecord record{timeUs, selector, 0};
+  wire::TimerRecord record{timeUs, selector, 0};
   return Transact(Op::kSetTimer, &record, sizeof record).status;
 }
 
@@ -261,4 +261,4 @@ void InstallKernelCalls() {
   zelko_trap_vector = &Trap;
 }
 
-}  // namespace loader
+}  // namespace host::loader

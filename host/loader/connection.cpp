@@ -11,7 +11,7 @@
 #include "host/loader/counters.h"
 #include "host/loader/loader.h"
 
-namespace loader {
+namespace host::loader {
 
 State& L() {
   static State* state = new State;  // never destroyed: static destructors do not run here
@@ -56,17 +56,17 @@ void KernelGone() {
 }
 
 namespace {
-void SendPacket(zwire::Op op, const void* record, size_t recordSize, const void* bytes,
+void SendPacket(wire::Op op, const void* record, size_t recordSize, const void* bytes,
                 size_t byteCount) {
-  uint8_t head[sizeof(zwire::PacketHead) + 256];
-  zwire::PacketHead h{static_cast<uint32_t>(op), static_cast<uint32_t>(recordSize + byteCount)};
+  uint8_t head[sizeof(wire::PacketHead) + 256];
+  wire::PacketHead h{static_cast<uint32_t>(op), static_cast<uint32_t>(recordSize + byteCount)};
   std::memcpy(head, &h, sizeof h);
   if (recordSize > 0) std::memcpy(head + sizeof h, record, recordSize);
   CountPacket();
   if (!L().channel->Send(head, sizeof h + recordSize, bytes, byteCount)) KernelGone();
 }
 
-zwire::ReplyRecord PendingRecord() {
+wire::ReplyRecord PendingRecord() {
   return {static_cast<uint32_t>(L().pendingReply.size()), 0};
 }
 }  // namespace
@@ -75,25 +75,25 @@ void FlushReply() {
   State& s = L();
   if (!s.replyPending) return;
   s.replyPending = false;
-  zwire::ReplyRecord record = PendingRecord();
-  SendPacket(zwire::Op::kReply, &record, sizeof record, s.pendingReply.data(), record.size);
+  wire::ReplyRecord record = PendingRecord();
+  SendPacket(wire::Op::kReply, &record, sizeof record, s.pendingReply.data(), record.size);
 }
 
 void SendEndInvocation() {
   State& s = L();
-  if (!s.replyPending) return SendPacket(zwire::Op::kEndInvocation, nullptr, 0, nullptr, 0);
+  if (!s.replyPending) return SendPacket(wire::Op::kEndInvocation, nullptr, 0, nullptr, 0);
   s.replyPending = false;
-  zwire::ReplyRecord record = PendingRecord();
-  SendPacket(zwire::Op::kEndInvocation, &record, sizeof record, s.pendingReply.data(), record.size);
+  wire::ReplyRecord record = PendingRecord();
+  SendPacket(wire::Op::kEndInvocation, &record, sizeof record, s.pendingReply.data(), record.size);
 }
 
-void SendOneWay(zwire::Op op, const void* record, size_t recordSize, const void* bytes,
+void SendOneWay(wire::Op op, const void* record, size_t recordSize, const void* bytes,
                 size_t byteCount) {
   FlushReply();
   SendPacket(op, record, recordSize, bytes, byteCount);
 }
 
-zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize,
+wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize,
                              const void* bytes, size_t byteCount, const uint8_t** data,
                              int* fd) {
   uint64_t startNs = CounterClockNs();
@@ -104,10 +104,10 @@ zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize
   if (n <= 0) KernelGone();
   CountRequest(startNs);
   const auto* p = reinterpret_cast<const uint8_t*>(s.receiveBuffer.data());
-  zwire::PacketHead head;
-  zwire::ResultRecord result{};
+  wire::PacketHead head;
+  wire::ResultRecord result{};
   std::memcpy(&head, p, sizeof head);
-  if (head.op != static_cast<uint32_t>(zwire::Op::kResult) ||
+  if (head.op != static_cast<uint32_t>(wire::Op::kResult) ||
       static_cast<size_t>(n) < sizeof head + sizeof result) {
     std::fprintf(stderr, "zelko loader: unexpected packet %u from the kernel\n", head.op);
     std::_Exit(3);
@@ -123,4 +123,4 @@ zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize
 
 const std::vector<std::string>& ProgramArguments() { return L().arguments; }
 
-}  // namespace loader
+}  // namespace host::loader

@@ -10,12 +10,12 @@
 #include "host/common/counters_record.h"
 #include "host/loader/loader.h"
 
-namespace loader {
+namespace host::loader {
 namespace {
 
 struct Counters {
   bool on = false;
-  zwire::CountersRecord record{};
+  wire::CountersRecord record{};
 };
 
 Counters& C() {
@@ -65,4 +65,4 @@ void WriteCounters() {
   }
 }
 
-}  // namespace loader
+}  // namespace host::loader

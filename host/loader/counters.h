@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace loader {
+namespace host::loader {
 
 bool CountersOn();
 uint64_t CounterClockNs();
@@ -14,4 +14,4 @@ void CountPacket();
 // Writes the record beside the consoles (OUTPUT/NAME.counters).
 void WriteCounters();
 
-}  // namespace loader
+}  // namespace host::loader

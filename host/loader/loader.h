@@ -16,7 +16,7 @@
 #include "runtime/object/entry_table.h"
 #include "runtime/types.h"
 
-namespace loader {
+namespace host::loader {
 
 struct Invocation {
   bool active = false;
@@ -60,7 +60,7 @@ void InstallKernelCalls();
 
 // A request to the kernel and its answer. `data` points at the bytes after the result record
 // (valid until the next request), `fd` receives a passed descriptor.
-zwire::ResultRecord Transact(zwire::Op op, const void* record, size_t recordSize,
+wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize,
                              const void* bytes = nullptr, size_t byteCount = 0,
                              const uint8_t** data = nullptr, int* fd = nullptr);
 // Sends a deferred reply now, ahead of another request.
@@ -68,7 +68,7 @@ void FlushReply();
 // Ends the invocation (with the deferred reply, if any).
 void SendEndInvocation();
 // A request without answer.
-void SendOneWay(zwire::Op op, const void* record = nullptr, size_t recordSize = 0,
+void SendOneWay(wire::Op op, const void* record = nullptr, size_t recordSize = 0,
                 const void* bytes = nullptr, size_t byteCount = 0);
 // The kernel has gone: the run is over for this process.
 [[noreturn]] void KernelGone();
@@ -86,4 +86,4 @@ size_t InvocationSize();
 // Arguments the boot description gave the program.
 const std::vector<std::string>& ProgramArguments();
 
-}  // namespace loader
+}  // namespace host::loader

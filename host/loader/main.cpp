@@ -9,7 +9,7 @@
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/startup/object_startup.h"
 
-namespace loader {
+namespace host::loader {
 
 void ServeInvocations() {
   State& s = L();
@@ -18,10 +18,10 @@ void ServeInvocations() {
     long n = s.channel->Receive(s.receiveBuffer.data(), s.receiveBuffer.size() * 8, &fd);
     if (n <= 0) KernelGone();
     const auto* p = reinterpret_cast<const uint8_t*>(s.receiveBuffer.data());
-    zwire::PacketHead head;
-    zwire::InvokeRecord invoke;
+    wire::PacketHead head;
+    wire::InvokeRecord invoke;
     std::memcpy(&head, p, sizeof head);
-    if (head.op != static_cast<uint32_t>(zwire::Op::kInvoke) ||
+    if (head.op != static_cast<uint32_t>(wire::Op::kInvoke) ||
         static_cast<size_t>(n) < sizeof head + sizeof invoke) {
       std::fprintf(stderr, "zelko loader: unexpected packet %u from the kernel\n", head.op);
       std::_Exit(3);
@@ -52,17 +52,17 @@ void ServeInvocations() {
 
 size_t InvocationSize() { return L().invocationSize; }
 
-}  // namespace loader
+}  // namespace host::loader
 
 int main(int argc, char** argv) {
-  loader::State& s = loader::L();
+  host::loader::State& s = host::loader::L();
   for (int i = 1; i < argc; ++i) s.arguments.emplace_back(argv[i]);
   // The platform grants each object a heap region size in the start-up argument's first word.
   uint32_t startupArgument[4] = {16384, 0, 0, 0};
   s.startupArmed = true;
-  const uint64_t startNs = loader::CounterClockNs();
+  const uint64_t startNs = host::loader::CounterClockNs();
   if (setjmp(s.startupJump) == 0) ObjectStartup(startupArgument);
   EndOfStartup();  // no-op unless start-up ended early through ExitInvocation
-  loader::CountEntry(startNs);
-  loader::ServeInvocations();
+  host::loader::CountEntry(startNs);
+  host::loader::ServeInvocations();
 }

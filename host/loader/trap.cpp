@@ -7,15 +7,15 @@
 #include "runtime/kernel/analyzer.h"
 #include "runtime/kernel/kernel_calls.h"
 
-namespace loader {
+namespace host::loader {
 namespace {
 
-using zwire::Op;
+using wire::Op;
 
 int32_t Receive(zelko::ReceiveBlock& b) {
-  zwire::BoxRecord record{};
+  wire::BoxRecord record{};
   record.box = b.box;
-  record.capacity = static_cast<uint32_t>(std::min<size_t>(b.bufferSize, zwire::kMaxMessage));
+  record.capacity = static_cast<uint32_t>(std::min<size_t>(b.bufferSize, wire::kMaxMessage));
   const uint8_t* data = nullptr;
   auto result = Transact(Op::kReceive, &record, sizeof record, nullptr, 0, &data);
   if (result.status == 0) {
@@ -28,7 +28,7 @@ int32_t Receive(zelko::ReceiveBlock& b) {
 }
 
 int32_t BoxCall(Op op, RBoxID box, const int32_t* args, int32_t& status) {
-  zwire::BoxRecord record{};
+  wire::BoxRecord record{};
   record.box = box;
   if (args) std::copy(args, args + 5, record.args);
   status = Transact(op, &record, sizeof record).status;
@@ -39,12 +39,12 @@ int32_t RegisterEntries(zelko::RegisterEntryTableBlock& b) {
   State& s = L();
   auto table = static_cast<const ObjectEntry*>(b.table);
   if (b.count < 0 || b.count > 4096 || table == nullptr) {
-    b.status = zwire::kBadRequest;
+    b.status = wire::kBadRequest;
     return 0;
   }
   std::vector<int32_t> selectors;
   for (int32_t i = 0; i < b.count; ++i) selectors.push_back(table[i].selector);
-  zwire::EntriesRecord record{b.count, 0};
+  wire::EntriesRecord record{b.count, 0};
   b.status = Transact(Op::kRegisterEntries, &record, sizeof record, selectors.data(),
                       selectors.size() * sizeof(int32_t))
                  .status;
@@ -53,7 +53,7 @@ int32_t RegisterEntries(zelko::RegisterEntryTableBlock& b) {
 }
 
 int32_t FollowUp(zelko::StartupFollowUpBlock& b) {
-  zwire::FollowUpRecord record{b.code, b.count};
+  wire::FollowUpRecord record{b.code, b.count};
   b.status = Transact(Op::kStartupFollowUp, &record, sizeof record).status;
   return 0;
 }
@@ -62,8 +62,8 @@ int32_t ConsoleWrite(const zelko::ConsoleBlock& b) {
   auto text = static_cast<const uint8_t*>(b.buffer);
   size_t done = 0;
   do {
-    size_t chunk = std::min<size_t>(b.length - done, zwire::kMaxMessage);
-    zwire::ConsoleRecord record{b.descriptor, static_cast<uint32_t>(chunk)};
+    size_t chunk = std::min<size_t>(b.length - done, wire::kMaxMessage);
+    wire::ConsoleRecord record{b.descriptor, static_cast<uint32_t>(chunk)};
     auto result = Transact(Op::kConsoleWrite, &record, sizeof record, text + done, chunk);
     if (result.status < 0) return result.status;
     done += chunk;
@@ -72,8 +72,8 @@ int32_t ConsoleWrite(const zelko::ConsoleBlock& b) {
 }
 
 int32_t ConsoleRead(const zelko::ConsoleBlock& b) {
-  zwire::ConsoleRecord record{b.descriptor,
-                              static_cast<uint32_t>(std::min<size_t>(b.length, zwire::kMaxMessage))};
+  wire::ConsoleRecord record{b.descriptor,
+                              static_cast<uint32_t>(std::min<size_t>(b.length, wire::kMaxMessage))};
   const uint8_t* data = nullptr;
   auto result = Transact(Op::kConsoleRead, &record, sizeof record, nullptr, 0, &data);
   if (result.status > 0) std::memcpy(b.buffer, data, static_cast<size_t>(result.status));
@@ -81,7 +81,7 @@ int32_t ConsoleRead(const zelko::ConsoleBlock& b) {
 }
 
 int32_t Analyzer(int32_t call, zelko::AnalyzerBlock& b) {
-  zwire::AnalyzerRecord record{call, {b.args[0], b.args[1], b.args[2]}, b.capacity, 0};
+  wire::AnalyzerRecord record{call, {b.args[0], b.args[1], b.args[2]}, b.capacity, 0};
   const uint8_t* data = nullptr;
   auto result = Transact(Op::kAnalyzer, &record, sizeof record, nullptr, 0, &data);
   b.status = result.status;
@@ -96,14 +96,14 @@ int32_t Analyzer(int32_t call, zelko::AnalyzerBlock& b) {
 }  // namespace
 
 int32_t Trap(int32_t space, int32_t call, void* block) {
-  if (block == nullptr) return zwire::kBadRequest;
+  if (block == nullptr) return wire::kBadRequest;
   if (space == zelko::kTrapSpaceConsole) {
     auto& b = *static_cast<zelko::ConsoleBlock*>(block);
     if (call == zelko::kTrapConsoleWrite) return ConsoleWrite(b);
     if (call == zelko::kTrapConsoleRead) return ConsoleRead(b);
-    return zwire::kNotSupported;
+    return wire::kNotSupported;
   }
-  if (space != zelko::kTrapSpaceKernel) return zwire::kNotSupported;
+  if (space != zelko::kTrapSpaceKernel) return wire::kNotSupported;
   switch (call) {
     case zelko::kTrapReceive: return Receive(*static_cast<zelko::ReceiveBlock*>(block));
     case zelko::kTrapCleanRBox: {
@@ -127,8 +127,8 @@ int32_t Trap(int32_t space, int32_t call, void* block) {
       if (zelko::IsAnalyzerCall(call)) {
         return Analyzer(call, *static_cast<zelko::AnalyzerBlock*>(block));
       }
-      return zwire::kNotSupported;
+      return wire::kNotSupported;
   }
 }
 
-}  // namespace loader
+}  // namespace host::loader

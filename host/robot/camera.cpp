@@ -8,7 +8,7 @@
 #include "services/values/ofbk_image.h"
 #include "services/vectors/vector_layout.h"
 
-namespace robot {
+namespace host::robot {
 
 namespace {
 
@@ -149,4 +149,4 @@ void Camera::Render(int32_t frameNumber, uint8_t* vector) const {
   std::memcpy(vector + kPlaneOffset + (kHeight - 1) * kWidth, tag, sizeof tag);
 }
 
-}  // namespace robot
+}  // namespace host::robot

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <map>
 
-namespace robot {
+namespace host::robot {
 
 struct CameraColour {
   uint8_t luminance = 16;
@@ -80,4 +80,4 @@ class Camera {
   uint32_t tables_[kChannels][32] = {};
 };
 
-}  // namespace robot
+}  // namespace host::robot

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-namespace robot {
+namespace host::robot {
 
 namespace {
 
@@ -86,4 +86,4 @@ bool ColourByName(const std::string& text, CameraColour* colour) {
   return true;
 }
 
-}  // namespace robot
+}  // namespace host::robot

@@ -16,7 +16,7 @@
 #include "host/robot/camera.h"
 #include "host/scenario/scenario.h"
 
-namespace robot {
+namespace host::robot {
 
 bool IsSceneVerb(const std::string& verb);
 // Applies a scene event to the camera; false (nothing changed) for a bad argument.
@@ -24,4 +24,4 @@ bool ApplySceneEvent(Camera& camera, const scenario::Event& event);
 // A palette name or "L,B1,B2"; false when the text is neither.
 bool ColourByName(const std::string& text, CameraColour* colour);
 
-}  // namespace robot
+}  // namespace host::robot

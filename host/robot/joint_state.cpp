@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace robot {
+namespace host::robot {
 
 void JointState::Step() {
   if (!Limp() && commanded) tracked += (command - tracked) / 2;
@@ -15,4 +15,4 @@ void JointState::Step() {
   drive = static_cast<int16_t>(std::clamp<int64_t>(error, INT16_MIN, INT16_MAX));
 }
 
-}  // namespace robot
+}  // namespace host::robot

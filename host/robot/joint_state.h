@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace robot {
+namespace host::robot {
 
 struct JointGains {
   uint16_t value[6] = {};  // P, I, D, then the three shifts
@@ -32,4 +32,4 @@ struct JointState {
   void Step();  // one 8 ms tick
 };
 
-}  // namespace robot
+}  // namespace host::robot

@@ -1,6 +1,6 @@
 #include "host/robot/robot_model.h"
 
-namespace robot {
+namespace host::robot {
 
 namespace {
 
@@ -94,4 +94,4 @@ const Model* ModelByDesign(const std::string& design) {
   return nullptr;
 }
 
-}  // namespace robot
+}  // namespace host::robot

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace robot {
+namespace host::robot {
 
 enum class Kind { Joint, Paw, Acceleration, Distance, Camera, Unassigned };
 
@@ -32,4 +32,4 @@ struct Model {
 // nullptr for a design that is neither model.
 const Model* ModelByDesign(const std::string& design);
 
-}  // namespace robot
+}  // namespace host::robot

@@ -7,7 +7,7 @@
 #include "services/vectors/vector_layout.h"
 #include "services/velor/control_numbers.h"
 
-namespace robot {
+namespace host::robot {
 
 namespace {
 
@@ -305,4 +305,4 @@ void SimulatedRobot::TraceEvent(const scenario::Event& event) {
   if (trace_.enabled()) trace_.Begin(tick_, "event").Add(event.verb).Add(event.text).End();
 }
 
-}  // namespace robot
+}  // namespace host::robot

@@ -25,7 +25,7 @@
 #include "host/robot/trace_writer.h"
 #include "host/scenario/scenario.h"
 
-namespace robot {
+namespace host::robot {
 
 inline constexpr int kTickMs = 8;
 inline constexpr int kSamplesPerFrame = 4;
@@ -120,4 +120,4 @@ class SimulatedRobot {
   RegionReader regionReader_;
 };
 
-}  // namespace robot
+}  // namespace host::robot

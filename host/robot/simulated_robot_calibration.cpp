@@ -7,7 +7,7 @@
 #include "services/calibration/calibration_records.h"
 #include "services/velor/control_numbers.h"
 
-namespace robot {
+namespace host::robot {
 
 namespace {
 
@@ -60,4 +60,4 @@ int32_t SimulatedRobot::Calibrate(int32_t command, const uint8_t* data, size_t s
   return 0;
 }
 
-}  // namespace robot
+}  // namespace host::robot

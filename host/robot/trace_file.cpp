@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace robot {
+namespace host::robot {
 
 TraceFile::~TraceFile() {
   sync();
@@ -45,4 +45,4 @@ int TraceFile::sync() {
   return 0;
 }
 
-}  // namespace robot
+}  // namespace host::robot

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace robot {
+namespace host::robot {
 
 class TraceFile : public std::streambuf {
  public:
@@ -31,4 +31,4 @@ class TraceFile : public std::streambuf {
   std::vector<char> pending_;
 };
 
-}  // namespace robot
+}  // namespace host::robot

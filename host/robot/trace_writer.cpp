@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstring>
 
-namespace robot {
+namespace host::robot {
 
 namespace {
 constexpr size_t kNumberRoom = 21;  // a comma and the digits of any 64-bit number
@@ -55,4 +55,4 @@ void TraceWriter::WriteLine(std::string_view line) {
   End();
 }
 
-}  // namespace robot
+}  // namespace host::robot

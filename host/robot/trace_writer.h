@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace robot {
+namespace host::robot {
 
 class TraceWriter {
  public:
@@ -36,4 +36,4 @@ class TraceWriter {
   size_t used_ = 0;
 };
 
-}  // namespace robot
+}  // namespace host::robot

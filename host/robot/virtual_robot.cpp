@@ -61,7 +61,7 @@ constexpr int32_t kSelCameraControl = 25;
 constexpr int32_t kSelCameraReady = 26;
 constexpr int32_t kSelTableConnect = 27;
 constexpr int32_t kSelTableNotify = 28;
-constexpr uint64_t kTickUs = robot::kTickMs * 1000;
+constexpr uint64_t kTickUs = host::robot::kTickMs * 1000;
 constexpr size_t kMaxSensorVectors = 8;
 constexpr size_t kMaxCameraVectors = 8;
 
@@ -71,7 +71,7 @@ class VirtualRobot : public OSystemObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
     const char* design = std::getenv("QBX_MODEL");
-    const robot::Model* model = robot::ModelByDesign(design ? design : "");
+    const host::robot::Model* model = host::robot::ModelByDesign(design ? design : "");
     if (model == nullptr) {
       ConsolePrintf("OVirtualRobot: unknown robot model '%s'\n", design ? design : "");
       return oFAIL;
@@ -80,8 +80,8 @@ class VirtualRobot : public OSystemObject {
     const char* output = std::getenv("QBX_OUTPUT");
     if (output != nullptr && *output != '\0')
       traceFile_.Open(std::string(output) + "/robot-trace.csv");
-    sim_ = std::make_unique<robot::SimulatedRobot>(*model, traceFile_.IsOpen() ? &trace_ : nullptr);
-    loader::AtKernelGone(&FlushTraceWhenKernelGone);
+    sim_ = std::make_unique<host::robot::SimulatedRobot>(*model, traceFile_.IsOpen() ? &trace_ : nullptr);
+    host::loader::AtKernelGone(&FlushTraceWhenKernelGone);
     sim_->SetRegionReader([this](int32_t id, size_t* size) { return AttachedRegion(id, size); });
 
     effector_.SetNotifyEntry({myOID_, kSelEffectorNotify});
@@ -121,15 +121,15 @@ class VirtualRobot : public OSystemObject {
 
   void Request(int32_t selector, void* message) {
     if (!sim_) return;
-    sysobj::ServeRequest("OVirtualRobot", selector, message,
+    host::sysobj::ServeRequest("OVirtualRobot", selector, message,
                          [&](OID, const uint8_t* request, size_t size) {
-                           return robot::AnswerRequest(*sim_, selector, request, size);
+                           return host::robot::AnswerRequest(*sim_, selector, request, size);
                          });
   }
 
   // The observer answers the service manager itself.
   void EffectorConnect(void* message) {
-    effector_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0, loader::InvocationSize());
+    effector_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0, host::loader::InvocationSize());
   }
 
   // A command vector from an engine: queued until its frames have played.
@@ -137,7 +137,7 @@ class VirtualRobot : public OSystemObject {
     if (!sim_) return;
     ONotifyEvent event;
     if (effector_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event,
-                                loader::InvocationSize()) != oSUCCESS ||
+                                host::loader::InvocationSize()) != oSUCCESS ||
         event.NumOfData() == 0) {
       effector_.SendReady(objcommASSERT_READY, event.SenderID());
       return;
@@ -159,30 +159,30 @@ class VirtualRobot : public OSystemObject {
 
   // The subject answers the control message itself.
   void SensorControl(void* message) {
-    sensor_.ControlHandler(*static_cast<OControlMessage*>(message), 0, loader::InvocationSize());
+    sensor_.ControlHandler(*static_cast<OControlMessage*>(message), 0, host::loader::InvocationSize());
   }
 
   void SensorReady(void* message) {
-    sensor_.ReadyHandler(*static_cast<OReadyMessage*>(message), loader::InvocationSize());
+    sensor_.ReadyHandler(*static_cast<OReadyMessage*>(message), host::loader::InvocationSize());
   }
 
   void CameraControl(void* message) {
-    camera_.ControlHandler(*static_cast<OControlMessage*>(message), 0, loader::InvocationSize());
+    camera_.ControlHandler(*static_cast<OControlMessage*>(message), 0, host::loader::InvocationSize());
   }
 
   void CameraReady(void* message) {
-    camera_.ReadyHandler(*static_cast<OReadyMessage*>(message), loader::InvocationSize());
+    camera_.ReadyHandler(*static_cast<OReadyMessage*>(message), host::loader::InvocationSize());
   }
 
   void TableConnect(void* message) {
-    cdtTable_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0, loader::InvocationSize());
+    cdtTable_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0, host::loader::InvocationSize());
   }
 
   // Chromix sends nothing on its table subject; whatever arrives is handed back unused.
   void TableNotify(void* message) {
     ONotifyEvent event;
     cdtTable_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event,
-                            loader::InvocationSize());
+                            host::loader::InvocationSize());
     cdtTable_.SendReady(objcommASSERT_READY, event.SenderID());
   }
 
@@ -192,8 +192,8 @@ class VirtualRobot : public OSystemObject {
     HostNow(&now);
     while (nextEvent_ < events_.size() &&
            static_cast<uint64_t>(events_[nextEvent_].atMs) * 1000 <= now) {
-      const scenario::Event& event = events_[nextEvent_];
-      if (robot::SimulatedRobot::Owns(event.verb) && !sim_->Apply(event))
+      const host::scenario::Event& event = events_[nextEvent_];
+      if (host::robot::SimulatedRobot::Owns(event.verb) && !sim_->Apply(event))
         ConsolePrintf("OVirtualRobot: scenario line %d not applied\n", events_[nextEvent_].line);
       ++nextEvent_;
     }
@@ -233,10 +233,10 @@ class VirtualRobot : public OSystemObject {
   }
 
   bool LoadScenario() {
-    const auto& args = loader::ProgramArguments();
+    const auto& args = host::loader::ProgramArguments();
     for (size_t i = 0; i + 1 < args.size(); ++i) {
       if (args[i] != "--scenario") continue;
-      scenario::ParseResult parsed = scenario::ParseFile(args[i + 1]);
+      host::scenario::ParseResult parsed = host::scenario::ParseFile(args[i + 1]);
       if (!parsed.ok()) {
         ConsolePrintf("OVirtualRobot: scenario %s: %s\n", args[i + 1].c_str(),
                       parsed.error.c_str());
@@ -285,7 +285,7 @@ class VirtualRobot : public OSystemObject {
     if (cameraVectors_.size() == kMaxCameraVectors) return nullptr;
     size_t page = 0;
     GetPageSize(&page);
-    const size_t size = (robot::Camera::FrameBytes() + page - 1) / page * page;
+    const size_t size = (host::robot::Camera::FrameBytes() + page - 1) / page * page;
     MemoryRegionID id = 0;
     void* base = nullptr;
     if (NewSharedMemoryRegion(size, 2, &id, &base) != oSUCCESS) return nullptr;
@@ -344,10 +344,10 @@ class VirtualRobot : public OSystemObject {
     return it->second.first;
   }
 
-  std::unique_ptr<robot::SimulatedRobot> sim_;
-  robot::TraceFile traceFile_;
+  std::unique_ptr<host::robot::SimulatedRobot> sim_;
+  host::robot::TraceFile traceFile_;
   std::ostream trace_{&traceFile_};
-  std::vector<scenario::Event> events_;
+  std::vector<host::scenario::Event> events_;
   size_t nextEvent_ = 0;
   OObserver effector_;
   OSubject sensor_;

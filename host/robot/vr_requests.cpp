@@ -4,7 +4,7 @@
 
 #include "services/vr/vr_records.h"
 
-namespace robot {
+namespace host::robot {
 
 namespace {
 
@@ -56,4 +56,4 @@ std::vector<uint8_t> AnswerRequest(SimulatedRobot& sim, int32_t selector, const 
   }
 }
 
-}  // namespace robot
+}  // namespace host::robot

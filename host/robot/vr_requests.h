@@ -7,10 +7,10 @@
 
 #include "host/robot/simulated_robot.h"
 
-namespace robot {
+namespace host::robot {
 
 // The reply; empty when the record is too short for its selector or the selector takes no reply.
 std::vector<uint8_t> AnswerRequest(SimulatedRobot& sim, int32_t selector, const uint8_t* request,
                                    size_t size);
 
-}  // namespace robot
+}  // namespace host::robot

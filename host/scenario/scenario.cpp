@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace scenario {
+namespace host::scenario {
 
 namespace {
 
@@ -159,4 +159,4 @@ int32_t Word(const std::string& text) {
   return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-}  // namespace scenario
+}  // namespace host::scenario

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace scenario {
+namespace host::scenario {
 
 struct Event {
   int64_t atMs = 0;
@@ -60,4 +60,4 @@ ParseResult ParseFile(const std::string& path);
 // 0xffffffff (kept as its bit pattern). Throws std::invalid_argument for anything else.
 int32_t Word(const std::string& text);
 
-}  // namespace scenario
+}  // namespace host::scenario

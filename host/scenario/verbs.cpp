@@ -1,6 +1,6 @@
 #include "host/scenario/scenario.h"
 
-namespace scenario {
+namespace host::scenario {
 
 // The one place where scenario verbs are declared: name, required keys, optional keys.
 const std::vector<VerbSpec>& Verbs() {
@@ -37,4 +37,4 @@ const std::vector<NumberKey>& NumberKeys() {
   return kKeys;
 }
 
-}  // namespace scenario
+}  // namespace host::scenario

@@ -72,7 +72,7 @@ class TestObject : public OObject {
 
   OStatus DoInit(const OSystemEvent& event) override {
     ConsolePrintf("DoInit reason %lu\n", event.Reason());
-    const auto& args = loader::ProgramArguments();
+    const auto& args = host::loader::ProgramArguments();
     for (size_t i = 0; i + 1 < args.size(); ++i) {
       if (args[i] == "--init-status") return std::atoi(args[i + 1].c_str());
     }
@@ -80,7 +80,7 @@ class TestObject : public OObject {
   }
   OStatus DoStart(const OSystemEvent&) override {
     ConsolePrintf("DoStart\n");
-    for (const auto& a : loader::ProgramArguments()) {
+    for (const auto& a : host::loader::ProgramArguments()) {
       if (a.rfind("--", 0) != 0 && !std::isdigit(static_cast<unsigned char>(a[0]))) Act(a);
     }
     return oSUCCESS;
@@ -221,12 +221,12 @@ class TestObject : public OObject {
   void Bad(const std::string& kind) {
     if (kind == "console") {
       // Declares 100 bytes of text but carries 5.
-      zwire::ConsoleRecord record{0, 100};
-      auto r = loader::Transact(zwire::Op::kConsoleWrite, &record, sizeof record, "hello", 5);
+      host::wire::ConsoleRecord record{0, 100};
+      auto r = host::loader::Transact(host::wire::Op::kConsoleWrite, &record, sizeof record, "hello", 5);
       ConsolePrintf("bad console -> %d\n", r.status);
     } else if (kind == "size") {
-      zwire::MessageRecord record{{myOID_, 4}, 64, 8};
-      auto r = loader::Transact(zwire::Op::kCall, &record, sizeof record, "abcd", 4);
+      host::wire::MessageRecord record{{myOID_, 4}, 64, 8};
+      auto r = host::loader::Transact(host::wire::Op::kCall, &record, sizeof record, "abcd", 4);
       ConsolePrintf("bad size -> %d\n", r.status);
     } else if (kind == "region") {
       void* base = nullptr;

@@ -82,7 +82,7 @@ class BufferWriter final : public gaitra::JointFrameWriter {
 
 }  // namespace
 
-GAITRA2_S::GAITRA2_S() : buffer{JointCommandBuffer(&gains), JointCommandBuffer(&gains)} {
+GAITRA2_S::GAITRA2_S() {
   std::memcpy(sensorItem, kItemsQbx110, sizeof sensorItem);
 }
 
@@ -128,31 +128,23 @@ OStatus GAITRA2_S::DoInit(const OSystemEvent&) {
 }
 
 OStatus GAITRA2_S::DoStart(const OSystemEvent&) {
-  Skeleton::Started(*this, Cntrl, Sensor, CustomParam);
+  Started(Cntrl, Sensor, CustomParam);
   return oSUCCESS;
 }
 
 OStatus GAITRA2_S::DoStop(const OSystemEvent&) {
-  Skeleton::Stopped(*this, Cntrl, Sensor, CustomParam);
+  Stopped(Cntrl, Sensor, CustomParam);
   return oSUCCESS;
 }
 
-void GAITRA2_S::AllocateCommandBuffers(int32_t numJoints, int32_t frameCount) {
-  Skeleton::AllocateCommandBuffers(*this, numJoints, frameCount);
-}
-
-void GAITRA2_S::OpenJointPrimitive(int32_t joint, const char* locator) {
-  Skeleton::OpenJointPrimitive(*this, joint, locator);
-}
-
 void GAITRA2_S::RegisterMotions() {
-  using Row = Skeleton::Row;
+  using Row = MotionEngine::Row;
   Row rows[std::size(kRegistrations)];
   for (size_t r = 0; r < std::size(kRegistrations); ++r) {
     const Registration& g = kRegistrations[r];
     rows[r] = Row{g.from, g.to, g.name, g.fromParam, kZeroParams};
   }
-  Skeleton::SendRegistrationBatch(*this, rows, std::size(rows), true);
+  SendRegistrationBatch(rows, std::size(rows), true);
 }
 
 void GAITRA2_S::LogUnknownMotion(const char* name) {
@@ -161,8 +153,8 @@ void GAITRA2_S::LogUnknownMotion(const char* name) {
 }
 
 int GAITRA2_S::ReceiveCntrl(void* message) {
-  if (Skeleton::ReceiveCommand(*this, *static_cast<const ONotifyMessage*>(message))) {
-    if (busy == 1 || abort == 1) GenerateFrames();
+  if (ReceiveCommand(*static_cast<const ONotifyMessage*>(message))) {
+    if (busy == Busy::kRunning || abort == Abort::kRequested) GenerateFrames();
   }
   return 0;
 }
@@ -192,13 +184,13 @@ bool GAITRA2_S::StartMotion(const KinexMessage& command) {
     StartTransition(motion->state, 0);
   } else if (standUp) {
     motionState = motion->state;
-    busy = 1;
+    busy = Busy::kRunning;
     stepTarget = 0;
   } else {  // "WalkToWS", "WSToWalk"
     motionState = motion->state;
     engine->ApplyWalkCommand();
     engine->StartWalking();
-    busy = 1;
+    busy = Busy::kRunning;
     engine->ResetStanceEntries();
     stepTarget = 1;
     stepsDone = 0;
@@ -215,7 +207,7 @@ void GAITRA2_S::StartWalkMotion(int32_t state, const KinexMessage& command) {
   }
   engine->ApplyWalkCommand();
   engine->StartWalking();
-  busy = 1;
+  busy = Busy::kRunning;
   engine->ResetStanceEntries();
   stepTarget = state == gaitra::kStateWalk ? 1 : 4;
   stepsDone = 0;
@@ -242,7 +234,7 @@ void GAITRA2_S::StartKick(const KinexMessage& command) {
     engine->StartKickLeg0(0.0);
   }
   engine->StartWalking();
-  busy = 1;
+  busy = Busy::kRunning;
   engine->ResetStanceEntries();
   stepTarget = 4;
   stepsDone = 0;
@@ -255,7 +247,7 @@ void GAITRA2_S::StartTransition(int32_t state, int32_t target) {
   engine->SetTurn(0.0, 0.0, 0.0);
   engine->ApplyWalkCommand();
   engine->StartWalking();
-  busy = 1;
+  busy = Busy::kRunning;
   engine->ResetStanceEntries();
   stepTarget = target;
   stepsDone = 0;
@@ -268,7 +260,7 @@ void GAITRA2_S::ApplyCommandParam(const uint8_t (&block)[kCustomBlockSize]) {
   SetWalkType(gaitra::ResolveAutomaticWalkWord(walkWord, level.Level()));
   engine->ApplyWalkCommand();
   engine->StartWalking();
-  busy = 1;
+  busy = Busy::kRunning;
   stepsDone = 0;
   std::memcpy(&stepTarget, block + 4, sizeof stepTarget);
 }
@@ -313,7 +305,7 @@ int GAITRA2_S::ReceiveSensor(void* message) {
       SetWalkType(gaitra::ResolveAutomaticWalkWord(walkWord, level.Level()));
     }
   }
-  Sensor.SendReadyAll(motion_engine::kAssertReady);
+  Sensor.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
@@ -331,19 +323,21 @@ int GAITRA2_S::ReceiveCustomParam(void* message) {
   } else {
     LogError(" ---- Error! GAITRA2_S::ReceiveCustomParam()", "  LocomoParamStruct is refused.");
   }
-  CustomParam.SendReadyAll(motion_engine::kAssertReady);
+  CustomParam.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
 void GAITRA2_S::GenerateFrames() {
   // An abort before any motion has run has no frame maker to end it: it is reported at once.
-  if (abort == 1 && !gaitra::HasFrameMaker(motionState)) abort = -1;
+  if (abort == Abort::kRequested && !gaitra::HasFrameMaker(motionState)) {
+    abort = Abort::kIncompleteDue;
+  }
   if (Effector.IsAnyReady() != 0) {
-    Skeleton::FillFreeBuffers(*this, false, [this](JointCommandBuffer& b, int32_t n) {
+    FillFreeBuffers(false, [this](JointCommandBuffer& b, int32_t n) {
       return MakeFrames(&b == &buffer[0] ? 0 : 1, n);
     });
   }
-  Skeleton::SendDueResults(*this, motion_engine::ResultOrder::kIncompleteFirst);
+  SendDueResults(motion_engine::ResultOrder::kIncompleteFirst);
 }
 
 int32_t GAITRA2_S::MakeFrames(int32_t index, int32_t n) {

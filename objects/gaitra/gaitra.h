@@ -24,7 +24,6 @@
 
 #include "objects/gaitra/engine/engine_skeleton.h"
 #include "objects/gaitra/engine/joint_command_buffer.h"
-#include "objects/gaitra/engine/joint_gain_mirror.h"
 #include "objects/gaitra/gait_level.h"
 #include "objects/gaitra/leg_frames.h"
 #include "objects/gaitra/locomo_param.h"
@@ -35,7 +34,7 @@
 
 class GaitEngine;
 
-class GAITRA2_S : public OObject {
+class GAITRA2_S : public motion_engine::MotionEngine<GAITRA2_S> {
  public:
   static constexpr int32_t kBodyMask = LegsMask;
   static constexpr bool kCopyEngineEntry = true;
@@ -57,7 +56,6 @@ class GAITRA2_S : public OObject {
   OStatus DoInit(const OSystemEvent& event) override;
   OStatus DoStart(const OSystemEvent& event) override;
   OStatus DoStop(const OSystemEvent& event) override;
-  MOTION_ENGINE_SHARED_MEMBERS(GAITRA2_S)
 
   int ReceiveCntrl(void* message);
   int ReceiveSensor(void* message);
@@ -74,24 +72,15 @@ class GAITRA2_S : public OObject {
   int32_t MakeStopWalkFrames(int32_t index, int32_t n);
   int32_t MakeWalkFrames(int32_t index, int32_t n);
   int32_t MakeWSWalkFrames(int32_t index, int32_t n);
-  void SendResult(int32_t status) { Skeleton::SendResult(*this, status); }
   void RegisterMotions();
-  void AllocateCommandBuffers(int32_t numJoints, int32_t frames);
-  void OpenJointPrimitive(int32_t joint, const char* locator);
 
   // Hooks of the command handler's common frame.
   bool StartMotion(const KinexMessage& command);
   void StopMotion() {
-    if (busy == 1) stepTarget = 1;
+    if (busy == Busy::kRunning) stepTarget = 1;
   }
   void LogUnknownMotion(const char* name);
 
-  int32_t registered = 0;
-  int32_t started = 0;
-  int32_t busy = 0;
-  int32_t abort = 0;
-  int32_t pendingResult = -1;
-  KinexMessage echo;
   int32_t stepsDone = 0;
   int32_t stepTarget = 0;
   int32_t motionState = gaitra::kStateNone;
@@ -99,14 +88,10 @@ class GAITRA2_S : public OObject {
   float cycleTime = 0.0f;
   gaitra::GaitLevel level;  // prevCycleTime, agree and sample counts, levelRun, autoLevel
   LocomoParamStruct externalSet;
-  JointGainMirror gains;  // shared by both buffers: gains live per joint in the platform
-  JointCommandBuffer buffer[2];
   int32_t footSwitch[4] = {-1, -1, -1, -1};
   int32_t firstFrame = -1;
-  int32_t lastFrame = 0;
   GaitEngine* engine = nullptr;
-  OSubject Effector, Results, Register;
-  OObserver Cntrl, Sensor, CustomParam;
+  OObserver Sensor, CustomParam;
   int32_t model = 0;
   int32_t sensorItem[19];
   int32_t walkWord = 0;

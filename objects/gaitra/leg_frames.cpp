@@ -5,8 +5,12 @@
 namespace gaitra {
 namespace {
 
+using motion_engine::Busy;
+
 // A maker does nothing more once the motion has ended either way.
-bool Ended(const MotionFields& f) { return f.abort == -1 || f.busy == -1; }
+bool Ended(const MotionFields& f) {
+  return f.abort == motion_engine::Abort::kIncompleteDue || f.busy == Busy::kCompleteDue;
+}
 
 struct Gains {
   uint8_t p, i, d;
@@ -59,10 +63,10 @@ int32_t LegFrameMaker::MakeNToStandFrames(MotionFields f, JointFrameWriter& out,
   if (n <= 0 || Ended(f)) return 0;
   while (written < n && !Ended(f)) {
     f.stepTarget += 8;
-    if (f.busy == 1) {
-      if (f.stepTarget >= kStandUpEnd) f.busy = -1;
-    } else if (f.abort == 1) {
-      f.abort = -1;
+    if (f.busy == Busy::kRunning) {
+      if (f.stepTarget >= kStandUpEnd) f.busy = Busy::kCompleteDue;
+    } else if (f.abort == motion_engine::Abort::kRequested) {
+      f.abort = motion_engine::Abort::kIncompleteDue;
     }
     const Gains g = StandUpGains(f.stepTarget);
     for (int32_t leg = 0; leg < 4; ++leg) {
@@ -81,14 +85,14 @@ int32_t LegFrameMaker::MakeStartWalkFrames(MotionFields f, JointFrameWriter& out
   // A new blend aims at the pose of the current phase; a continued one keeps its old target.
   if (startBlend_ == kBlendStart) f.cycleTime = static_cast<float>(engine_->StepFrame(0));
   while (written < n && !Ended(f)) {
-    if (f.abort == 1) {
+    if (f.abort == motion_engine::Abort::kRequested) {
       Abort(f);  // the buffer keeps the angles it held when last sent
-    } else if (f.busy == 1) {
+    } else if (f.busy == Busy::kRunning) {
       WriteStartBlend(out, written, startBlend_);
       startBlend_ -= 8;
       if (startBlend_ <= 0) {
         startBlend_ = kBlendStart;
-        f.busy = -1;
+        f.busy = Busy::kCompleteDue;
       }
     }
     ++written;
@@ -100,21 +104,21 @@ int32_t LegFrameMaker::MakeStopWalkFrames(MotionFields f, JointFrameWriter& out,
   int32_t written = 0;
   if (n <= 0 || Ended(f)) return 0;
   while (written < n && !Ended(f)) {
-    if (f.abort == 1) {
+    if (f.abort == motion_engine::Abort::kRequested) {
       engine_->ApplyWalkCommand();
       f.cycleTime = static_cast<float>(engine_->HoldFrame());
       Abort(f);
-    } else if (f.busy == 1 && engine_->StanceEntries() < f.stepTarget) {
+    } else if (f.busy == Busy::kRunning && engine_->StanceEntries() < f.stepTarget) {
       engine_->ApplyWalkCommand();
       f.cycleTime = static_cast<float>(engine_->StepFrame(8));
       WriteGaitFrame(out, written);
-    } else if (f.busy == 1) {
+    } else if (f.busy == Busy::kRunning) {
       f.cycleTime = static_cast<float>(engine_->HoldFrame());
       WriteStopBlend(out, written, stopBlend_);
       stopBlend_ -= 8;
       if (stopBlend_ <= 0) {
         stopBlend_ = kBlendStart;
-        f.busy = -1;
+        f.busy = Busy::kCompleteDue;
       }
     }
     ++written;
@@ -134,17 +138,17 @@ int32_t LegFrameMaker::WalkSteps(MotionFields f, JointFrameWriter& out, int32_t 
   int32_t written = 0;
   if (n <= 0 || Ended(f)) return 0;
   while (written < n && !Ended(f)) {
-    if (f.abort == 1) {
+    if (f.abort == motion_engine::Abort::kRequested) {
       engine_->ApplyWalkCommand();
       f.cycleTime = static_cast<float>(engine_->HoldFrame());  // all feet on the ground
       Abort(f);
       WriteGaitFrame(out, written);
-    } else if (f.busy == 1) {
+    } else if (f.busy == Busy::kRunning) {
       engine_->ApplyWalkCommand();
       f.cycleTime = static_cast<float>(engine_->StepFrame(8));
       if (engine_->StanceEntries() >= f.stepTarget) {
         if (endOnHold) f.cycleTime = static_cast<float>(engine_->HoldFrame());
-        f.busy = -1;
+        f.busy = Busy::kCompleteDue;
       }
       WriteGaitFrame(out, written);
     }
@@ -156,7 +160,7 @@ int32_t LegFrameMaker::WalkSteps(MotionFields f, JointFrameWriter& out, int32_t 
 // An aborted motion must not leave a kick armed or running in the engine.
 void LegFrameMaker::Abort(MotionFields f) {
   engine_->CancelKick();
-  f.abort = -1;
+  f.abort = motion_engine::Abort::kIncompleteDue;
 }
 
 void LegFrameMaker::WriteGaitFrame(JointFrameWriter& out, int32_t frame) {

@@ -3,10 +3,13 @@
 // the gains while the robot stands up from the neutral posture.
 //
 // A maker writes up to n frames (one per command vector in GAITRA) and ends the motion by setting
-// busy or abort to -1; GAITRA then reports the result. Joint j = leg × 3 + joint.
+// busy to kCompleteDue or abort to kIncompleteDue; GAITRA then reports the result.
+// Joint j = leg × 3 + joint.
 #pragma once
 
 #include <cstdint>
+
+#include "objects/gaitra/engine/motion_state.h"
 
 class GaitEngine;
 
@@ -43,8 +46,8 @@ class JointFrameWriter {
 
 // The fields of GAITRA a maker reads and changes.
 struct MotionFields {
-  int32_t& busy;
-  int32_t& abort;
+  motion_engine::Busy& busy;
+  motion_engine::Abort& abort;
   int32_t& stepTarget;
   float& cycleTime;
 };

@@ -10,7 +10,7 @@
 
 using namespace postra;
 
-POSTRA::POSTRA() : motion(tables), buffer{JointCommandBuffer(&gains), JointCommandBuffer(&gains)} {}
+POSTRA::POSTRA() : motion(tables) {}
 
 OStatus POSTRA::DoInit(const OSystemEvent&) {
   AllocateCommandBuffers(kNumJoints, 1);
@@ -28,31 +28,23 @@ OStatus POSTRA::DoInit(const OSystemEvent&) {
 }
 
 OStatus POSTRA::DoStart(const OSystemEvent&) {
-  Skeleton::Started(*this, Cntrl, Sensor);
+  Started(Cntrl, Sensor);
   return oSUCCESS;
 }
 
 OStatus POSTRA::DoStop(const OSystemEvent&) {
-  Skeleton::Stopped(*this, Cntrl, Sensor);
+  Stopped(Cntrl, Sensor);
   return oSUCCESS;
 }
 
-void POSTRA::AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
-  Skeleton::AllocateCommandBuffers(*this, numJoints, frames);
-}
-
-void POSTRA::OpenJointPrimitive(int32_t joint, const char* locator) {
-  Skeleton::OpenJointPrimitive(*this, joint, locator);
-}
-
 void POSTRA::RegisterMotions() {
-  using Row = Skeleton::Row;
+  using Row = MotionEngine::Row;
   Row rows[std::size(kRegistrations)];
   for (size_t r = 0; r < std::size(kRegistrations); ++r) {
     const Registration& g = kRegistrations[r];
     rows[r] = Row{g.from, g.to, g.name, nullptr, g.toParam};
   }
-  Skeleton::SendRegistrationBatch(*this, rows, std::size(rows), true);
+  SendRegistrationBatch(rows, std::size(rows), true);
 }
 
 bool POSTRA::StartMotion(const KinexMessage& command) {
@@ -69,8 +61,8 @@ bool POSTRA::StartMotion(const KinexMessage& command) {
 }
 
 int POSTRA::ReceiveCntrl(void* message) {
-  if (Skeleton::ReceiveCommand(*this, *static_cast<const ONotifyMessage*>(message))) {
-    Skeleton::FollowUpCommand(*this);
+  if (ReceiveCommand(*static_cast<const ONotifyMessage*>(message))) {
+    FollowUpCommand();
   }
   return 0;
 }
@@ -94,7 +86,7 @@ int POSTRA::ReceiveSensor(void* message) {
     osyslog(motion_engine::kLogPriority, "%s", " ---- Error! POSTRA::ReceiveSensor()");
     osyslog(motion_engine::kLogPriority, "%s", "  OSensorFrameVectorData is too short.");
   }
-  Sensor.SendReadyAll(motion_engine::kAssertReady);
+  Sensor.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
@@ -108,7 +100,7 @@ void POSTRA::HoldMeasuredPose() {
       }
       b.SetFrameCount(n);
       b.Send(&Effector);
-      Skeleton::SetFrameNumber(*this, lastFrame + n + n);
+      SetFrameNumber(lastFrame + n + n);
     }
     Effector.NotifyObservers();
   }
@@ -116,7 +108,7 @@ void POSTRA::HoldMeasuredPose() {
 
 int32_t POSTRA::FillFrames(JointCommandBuffer& b, int32_t maxFrames) {
   int32_t written = 0;
-  while (written < maxFrames && busy == 1) {
+  while (written < maxFrames && busy == Busy::kRunning) {
     JointCommand frame[kNumJoints];
     const bool last =
         motion.NextFrame(measuredPose, attitudeClass, written + 1 == maxFrames, frame);
@@ -124,22 +116,20 @@ int32_t POSTRA::FillFrames(JointCommandBuffer& b, int32_t maxFrames) {
       b.SetJointValue(j, written, frame[j].angle, frame[j].p, frame[j].i, frame[j].d);
     }
     ++written;
-    if (last) busy = -1;
+    if (last) busy = Busy::kCompleteDue;
   }
   return written;
 }
 
 void POSTRA::GenerateFrames() {
   if (Effector.IsAnyReady() != 0) {
-    if (abort == 1) {
-      abort = -1;
-    } else if (busy == 1) {
-      Skeleton::FillFreeBuffers(*this, false, [this](JointCommandBuffer& b, int32_t n) {
+    if (abort == Abort::kRequested) {
+      abort = Abort::kIncompleteDue;
+    } else if (busy == Busy::kRunning) {
+      FillFreeBuffers(false, [this](JointCommandBuffer& b, int32_t n) {
         return FillFrames(b, n);
       });
     }
   }
-  Skeleton::SendDueResults(*this, motion_engine::ResultOrder::kCompleteFirst);
+  SendDueResults(motion_engine::ResultOrder::kCompleteFirst);
 }
-
-void POSTRA::SendResult(int32_t status) { Skeleton::SendResult(*this, status); }

@@ -23,7 +23,6 @@
 
 #include "objects/gaitra/engine/engine_skeleton.h"
 #include "objects/gaitra/engine/joint_command_buffer.h"
-#include "objects/gaitra/engine/joint_gain_mirror.h"
 #include "objects/kinex/kinex_message.h"
 #include "objects/postra/attitude.h"
 #include "objects/postra/key_frame.h"
@@ -33,7 +32,7 @@
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
 
-class POSTRA : public OObject {
+class POSTRA : public motion_engine::MotionEngine<POSTRA> {
  public:
   static constexpr int32_t kBodyMask = WholeBodyMask;
   static constexpr bool kCopyEngineEntry = true;
@@ -53,38 +52,24 @@ class POSTRA : public OObject {
   OStatus DoInit(const OSystemEvent& event) override;
   OStatus DoStart(const OSystemEvent& event) override;
   OStatus DoStop(const OSystemEvent& event) override;
-  MOTION_ENGINE_SHARED_MEMBERS(POSTRA)
 
   int ReceiveCntrl(void* message);
   int ReceiveSensor(void* message);
 
   void GenerateFrames();
-  void SendResult(int32_t status);
   void RegisterMotions();
-  void AllocateCommandBuffers(int32_t numJoints, int32_t frames);
-  void OpenJointPrimitive(int32_t joint, const char* locator);
 
   // Hooks of the command handler's common frame.
   bool StartMotion(const KinexMessage& command);
   void StopMotion() {}  // a running posture motion always plays to its end
-  void LogUnknownMotion(const char*) { Skeleton::LogCntrl("  Motion Name is Unknown."); }
+  void LogUnknownMotion(const char*) { LogCntrl("  Motion Name is Unknown."); }
 
-  int32_t registered = 0;
-  int32_t started = 0;
-  int32_t busy = 0;
-  int32_t abort = 0;
-  int32_t pendingResult = -1;
-  KinexMessage echo;
-  int32_t lastFrame = 0;
   int32_t attitudeClass = 0;
   postra::AccelerationRings accel;
   const postra::KeyFrameTables tables;
   postra::KeyFrameMotion motion;  // phase, elapsed, motion index, get-up state, start pose
   postra::KeyFrame measuredPose{};  // duration word: the sensor frame number
-  JointGainMirror gains;            // shared by both buffers
-  JointCommandBuffer buffer[2];
-  OSubject Effector, Results, Register;
-  OObserver Cntrl, Sensor;
+  OObserver Sensor;
   int32_t model = 0;
   bool firstSensorFrame = true;  // the zero-gain hold is still to be sent
 

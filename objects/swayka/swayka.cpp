@@ -56,28 +56,20 @@ OStatus SWAYKA::DoInit(const OSystemEvent&) {
 
 OStatus SWAYKA::DoStart(const OSystemEvent&) {
   if (model == kSensingModelQbx120) return oSUCCESS;
-  Skeleton::Started(*this, Cntrl, Sensor);
+  Started(Cntrl, Sensor);
   return oSUCCESS;
 }
 
 OStatus SWAYKA::DoStop(const OSystemEvent&) {
   if (model == kSensingModelQbx120) return oSUCCESS;
-  Skeleton::Stopped(*this, Cntrl, Sensor);
+  Stopped(Cntrl, Sensor);
   return oSUCCESS;
-}
-
-void SWAYKA::AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
-  Skeleton::AllocateCommandBuffers(*this, numJoints, frames);
-}
-
-void SWAYKA::OpenJointPrimitive(int32_t joint, const char* locator) {
-  Skeleton::OpenJointPrimitive(*this, joint, locator);
 }
 
 // Two batches: the first at once, the second at the Register subject's next ready; never again.
 void SWAYKA::RegisterMotions() {
   if (Register.IsAnyReady() == 0) return;
-  using Row = Skeleton::Row;
+  using Row = MotionEngine::Row;
   Row rows[8];
   const bool second = registrationCount == 1;
   if (registrationCount <= 1) {
@@ -85,7 +77,7 @@ void SWAYKA::RegisterMotions() {
     for (size_t r = 0; r < std::size(rows); ++r) {
       rows[r] = Row{batch[r].from, batch[r].to, batch[r].name, nullptr, nullptr};
     }
-    Skeleton::SendRegistrationBatch(*this, rows, std::size(rows), second);
+    SendRegistrationBatch(rows, std::size(rows), second);
   }
   registrationCount += 1;
 }
@@ -98,8 +90,8 @@ bool SWAYKA::StartMotion(const KinexMessage& command) {
 }
 
 int SWAYKA::ReceiveCntrl(void* message) {
-  if (Skeleton::ReceiveCommand(*this, *static_cast<const ONotifyMessage*>(message))) {
-    Skeleton::FollowUpCommand(*this);
+  if (ReceiveCommand(*static_cast<const ONotifyMessage*>(message))) {
+    FollowUpCommand();
   }
   return 0;
 }
@@ -120,31 +112,31 @@ int SWAYKA::ReceiveSensor(void* message) {
     osyslog(motion_engine::kLogPriority, "%s", " ---- Error! SWAYKA::ReceiveSensor()");
     osyslog(motion_engine::kLogPriority, "%s", "  OSensorFrameVectorData is too short.");
   }
-  Sensor.SendReadyAll(motion_engine::kAssertReady);
+  Sensor.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
 int32_t SWAYKA::FillFrames(JointCommandBuffer& b, int32_t n) {
   int32_t written = 0;
-  while (written < n && busy == 1) {
+  while (written < n && busy == Busy::kRunning) {
     const swayka::TailFrame frame = swayka::NextTailFrame(tail);
     if (frame.write) {
       b.SetJointValue(0, written, frame.angle[0], 7, 0, 17);
       b.SetJointValue(1, written, frame.angle[1], 10, 0, 24);
       ++written;
     }
-    if (frame.last) busy = -1;
+    if (frame.last) busy = Busy::kCompleteDue;
   }
   return written;
 }
 
 void SWAYKA::GenerateFrames() {
-  if (abort == 1) {
-    abort = -1;
-  } else if (busy == 1) {
-    Skeleton::FillFreeBuffers(*this, true, [this](JointCommandBuffer& b, int32_t n) {
+  if (abort == Abort::kRequested) {
+    abort = Abort::kIncompleteDue;
+  } else if (busy == Busy::kRunning) {
+    FillFreeBuffers(true, [this](JointCommandBuffer& b, int32_t n) {
       return FillFrames(b, n);
     });
   }
-  Skeleton::SendDueResults(*this, motion_engine::ResultOrder::kCompleteFirst);
+  SendDueResults(motion_engine::ResultOrder::kCompleteFirst);
 }

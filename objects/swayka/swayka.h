@@ -22,14 +22,13 @@
 
 #include "objects/gaitra/engine/engine_skeleton.h"
 #include "objects/gaitra/engine/joint_command_buffer.h"
-#include "objects/gaitra/engine/joint_gain_mirror.h"
 #include "objects/kinex/kinex_message.h"
 #include "objects/swayka/tail_swing.h"
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
 
-class SWAYKA : public OObject {
+class SWAYKA : public motion_engine::MotionEngine<SWAYKA> {
  public:
   static constexpr int32_t kBodyMask = TailMask;
   // Results name SWAYKA's own command entry, as its registrations do: Kinex takes a result only
@@ -47,23 +46,19 @@ class SWAYKA : public OObject {
   // Sensor-frame items of the two tail joints (QBX-110).
   static constexpr int32_t kTailItem[2] = {24, 25};
 
-  SWAYKA() : buffer{JointCommandBuffer(&gains), JointCommandBuffer(&gains)} {}
+  SWAYKA() = default;
   ~SWAYKA() override = default;
 
   OStatus DoInit(const OSystemEvent& event) override;
   OStatus DoStart(const OSystemEvent& event) override;
   OStatus DoStop(const OSystemEvent& event) override;
-  // The shared ReadyResults serves: a QBX-120 SWAYKA never has a result pending.
-  MOTION_ENGINE_SHARED_MEMBERS(SWAYKA)
+  // The base's ReadyResults serves SWAYKA too: a QBX-120 SWAYKA never has a result pending.
 
   int ReceiveCntrl(void* message);
   int ReceiveSensor(void* message);
 
   void GenerateFrames();
-  void SendResult(int32_t status) { Skeleton::SendResult(*this, status); }
   void RegisterMotions();
-  void AllocateCommandBuffers(int32_t numJoints, int32_t frames);
-  void OpenJointPrimitive(int32_t joint, const char* locator);
 
   bool StartMotion(const KinexMessage& command);
   // A command's block: period and targets of the running motion (TailMotion::SetSwingParameters),
@@ -71,23 +66,14 @@ class SWAYKA : public OObject {
   void SetSwingParameters(const uint8_t (&customBlock)[kCustomBlockSize]) {
     tail.SetSwingParameters(customBlock, echo.customBlock);
   }
+  // A timed motion ends with its next frame.
   void StopMotion() {
-    if (busy == 1 && tail.timed == 1) tail.period = 0;  // a timed motion ends with its next frame
+    if (busy == Busy::kRunning && tail.timed == 1) tail.period = 0;
   }
-  void LogUnknownMotion(const char*) { Skeleton::LogCntrl("  Motion Name is Unknown."); }
+  void LogUnknownMotion(const char*) { LogCntrl("  Motion Name is Unknown."); }
 
-  int32_t registered = 0;
-  int32_t started = 0;
-  int32_t busy = 0;
-  int32_t abort = 0;
-  int32_t pendingResult = -1;
-  KinexMessage echo;
-  int32_t lastFrame = 0;
   swayka::TailMotion tail;  // period, timed, motion, start and measured angles, amplitudes
-  JointGainMirror gains;
-  JointCommandBuffer buffer[2];
-  OSubject Effector, Results, Register;
-  OObserver Cntrl, Sensor;
+  OObserver Sensor;
   int32_t model = 0;
   static inline int32_t registrationCount = 0;
 

@@ -128,8 +128,8 @@ void HeadMotion::ApplyHeadBlock(const HeadBlock* block, uint8_t* echoBlock) {
   }
 }
 
-void HeadMotion::Stop(int32_t busy) {
-  if (busy == 1 && timed == 1) duration = 0;
+void HeadMotion::Stop(Busy busy) {
+  if (busy == Busy::kRunning && timed == 1) duration = 0;
 }
 
 void HeadMotion::RecordHead(const HeadSample& sample) {
@@ -209,10 +209,10 @@ HeadAngles HeadMotion::Interpolate(const HeadSample& start, const HeadAngles& go
   return a;
 }
 
-HeadAngles HeadMotion::TimedFrame(int32_t* busy) {
+HeadAngles HeadMotion::TimedFrame(Busy* busy) {
   const int32_t elapsed = ElapsedSensorMs();
   if (motionIndex == kStayToHome) {
-    if (duration < elapsed || duration == 0) *busy = -1;
+    if (duration < elapsed || duration == 0) *busy = Busy::kCompleteDue;
     const double w = duration == 0 ? 1.0
                                    : (elapsed >= duration ? 1.0
                                                           : static_cast<double>(elapsed) / duration);
@@ -222,31 +222,31 @@ HeadAngles HeadMotion::TimedFrame(int32_t* busy) {
   double w;
   if (duration == 0) {
     w = 1.0;
-    *busy = -1;
+    *busy = Busy::kCompleteDue;
   } else {
     w = movedMs >= duration ? 1.0 : static_cast<double>(movedMs) / duration;
   }
   commanded = Interpolate(startAngles, target, w, true);
   movedMs += 8;
   if (duration < elapsed) {
-    *busy = -1;
+    *busy = Busy::kCompleteDue;
     movedMs = duration;
   }
   return commanded;
 }
 
-HeadAngles HeadMotion::SettleFrame(const HeadAngles& goal, int32_t* busy) const {
+HeadAngles HeadMotion::SettleFrame(const HeadAngles& goal, Busy* busy) const {
   const int32_t elapsed = ElapsedSensorMs();
-  if (elapsed > kSettleMs) *busy = -1;
+  if (elapsed > kSettleMs) *busy = Busy::kCompleteDue;
   const double w = elapsed >= kSettleMs ? 1.0 : static_cast<double>(elapsed) / kSettleMs;
   return Interpolate(startAngles, goal, w, false);
 }
 
-HeadAngles HeadMotion::TrackingFrame(double stepX, double stepY, int32_t* busy) {
+HeadAngles HeadMotion::TrackingFrame(double stepX, double stepY, Busy* busy) {
   if (timed == 1) {
-    if (duration < ElapsedSensorMs()) *busy = -1;
+    if (duration < ElapsedSensorMs()) *busy = Busy::kCompleteDue;
   } else {
-    if (duration > 32) *busy = -1;
+    if (duration > 32) *busy = Busy::kCompleteDue;
     const int32_t pixels =
         motionIndex == kColourTracking ? colourTarget.pixelCount : motionTarget.pixelCount;
     if (static_cast<uint32_t>(pixels) < kMinPixels) {

@@ -6,12 +6,15 @@
 
 #include <cstdint>
 
+#include "objects/gaitra/engine/motion_state.h"
 #include "objects/trakta/head_records.h"
 
 struct CdtResults;
 
 class HeadMotion {
  public:
+  using Busy = motion_engine::Busy;
+
   static constexpr int kHistory = 128;
   static constexpr int32_t kJ1Floor = -1047197;
   static constexpr int32_t kSettleMs = 500;
@@ -40,7 +43,7 @@ class HeadMotion {
   // block). False for an unknown name.
   bool Start(const char* name, const uint8_t* commandBlock, uint8_t* echoBlock);
   // StartMotionStop: a timed motion ends with its next frame.
-  void Stop(int32_t busy);
+  void Stop(Busy busy);
 
   void RecordHead(const HeadSample& sample);
   void RecordColour(const CdtResults& result);
@@ -61,9 +64,9 @@ class HeadMotion {
   void SetHeadTarget(const uint8_t* commandBlock, uint8_t* echoBlock);
 
   // Fills up to n frames of one buffer; write(frame, angles) stores one frame. Returns the frames
-  // written and updates busy (-1 once the motion has ended).
+  // written and updates busy (kCompleteDue once the motion has ended).
   template <class Write>
-  int32_t Fill(int32_t n, int32_t* busy, Write write);
+  int32_t Fill(int32_t n, Busy* busy, Write write);
 
   int32_t ElapsedSensorMs() const { return (headHistory[headIndex].frame - startAngles.frame) * 8; }
 
@@ -91,25 +94,25 @@ class HeadMotion {
   static HeadAngles Interpolate(const HeadSample& start, const HeadAngles& goal, double w,
                                 bool floor);
   // One frame of motions 3, 4 and 11-14; updates busy.
-  HeadAngles TimedFrame(int32_t* busy);
-  HeadAngles SettleFrame(const HeadAngles& goal, int32_t* busy) const;
-  HeadAngles TrackingFrame(double stepX, double stepY, int32_t* busy);
+  HeadAngles TimedFrame(Busy* busy);
+  HeadAngles SettleFrame(const HeadAngles& goal, Busy* busy) const;
+  HeadAngles TrackingFrame(double stepX, double stepY, Busy* busy);
 };
 
 template <class Write>
-int32_t HeadMotion::Fill(int32_t n, int32_t* busy, Write write) {
+int32_t HeadMotion::Fill(int32_t n, Busy* busy, Write write) {
   int32_t s = 0;
   const HeadAngles start{startAngles.j1, startAngles.j2, startAngles.j3};
   switch (motionIndex) {
     case kStayToHome:
     case kMoving:
       if (timed == 0) {
-        if (*busy != 1) return 0;
-        *busy = -1;
+        if (*busy != Busy::kRunning) return 0;
+        *busy = Busy::kCompleteDue;
         write(s++, motionIndex == kMoving ? target : HeadAngles{});
         return s;
       }
-      while (s < n && *busy == 1) write(s++, TimedFrame(busy));
+      while (s < n && *busy == Busy::kRunning) write(s++, TimedFrame(busy));
       return s;
     case kStayToStand:
     case kStayToSit:
@@ -118,7 +121,7 @@ int32_t HeadMotion::Fill(int32_t n, int32_t* busy, Write write) {
       static constexpr HeadAngles kGoals[4] = {{0, 0, 0}, {-575958, 0, 0}, {-174532, 0, 0},
                                                {-261799, 0, 0}};
       const HeadAngles goal = kGoals[motionIndex - kStayToStand];
-      while (s < n && *busy == 1) write(s++, SettleFrame(goal, busy));
+      while (s < n && *busy == Busy::kRunning) write(s++, SettleFrame(goal, busy));
       return s;
     }
     case kColourTracking:
@@ -130,22 +133,22 @@ int32_t HeadMotion::Fill(int32_t n, int32_t* busy, Write write) {
       }
       const double stepY = offsetY / n;
       const double stepX = offsetX / n;
-      while (s < n && *busy == 1) write(s++, TrackingFrame(stepX, stepY, busy));
+      while (s < n && *busy == Busy::kRunning) write(s++, TrackingFrame(stepX, stepY, busy));
       return s;
     }
     case kStayToTracking:
     case kTrackingToStay:
       while (s < n) write(s++, start);
-      *busy = -1;
+      *busy = Busy::kCompleteDue;
       return s;
     case kNToStay:
     case kToStay:
-      while (s < n && *busy == 1) write(s++, start);
-      *busy = -1;
+      while (s < n && *busy == Busy::kRunning) write(s++, start);
+      *busy = Busy::kCompleteDue;
       return s;
     default:
-      while (s < n && *busy == 1) write(s++, HeadAngles{});
-      *busy = -1;
+      while (s < n && *busy == Busy::kRunning) write(s++, HeadAngles{});
+      *busy = Busy::kCompleteDue;
       return s;
   }
 }

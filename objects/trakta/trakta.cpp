@@ -55,8 +55,6 @@ const void* FirstItem(const ONotifyEvent& event, size_t size) {
 int32_t TRAKTA::registrationCount = 0;
 int32_t TRAKTA::jointItem[3] = {-1, -1, -1};
 
-TRAKTA::TRAKTA() : buffer{JointCommandBuffer(&gains), JointCommandBuffer(&gains)} {}
-
 OStatus TRAKTA::DoInit(const OSystemEvent&) {
   AllocateCommandBuffers(3, 1);
   OpenJointPrimitive(kJointJ1, kLocatorJ1);
@@ -77,29 +75,21 @@ OStatus TRAKTA::DoInit(const OSystemEvent&) {
 }
 
 OStatus TRAKTA::DoStart(const OSystemEvent&) {
-  Skeleton::Started(*this, Cntrl, Sensor, ImageCdt, ImageMdt);
+  Started(Cntrl, Sensor, ImageCdt, ImageMdt);
   return oSUCCESS;
 }
 
 OStatus TRAKTA::DoStop(const OSystemEvent&) {
-  Skeleton::Stopped(*this, Cntrl, Sensor, ImageCdt, ImageMdt);
+  Stopped(Cntrl, Sensor, ImageCdt, ImageMdt);
   return oSUCCESS;
 }
 
-void TRAKTA::AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
-  Skeleton::AllocateCommandBuffers(*this, numJoints, frames);
-}
-
-void TRAKTA::OpenJointPrimitive(int32_t joint, const char* locator) {
-  Skeleton::OpenJointPrimitive(*this, joint, locator);
-}
-
 void TRAKTA::RegisterMotions() {
-  using Row = Skeleton::Row;
+  using Row = MotionEngine::Row;
   auto send = [this](const Registration* table, size_t n, bool last) {
     Row rows[std::size(kBatch1)];
     for (size_t r = 0; r < n; ++r) rows[r] = Row{table[r].from, table[r].to, table[r].name, nullptr, nullptr};
-    return Skeleton::SendRegistrationBatch(*this, rows, n, last);
+    return SendRegistrationBatch(rows, n, last);
   };
   bool sent = false;
   if (registrationCount == 0) {
@@ -126,8 +116,8 @@ void TRAKTA::LogUnknownMotion(const char* name) {
 }
 
 int TRAKTA::ReceiveCntrl(void* message) {
-  if (Skeleton::ReceiveCommand(*this, *static_cast<const ONotifyMessage*>(message))) {
-    Skeleton::FollowUpCommand(*this);
+  if (ReceiveCommand(*static_cast<const ONotifyMessage*>(message))) {
+    FollowUpCommand();
   }
   return 0;
 }
@@ -160,7 +150,7 @@ int TRAKTA::ReceiveSensor(void* message) {
     }
     RecordHeadSamples(frame);
   }
-  Sensor.SendReadyAll(motion_engine::kAssertReady);
+  Sensor.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
@@ -189,7 +179,7 @@ int TRAKTA::ReceiveCdtResults(void* message) {
     std::memcpy(&result, data, sizeof result);
     head.RecordColour(result);
   }
-  ImageCdt.SendReadyAll(motion_engine::kAssertReady);
+  ImageCdt.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
@@ -201,7 +191,7 @@ int TRAKTA::ReceiveMDTData(void* message) {
     std::memcpy(&result, data, sizeof result);
     head.RecordMotion(result);
   }
-  ImageMdt.SendReadyAll(motion_engine::kAssertReady);
+  ImageMdt.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
@@ -215,15 +205,13 @@ int32_t TRAKTA::FillFrames(JointCommandBuffer& b, int32_t maxFrames) {
 
 void TRAKTA::GenerateFrames() {
   if (Effector.IsAnyReady() != 0) {
-    if (abort == 1) {
-      abort = -1;
-    } else if (busy == 1) {
-      Skeleton::FillFreeBuffers(*this, false, [this](JointCommandBuffer& b, int32_t n) {
+    if (abort == Abort::kRequested) {
+      abort = Abort::kIncompleteDue;
+    } else if (busy == Busy::kRunning) {
+      FillFreeBuffers(false, [this](JointCommandBuffer& b, int32_t n) {
         return FillFrames(b, n);
       });
     }
   }
-  Skeleton::SendDueResults(*this, motion_engine::ResultOrder::kCompleteFirst);
+  SendDueResults(motion_engine::ResultOrder::kCompleteFirst);
 }
-
-void TRAKTA::SendResult(int32_t status) { Skeleton::SendResult(*this, status); }

@@ -31,7 +31,7 @@
 #include "runtime/object/oobject.h"
 #include "services/vectors/sensor_frame_view.h"
 
-class TRAKTA : public OObject {
+class TRAKTA : public motion_engine::MotionEngine<TRAKTA> {
  public:
   static constexpr int32_t kBodyMask = HeadMask;
   static constexpr bool kCopyEngineEntry = true;
@@ -50,13 +50,12 @@ class TRAKTA : public OObject {
   // Buffer joints: 0 j2, 1 j1, 2 j3.
   static constexpr int32_t kJointJ2 = 0, kJointJ1 = 1, kJointJ3 = 2;
 
-  TRAKTA();
+  TRAKTA() = default;
   ~TRAKTA() override = default;
 
   OStatus DoInit(const OSystemEvent& event) override;
   OStatus DoStart(const OSystemEvent& event) override;
   OStatus DoStop(const OSystemEvent& event) override;
-  MOTION_ENGINE_SHARED_MEMBERS(TRAKTA)
 
   int ReceiveCntrl(void* message);
   int ReceiveSensor(void* message);
@@ -64,10 +63,7 @@ class TRAKTA : public OObject {
   int ReceiveMDTData(void* message);
 
   void GenerateFrames();
-  void SendResult(int32_t status);
   void RegisterMotions();
-  void AllocateCommandBuffers(int32_t numJoints, int32_t frames);
-  void OpenJointPrimitive(int32_t joint, const char* locator);
   // Index of the sensor-frame item that carries the primitive, or -1 (logged).
   static int32_t LookUpPrimitive(const SensorFrameView& frame, int32_t primitiveID);
 
@@ -88,18 +84,8 @@ class TRAKTA : public OObject {
   static int32_t registrationCount;
   static int32_t jointItem[3];
 
-  int32_t registered = 0;
-  int32_t started = 0;
-  int32_t busy = 0;
-  int32_t abort = 0;
-  int32_t pendingResult = -1;
-  KinexMessage echo;
-  int32_t lastFrame = 0;
   HeadMotion head;  // histories, targets, the running motion and its angles
-  JointGainMirror gains;
-  JointCommandBuffer buffer[2];
-  OSubject Effector, Results, Register;
-  OObserver ImageCdt, ImageMdt, Cntrl, Sensor;
+  OObserver ImageCdt, ImageMdt, Sensor;
 
  private:
   int32_t FillFrames(JointCommandBuffer& b, int32_t maxFrames);

@@ -5,7 +5,7 @@
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/proxies/status_reply.h"
 
-namespace sysobj {
+namespace host::sysobj {
 
 inline OID TrueSender() {
   OServiceEntry sender{-1, -1};
@@ -18,4 +18,4 @@ inline void ReplyStatus(OStatus status) {
   Reply(&reply, sizeof reply);
 }
 
-}  // namespace sysobj
+}  // namespace host::sysobj

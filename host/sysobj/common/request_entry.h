@@ -12,7 +12,7 @@
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
 
-namespace sysobj {
+namespace host::sysobj {
 
 template <typename Handler>
 void ServeRequest(const char* objectName, int32_t selector, void* message, Handler&& handler) {
@@ -27,4 +27,4 @@ void ServeRequest(const char* objectName, int32_t selector, void* message, Handl
   Reply(reply.data(), reply.size());
 }
 
-}  // namespace sysobj
+}  // namespace host::sysobj

@@ -25,9 +25,9 @@ class DesignedRobot : public OSystemObject {
   }
 
   void Serve(int32_t selector, void* message) {
-    sysobj::ServeRequest("ODesignedRobot", selector, message,
+    host::sysobj::ServeRequest("ODesignedRobot", selector, message,
                          [&](OID, const uint8_t* request, size_t size) {
-                           return designedrobot::Answer(selector, request, size, design_);
+                           return host::sysobj::designedrobot::Answer(selector, request, size, design_);
                          });
   }
 

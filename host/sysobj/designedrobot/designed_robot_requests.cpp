@@ -5,7 +5,7 @@
 #include "services/dr/dr_records.h"
 #include "runtime/proxies/status_reply.h"
 
-namespace designedrobot {
+namespace host::sysobj::designedrobot {
 
 namespace {
 
@@ -53,4 +53,4 @@ std::vector<uint8_t> Answer(int32_t selector, const uint8_t*, size_t size,
   }
 }
 
-}  // namespace designedrobot
+}  // namespace host::sysobj::designedrobot

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-namespace designedrobot {
+namespace host::sysobj::designedrobot {
 
 // The reply to a request of that selector; empty for a record too short for it or an unknown
 // selector.
 std::vector<uint8_t> Answer(int32_t selector, const uint8_t* request, size_t size,
                             const std::string& design);
 
-}  // namespace designedrobot
+}  // namespace host::sysobj::designedrobot

@@ -14,7 +14,7 @@
 
 #include "services/ofs/ofs.h"
 
-namespace fsm {
+namespace host::sysobj::filesystem {
 
 namespace {
 
@@ -287,4 +287,4 @@ void FileStore::CloseAllOf(OID client) {
   }
 }
 
-}  // namespace fsm
+}  // namespace host::sysobj::filesystem

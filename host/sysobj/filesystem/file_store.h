@@ -15,7 +15,7 @@
 #include "runtime/types.h"
 #include "services/ofs/ofs_records.h"
 
-namespace fsm {
+namespace host::sysobj::filesystem {
 
 class FileStore {
  public:
@@ -57,4 +57,4 @@ int32_t ErrorOf(int error);
 // The 8.3 form of a directory entry name (blank-padded), or false when the name has no such form.
 bool ShortName(const std::string& name, char (&out)[16]);
 
-}  // namespace fsm
+}  // namespace host::sysobj::filesystem

@@ -24,14 +24,14 @@ class FileSystemManager : public OSystemObject {
       ConsolePrintf("FileSystemManager: no storage-medium root\n");
       return oFAIL;
     }
-    store_ = std::make_unique<fsm::FileStore>(root);
-    handler_ = std::make_unique<fsm::RequestHandler>(*store_, &MapRegion);
+    store_ = std::make_unique<host::sysobj::filesystem::FileStore>(root);
+    handler_ = std::make_unique<host::sysobj::filesystem::RequestHandler>(*store_, &MapRegion);
     return oSUCCESS;
   }
 
   void Serve(int32_t selector, void* message) {
     if (!handler_) return;
-    sysobj::ServeRequest("FileSystemManager", selector, message,
+    host::sysobj::ServeRequest("FileSystemManager", selector, message,
                          [&](OID client, const uint8_t* request, size_t size) {
                            return handler_->Handle(ofs::OperationOf(selector), client, request, size);
                          });
@@ -42,16 +42,16 @@ class FileSystemManager : public OSystemObject {
   static uint8_t* MapRegion(MemoryRegionID id, uint32_t size) {
     void* base = nullptr;
     if (AttachMemoryRegion(id, 2, &base) != oSUCCESS) return nullptr;
-    auto it = loader::L().mappings.find(id);
-    if (it == loader::L().mappings.end() || it->second.size < size) {
+    auto it = host::loader::L().mappings.find(id);
+    if (it == host::loader::L().mappings.end() || it->second.size < size) {
       DetachMemoryRegion(id);
       return nullptr;
     }
     return static_cast<uint8_t*>(base);
   }
 
-  std::unique_ptr<fsm::FileStore> store_;
-  std::unique_ptr<fsm::RequestHandler> handler_;
+  std::unique_ptr<host::sysobj::filesystem::FileStore> store_;
+  std::unique_ptr<host::sysobj::filesystem::RequestHandler> handler_;
 };
 
 FileSystemManager theManager;

@@ -5,7 +5,7 @@
 #include "services/ofs/ofs.h"
 #include "services/ofs/ofs_records.h"
 
-namespace fsm {
+namespace host::sysobj::filesystem {
 
 namespace {
 
@@ -154,4 +154,4 @@ std::vector<uint8_t> RequestHandler::Handle(int32_t selector, OID client, const 
   }
 }
 
-}  // namespace fsm
+}  // namespace host::sysobj::filesystem

@@ -12,7 +12,7 @@
 #include "host/sysobj/filesystem/file_store.h"
 #include "runtime/types.h"
 
-namespace fsm {
+namespace host::sysobj::filesystem {
 
 // Maps a client's transfer region: its base, or null when it cannot be attached or is smaller
 // than size.
@@ -41,4 +41,4 @@ class RequestHandler {
   std::map<OID, Transfer> regions_;
 };
 
-}  // namespace fsm
+}  // namespace host::sysobj::filesystem

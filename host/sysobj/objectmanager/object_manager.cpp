@@ -10,7 +10,7 @@ namespace {
 
 class ObjectManager : public OSystemObject {
  public:
-  void Request(void*) { sysobj::ReplyStatus(oSUCCESS); }
+  void Request(void*) { host::sysobj::ReplyStatus(oSUCCESS); }
 };
 
 ObjectManager theManager;

@@ -23,15 +23,15 @@ class PowerManager : public OSystemObject {
   void Serve(int32_t selector, void* message) {
     uint64_t now = 0;
     HostNow(&now);
-    sysobj::ServeRequest("OPowerManager", selector, message,
+    host::sysobj::ServeRequest("OPowerManager", selector, message,
                          [&](OID sender, const uint8_t* request, size_t size) {
                            return state_.Answer(selector, sender, request, size, now);
                          });
   }
 
   void Notice(int32_t selector, void* message) {
-    const OID sender = sysobj::TrueSender();
-    size_t size = loader::InvocationSize();
+    const OID sender = host::sysobj::TrueSender();
+    size_t size = host::loader::InvocationSize();
     std::string line = state_.Notice(selector, sender, static_cast<const uint8_t*>(message), size);
     if (line.empty()) {
       ConsolePrintf("OPowerManager: refused a request of %zu bytes on selector %d from oid %d\n",
@@ -43,7 +43,7 @@ class PowerManager : public OSystemObject {
   }
 
  private:
-  powermanager::PowerManagerState state_;
+  host::sysobj::powermanager::PowerManagerState state_;
 };
 
 PowerManager thePowerManager;

@@ -8,7 +8,7 @@
 #include "runtime/proxies/status_reply.h"
 #include "services/values/otime.h"
 
-namespace powermanager {
+namespace host::sysobj::powermanager {
 
 namespace {
 
@@ -185,4 +185,4 @@ std::string PowerManagerState::Notice(int32_t selector, OID sender, const uint8_
   return {};
 }
 
-}  // namespace powermanager
+}  // namespace host::sysobj::powermanager

@@ -23,7 +23,7 @@
 #include "services/values/oboot_condition.h"
 #include "services/values/opower_status.h"
 
-namespace powermanager {
+namespace host::sysobj::powermanager {
 
 inline constexpr int32_t kStartClock = 820540800;  // 2026-01-01 00:00:00
 inline constexpr int8_t kStartTimeDif = 0;
@@ -72,4 +72,4 @@ class PowerManagerState {
   std::set<EntryKey> observers_;
 };
 
-}  // namespace powermanager
+}  // namespace host::sysobj::powermanager

@@ -6,7 +6,7 @@
 
 #include "host/common/quote.h"
 
-namespace sysobj {
+namespace host::sysobj::servicemanager {
 
 namespace {
 
@@ -55,4 +55,4 @@ std::string ServicePart(const std::string& name) {
   return name.substr(first + 1, second - first - 1);
 }
 
-}  // namespace sysobj
+}  // namespace host::sysobj::servicemanager

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace sysobj {
+namespace host::sysobj::servicemanager {
 
 struct ConnectionPair {
   std::string subject;   // full service name of the subject, "Kinex.Move.KinexMessage.S"
@@ -22,4 +22,4 @@ std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::
 // name has no such part.
 std::string ServicePart(const std::string& name);
 
-}  // namespace sysobj
+}  // namespace host::sysobj::servicemanager

@@ -26,8 +26,11 @@
 
 namespace {
 
-using sysobj::ReplyStatus;
-using sysobj::TrueSender;
+using host::sysobj::ReplyStatus;
+using host::sysobj::TrueSender;
+using host::sysobj::servicemanager::ParseConnections;
+using host::sysobj::servicemanager::ServicePart;
+using host::sysobj::servicemanager::ServiceRegistry;
 
 // Messages of the kernel itself carry no sender object.
 bool FromKernel() {
@@ -46,7 +49,7 @@ class ServiceManager : public OSystemObject {
       return oSUCCESS;
     }
     std::vector<std::string> errors;
-    registry_.Configure(sysobj::ParseConnections(in, &errors));
+    registry_.Configure(ParseConnections(in, &errors));
     for (const std::string& e : errors) ConsolePrintf("OServiceManager: %s\n", e.c_str());
     return oSUCCESS;
   }
@@ -112,12 +115,12 @@ class ServiceManager : public OSystemObject {
   }
 
   // Calls the subject's control entry with a remove that names the dead object.
-  void RemoveDeadObserver(const sysobj::ServiceRegistry::Pair& pair, const OServiceEntry& subject,
+  void RemoveDeadObserver(const ServiceRegistry::Pair& pair, const OServiceEntry& subject,
                           OID dead) {
     OControlMessage control;
     control.command = objcommCMD_REMOVE;
     control.observer = OServiceEntry{dead, -1};
-    std::string service = sysobj::ServicePart(pair.names.subject);
+    std::string service = ServicePart(pair.names.subject);
     std::strncpy(control.name, service.c_str(), sizeof control.name - 1);
     OControlReplyMessage reply;
     OStatus error = Call(subject, &control, sizeof control, &reply, sizeof reply);
@@ -131,14 +134,14 @@ class ServiceManager : public OSystemObject {
   }
 
   // Calls the observer's connect entry for one pair; true when the observer answered 0.
-  bool Tell(const sysobj::ServiceRegistry::Pair& pair, uint32_t command) {
+  bool Tell(const ServiceRegistry::Pair& pair, uint32_t command) {
     const OServiceEntry* subject = registry_.Lookup(pair.names.subject);
     const OServiceEntry* observer = registry_.Lookup(pair.names.observer);
     if (subject == nullptr || observer == nullptr) return false;
     OConnectMessage message;
     message.command = command;
     message.subject = *subject;
-    std::string service = sysobj::ServicePart(pair.names.subject);
+    std::string service = ServicePart(pair.names.subject);
     std::strncpy(message.name, service.c_str(), sizeof message.name - 1);
     OStatusReply reply;
     OStatus error = Call(*observer, &message, sizeof message, &reply, sizeof reply);
@@ -153,7 +156,7 @@ class ServiceManager : public OSystemObject {
     return reply.status == 0;
   }
 
-  sysobj::ServiceRegistry registry_;
+  ServiceRegistry registry_;
   bool reported_ = false;
 };
 

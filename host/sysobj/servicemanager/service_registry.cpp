@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace sysobj {
+namespace host::sysobj::servicemanager {
 
 OStatus ServiceRegistry::Register(OID sender, const ORegisterServiceEntryRequest& request,
                                   std::string* why) {
@@ -74,4 +74,4 @@ std::vector<std::string> ServiceRegistry::MissingNames() const {
   return missing;
 }
 
-}  // namespace sysobj
+}  // namespace host::sysobj::servicemanager

@@ -13,7 +13,7 @@
 #include "runtime/types.h"
 #include "runtime/proxies/service_manager_messages.h"
 
-namespace sysobj {
+namespace host::sysobj::servicemanager {
 
 // Statuses of the registry's answers.
 inline constexpr OStatus kRegistryNotOwnEntry = 4;   // an entry or OID of another object
@@ -46,4 +46,4 @@ class ServiceRegistry {
   std::vector<Pair> pairs_;
 };
 
-}  // namespace sysobj
+}  // namespace host::sysobj::servicemanager

@@ -35,8 +35,8 @@ struct MediumStatusReply {
 static_assert(sizeof(MediumStatusReply) == 8);
 static_assert(offsetof(MediumStatusReply, status) == 4);
 
-using sysobj::ReplyStatus;
-using sysobj::TrueSender;
+using host::sysobj::ReplyStatus;
+using host::sysobj::TrueSender;
 
 class SystemLogger : public OSystemObject {
  public:

@@ -57,7 +57,7 @@ struct Action {
 class ColourClient : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
-    for (const std::string& a : loader::ProgramArguments()) Parse(a);
+    for (const std::string& a : host::loader::ProgramArguments()) Parse(a);
     RegisterServiceEntry({myOID_, kCommandControl}, (name + ".Command.CdtCntrl.S").c_str());
     RegisterServiceEntry({myOID_, kControlConnect}, (name + ".Control.CdtResults.O").c_str());
     RegisterServiceEntry({myOID_, kChannelConnect}, (name + ".Channel.CdtResults.O").c_str());

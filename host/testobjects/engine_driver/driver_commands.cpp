@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace driver {
+namespace host::testobjects::engine_driver {
 namespace {
 
 int32_t CommandType(const std::string& name) {
@@ -92,4 +92,4 @@ std::string DescribeResult(const KinexMessage& m) {
   return line.str();
 }
 
-}  // namespace driver
+}  // namespace host::testobjects::engine_driver

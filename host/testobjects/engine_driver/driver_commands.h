@@ -7,7 +7,7 @@
 #include "host/scenario/scenario.h"
 #include "objects/kinex/kinex_message.h"
 
-namespace driver {
+namespace host::testobjects::engine_driver {
 
 // Builds the StartMotion command of one "start" event, addressed to the engine's Cntrl entry:
 //   start type=start name=NToSit [from=oNeutral] [to=oSitting] [mask=0x111] [id=N]
@@ -27,4 +27,4 @@ std::string DescribeRegistration(const KinexMessage& m, bool entryOfSender);
 // frame is word 0 of the custom block, the frame at which the motion's last frame plays.
 std::string DescribeResult(const KinexMessage& m);
 
-}  // namespace driver
+}  // namespace host::testobjects::engine_driver

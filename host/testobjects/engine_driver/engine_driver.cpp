@@ -22,11 +22,13 @@
 #include "runtime/object/entry_table.h"
 #include "runtime/startup/object_startup.h"
 
+namespace driver = host::testobjects::engine_driver;
+
 namespace {
 
 enum Observer { kRegister = 0, kResults = 1 };
 
-class Driver : public kinexpeer::KinexPeer {
+class Driver : public host::client::KinexPeer {
  public:
   Driver()
       : KinexPeer({"engine_driver", "Driver.StartMotion.KinexMessage.S",
@@ -34,12 +36,12 @@ class Driver : public kinexpeer::KinexPeer {
                    1}) {}
 
  protected:
-  bool Takes(const scenario::Event& event) const override {
+  bool Takes(const host::scenario::Event& event) const override {
     const bool results = event.Arg("service") == "results";
     return event.verb == "start" || ((event.verb == "hold" || event.verb == "release") && results);
   }
 
-  void Run(const scenario::Event& event) override {
+  void Run(const host::scenario::Event& event) override {
     if (event.verb != "start") return HoldOrRelease(kResults, event);
     KinexMessage command;
     std::string error;

@@ -86,7 +86,7 @@ class Hostile : public OObject {
     return oSUCCESS;
   }
   OStatus DoStart(const OSystemEvent&) override {
-    const auto& args = loader::ProgramArguments();
+    const auto& args = host::loader::ProgramArguments();
     for (size_t i = 0; i < args.size(); ++i) {
       if (args[i] == "read" && i + 1 < args.size()) {
         std::ifstream in(args[++i]);
@@ -122,7 +122,7 @@ class Hostile : public OObject {
 
  private:
   static bool Has(const std::string& action) {
-    for (const auto& a : loader::ProgramArguments()) {
+    for (const auto& a : host::loader::ProgramArguments()) {
       if (a == action) return true;
     }
     return false;

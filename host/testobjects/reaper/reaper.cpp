@@ -84,7 +84,7 @@ bool AwaitEnd(pid_t pid) {
 class Reaper : public OObject {
  public:
   OStatus DoStart(const OSystemEvent&) override {
-    const auto& args = loader::ProgramArguments();
+    const auto& args = host::loader::ProgramArguments();
     if (args.size() != 2) {
       ConsolePrintf("usage: reaper NAME MS\n");
       return oFAIL;

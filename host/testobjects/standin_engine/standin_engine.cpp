@@ -116,7 +116,7 @@ class StandInEngine : public OObject {
 
  private:
   bool Load() {
-    const auto& args = loader::ProgramArguments();
+    const auto& args = host::loader::ProgramArguments();
     if (args.size() < 2) {
       ConsoleOut() << "standin_engine: usage NAME SCRIPT" << "\n";
       return false;
@@ -126,7 +126,7 @@ class StandInEngine : public OObject {
     std::stringstream text;
     text << file.rdbuf();
     std::string error;
-    if (!file || !standin::ParseScript(text.str(), &script_, &error)) {
+    if (!file || !host::testobjects::standin_engine::ParseScript(text.str(), &script_, &error)) {
       ConsoleOut() << "standin_engine: " << args[1] << ": " << (file ? error : "cannot read")
                    << "\n";
       return false;
@@ -167,7 +167,7 @@ class StandInEngine : public OObject {
       ConsoleOut() << "busy: " << command.name << " gets no result" << "\n";
       return;
     }
-    const standin::ScriptMotion* motion = script_.Find(command.name);
+    const host::testobjects::standin_engine::ScriptMotion* motion = script_.Find(command.name);
     running_ = command;
     busy_ = true;
     motionComplete_ = motion != nullptr && motion->complete;
@@ -203,7 +203,7 @@ class StandInEngine : public OObject {
   }
 
   std::string name_;
-  standin::Script script_;
+  host::testobjects::standin_engine::Script script_;
   size_t nextBatch_ = 0;
   OSubject register_;
   OSubject results_;

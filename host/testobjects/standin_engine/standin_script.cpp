@@ -3,7 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace standin {
+namespace host::testobjects::standin_engine {
 
 const ScriptMotion* Script::Find(const std::string& name) const {
   for (const auto& batch : batches) {
@@ -97,4 +97,4 @@ bool ParseScript(const std::string& text, Script* script, std::string* error) {
   return true;
 }
 
-}  // namespace standin
+}  // namespace host::testobjects::standin_engine

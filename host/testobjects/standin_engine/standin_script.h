@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace standin {
+namespace host::testobjects::standin_engine {
 
 struct ScriptMotion {
   std::string name;
@@ -35,4 +35,4 @@ struct Script {
 // Parses the text; on a bad line sets error to "line N: ..." and returns false.
 bool ParseScript(const std::string& text, Script* script, std::string* error);
 
-}  // namespace standin
+}  // namespace host::testobjects::standin_engine

@@ -10,16 +10,21 @@
 
 #include "host/sysobj/servicemanager/service_registry.h"
 
+using host::sysobj::servicemanager::ConnectionPair;
+using host::sysobj::servicemanager::ParseConnections;
+using host::sysobj::servicemanager::ServicePart;
+using host::sysobj::servicemanager::ServiceRegistry;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
   std::vector<std::string> errors;
-  std::vector<sysobj::ConnectionPair> pairs = sysobj::ParseConnections(in, &errors);
+  std::vector<ConnectionPair> pairs = ParseConnections(in, &errors);
   std::set<std::pair<std::string, std::string>> seen;
-  for (const sysobj::ConnectionPair& pair : pairs) {
+  for (const ConnectionPair& pair : pairs) {
     if (!seen.insert({pair.subject, pair.observer}).second) std::abort();
-    if (sysobj::ServicePart(pair.subject).empty()) std::abort();
+    if (ServicePart(pair.subject).empty()) std::abort();
   }
-  sysobj::ServiceRegistry registry;
+  ServiceRegistry registry;
   registry.Configure(std::move(pairs));
   registry.MissingNames();
   return 0;

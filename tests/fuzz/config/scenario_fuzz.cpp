@@ -9,13 +9,13 @@
 #include "host/scenario/scenario.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  scenario::ParseResult parsed =
-      scenario::Parse(std::string(reinterpret_cast<const char*>(data), size));
+  host::scenario::ParseResult parsed =
+      host::scenario::Parse(std::string(reinterpret_cast<const char*>(data), size));
   if (!parsed.ok()) return 0;
   for (const char* design : {"QBX-110", "QBX-120"}) {
-    robot::SimulatedRobot sim(*robot::ModelByDesign(design), nullptr);
-    for (const scenario::Event& event : parsed.events) {
-      if (robot::SimulatedRobot::Owns(event.verb)) sim.Apply(event);
+    host::robot::SimulatedRobot sim(*host::robot::ModelByDesign(design), nullptr);
+    for (const host::scenario::Event& event : parsed.events) {
+      if (host::robot::SimulatedRobot::Owns(event.verb)) sim.Apply(event);
     }
     while (!sim.FrameComplete()) sim.Tick();
   }

@@ -8,11 +8,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  zelko_host::BootDescription boot;
+  host::kernel::BootDescription boot;
   std::string error;
-  if (zelko_host::ParseBootDescription(text, "/boot", "/bin", &boot, &error)) {
+  if (host::kernel::ParseBootDescription(text, "/boot", "/bin", &boot, &error)) {
     if (boot.watchdogSeconds == 0) std::abort();
-  } else if (error.empty() || error.size() > 2 * zelko_host::kQuoteLimit + 100) {
+  } else if (error.empty() || error.size() > 2 * host::kernel::kQuoteLimit + 100) {
     std::abort();
   }
   return 0;

@@ -15,7 +15,7 @@
 #include "host/common/channel.h"
 #include "host/kernel/kernel.h"
 
-namespace zelko_host {
+namespace host::kernel {
 
 struct KernelFuzzAccess {
   explicit KernelFuzzAccess(Kernel& k) : kernel(k) {}
@@ -84,7 +84,7 @@ struct KernelFuzzAccess {
   std::vector<uint8_t> buffer = std::vector<uint8_t>(host::kMaxPacket + 64);
 };
 
-}  // namespace zelko_host
+}  // namespace host::kernel
 
 namespace {
 
@@ -109,11 +109,11 @@ struct QuietOutput {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuietOutput quiet;
-  zelko_host::BootDescription boot;
+  host::kernel::BootDescription boot;
   boot.limits.regionBytes = 1 << 20;
   for (const char* name : {"A", "B", "C"}) boot.programs.push_back({name, "/bin/true", {}, ""});
-  zelko_host::Kernel kernel(std::move(boot));
-  zelko_host::KernelFuzzAccess access(kernel);
+  host::kernel::Kernel kernel(std::move(boot));
+  host::kernel::KernelFuzzAccess access(kernel);
   access.SetUp();
   while (size >= 3) {
     uint8_t control = data[0];

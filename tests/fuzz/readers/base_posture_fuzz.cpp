@@ -28,8 +28,8 @@ struct Medium {
     root = mkdtemp(pattern);
     std::filesystem::create_directories(root + "/VELOR/MW/DATA/P");
     file = root + "/VELOR/MW/DATA/P/BASEPOS.CFG";
-    store = std::make_unique<fsm::FileStore>(root);
-    handler = std::make_unique<fsm::RequestHandler>(
+    store = std::make_unique<host::sysobj::filesystem::FileStore>(root);
+    handler = std::make_unique<host::sysobj::filesystem::RequestHandler>(
         *store, [this](MemoryRegionID id, uint32_t size) -> uint8_t* {
           auto it = kernel.regions.find(id);
           if (it == kernel.regions.end() || it->second.memory.size() < size) return nullptr;
@@ -49,8 +49,8 @@ struct Medium {
 
   qbxtest::FakeKernel kernel;
   std::string root, file;
-  std::unique_ptr<fsm::FileStore> store;
-  std::unique_ptr<fsm::RequestHandler> handler;
+  std::unique_ptr<host::sysobj::filesystem::FileStore> store;
+  std::unique_ptr<host::sysobj::filesystem::RequestHandler> handler;
 };
 
 }  // namespace

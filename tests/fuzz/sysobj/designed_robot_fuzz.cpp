@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (!in.Done()) {
     const int32_t selector = in.Byte() % 20;
     const std::vector<uint8_t> request = in.Block(300);
-    designedrobot::Answer(selector, request.data(), request.size(), design);
+    host::sysobj::designedrobot::Answer(selector, request.data(), request.size(), design);
   }
   return 0;
 }

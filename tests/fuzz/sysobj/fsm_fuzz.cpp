@@ -60,7 +60,8 @@ void PutName(qbxfuzz::FuzzInput& in, uint8_t* field) {
 }
 
 // Stops the run when a name's host path lies outside the root.
-void CheckConfined(const fsm::FileStore& store, const std::vector<uint8_t>& request, size_t at) {
+void CheckConfined(const host::sysobj::filesystem::FileStore& store, const std::vector<uint8_t>& request,
+                   size_t at) {
   if (request.size() < at + ofs::kNameSize) return;
   char name[ofs::kNameSize + 1] = {};
   std::memcpy(name, request.data() + at, ofs::kNameSize);
@@ -76,8 +77,8 @@ void CheckConfined(const fsm::FileStore& store, const std::vector<uint8_t>& requ
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Box().Clear();
   qbxfuzz::FuzzInput in(data, size);
-  fsm::FileStore store(Box().root);
-  fsm::RequestHandler handler(store, &MapRegion);
+  host::sysobj::filesystem::FileStore store(Box().root);
+  host::sysobj::filesystem::RequestHandler handler(store, &MapRegion);
   for (int steps = 0; !in.Done() && steps < 64; ++steps) {
     const uint8_t op = in.Byte();
     const OID client = kClients[op >> 7];

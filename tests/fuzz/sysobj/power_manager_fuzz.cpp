@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr OID kSenders[2] = {120, 130};
   qbxfuzz::FuzzInput in(data, size);
-  powermanager::PowerManagerState state;
+  host::sysobj::powermanager::PowerManagerState state;
   uint64_t now = 0;
   for (int steps = 0; !in.Done() && steps < 200; ++steps) {
     const uint8_t op = in.Byte();

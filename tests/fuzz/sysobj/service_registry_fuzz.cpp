@@ -44,7 +44,7 @@ std::vector<uint8_t> Registration(qbxfuzz::FuzzInput& in, OID sender) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxfuzz::FuzzInput in(data, size);
-  sysobj::ServiceRegistry registry;
+  host::sysobj::servicemanager::ServiceRegistry registry;
   registry.Configure({{kNames[0], kNames[1]}, {kNames[2], kNames[3]}, {kNames[2], kNames[1]}});
   std::string why;
   for (int steps = 0; !in.Done() && steps < 300; ++steps) {

@@ -15,7 +15,7 @@ namespace {
 
 // A command vector: raw bytes, or a well-formed vector whose items are bound to primitives of the
 // model, with a few words overwritten and the end possibly cut.
-std::vector<uint8_t> CommandVector(qbxfuzz::FuzzInput& in, const robot::Model& model) {
+std::vector<uint8_t> CommandVector(qbxfuzz::FuzzInput& in, const host::robot::Model& model) {
   if ((in.Byte() & 1) == 0) return in.Block(8000);
   const uint32_t items = in.Byte() % 24;
   std::vector<uint8_t> bytes(vec::CommandVectorSize(items), 0);
@@ -45,7 +45,7 @@ std::vector<uint8_t> CommandVector(qbxfuzz::FuzzInput& in, const robot::Model& m
   return bytes;
 }
 
-std::vector<uint8_t> Request(qbxfuzz::FuzzInput& in, const robot::Model& model) {
+std::vector<uint8_t> Request(qbxfuzz::FuzzInput& in, const host::robot::Model& model) {
   if (in.Byte() & 1) return in.Block(300);
   OVRControlMessage control{};
   control.type = vr::kTypeControl;
@@ -64,8 +64,8 @@ std::vector<uint8_t> Request(qbxfuzz::FuzzInput& in, const robot::Model& model) 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxfuzz::FuzzInput in(data, size);
-  const robot::Model& model = *robot::ModelByDesign((in.Byte() & 1) ? "QBX-120" : "QBX-110");
-  robot::SimulatedRobot sim(model, nullptr);
+  const host::robot::Model& model = *host::robot::ModelByDesign((in.Byte() & 1) ? "QBX-120" : "QBX-110");
+  host::robot::SimulatedRobot sim(model, nullptr);
   std::vector<std::vector<uint8_t>> queued;  // a region stays with the robot until played
   std::vector<uint8_t> frame(vec::SensorFrameVectorSize(static_cast<uint32_t>(model.sensorItems)));
   uint64_t handle = 0;
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (in.Byte() % 4) {
       case 0: {
         const std::vector<uint8_t> request = Request(in, model);
-        robot::AnswerRequest(sim, in.Byte() % 12, request.data(), request.size());
+        host::robot::AnswerRequest(sim, in.Byte() % 12, request.data(), request.size());
         break;
       }
       case 1:

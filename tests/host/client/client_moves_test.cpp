@@ -4,13 +4,13 @@
 
 #include <cstring>
 
-namespace client {
+namespace host::client {
 namespace {
 
-scenario::Event Parse(const std::string& line) {
-  scenario::ParseResult parsed = scenario::Parse(line + "\n");
+host::scenario::Event Parse(const std::string& line) {
+  host::scenario::ParseResult parsed = host::scenario::Parse(line + "\n");
   EXPECT_TRUE(parsed.ok()) << parsed.error;
-  return parsed.ok() ? parsed.events.at(0) : scenario::Event();
+  return parsed.ok() ? parsed.events.at(0) : host::scenario::Event();
 }
 
 TEST(ClientMoves, TypesMasksNamesIdsAndBlocks) {
@@ -76,4 +76,4 @@ TEST(ClientMoves, RefusesMalformedEvents) {
 }
 
 }  // namespace
-}  // namespace client
+}  // namespace host::client

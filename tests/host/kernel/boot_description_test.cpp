@@ -4,8 +4,8 @@
 
 namespace {
 
-using zelko_host::BootDescription;
-using zelko_host::ParseBootDescription;
+using host::kernel::BootDescription;
+using host::kernel::ParseBootDescription;
 
 TEST(BootDescription, ReadsEveryDirectiveAndResolvesPaths) {
   BootDescription boot;

@@ -12,9 +12,9 @@
 
 namespace {
 
-using zelko_host::ClaimCpu;
-using zelko_host::CpuChoice;
-using zelko_host::CpuClaim;
+using host::kernel::ClaimCpu;
+using host::kernel::CpuChoice;
+using host::kernel::CpuClaim;
 
 // Claims of this test program only, apart from any robot running beside it.
 std::string Prefix(const char* what) {
@@ -71,11 +71,11 @@ TEST(CpuPlacement, ParsesTheBootDirective) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    zelko_host::BootDescription boot;
+    host::kernel::BootDescription boot;
     std::string error;
     // A boot description names at least one program.
     const std::string text = std::string(c.text) + "program A a\n";
-    ASSERT_EQ(zelko_host::ParseBootDescription(text, "/b", "/bin", &boot, &error), c.ok);
+    ASSERT_EQ(host::kernel::ParseBootDescription(text, "/b", "/bin", &boot, &error), c.ok);
     if (!c.ok) {
       EXPECT_EQ(error, "line 1: cpu is one, all or a CPU number");
       continue;

@@ -7,7 +7,7 @@
 
 namespace {
 
-using zelko_host::SharedRegions;
+using host::kernel::SharedRegions;
 
 TEST(SharedRegions, IdsAreNonZeroAndNeverReused) {
   SharedRegions regions;
@@ -21,7 +21,7 @@ TEST(SharedRegions, IdsAreNonZeroAndNeverReused) {
   EXPECT_EQ(b, 2);
   EXPECT_EQ(c, 3);
   uint64_t size = 0;
-  EXPECT_EQ(regions.Attach(1, a, 1, &fd, &size), zwire::kNoRegion);
+  EXPECT_EQ(regions.Attach(1, a, 1, &fd, &size), host::wire::kNoRegion);
 }
 
 TEST(SharedRegions, AttachFollowsTheOwnersPermission) {
@@ -33,14 +33,14 @@ TEST(SharedRegions, AttachFollowsTheOwnersPermission) {
   int attached = -1;
   EXPECT_EQ(regions.Attach(1, id, 2, &attached, &size), 0);  // the owner always may
   EXPECT_EQ(size, 8192u);
-  EXPECT_EQ(regions.Attach(2, id, 1, &attached, &size), zwire::kNoPermission);
-  EXPECT_EQ(regions.Allow(2, id, 1, 0, 0), zwire::kNoPermission);  // only the owner allows
+  EXPECT_EQ(regions.Attach(2, id, 1, &attached, &size), host::wire::kNoPermission);
+  EXPECT_EQ(regions.Allow(2, id, 1, 0, 0), host::wire::kNoPermission);  // only the owner allows
   EXPECT_EQ(regions.Allow(1, id, 0, 3, 0), 0);                     // one object
   EXPECT_EQ(regions.Attach(3, id, 1, &attached, &size), 0);
-  EXPECT_EQ(regions.Attach(2, id, 1, &attached, &size), zwire::kNoPermission);
+  EXPECT_EQ(regions.Attach(2, id, 1, &attached, &size), host::wire::kNoPermission);
   EXPECT_EQ(regions.Allow(1, id, 1, 0, 0), 0);  // any object
   EXPECT_EQ(regions.Attach(2, id, 1, &attached, &size), 0);
-  EXPECT_EQ(regions.Delete(2, id), zwire::kNoPermission);
+  EXPECT_EQ(regions.Delete(2, id), host::wire::kNoPermission);
   EXPECT_EQ(regions.LiveCount(), 1u);
 }
 
@@ -49,14 +49,14 @@ TEST(SharedRegions, RefusesBadArguments) {
   MemoryRegionID id = 0;
   int fd = -1;
   uint64_t size = 0;
-  EXPECT_EQ(regions.Create(1, 0, 2, &id, &fd), zwire::kTooLarge);
-  EXPECT_EQ(regions.Create(1, SharedRegions::kMaxSize + 1, 2, &id, &fd), zwire::kTooLarge);
-  EXPECT_EQ(regions.Create(1, 64, 3, &id, &fd), zwire::kBadRequest);
+  EXPECT_EQ(regions.Create(1, 0, 2, &id, &fd), host::wire::kTooLarge);
+  EXPECT_EQ(regions.Create(1, SharedRegions::kMaxSize + 1, 2, &id, &fd), host::wire::kTooLarge);
+  EXPECT_EQ(regions.Create(1, 64, 3, &id, &fd), host::wire::kBadRequest);
   ASSERT_EQ(regions.Create(1, 64, 2, &id, &fd), 0);
-  EXPECT_EQ(regions.Attach(1, id, 0, &fd, &size), zwire::kBadRequest);
-  EXPECT_EQ(regions.Allow(1, id, 2, 0, 0), zwire::kBadRequest);
-  EXPECT_EQ(regions.Allow(1, 99, 1, 0, 0), zwire::kNoRegion);
-  EXPECT_EQ(regions.Delete(1, 0), zwire::kNoRegion);
+  EXPECT_EQ(regions.Attach(1, id, 0, &fd, &size), host::wire::kBadRequest);
+  EXPECT_EQ(regions.Allow(1, id, 2, 0, 0), host::wire::kBadRequest);
+  EXPECT_EQ(regions.Allow(1, 99, 1, 0, 0), host::wire::kNoRegion);
+  EXPECT_EQ(regions.Delete(1, 0), host::wire::kNoRegion);
 }
 
 }  // namespace

@@ -20,11 +20,11 @@ constexpr OID kRobot = 70;
 
 class CalibrationTest : public ::testing::Test {
  protected:
-  CalibrationTest() : sim(*robot::ModelByDesign("QBX-110"), &trace) {
+  CalibrationTest() : sim(*host::robot::ModelByDesign("QBX-110"), &trace) {
     kernel.names["OVirtualRobot"] = {kRobot, 0};
     kernel.onCall = [this](OServiceEntry target, const std::vector<uint8_t>& req, void* reply,
                            size_t replySize) {
-      std::vector<uint8_t> answer = robot::AnswerRequest(sim, target.selector, req.data(), req.size());
+      std::vector<uint8_t> answer = host::robot::AnswerRequest(sim, target.selector, req.data(), req.size());
       if (answer.empty()) return OStatus{1};
       std::memcpy(reply, answer.data(), std::min(answer.size(), replySize));
       return OStatus{0};
@@ -32,7 +32,7 @@ class CalibrationTest : public ::testing::Test {
   }
   std::ostringstream trace;
   qbxtest::FakeKernel kernel;
-  robot::SimulatedRobot sim;
+  host::robot::SimulatedRobot sim;
 };
 
 TEST_F(CalibrationTest, JointsAndSensorsTakeCalibrations) {

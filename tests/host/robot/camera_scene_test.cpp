@@ -15,11 +15,11 @@
 
 namespace {
 
-using robot::Camera;
-using robot::CameraColour;
+using host::robot::Camera;
+using host::robot::CameraColour;
 
-scenario::Event Event(const std::string& line) {
-  auto parsed = scenario::Parse(line);
+host::scenario::Event Event(const std::string& line) {
+  auto parsed = host::scenario::Parse(line);
   EXPECT_TRUE(parsed.ok()) << parsed.error;
   return parsed.events.at(0);
 }
@@ -61,7 +61,7 @@ TEST(CameraSceneTest, VerbsPlaceMoveAndClearBalls) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Camera camera;
-    for (const std::string& line : c.lines) ASSERT_TRUE(robot::ApplySceneEvent(camera, Event(line)));
+    for (const std::string& line : c.lines) ASSERT_TRUE(host::robot::ApplySceneEvent(camera, Event(line)));
     for (const Probe& p : c.probes)
       EXPECT_EQ(Describe(camera.PixelAt(p.x, p.y)), p.colour) << p.x << "," << p.y;
   }
@@ -80,16 +80,16 @@ TEST(CameraSceneTest, BadArgumentsChangeNothing) {
   for (const char* line : refused) {
     SCOPED_TRACE(line);
     Camera camera;
-    EXPECT_FALSE(robot::ApplySceneEvent(camera, Event(line)));
+    EXPECT_FALSE(host::robot::ApplySceneEvent(camera, Event(line)));
     for (int x : {0, 40}) EXPECT_EQ(Describe(camera.PixelAt(x, 30)), "16,128,128");
   }
 }
 
 TEST(CameraSceneTest, TheParserKnowsTheSceneVerbs) {
-  EXPECT_TRUE(scenario::Parse("at 0ms ball x=1 y=2 colour=orange id=1 radius=3").ok());
-  EXPECT_TRUE(scenario::Parse("at 0ms scene background=grey clear=balls").ok());
-  EXPECT_EQ(scenario::Parse("at 0ms ball x=1 colour=orange").error, "line 1: verb 'ball' needs key 'y'");
-  EXPECT_EQ(scenario::Parse("at 0ms scene colour=orange").error,
+  EXPECT_TRUE(host::scenario::Parse("at 0ms ball x=1 y=2 colour=orange id=1 radius=3").ok());
+  EXPECT_TRUE(host::scenario::Parse("at 0ms scene background=grey clear=balls").ok());
+  EXPECT_EQ(host::scenario::Parse("at 0ms ball x=1 colour=orange").error, "line 1: verb 'ball' needs key 'y'");
+  EXPECT_EQ(host::scenario::Parse("at 0ms scene colour=orange").error,
             "line 1: verb 'scene' takes no key 'colour'");
 }
 
@@ -123,7 +123,7 @@ class RobotCameraTest : public ::testing::Test {
   }
 
   std::ostringstream trace;
-  robot::SimulatedRobot sim{*robot::ModelByDesign("QBX-110"), &trace};
+  host::robot::SimulatedRobot sim{*host::robot::ModelByDesign("QBX-110"), &trace};
   int64_t frameNumber = -1;
 };
 
@@ -192,8 +192,8 @@ TEST_F(RobotCameraTest, SceneEventsAreTraced) {
             "tick,kind,subject,a,b,c,d,e,f\n"
             "1,event,ball,ball x=40 y=30 colour=orange id=2\n"
             "1,event,scene,scene clear=balls\n");
-  EXPECT_TRUE(robot::SimulatedRobot::Owns("ball"));
-  EXPECT_TRUE(robot::SimulatedRobot::Owns("scene"));
+  EXPECT_TRUE(host::robot::SimulatedRobot::Owns("ball"));
+  EXPECT_TRUE(host::robot::SimulatedRobot::Owns("scene"));
 }
 
 }  // namespace

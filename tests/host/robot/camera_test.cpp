@@ -15,9 +15,9 @@
 
 namespace {
 
-using robot::Camera;
-using robot::CameraBlob;
-using robot::CameraColour;
+using host::robot::Camera;
+using host::robot::CameraBlob;
+using host::robot::CameraColour;
 
 OFbkImageInfo Layer(const std::vector<uint8_t>& frame, int i) {
   OFbkImageInfo info;

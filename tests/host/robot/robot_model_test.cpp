@@ -6,7 +6,7 @@
 
 namespace {
 
-using robot::Kind;
+using host::robot::Kind;
 
 TEST(RobotModel, ItemsWhereTheObjectsReadThem) {
   struct Case {
@@ -32,9 +32,9 @@ TEST(RobotModel, ItemsWhereTheObjectsReadThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.design) + " " + c.locator);
-    const robot::Model* m = robot::ModelByDesign(c.design);
+    const host::robot::Model* m = host::robot::ModelByDesign(c.design);
     ASSERT_NE(m, nullptr);
-    const robot::Primitive* p = m->ByLocator(c.locator);
+    const host::robot::Primitive* p = m->ByLocator(c.locator);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->kind, c.kind);
     EXPECT_EQ(p->item, c.item);
@@ -45,7 +45,7 @@ TEST(RobotModel, ItemsWhereTheObjectsReadThem) {
     int distance;
   };
   for (Items c : {Items{"QBX-110", {19, 11, 23, 15}, 5}, Items{"QBX-120", {18, 10, 22, 14}, 3}}) {
-    const robot::Model* m = robot::ModelByDesign(c.design);
+    const host::robot::Model* m = host::robot::ModelByDesign(c.design);
     for (int leg = 0; leg < 4; ++leg) {
       EXPECT_EQ(m->ByItem(c.paws[leg])->kind, Kind::Paw);
       EXPECT_EQ(m->ByItem(c.paws[leg])->axis, leg);
@@ -57,9 +57,9 @@ TEST(RobotModel, ItemsWhereTheObjectsReadThem) {
 }
 
 TEST(RobotModel, IdsAreFixedNonZeroAndDistinct) {
-  const robot::Model* a = robot::ModelByDesign("QBX-110");
-  const robot::Model* b = robot::ModelByDesign("QBX-120");
-  EXPECT_EQ(robot::ModelByDesign("QBX-130"), nullptr);
+  const host::robot::Model* a = host::robot::ModelByDesign("QBX-110");
+  const host::robot::Model* b = host::robot::ModelByDesign("QBX-120");
+  EXPECT_EQ(host::robot::ModelByDesign("QBX-130"), nullptr);
   std::set<int32_t> ids;
   int joints = 0;
   for (const auto& p : a->primitives) {

@@ -45,15 +45,15 @@ class SimulatedRobotTest : public ::testing::Test {
     ASSERT_EQ(sim.Control(velor::kSetJointGain, reinterpret_cast<uint8_t*>(&r), sizeof r, nullptr, 0), 0);
     ASSERT_EQ(sim.Control(velor::kEnableJointGain, reinterpret_cast<uint8_t*>(&id), 4, nullptr, 0), 0);
   }
-  scenario::Event Event(const std::string& line) {
-    auto parsed = scenario::Parse(line);
+  host::scenario::Event Event(const std::string& line) {
+    auto parsed = host::scenario::Parse(line);
     EXPECT_TRUE(parsed.ok()) << parsed.error;
     return parsed.events.at(0);
   }
 
   qbxtest::FakeKernel kernel;
   std::ostringstream trace;
-  robot::SimulatedRobot sim{*robot::ModelByDesign("QBX-110"), &trace};
+  host::robot::SimulatedRobot sim{*host::robot::ModelByDesign("QBX-110"), &trace};
 };
 
 TEST_F(SimulatedRobotTest, OpenGivesTheModelsIdsOnly) {

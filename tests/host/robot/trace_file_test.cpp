@@ -25,10 +25,10 @@ TEST(TraceFile, RecordsReachTheFileOnlyWhenFlushed) {
   const std::string path = qbxtest::ScratchDirectory() + "/trace.csv";
   std::string expected;
   {
-    robot::TraceFile file;
+    host::robot::TraceFile file;
     ASSERT_TRUE(file.Open(path));
     std::ostream stream(&file);
-    robot::TraceWriter trace(&stream);
+    host::robot::TraceWriter trace(&stream);
     trace.WriteLine("tick,kind,subject,a,b,c,d,e,f");
     trace.Begin(0, "play").Add("PRM:/r1/c1-Joint2:j1").Add(-100000).Add(int16_t{-32768}).End();
     EXPECT_EQ(ReadFile(path), "");
@@ -57,10 +57,10 @@ TEST(TraceFile, RecordsReachTheFileOnlyWhenFlushed) {
 TEST(TraceFile, OpenEmptiesAnOldFileAndRefusesAMissingFolder) {
   const std::string path = qbxtest::ScratchDirectory() + "/old.csv";
   qbxtest::WriteFile(path, "an older run\n");
-  robot::TraceFile file;
+  host::robot::TraceFile file;
   ASSERT_TRUE(file.Open(path));
   EXPECT_EQ(ReadFile(path), "");
-  robot::TraceFile missing;
+  host::robot::TraceFile missing;
   EXPECT_FALSE(missing.Open(qbxtest::ScratchDirectory() + "/no/such/folder/trace.csv"));
   EXPECT_FALSE(missing.IsOpen());
   std::ostream stream(&missing);

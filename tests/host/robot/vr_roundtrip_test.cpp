@@ -19,22 +19,22 @@ constexpr OID kDesigned = 71;
 
 class VrRoundTripTest : public ::testing::TestWithParam<std::string> {
  protected:
-  VrRoundTripTest() : sim(*robot::ModelByDesign(GetParam()), nullptr) {
+  VrRoundTripTest() : sim(*host::robot::ModelByDesign(GetParam()), nullptr) {
     kernel.names["OVirtualRobot"] = {kRobot, 0};
     kernel.names["ODesignedRobot"] = {kDesigned, 0};
     kernel.onCall = [this](OServiceEntry target, const std::vector<uint8_t>& req, void* reply,
                            size_t replySize) {
       std::vector<uint8_t> answer =
           target.oid == kRobot
-              ? robot::AnswerRequest(sim, target.selector, req.data(), req.size())
-              : designedrobot::Answer(target.selector, req.data(), req.size(), GetParam());
+              ? host::robot::AnswerRequest(sim, target.selector, req.data(), req.size())
+              : host::sysobj::designedrobot::Answer(target.selector, req.data(), req.size(), GetParam());
       if (answer.empty()) return OStatus{1};
       std::memcpy(reply, answer.data(), std::min(answer.size(), replySize));
       return OStatus{0};
     };
   }
   qbxtest::FakeKernel kernel;
-  robot::SimulatedRobot sim;
+  host::robot::SimulatedRobot sim;
 };
 
 TEST_P(VrRoundTripTest, DesignJointsAndGains) {

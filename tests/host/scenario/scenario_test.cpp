@@ -7,7 +7,7 @@
 namespace {
 
 TEST(Scenario, EventsInTimeOrderWithTheirArguments) {
-  auto result = scenario::Parse(
+  auto result = host::scenario::Parse(
       "# a comment line\n"
       "at 160ms attitude roll=0 pitch=-10   # trailing comment\n"
       "\n"
@@ -47,7 +47,7 @@ TEST(Scenario, RefusedLinesNameTheLineAndTheReason) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    auto result = scenario::Parse(c.text);
+    auto result = host::scenario::Parse(c.text);
     EXPECT_EQ(result.error, c.error);
     EXPECT_TRUE(result.events.empty());
   }
@@ -82,12 +82,12 @@ TEST(Scenario, RobotNumbersOutsideTheirKeysRangeAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    auto result = scenario::Parse(std::string("# numbers\n") + c.text);
+    auto result = host::scenario::Parse(std::string("# numbers\n") + c.text);
     EXPECT_EQ(result.error, "line 2: " + c.error);
     EXPECT_TRUE(result.events.empty());
   }
   // The edges of each range are taken.
-  auto edges = scenario::Parse(
+  auto edges = host::scenario::Parse(
       "at 0ms push joint=j offset=-6283185\nat 0ms push joint=j offset=6283185\n"
       "at 0ms distance mm=2147483\nat 0ms distance mm=-0.5\n"
       "at 0ms attitude roll=-1e300 pitch=12.25\n");
@@ -98,14 +98,14 @@ TEST(Scenario, RobotNumbersOutsideTheirKeysRangeAreRefused) {
 // Arguments read as 32-bit words keep their bit pattern from INT32_MIN up to 0xffffffff; anything
 // else, trailing characters included, is refused.
 TEST(Scenario, WordsAreThirtyTwoBitsOrRefused) {
-  EXPECT_EQ(scenario::Word("0x111"), 0x111);
-  EXPECT_EQ(scenario::Word("-1"), -1);
-  EXPECT_EQ(scenario::Word("0xffffffff"), -1);
-  EXPECT_EQ(scenario::Word("-2147483648"), INT32_MIN);
-  EXPECT_EQ(scenario::Word("010"), 8);
+  EXPECT_EQ(host::scenario::Word("0x111"), 0x111);
+  EXPECT_EQ(host::scenario::Word("-1"), -1);
+  EXPECT_EQ(host::scenario::Word("0xffffffff"), -1);
+  EXPECT_EQ(host::scenario::Word("-2147483648"), INT32_MIN);
+  EXPECT_EQ(host::scenario::Word("010"), 8);
   for (const char* bad : {"", "0x100000000", "-2147483649", "12ms", "x"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(scenario::Word(bad), std::invalid_argument);
+    EXPECT_THROW(host::scenario::Word(bad), std::invalid_argument);
   }
 }
 

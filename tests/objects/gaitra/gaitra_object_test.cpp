@@ -14,6 +14,9 @@
 
 namespace {
 
+using motion_engine::Abort;
+using motion_engine::Busy;
+
 using namespace enginetest;
 
 void PrepareAsInit(GaitEngine& e) {
@@ -177,7 +180,7 @@ TEST_F(GaitraObjectTest, StandUpRampsGainsAndReportsTheFrameOfItsLastVector) {
 
 TEST_F(GaitraObjectTest, AFrameMakerFillsOnlyBufferZeroOrOne) {
   Boot();
-  engine->busy = 1;
+  engine->busy = Busy::kRunning;
   engine->stepTarget = 0;
   EXPECT_EQ(engine->MakeNToStandFrames(2, 1), 0);
   EXPECT_EQ(engine->MakeNToStandFrames(-1, 1), 0);
@@ -236,8 +239,8 @@ TEST_F(GaitraObjectTest, EmergencyStopEndsAWalkWithOneHoldFrameAndIncomplete) {
   const Played played = PlayEffector();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
-  EXPECT_EQ(engine->busy, 0);
-  EXPECT_EQ(engine->abort, 0);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
+  EXPECT_EQ(engine->abort, Abort::kNone);
   EXPECT_EQ(engine->engine->LegsInStance(), 4);
   ASSERT_FALSE(played.frames.empty());
   EXPECT_EQ(played.frames.back(), GaitFrame(*engine->engine));
@@ -256,55 +259,30 @@ TEST_F(GaitraObjectTest, EmergencyStopCancelsAPendingKick) {
   EXPECT_NE(engine->engine->Mode(), GaitMode::Kicking0);
 }
 
-TEST_F(GaitraObjectTest, RefusedAndUnknownCommandsAreLoggedExactly) {
+// The logs and results of refused and unknown commands, common to all engines, are in
+// tests/objects/gaitra/engine/engine_protocol_test.cpp; these are GAITRA's own ends of an abort.
+TEST_F(GaitraObjectTest, AbortWithoutFrameMakerEndsAtOnceAndAStandUpPlaysToItsEnd) {
   Boot();
-  const std::string head = Log(" ---- Error! GAITRA2_S::ReceiveCntrl()");
-  // Before any motion: an unknown name has no frame maker to end it and is reported at once.
+  // Before any motion: an unknown name has no frame maker to end it and is reported at once, with
+  // both buffers sent empty.
   StartMotion("oRunning");
-  EXPECT_EQ(Console(), head + Log("  Motion Name is Unknown. [ oRunning ]"));
   const Played empty = PlayEffector();
   EXPECT_EQ(empty.counts, (std::vector<int32_t>{0, 0}));
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
   results.clear();
   ReadyResults();
-  kernel.console.clear();
 
   StartMotion("NToStand");
-  StartMotion("oWalking");  // refused while the stand-up runs
-  EXPECT_EQ(Console(), head + Log("  Receive Move Command, but Never send Complete/Incomplete."));
-  kernel.console.clear();
   StartMotion("NToStand", 0x02019999);  // unknown type: the stand-up still plays to its end
-  EXPECT_EQ(Console(), head + Log("  KinexMessage is Unknown."));
   const Played played = PlayEffector();
   EXPECT_EQ(played.frames.size(), 626u);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusComplete);
-
-  // A command for another body part is dropped without a word.
-  kernel.console.clear();
-  results.clear();
-  ReadyResults();
-  KinexMessage head_only;
-  head_only.type = StartMotionStart;
-  head_only.bodyMask = HeadMask;
-  std::snprintf(head_only.name, sizeof head_only.name, "%s", "oWalking");
-  SendCntrl(&head_only, sizeof head_only);
-  EXPECT_EQ(Console(), "");
-  EXPECT_EQ(engine->busy, 0);
 }
 
-TEST_F(GaitraObjectTest, ShortRecordsAreRefused) {
+TEST_F(GaitraObjectTest, ShortSensorFrameIsRefused) {
   Boot();
-  KinexMessage m;
-  m.type = StartMotionStart;
-  m.bodyMask = LegsMask;
-  std::snprintf(m.name, sizeof m.name, "%s", "NToStand");
-  SendCntrl(&m, 100);
-  EXPECT_EQ(engine->busy, 0);
-  EXPECT_EQ(Console(), Log(" ---- Error! GAITRA2_S::ReceiveCntrl()") + Log("  KinexMessage is too short."));
-
-  kernel.console.clear();
   SendSensorFrame(700, {{19, 1}}, 20);  // the frame ends before the paw switch of leg 2
   EXPECT_EQ(engine->firstFrame, -1);
   EXPECT_EQ(engine->footSwitch[0], -1);
@@ -355,7 +333,7 @@ TEST_F(GaitraObjectTest, StopWhileIdleChangesNothingAndStopsAWalkAtTheNextStance
   StandUp();
   StartMotion("oWalking", StartMotionStop);
   EXPECT_EQ(engine->stepTarget, 5008);
-  EXPECT_EQ(engine->busy, 0);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
   StartMotion("oWalking", StartMotionStart, Block(0x0100, 1000).data());
   PlayEffector(3);
   StartMotion("oWalking", StartMotionStop);

@@ -11,6 +11,8 @@ namespace {
 
 using gaitra::LegFrameMaker;
 using gaitra::MotionFields;
+using motion_engine::Abort;
+using motion_engine::Busy;
 
 struct JointWrite {
   int32_t angle;
@@ -44,7 +46,9 @@ void PrepareWalk(GaitEngine& e) {
 }
 
 struct Fields {
-  int32_t busy = 1, abort = 0, stepTarget = 0;
+  Busy busy = Busy::kRunning;
+  Abort abort = Abort::kNone;
+  int32_t stepTarget = 0;
   float cycleTime = 0.0f;
   MotionFields Ref() { return {busy, abort, stepTarget, cycleTime}; }
 };
@@ -74,7 +78,7 @@ TEST(LegFramesTest, StandUpRampsItsGainsOver626Frames) {
   };
   std::vector<Run> runs;
   int frames = 0;
-  while (f.busy == 1) {
+  while (f.busy == Busy::kRunning) {
     ASSERT_EQ(maker.Make(gaitra::kStateStandUp, f.Ref(), out, 1), 1);
     ++frames;
     const JointWrite& w = out.joints[0];
@@ -90,7 +94,7 @@ TEST(LegFramesTest, StandUpRampsItsGainsOver626Frames) {
   }
   EXPECT_EQ(frames, 626);
   EXPECT_EQ(f.stepTarget, 5008);
-  EXPECT_EQ(f.busy, -1);
+  EXPECT_EQ(f.busy, Busy::kCompleteDue);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ((std::array<int, 4>{runs[0].p, runs[0].i, runs[0].d, runs[0].frames}),
             (std::array<int, 4>{0, 128, 0, 374}));
@@ -110,13 +114,13 @@ TEST(LegFramesTest, AbortDoesNotShortenARunningStandUp) {
   int frames = 0;
   maker.Make(gaitra::kStateStandUp, f.Ref(), out, 1);
   ++frames;
-  f.abort = 1;
-  while (f.busy == 1) {
+  f.abort = Abort::kRequested;
+  while (f.busy == Busy::kRunning) {
     maker.Make(gaitra::kStateStandUp, f.Ref(), out, 1);
     ++frames;
   }
   EXPECT_EQ(frames, 626);
-  EXPECT_EQ(f.abort, 1);  // cleared by the Complete result
+  EXPECT_EQ(f.abort, Abort::kRequested);  // cleared by the Complete result
 }
 
 TEST(LegFramesTest, StartWalkBlendsFromStandingToTheFirstGaitPoseIn125Frames) {
@@ -138,7 +142,7 @@ TEST(LegFramesTest, StartWalkBlendsFromStandingToTheFirstGaitPoseIn125Frames) {
   }
   EXPECT_EQ(maker.StartBlend(), 992);
   int frames = 1;
-  while (f.busy == 1) {
+  while (f.busy == Busy::kRunning) {
     maker.Make(gaitra::kStateStartWalk, f.Ref(), out, 1);
     ++frames;
   }
@@ -163,15 +167,15 @@ TEST(LegFramesTest, AnAbortedStartWalkKeepsItsBlendForTheNextOne) {
   for (int k = 0; k < 10; ++k) maker.Make(gaitra::kStateStartWalk, f.Ref(), out, 1);
   ASSERT_EQ(maker.StartBlend(), 920);
   const int writes = out.writes;
-  f.abort = 1;
+  f.abort = Abort::kRequested;
   EXPECT_EQ(maker.Make(gaitra::kStateStartWalk, f.Ref(), out, 1), 1);  // counted, no angles
   EXPECT_EQ(out.writes, writes);
-  EXPECT_EQ(f.abort, -1);
+  EXPECT_EQ(f.abort, Abort::kIncompleteDue);
   EXPECT_EQ(maker.StartBlend(), 920);
   // The next start walk continues from k = 920 and needs 115 frames.
   Fields g;
   int frames = 0;
-  while (g.busy == 1) {
+  while (g.busy == Busy::kRunning) {
     maker.Make(gaitra::kStateStartWalk, g.Ref(), out, 1);
     ++frames;
   }
@@ -189,7 +193,7 @@ TEST(LegFramesTest, WalkEndsAtTheStanceEntryTarget) {
   f.stepTarget = 1;
   Recorder out;
   int frames = 0;
-  while (f.busy == 1) {
+  while (f.busy == Busy::kRunning) {
     EXPECT_EQ(engine.StanceEntries(), 0);  // the walk ends with the first stance entry
     ASSERT_EQ(maker.Make(gaitra::kStateWalk, f.Ref(), out, 1), 1);
     ++frames;
@@ -211,10 +215,10 @@ TEST(LegFramesTest, AbortedWalkWritesOneHoldFrameAndCancelsTheKick) {
   Recorder out;
   for (int k = 0; k < 20; ++k) maker.Make(gaitra::kStateKick, f.Ref(), out, 1);
   ASSERT_EQ(engine.StartKickLeg0(0.5), 1);
-  f.abort = 1;
+  f.abort = Abort::kRequested;
   EXPECT_EQ(maker.Make(gaitra::kStateKick, f.Ref(), out, 1), 1);
-  EXPECT_EQ(f.abort, -1);
-  EXPECT_EQ(f.busy, 1);
+  EXPECT_EQ(f.abort, Abort::kIncompleteDue);
+  EXPECT_EQ(f.busy, Busy::kRunning);
   EXPECT_NE(engine.Mode(), GaitMode::KickPending0);
   EXPECT_EQ(engine.LegsInStance(), 4);
   EXPECT_EQ(out.joints, GaitPose(engine));
@@ -233,7 +237,7 @@ TEST(LegFramesTest, StopWalkStepsInPlaceThenBlendsToStanding) {
   f.stepTarget = 4;
   Recorder out;
   int stepping = 0, blending = 0;
-  while (f.busy == 1) {
+  while (f.busy == Busy::kRunning) {
     const bool walking = engine.StanceEntries() < 4;
     maker.Make(gaitra::kStateStopWalk, f.Ref(), out, 1);
     (walking ? stepping : blending) += 1;
@@ -261,7 +265,7 @@ TEST(LegFramesTest, HoldWalkEndsWithAllFeetDown) {
   Fields f;
   f.stepTarget = 2;
   Recorder out;
-  while (f.busy == 1) maker.Make(gaitra::kStateHoldWalk, f.Ref(), out, 1);
+  while (f.busy == Busy::kRunning) maker.Make(gaitra::kStateHoldWalk, f.Ref(), out, 1);
   EXPECT_EQ(engine.LegsInStance(), 4);
   EXPECT_EQ(out.joints, GaitPose(engine));
 }
@@ -270,14 +274,14 @@ TEST(LegFramesTest, StatesWithoutMakerWriteNothing) {
   GaitEngine engine;
   LegFrameMaker maker(&engine);
   Fields f;
-  f.abort = 1;
+  f.abort = Abort::kRequested;
   Recorder out;
   for (int32_t state : {0, 2, 4, 8, 12}) {
     EXPECT_FALSE(gaitra::HasFrameMaker(state));
     EXPECT_EQ(maker.Make(state, f.Ref(), out, 1), 0);
   }
   EXPECT_EQ(out.writes, 0);
-  EXPECT_EQ(f.abort, 1);
+  EXPECT_EQ(f.abort, Abort::kRequested);
   EXPECT_EQ(maker.Make(gaitra::kStateWalk, f.Ref(), out, 0), 0);
 }
 

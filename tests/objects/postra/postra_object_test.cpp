@@ -13,6 +13,9 @@
 
 namespace {
 
+using motion_engine::Abort;
+using motion_engine::Busy;
+
 using namespace postratest;
 
 class PostraObjectTest : public testing::Test, public PostraRig {};
@@ -100,7 +103,7 @@ TEST_F(PostraObjectTest, NToSitRunsToItsResultWithTheLastFrameNumber) {
   ReadyEffector();
   platform.controls.clear();
   StartMotion("NToSit");
-  EXPECT_EQ(engine->busy, 1);
+  EXPECT_EQ(engine->busy, Busy::kRunning);
   const Played played = PlayEffector();
   ASSERT_EQ(played.frames.size(), 902u);
   const postra::KeyFrameTables t;
@@ -121,7 +124,7 @@ TEST_F(PostraObjectTest, NToSitRunsToItsResultWithTheLastFrameNumber) {
   int32_t word0;
   std::memcpy(&word0, results[0].customBlock, sizeof word0);
   EXPECT_EQ(word0, 1003 + 1 + 1);
-  EXPECT_EQ(engine->busy, 0);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
 }
 
 TEST_F(PostraObjectTest, RefusedStartChangesNothingOfTheRunningMotion) {
@@ -151,97 +154,34 @@ TEST_F(PostraObjectTest, EmergencyStopEndsIncompleteAtOnce) {
   Boot();
   SendSensorFrame(1000, 0, 0, -9800000);
   ReadyEffector();
-  StartMotion("NToSit", StartMotionEStop);  // idle: nothing happens
-  EXPECT_TRUE(Results().empty());
-  EXPECT_EQ(engine->abort, 0);
   StartMotion("NToSit");
   ClearSent();
   StartMotion("NToSit", StartMotionStop);  // a posture motion is never cut short
-  EXPECT_EQ(engine->busy, 1);
+  EXPECT_EQ(engine->busy, Busy::kRunning);
   StartMotion("NToSit", StartMotionEStop);
   const auto results = Results();
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
-  EXPECT_EQ(engine->busy, 0);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
   ClearSent();
   ReadyEffector();
   EXPECT_TRUE(NotificationsTo(kEffectorObserver).empty());
 }
 
-TEST_F(PostraObjectTest, BadCommands) {
-  struct Case {
-    const char* what;
-    const char* name;
-    int32_t type;
-    int32_t mask;
-    size_t size;
-    std::vector<std::string> log;  // the two lines, or none
-    bool incomplete;
-  };
-  const Case cases[] = {
-      {"unknown name", "NToJump", StartMotionStart, WholeBodyMask, sizeof(KinexMessage),
-       {" ---- Error! POSTRA::ReceiveCntrl()", "  Motion Name is Unknown."}, true},
-      {"unknown type", "NToSit", 0x02010009, WholeBodyMask, sizeof(KinexMessage),
-       {" ---- Error! POSTRA::ReceiveCntrl()", "  KinexMessage is Unknown."}, true},
-      {"name with a longer tail", "NToSitX", StartMotionStart, WholeBodyMask, sizeof(KinexMessage),
-       {" ---- Error! POSTRA::ReceiveCntrl()", "  Motion Name is Unknown."}, true},
-      {"another body part", "NToSit", StartMotionStart, LegsMask, sizeof(KinexMessage), {}, false},
-      {"short record", "NToSit", StartMotionStart, WholeBodyMask, sizeof(KinexMessage) - 1,
-       {" ---- Error! POSTRA::ReceiveCntrl()", "  KinexMessage is too short."}, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Reset();
-    Boot();
-    KinexMessage m;
-    m.engineEntry = kPostraCntrl;
-    m.type = c.type;
-    m.bodyMask = c.mask;
-    std::snprintf(m.name, sizeof m.name, "%s", c.name);
-    kernel.console.clear();
-    SendCntrl(&m, c.size);
-    std::string expected;
-    for (const std::string& line : c.log) expected += "[oid:00000064,prio:1] " + line + "\n";
-    EXPECT_EQ(kernel.console, expected);
-    const auto results = Results();
-    ASSERT_EQ(results.size(), c.incomplete ? 1u : 0u);
-    if (c.incomplete) {
-      EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
-    }
-    EXPECT_EQ(engine->busy, 0);
-    EXPECT_EQ(engine->abort, 0);
-    // Cntrl asserted ready again in every case.
-    bool readySent = false;
-    for (const auto& s : kernel.sent) readySent |= s.target == kStartMotionReady;
-    EXPECT_TRUE(readySent);
-  }
-}
-
-TEST_F(PostraObjectTest, ResultWaitsForResultsToBeReady) {
+// The checks every engine makes of a command are in tests/objects/gaitra/engine; the name lookup
+// is POSTRA's own: a name matches only up to and with its terminating NUL.
+TEST_F(PostraObjectTest, NameWithALongerTailIsUnknown) {
   Boot();
-  SendSensorFrame(1000, 0, 0, -9800000);
-  ReadyEffector();
-  StartMotion("PSToStation");  // one frame: the result goes out at once
-  ASSERT_EQ(Results().size(), 1u);
-  const auto sent = NotificationsTo(kEffectorObserver);
-  ASSERT_EQ(sent.size(), 1u);
-  ClearSent();
-  ReadyEffector(sent[0].handles);
-  // Kinex has not asserted ready on Results again: the next result is held.
-  StartMotion("PSToStation");
-  EXPECT_TRUE(Results().empty());
-  EXPECT_EQ(engine->pendingResult, 1);
-  EXPECT_EQ(engine->busy, -1);
-  StartMotion("NToSit");  // refused while the result is due
-  EXPECT_STREQ(engine->echo.name, "PSToStation");
-  ClearSent();
-  ReadyResults();
+  kernel.console.clear();
+  StartMotion("NToSitX");
+  EXPECT_EQ(kernel.console,
+            "[oid:00000064,prio:1]  ---- Error! POSTRA::ReceiveCntrl()\n"
+            "[oid:00000064,prio:1]   Motion Name is Unknown.\n");
   const auto results = Results();
   ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].type, ReturnStatusComplete);
-  EXPECT_STREQ(results[0].name, "PSToStation");
-  EXPECT_EQ(engine->pendingResult, -1);
-  EXPECT_EQ(engine->busy, 0);
+  EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
+  EXPECT_EQ(engine->busy, Busy::kIdle);
+  EXPECT_EQ(engine->abort, Abort::kNone);
 }
 
 TEST_F(PostraObjectTest, UnreadableDesignIsLoggedAndReturned) {

@@ -108,7 +108,7 @@ TEST_F(SwaykaObjectTest, SwingPlaysOneSinePeriodAndReportsWithItsEngineEntry) {
   EXPECT_EQ(afterOpen, (std::vector<std::vector<int>>{{7, 0, 17}, {10, 0, 24}}));
 }
 
-TEST_F(SwaykaObjectTest, StopEndsATimedMoveAtItsTargetAndEStopReportsIncomplete) {
+TEST_F(SwaykaObjectTest, StopEndsATimedMoveAtItsTarget) {
   Boot();
   Tail(100, 30000, -60000);
   StartMotion("oMoving", StartMotionStart, TailBlock(400, 100000, -50000).data());
@@ -118,14 +118,6 @@ TEST_F(SwaykaObjectTest, StopEndsATimedMoveAtItsTargetAndEStopReportsIncomplete)
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusComplete);
   EXPECT_EQ(p.frames.back(), (std::vector<int32_t>{-50000, 100000}));
-
-  results.clear();
-  ReadyResults();
-  StartMotion("oSwinging", StartMotionStart, TailBlock(1000, 1, 1).data());
-  StartMotion("oSwinging", StartMotionEStop);
-  PlayEffector();
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
 }
 
 TEST_F(SwaykaObjectTest, SwingTransitionsCompleteWithAnEmptyVector) {

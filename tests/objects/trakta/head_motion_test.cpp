@@ -9,6 +9,8 @@
 
 namespace {
 
+using Busy = HeadMotion::Busy;
+
 CdtResults Colour(int32_t status, int32_t pixels, int32_t x, int32_t y, int32_t frame) {
   CdtResults r{};
   r.status = status;
@@ -36,13 +38,13 @@ void Sample(HeadMotion& m, int32_t first, int32_t last, int32_t j1 = 0, int32_t 
 
 struct Played {
   std::vector<HeadAngles> frames;
-  int32_t busy = 1;
+  Busy busy = Busy::kRunning;
 };
 
 // Plays one-frame buffers until the motion ends (or max buffers), a head sample per buffer.
 Played Play(HeadMotion& m, int max, int32_t j1 = 0, int32_t j2 = 0) {
   Played run;
-  for (int i = 0; i < max && run.busy == 1; ++i) {
+  for (int i = 0; i < max && run.busy == Busy::kRunning; ++i) {
     m.Fill(1, &run.busy, [&](int32_t, const HeadAngles& a) { run.frames.push_back(a); });
     const int32_t next = m.headHistory[m.headIndex].frame + 1;
     m.RecordHead(HeadSample{j1, j2, 0, next});
@@ -183,7 +185,7 @@ TEST(HeadMotionTest, StayToSitSettlesOverFiveHundredMilliseconds) {
   EXPECT_EQ(run.frames[31], (HeadAngles{-285675, 50400, 0}));  // w = 248 / 500
   EXPECT_EQ(run.frames[62], (HeadAngles{-571350, 800, 0}));     // w = 496 / 500
   EXPECT_EQ(run.frames[63], (HeadAngles{-575958, 0, 0}));
-  EXPECT_EQ(run.busy, -1);
+  EXPECT_EQ(run.busy, Busy::kCompleteDue);
 }
 
 TEST(HeadMotionTest, TimedMovingInterpolatesByFramesWrittenAndEndsBySensorTime) {
@@ -209,12 +211,12 @@ TEST(HeadMotionTest, StopEndsATimedMotionAtItsGoal) {
   ASSERT_TRUE(m.Start("StayToHome", block.bytes, echo));
   Played first = Play(m, 1);
   EXPECT_EQ(first.frames[0], (HeadAngles{300000, 0, 0}));
-  m.Stop(1);
-  int32_t busy = 1;
+  m.Stop(Busy::kRunning);
+  Busy busy = Busy::kRunning;
   std::vector<HeadAngles> frames;
   m.Fill(1, &busy, [&](int32_t, const HeadAngles& a) { frames.push_back(a); });
   EXPECT_EQ(frames, (std::vector<HeadAngles>{{0, 0, 0}}));
-  EXPECT_EQ(busy, -1);
+  EXPECT_EQ(busy, Busy::kCompleteDue);
 }
 
 TEST(HeadMotionTest, UntimedMotionsWriteOneFrame) {
@@ -232,7 +234,7 @@ TEST(HeadMotionTest, UntimedMotionsWriteOneFrame) {
     ASSERT_TRUE(m.Start(c.name, block.bytes, echo));
     const Played run = Play(m, 5);
     EXPECT_EQ(run.frames, std::vector<HeadAngles>{c.frame}) << c.name;
-    EXPECT_EQ(run.busy, -1);
+    EXPECT_EQ(run.busy, Busy::kCompleteDue);
   }
 }
 
@@ -244,7 +246,7 @@ TEST(HeadMotionTest, UntimedColourTrackingWithoutATargetEndsOnThe34thFrame) {
   ASSERT_TRUE(m.Start("oCTracking", block.bytes, echo));
   const Played run = Play(m, 100);
   EXPECT_EQ(run.frames.size(), 34u);
-  EXPECT_EQ(run.busy, -1);
+  EXPECT_EQ(run.busy, Busy::kCompleteDue);
 }
 
 TEST(HeadMotionTest, TrackingStepsTheHeadTowardTheBlob) {
@@ -254,13 +256,13 @@ TEST(HeadMotionTest, TrackingStepsTheHeadTowardTheBlob) {
   uint8_t echo[32] = {};
   Block block(0, 0, 0, 0, 0);
   ASSERT_TRUE(m.Start("oCTracking", block.bytes, echo));
-  int32_t busy = 1;
+  Busy busy = Busy::kRunning;
   std::vector<HeadAngles> frames;
   m.Fill(1, &busy, [&](int32_t, const HeadAngles& a) { frames.push_back(a); });
   // The head sample of frame 15 (j1 100000, j2 15) plus the whole offset in one frame:
   // -10 x 7563.09 and 20 x 5156.65, truncated.
   EXPECT_EQ(frames, (std::vector<HeadAngles>{{24369, 103148, 0}}));
-  EXPECT_EQ(busy, 1);
+  EXPECT_EQ(busy, Busy::kRunning);
   EXPECT_EQ(m.duration, 0);
 }
 

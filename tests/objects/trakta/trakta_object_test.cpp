@@ -11,6 +11,9 @@
 
 namespace {
 
+using motion_engine::Abort;
+using motion_engine::Busy;
+
 using traktatest::TraktaRig;
 
 std::vector<std::string> Names(const std::vector<KinexMessage>& messages) {
@@ -92,38 +95,6 @@ TEST(TraktaObject, AStaticMotionPlaysOneFrameWithGainsAndCompletes) {
   EXPECT_EQ(gains[6], (std::vector<int>{1001, 10, 8, 12, 14, 2, 15}));
   EXPECT_EQ(gains[7], (std::vector<int>{1003, 13, 8, 11, 14, 2, 15}));
   EXPECT_EQ(gains[8], (std::vector<int>{1005, 16, 8, 12, 14, 2, 15}));
-}
-
-TEST(TraktaObject, RefusedCommands) {
-  struct Case {
-    const char* what;
-    const char* name;
-    int32_t type, mask;
-    bool result;
-    std::string console;
-  } cases[] = {
-      {"unknown name", "oDancing", StartMotionStart, HeadMask, true,
-       "[oid:00000064,prio:1]  ---- Error! TRAKTA::ReceiveCntrl()\n"
-       "[oid:00000064,prio:1]   Motion Name is Unknown. oDancing\n"},
-      {"unknown type", "NToStay", 0x02019999, HeadMask, true,
-       "[oid:00000064,prio:1]  ---- Error! TRAKTA::ReceiveCntrl()\n"
-       "[oid:00000064,prio:1]   KinexMessage is Unknown.\n"},
-      {"legs mask", "NToStay", StartMotionStart, LegsMask, false, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TraktaRig rig;
-    rig.Boot();
-    rig.kernel.names.erase("OSystemLogger");
-    rig.Command(c.name, c.type, c.mask);
-    std::vector<KinexMessage> results = rig.Records(traktatest::kReturnStatus);
-    EXPECT_EQ(results.size(), c.result ? 1u : 0u);
-    if (c.result) {
-      EXPECT_EQ(results[0].type, ReturnStatusIncomplete);
-    }
-    EXPECT_EQ(rig.kernel.console, c.console);
-    EXPECT_EQ(rig.engine->busy, 0);
-  }
 }
 
 TEST(TraktaObject, TracksAColourBlobTowardTheImageCentre) {

@@ -28,8 +28,8 @@ class ArchiveSave : public ::testing::Test {
   ArchiveSave() {
     char pattern[] = "/tmp/qbx-archive-XXXXXX";
     root = mkdtemp(pattern);
-    store = std::make_unique<fsm::FileStore>(root);
-    handler = std::make_unique<fsm::RequestHandler>(
+    store = std::make_unique<host::sysobj::filesystem::FileStore>(root);
+    handler = std::make_unique<host::sysobj::filesystem::RequestHandler>(
         *store, [this](MemoryRegionID id, uint32_t size) -> uint8_t* {
           auto it = kernel.regions.find(id);
           if (it == kernel.regions.end() || it->second.memory.size() < size) return nullptr;
@@ -75,8 +75,8 @@ class ArchiveSave : public ::testing::Test {
 
   qbxtest::FakeKernel kernel;
   std::string root;
-  std::unique_ptr<fsm::FileStore> store;
-  std::unique_ptr<fsm::RequestHandler> handler;
+  std::unique_ptr<host::sysobj::filesystem::FileStore> store;
+  std::unique_ptr<host::sysobj::filesystem::RequestHandler> handler;
   std::vector<int32_t> operations;
   int opens = 0;
   int failOpen = 0;  // the open that the medium refuses, counted from 1

@@ -53,7 +53,7 @@ std::vector<std::string> Locators(const std::string& design) {
 class JointClient : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
-    const auto& args = loader::ProgramArguments();
+    const auto& args = host::loader::ProgramArguments();
     if (!args.empty()) toSend_ = std::atoi(args[0].c_str());
     char design[32] = {};
     OStatus st = VELOR::GetRobotDesign(design);
@@ -93,21 +93,21 @@ class JointClient : public OObject {
   }
 
   void EffectorControl(void* m) {
-    effector_.ControlHandler(*static_cast<OControlMessage*>(m), 0, loader::InvocationSize());
+    effector_.ControlHandler(*static_cast<OControlMessage*>(m), 0, host::loader::InvocationSize());
   }
 
   void EffectorReady(void* m) {
-    effector_.ReadyHandler(*static_cast<OReadyMessage*>(m), loader::InvocationSize());
+    effector_.ReadyHandler(*static_cast<OReadyMessage*>(m), host::loader::InvocationSize());
     if (sent_ < toSend_ && effector_.IsAllReady()) SendNext();
   }
 
   void SensorConnect(void* m) {
-    sensor_.ConnectHandler(*static_cast<OConnectMessage*>(m), 0, loader::InvocationSize());
+    sensor_.ConnectHandler(*static_cast<OConnectMessage*>(m), 0, host::loader::InvocationSize());
   }
 
   void SensorNotify(void* m) {
     ONotifyEvent event;
-    if (sensor_.NotifyHandler(*static_cast<ONotifyMessage*>(m), &event, loader::InvocationSize()) ==
+    if (sensor_.NotifyHandler(*static_cast<ONotifyMessage*>(m), &event, host::loader::InvocationSize()) ==
             oSUCCESS &&
         frames_ < 3) {
       const void* base = event.Data(0);

@@ -80,7 +80,7 @@ class SensingClient : public OObject {
     events.SetNotifyEntry({myOID_, kEventsNotify});
     state.SetNotifyEntry({myOID_, kStateNotify});
     relayed.SetNotifyEntry({myOID_, kRelayedNotify});
-    for (const std::string& a : loader::ProgramArguments()) Parse(a);
+    for (const std::string& a : host::loader::ProgramArguments()) Parse(a);
     std::stable_sort(actions.begin(), actions.end(),
                      [](const Action& a, const Action& b) { return a.atUs < b.atUs; });
     return oSUCCESS;

@@ -25,12 +25,12 @@ class FileStoreTest : public ::testing::Test {
     std::ofstream(top + "/secret") << "outside";
     symlink((top + "/secret").c_str(), (root + "/LINK").c_str());
     symlink(top.c_str(), (root + "/UP").c_str());
-    store = std::make_unique<fsm::FileStore>(root);
+    store = std::make_unique<host::sysobj::filesystem::FileStore>(root);
   }
   ~FileStoreTest() override { std::system(("rm -rf " + top).c_str()); }
 
   std::string top, root;
-  std::unique_ptr<fsm::FileStore> store;
+  std::unique_ptr<host::sysobj::filesystem::FileStore> store;
 };
 
 TEST_F(FileStoreTest, NamesOutsideTheRootAreRefused) {

@@ -25,8 +25,8 @@ class OfsRoundTripTest : public ::testing::Test {
     root = mkdtemp(pattern);
     mkdir((root + "/VELOR").c_str(), 0755);
     std::ofstream(root + "/VELOR/BASEPOS.CFG") << "oNeutral 0\n";
-    store = std::make_unique<fsm::FileStore>(root);
-    handler = std::make_unique<fsm::RequestHandler>(
+    store = std::make_unique<host::sysobj::filesystem::FileStore>(root);
+    handler = std::make_unique<host::sysobj::filesystem::RequestHandler>(
         *store, [this](MemoryRegionID id, uint32_t size) -> uint8_t* {
           auto it = kernel.regions.find(id);
           if (it == kernel.regions.end() || it->second.memory.size() < size) return nullptr;
@@ -45,8 +45,8 @@ class OfsRoundTripTest : public ::testing::Test {
 
   qbxtest::FakeKernel kernel;
   std::string root;
-  std::unique_ptr<fsm::FileStore> store;
-  std::unique_ptr<fsm::RequestHandler> handler;
+  std::unique_ptr<host::sysobj::filesystem::FileStore> store;
+  std::unique_ptr<host::sysobj::filesystem::RequestHandler> handler;
   OFSProxy ofs;
 };
 

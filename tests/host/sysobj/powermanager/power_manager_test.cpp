@@ -47,7 +47,7 @@ class PowerManagerTest : public ::testing::Test {
   }
 
   qbxtest::FakeKernel kernel;
-  powermanager::PowerManagerState state;
+  host::sysobj::powermanager::PowerManagerState state;
   OPowerManagerProxy proxy;
   uint64_t now = 0;
 };

@@ -7,8 +7,8 @@
 
 namespace {
 
-using sysobj::ConnectionPair;
-using sysobj::ServiceRegistry;
+using host::sysobj::servicemanager::ConnectionPair;
+using host::sysobj::servicemanager::ServiceRegistry;
 
 ORegisterServiceEntryRequest Registration(OID oid, int32_t selector, const char* name) {
   ORegisterServiceEntryRequest r;
@@ -28,7 +28,7 @@ TEST(ConnectionConfig, PairsInFileOrderCommentsAndBadLines) {
       "only.one.S\n"
       "a.S b.O c.O\n");
   std::vector<std::string> errors;
-  std::vector<ConnectionPair> pairs = sysobj::ParseConnections(in, &errors);
+  std::vector<ConnectionPair> pairs = host::sysobj::servicemanager::ParseConnections(in, &errors);
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_EQ(pairs[0].subject, "Kinex.StartMotion.KinexMessage.S");
   EXPECT_EQ(pairs[0].observer, "GAITRA.Cntrl.KinexMessage.O");
@@ -52,7 +52,7 @@ TEST(ConnectionConfig, APairListedTwiceIsRefusedWithItsLine) {
       "  Kinex.Move.KinexMessage.S\tClient.Move.KinexMessage.O  # twice\n"
       "Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O\n");
   std::vector<std::string> errors;
-  std::vector<ConnectionPair> pairs = sysobj::ParseConnections(in, &errors);
+  std::vector<ConnectionPair> pairs = host::sysobj::servicemanager::ParseConnections(in, &errors);
   ASSERT_EQ(pairs.size(), 2u);
   EXPECT_EQ(pairs[0].observer, "Client.Move.KinexMessage.O");
   EXPECT_EQ(pairs[0].line, 1);
@@ -72,7 +72,7 @@ TEST(ConnectionConfig, ErrorsQuoteAtMostTwoHundredCharactersOfALine) {
   std::istringstream in("short.S\n" + huge + "\n" + subject + " Client.Move.KinexMessage.O\n" +
                         subject + " Client.Move.KinexMessage.O\n");
   std::vector<std::string> errors;
-  std::vector<ConnectionPair> pairs = sysobj::ParseConnections(in, &errors);
+  std::vector<ConnectionPair> pairs = host::sysobj::servicemanager::ParseConnections(in, &errors);
   ASSERT_EQ(pairs.size(), 1u);
   EXPECT_EQ(errors, (std::vector<std::string>{
                         "line 1: not a subject and observer pair: short.S",
@@ -81,10 +81,10 @@ TEST(ConnectionConfig, ErrorsQuoteAtMostTwoHundredCharactersOfALine) {
 }
 
 TEST(ConnectionConfig, ServicePartIsTheSecondName) {
-  EXPECT_EQ(sysobj::ServicePart("Kinex.Move.KinexMessage.S"), "Move");
-  EXPECT_EQ(sysobj::ServicePart("Chromix.Channel3.CdtResults.S"), "Channel3");
-  EXPECT_EQ(sysobj::ServicePart("Kinex"), "");
-  EXPECT_EQ(sysobj::ServicePart("Kinex.Move"), "");
+  EXPECT_EQ(host::sysobj::servicemanager::ServicePart("Kinex.Move.KinexMessage.S"), "Move");
+  EXPECT_EQ(host::sysobj::servicemanager::ServicePart("Chromix.Channel3.CdtResults.S"), "Channel3");
+  EXPECT_EQ(host::sysobj::servicemanager::ServicePart("Kinex"), "");
+  EXPECT_EQ(host::sysobj::servicemanager::ServicePart("Kinex.Move"), "");
 }
 
 TEST(ServiceRegistry, RegistersOnlyTheSendersOwnEntries) {

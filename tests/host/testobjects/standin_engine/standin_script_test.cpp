@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace standin {
+namespace host::testobjects::standin_engine {
 namespace {
 
 TEST(StandInScript, BatchesMotionsFramesAndResults) {
@@ -54,4 +54,4 @@ TEST(StandInScript, RefusesMalformedLines) {
 }
 
 }  // namespace
-}  // namespace standin
+}  // namespace host::testobjects::standin_engine

@@ -49,7 +49,7 @@ class Raw : public OObject {
     ready_ = {src.oid, 5};
     OServiceEntry dst;
     if (Find("Dst", &dst) == oSUCCESS) dst_ = dst.oid;
-    for (const std::string& action : loader::ProgramArguments()) Act(Split(action));
+    for (const std::string& action : host::loader::ProgramArguments()) Act(Split(action));
     return oSUCCESS;
   }
 

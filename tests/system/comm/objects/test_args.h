@@ -10,14 +10,14 @@ namespace commtest {
 
 // The value of "name:value", or fallback when the argument is absent.
 inline long Arg(const std::string& name, long fallback) {
-  for (const std::string& a : loader::ProgramArguments()) {
+  for (const std::string& a : host::loader::ProgramArguments()) {
     if (a.rfind(name + ":", 0) == 0) return std::strtol(a.c_str() + name.size() + 1, nullptr, 0);
   }
   return fallback;
 }
 
 inline bool Flag(const std::string& name) {
-  for (const std::string& a : loader::ProgramArguments()) {
+  for (const std::string& a : host::loader::ProgramArguments()) {
     if (a == name) return true;
   }
   return false;
