@@ -2,13 +2,16 @@
 //   raw       two processes ping-pong 64-byte packets over a Unix socket pair;
 //   relay     the same exchange through a bare relay process that only forwards packets;
 //   shm       the raw ping-pong and the relay over the shared-memory rings (the floor of that
-//             transport);
+//             transport), on every CPU and on one CPU as the robot runs; and on one CPU a
+//             ping-pong with two echo processes in turn, the pattern of a kernel that serves one
+//             object after another (each hand-off switches to another address space);
 //   call      a Call round trip between two objects through the kernel;
 //   send      a Send that starts an invocation, there and back (two Sends per round trip).
 // The kernel runs twice: today's design (socket, every CPU) and the new one (shared-memory rings,
 // the whole robot on one CPU). Prints each median and p99 (microseconds) and the ratios to the
 // bare socket relay.
 //   kernel_bench [ROUND_TRIPS]
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,6 +98,48 @@ RoundTrips Relayed(int rounds, host::Transport transport) {
   return r;
 }
 
+// Two echo processes answered in turn: every hand-off goes to another process than the last one.
+RoundTrips InTurn(int rounds) {
+  std::unique_ptr<host::Channel> ends[2];
+  pid_t children[2];
+  for (int i = 0; i < 2; ++i) {
+    auto [mine, theirs] = host::MakeChannelPair(host::Transport::kSharedMemory);
+    children[i] = fork();
+    if (children[i] == 0) {
+      ends[0].reset();
+      mine.reset();
+      Echo(*host::AdoptChannel(theirs));
+    }
+    close(theirs);
+    ends[i] = std::move(mine);
+  }
+  char buffer[kMessage] = {1};
+  std::vector<uint64_t> ns;
+  for (int i = 0; i < rounds; ++i) {
+    host::Channel& c = *ends[i % 2];
+    uint64_t t0 = NowNs();
+    c.Send(buffer, kMessage, nullptr, 0);
+    c.Receive(buffer, sizeof buffer, nullptr);
+    ns.push_back(NowNs() - t0);
+  }
+  for (int i = 0; i < 2; ++i) {
+    ends[i].reset();
+    waitpid(children[i], nullptr, 0);
+  }
+  return Summarise(ns);
+}
+
+// Confines this process (and the processes it forks) to the CPU it runs on, as the kernel places
+// a robot; returns the former set.
+cpu_set_t OnThisCpu() {
+  cpu_set_t all, one;
+  sched_getaffinity(0, sizeof all, &all);
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
+  return all;
+}
+
 std::string OwnDirectory() {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -145,6 +191,11 @@ int main(int argc, char** argv) {
   RoundTrips relay = Relayed(rounds, host::Transport::kSocket);
   RoundTrips shmRaw = Raw(rounds, host::Transport::kSharedMemory);
   RoundTrips shmRelay = Relayed(rounds, host::Transport::kSharedMemory);
+  cpu_set_t every = OnThisCpu();
+  RoundTrips oneRaw = Raw(rounds, host::Transport::kSharedMemory);
+  RoundTrips oneRelay = Relayed(rounds, host::Transport::kSharedMemory);
+  RoundTrips oneInTurn = InTurn(rounds);
+  sched_setaffinity(0, sizeof every, &every);
   RoundTrips call[2], send[2];
   const char* designs[2] = {"transport socket\ncpu all\n", "transport shm\ncpu one\n"};
   for (int d = 0; d < 2; ++d) {
@@ -158,6 +209,9 @@ int main(int argc, char** argv) {
   Line("bare relay (socket)", relay, nullptr);
   Line("shm floor: ping-pong", shmRaw, &relay);
   Line("shm floor: relay", shmRelay, &relay);
+  Line("shm, one CPU: ping-pong", oneRaw, &relay);
+  Line("shm, one CPU: relay", oneRelay, &relay);
+  Line("shm, one CPU: 2 in turn", oneInTurn, &relay);
   Line("Call, socket/all CPUs", call[0], &relay);
   Line("Call, shm/one CPU", call[1], &relay);
   Line("Send, socket/all CPUs", send[0], &relay);

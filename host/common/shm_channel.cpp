@@ -136,10 +136,13 @@ class ShmChannel final : public Channel {
   enum class Woken { kReady, kGone, kTimeUp };
 
   // Wakes the other side if it sleeps on this bell. Pairs with Wait: the position was published
-  // before the fence, and the sleeper announced itself before looking at the position.
+  // before the fence, and the sleeper announced itself before looking at the position. The ringer
+  // takes the announcement down itself, so that further packets sent before the woken side gets
+  // the CPU (on one CPU it runs only once this side sleeps) ring no bell: one wake per sleep.
   static void Ring(uint32_t& bell, uint32_t& waiting) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (Word(waiting).load(std::memory_order_relaxed) == 0) return;
+    if (Word(waiting).exchange(0) == 0) return;
     Word(bell).fetch_add(1);
     FutexWake(&bell);
   }

@@ -21,9 +21,9 @@ struct RingControl {
   uint64_t head;          // bytes written so far (only the producer writes it)
   uint64_t tail;          // bytes read so far (only the consumer writes it)
   uint32_t dataBell;      // futex word: bumped when bytes arrive while the consumer sleeps
-  uint32_t dataWaiting;   // 1 while the consumer sleeps on dataBell
+  uint32_t dataWaiting;   // 1 while the consumer sleeps on dataBell (the ringer sets it to 0)
   uint32_t spaceBell;     // futex word: bumped when room frees while the producer sleeps
-  uint32_t spaceWaiting;  // 1 while the producer sleeps on spaceBell
+  uint32_t spaceWaiting;  // 1 while the producer sleeps on spaceBell (the ringer sets it to 0)
   uint32_t closed;        // 1 once either side has closed the channel
   uint32_t pad[7];
 };

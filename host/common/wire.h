@@ -36,6 +36,9 @@ enum class Op : uint32_t {
   kSetTimer = 21,        // TimerRecord (host only)
   kNow = 22,             // no record; Result.value = virtual time in microseconds (host only)
   kAnalyzer = 23,        // AnalyzerRecord
+  kSendOneWay = 24,      // one-way: MessageRecord + message; only when the sender's KernelView
+                         // shows the send is taken (status 0), else kSend
+  kSetTimerOneWay = 25,  // one-way: TimerRecord; likewise, else kSetTimer (host only)
   // kernel -> process
   kInvoke = 100,  // InvokeRecord + message
   kResult = 101,  // ResultRecord + bytes
@@ -134,17 +137,36 @@ static_assert(sizeof(AnalyzerRecord) == 24);
 static_assert(offsetof(AnalyzerRecord, call) == 0 && offsetof(AnalyzerRecord, args) == 4 &&
               offsetof(AnalyzerRecord, capacity) == 16 && offsetof(AnalyzerRecord, pad) == 20);
 
+// What the kernel tells a process with every invocation and every answer, so that its loader
+// answers the clock query itself and knows when a Send or a timer request is certain to be taken:
+// such a request then travels one way. Between two packets of the kernel nothing of it changes
+// but by the process's own requests, because the kernel serves only the invocation on top: the
+// clock moves only when no invocation runs, and objects start, register and die only while the
+// kernel serves another object or between invocations.
+struct KernelView {
+  uint64_t nowUs;        // the virtual time
+  uint32_t generation;   // changes whenever an object starts, registers its entries, is ready or dies
+  uint32_t messageRoom;  // messages the process may still queue before its limit
+  uint32_t timerRoom;    // platform timers it may still set before its limit
+  uint32_t pad;
+};
+static_assert(sizeof(KernelView) == 24);
+static_assert(offsetof(KernelView, nowUs) == 0 && offsetof(KernelView, generation) == 8 &&
+              offsetof(KernelView, messageRoom) == 12 && offsetof(KernelView, timerRoom) == 16 &&
+              offsetof(KernelView, pad) == 20);
+
 struct InvokeRecord {
   int32_t selector;
   uint32_t size;
   OServiceEntry sender;  // {-1, -1} for the kernel's own messages
   uint32_t answerable;   // 1 when someone waits for a Reply to this message
   uint32_t pad;
+  KernelView view;
 };
-static_assert(sizeof(InvokeRecord) == 24);
+static_assert(sizeof(InvokeRecord) == 48);
 static_assert(offsetof(InvokeRecord, selector) == 0 && offsetof(InvokeRecord, size) == 4 &&
               offsetof(InvokeRecord, sender) == 8 && offsetof(InvokeRecord, answerable) == 16 &&
-              offsetof(InvokeRecord, pad) == 20);
+              offsetof(InvokeRecord, pad) == 20 && offsetof(InvokeRecord, view) == 24);
 
 struct ResultRecord {
   int32_t status;
@@ -154,12 +176,13 @@ struct ResultRecord {
   int32_t id;
   uint32_t pad;
   uint64_t value;
+  KernelView view;  // as the kernel answers, after the request
 };
-static_assert(sizeof(ResultRecord) == 40);
+static_assert(sizeof(ResultRecord) == 64);
 static_assert(offsetof(ResultRecord, status) == 0 && offsetof(ResultRecord, size) == 4 &&
               offsetof(ResultRecord, entry) == 8 && offsetof(ResultRecord, box) == 16 &&
               offsetof(ResultRecord, id) == 24 && offsetof(ResultRecord, pad) == 28 &&
-              offsetof(ResultRecord, value) == 32);
+              offsetof(ResultRecord, value) == 32 && offsetof(ResultRecord, view) == 40);
 
 // Largest message or reply the kernel carries.
 inline constexpr uint32_t kMaxMessage = 65536;

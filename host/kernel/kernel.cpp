@@ -1,6 +1,7 @@
 // Boot phases and scheduling of the host kernel.
 #include "host/kernel/kernel.h"
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,6 +20,12 @@
 
 namespace host::kernel {
 namespace {
+
+bool MoreFollows(uint32_t op) {
+  return op == static_cast<uint32_t>(wire::Op::kSendOneWay) ||
+         op == static_cast<uint32_t>(wire::Op::kSetTimerOneWay) ||
+         op == static_cast<uint32_t>(wire::Op::kReply);
+}
 
 uint64_t WallNs() {
   timespec t;
@@ -162,12 +169,12 @@ void Kernel::StartProgram(Object& o) {
   }
   if (!Spawn(o)) {
     Log(o.program.name + ": cannot start");
-    o.state = Object::State::kDead;
+    SetState(o, Object::State::kDead);
     Fail(o, "died");
     return;
   }
   Log(o.program.name + ": started as oid " + std::to_string(o.oid));
-  o.state = Object::State::kStarting;
+  SetState(o, Object::State::kStarting);
   Frame startup;
   startup.object = o.oid;
   startup.origin = Origin::kStartup;
@@ -296,6 +303,12 @@ void Kernel::ServePacket() {
     return;
   }
   Handle(*o, reinterpret_cast<const uint8_t*>(packet_.data()), static_cast<size_t>(n));
+  // More follows from the same invocation after a one-way packet that does not end it. When the
+  // robot shares one CPU, the kernel lets the object run on to its next packet rather than sleep
+  // at once and be woken by it.
+  wire::PacketHead head{};
+  if (static_cast<size_t>(n) >= sizeof head) std::memcpy(&head, packet_.data(), sizeof head);
+  if (cpuClaim_.cpu() >= 0 && MoreFollows(head.op)) sched_yield();
 }
 
 // Waits for the next packet of the object on top within what is left of the watchdog's time for
@@ -325,6 +338,7 @@ void Kernel::Dispatch(Frame frame) {
   invoke.sender = m.sender;
   invoke.answerable = frame.origin == Origin::kCall || frame.origin == Origin::kReceive ||
                       m.hasBox || !m.kernelCall.empty();
+  invoke.view = ViewOf(*o);
   o->onStack = true;
   counters_.Invocation();
   stack_.push_back(std::move(frame));
@@ -393,7 +407,7 @@ void Kernel::EndTop(int32_t failure) {
   Object* o = ByOid(f.object);
   o->onStack = false;
   if (f.origin == Origin::kStartup && o->state == Object::State::kStarting) {
-    o->state = Object::State::kReady;
+    SetState(*o, Object::State::kReady);
   }
   int32_t status = f.replied ? wire::kOk : failure;
   switch (f.origin) {
@@ -426,7 +440,7 @@ void Kernel::EndTop(int32_t failure) {
 
 void Kernel::Died(Object& o) {
   if (o.state == Object::State::kDead) return;
-  o.state = Object::State::kDead;
+  SetState(o, Object::State::kDead);
   o.channel.reset();
   if (!o.stopped) Fail(o, "died");
   if (o.console) o.console->Finish();

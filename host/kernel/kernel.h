@@ -140,9 +140,12 @@ class Kernel {
   void OnRegion(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnBox(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnConsole(Object& o, wire::Op op, const uint8_t* body, size_t size);
-  void OnTimer(Object& o, const uint8_t* body, size_t size);
+  void OnTimer(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnAnalyzer(Object& o, const uint8_t* body, size_t size);
   void Refuse(Object& o, const std::string& why);
+  void RefuseOrAnswer(Object& o, bool oneWay, int32_t status, const std::string& why);
+  wire::KernelView ViewOf(const Object& o) const;
+  void SetState(Object& o, Object::State state);
   bool OverLimit(Object& o, const std::string& what, uint64_t limit, uint64_t wanted);
   uint64_t QueuedFrom(OID oid) const;
   uint64_t BoxesOf(OID oid) const;
@@ -173,6 +176,7 @@ class Kernel {
   std::map<std::pair<uint64_t, uint64_t>, Timer> timers_;  // (time, order of setting)
   uint64_t timerCount_ = 0;
   uint64_t nowUs_ = 0;
+  uint32_t generation_ = 0;  // KernelView::generation: which objects take which selectors
   uint64_t wallStartNs_ = 0;
   bool clockRunning_ = false;
   bool roundFired_ = false;  // a round of timers has fired at nowUs_

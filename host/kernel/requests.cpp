@@ -26,13 +26,40 @@ bool Take(const uint8_t*& body, size_t& size, T* out) {
 bool IsOneWay(uint32_t op) {
   return op == static_cast<uint32_t>(Op::kReply) ||
          op == static_cast<uint32_t>(Op::kEndInvocation) ||
-         op == static_cast<uint32_t>(Op::kEndOfStartup);
+         op == static_cast<uint32_t>(Op::kEndOfStartup) ||
+         op == static_cast<uint32_t>(Op::kSendOneWay) ||
+         op == static_cast<uint32_t>(Op::kSetTimerOneWay);
 }
 
 }  // namespace
 
 void Kernel::Refuse(Object& o, const std::string& why) {
   Log(o.program.name + ": refused request: " + why);
+}
+
+// A request that fails: answered with its status, or, sent one way, refused with a log line. A
+// loader sends one way only what its KernelView shows will be taken, so only a loader that breaks
+// that rule meets the refusal; nothing goes back, as it expects no answer.
+void Kernel::RefuseOrAnswer(Object& o, bool oneWay, int32_t status, const std::string& why) {
+  if (oneWay) return Refuse(o, why + " (status " + std::to_string(status) + ", sent one way)");
+  AnswerStatus(o, status);
+}
+
+wire::KernelView Kernel::ViewOf(const Object& o) const {
+  auto room = [](uint64_t limit, uint64_t held) {
+    return static_cast<uint32_t>(held >= limit ? 0 : std::min<uint64_t>(limit - held, UINT32_MAX));
+  };
+  wire::KernelView view{};
+  view.nowUs = nowUs_;
+  view.generation = generation_;
+  view.messageRoom = room(boot_.limits.messages, QueuedFrom(o.oid));
+  view.timerRoom = room(boot_.limits.timers, TimersOf(o.oid));
+  return view;
+}
+
+void Kernel::SetState(Object& o, Object::State state) {
+  o.state = state;
+  ++generation_;
 }
 
 // True when `wanted` goes beyond the limit; the first time for this object and limit, one log line
@@ -60,8 +87,10 @@ uint64_t Kernel::TimersOf(OID oid) const {
       std::count_if(timers_.begin(), timers_.end(), [&](const auto& t) { return t.second.object == oid; }));
 }
 
-void Kernel::Answer(Object& o, const wire::ResultRecord& result, const void* bytes, size_t size,
+void Kernel::Answer(Object& o, const wire::ResultRecord& answer, const void* bytes, size_t size,
                     int fd) {
+  wire::ResultRecord result = answer;
+  result.view = ViewOf(o);
   uint8_t head[sizeof(wire::PacketHead) + sizeof result];
   wire::PacketHead h{static_cast<uint32_t>(Op::kResult), static_cast<uint32_t>(sizeof result + size)};
   std::memcpy(head, &h, sizeof h);
@@ -96,7 +125,8 @@ void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
   switch (op) {
     case Op::kCall:
     case Op::kSend:
-    case Op::kSendWithRBox: return OnMessage(o, op, body, size);
+    case Op::kSendWithRBox:
+    case Op::kSendOneWay: return OnMessage(o, op, body, size);
     case Op::kReply: return OnReply(o, body, size);
     case Op::kEndInvocation:
       // The end may carry the invocation's reply (one packet instead of two).
@@ -123,7 +153,8 @@ void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
     case Op::kSetReplyEvent: return OnBox(o, op, body, size);
     case Op::kConsoleWrite:
     case Op::kConsoleRead: return OnConsole(o, op, body, size);
-    case Op::kSetTimer: return OnTimer(o, body, size);
+    case Op::kSetTimer:
+    case Op::kSetTimerOneWay: return OnTimer(o, op, body, size);
     case Op::kNow: {
       wire::ResultRecord r{};
       r.value = nowUs_;
@@ -150,13 +181,17 @@ int32_t Kernel::CheckTarget(OServiceEntry target) const {
 }
 
 void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
+  const bool oneWay = op == Op::kSendOneWay;
   wire::MessageRecord record;
   if (!Take(body, size, &record) || record.messageSize != size || size > wire::kMaxMessage) {
     Refuse(o, "message record of the wrong size");
-    return AnswerStatus(o, wire::kBadRequest);
+    if (!oneWay) AnswerStatus(o, wire::kBadRequest);
+    return;
   }
   if (int32_t status = CheckTarget(record.target); status != wire::kOk) {
-    return AnswerStatus(o, status);
+    return RefuseOrAnswer(o, oneWay, status,
+                          "send to {" + std::to_string(record.target.oid) + ", " +
+                              std::to_string(record.target.selector) + "}");
   }
   Message m;
   m.target = record.target.oid;
@@ -176,7 +211,7 @@ void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
   const ObjectLimits& limits = boot_.limits;
   if (OverLimit(o, "queued messages", limits.messages, QueuedFrom(o.oid) + 1) ||
       (op == Op::kSendWithRBox && OverLimit(o, "reply boxes", limits.replyBoxes, BoxesOf(o.oid) + 1))) {
-    return AnswerStatus(o, wire::kOverLimit);
+    return RefuseOrAnswer(o, oneWay, wire::kOverLimit, "send beyond the limit");
   }
   wire::ResultRecord r{};
   if (op == Op::kSendWithRBox) {
@@ -186,7 +221,7 @@ void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
     r.box = m.box;
   }
   queue_.push_back(std::move(m));
-  Answer(o, r);
+  if (!oneWay) Answer(o, r);
 }
 
 void Kernel::OnReply(Object& o, const uint8_t* body, size_t size) {
@@ -239,6 +274,7 @@ void Kernel::OnRegisterEntries(Object& o, const uint8_t* body, size_t size) {
   }
   o.selectors = std::move(selectors);
   o.registered = true;
+  ++generation_;
   Log(o.program.name + ": entry table registered (" + std::to_string(record.count) + " entries)");
   AnswerStatus(o, wire::kOk);
 }
@@ -357,20 +393,23 @@ void Kernel::OnConsole(Object& o, Op op, const uint8_t* body, size_t size) {
   o.inputPosition += n;
 }
 
-void Kernel::OnTimer(Object& o, const uint8_t* body, size_t size) {
+void Kernel::OnTimer(Object& o, Op op, const uint8_t* body, size_t size) {
+  const bool oneWay = op == Op::kSetTimerOneWay;
   wire::TimerRecord record;
   if (!Take(body, size, &record) || size != 0) {
     Refuse(o, "timer record of the wrong size");
-    return AnswerStatus(o, wire::kBadRequest);
+    if (!oneWay) AnswerStatus(o, wire::kBadRequest);
+    return;
   }
   if (!o.selectors.count(record.selector) || record.selector <= kSelectorDestroy) {
-    return AnswerStatus(o, wire::kNoEntry);
+    return RefuseOrAnswer(o, oneWay, wire::kNoEntry,
+                          "timer on selector " + std::to_string(record.selector));
   }
   if (OverLimit(o, "timers", boot_.limits.timers, TimersOf(o.oid) + 1)) {
-    return AnswerStatus(o, wire::kOverLimit);
+    return RefuseOrAnswer(o, oneWay, wire::kOverLimit, "timer beyond the limit");
   }
   timers_[{record.timeUs, timerCount_++}] = Timer{o.oid, record.selector};
-  AnswerStatus(o, wire::kOk);
+  if (!oneWay) AnswerStatus(o, wire::kOk);
 }
 
 void Kernel::OnAnalyzer(Object& o, const uint8_t* body, size_t size) {

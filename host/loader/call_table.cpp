@@ -31,12 +31,6 @@ OStatus LdCall(OServiceEntry target, const void* msg, size_t size, void* reply, 
   return result.status;
 }
 
-OStatus LdSend(OServiceEntry target, const void* msg, size_t size) {
-  if (size > wire::kMaxMessage) return wire::kTooLarge;
-  auto record = MessageTo(target, size);
-  return Transact(Op::kSend, &record, sizeof record, msg, size).status;
-}
-
 OStatus LdSendWithRBox(OServiceEntry target, const void* msg, size_t size, RBoxID* box) {
   if (size > wire::kMaxMessage) return wire::kTooLarge;
   auto record = MessageTo(target, size);
@@ -209,17 +203,6 @@ OStatus LdSizeOfMemoryRegion(MemoryRegionID id, size_t* size) {
   return 0;
 }
 
-OStatus LdHostSetTimer(uint64_t timeUs, int32_t selector) {
-  wire::TimerRecord record{timeUs, selector, 0};
-  return Transact(Op::kSetTimer, &record, sizeof record).status;
-}
-
-OStatus LdHostNow(uint64_t* timeUs) {
-  auto result = Transact(Op::kNow, nullptr, 0);
-  if (result.status == 0) *timeUs = result.value;
-  return result.status;
-}
-
 void LdPodule(int32_t) {}
 
 template <typename Fn>
@@ -238,8 +221,8 @@ void InstallKernelCalls() {
   table[zelko::kSlotPoduleDtors] = E(&LdPodule);
   table[zelko::kSlotCall] = E(&LdCall);
   table[zelko::kSlotSenderOfInvocation] = E(&LdSenderOfInvocation);
-  table[zelko::kSlotHostSetTimer] = E(&LdHostSetTimer);
-  table[zelko::kSlotHostNow] = E(&LdHostNow);
+  table[zelko::kSlotHostSetTimer] = E(&SetTimer);
+  table[zelko::kSlotHostNow] = E(&Now);
   table[zelko::kSlotDeleteRegion] = E(&LdDeleteRegion);
   table[zelko::kSlotSizeOfMemoryRegion] = E(&LdSizeOfMemoryRegion);
   table[zelko::kSlotEndOfEntry] = E(&LdEndOfEntry);
@@ -247,7 +230,7 @@ void InstallKernelCalls() {
   table[zelko::kSlotNewRegion] = E(&LdNewRegion);
   table[zelko::kSlotReply] = E(&LdReply);
   table[zelko::kSlotExitInvocation] = E(&LdExitInvocation);
-  table[zelko::kSlotSend] = E(&LdSend);
+  table[zelko::kSlotSend] = E(&SendMessage);
   table[zelko::kSlotSendWithRBox] = E(&LdSendWithRBox);
   table[zelko::kSlotWhoAmI] = E(&LdWhoAmI);
   table[zelko::kSlotEndOfStartup] = E(&LdEndOfStartup);

@@ -113,6 +113,7 @@ wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize,
     std::_Exit(3);
   }
   std::memcpy(&result, p + sizeof head, sizeof result);
+  TakeView(result.view);
   size_t available = static_cast<size_t>(n) - sizeof head - sizeof result;
   if (result.size > available) result.size = static_cast<uint32_t>(available);
   if (data) *data = p + sizeof head + sizeof result;

@@ -51,6 +51,13 @@ struct State {
   // the kernel), or just before the next request when the entry goes on talking to the kernel.
   bool replyPending = false;
   std::vector<uint8_t> pendingReply;
+  // The kernel's view as of its last packet; unknown until the first one came.
+  bool viewKnown = false;
+  wire::KernelView view{};
+  // Targets that took a Send in generation `sendableGeneration` (and take one as long as it lasts).
+  uint32_t sendableGeneration = 0;
+  std::vector<OServiceEntry> sendable;
+  std::vector<int32_t> selectors;  // of the entry table the kernel registered, sorted
 };
 
 State& L();
@@ -63,6 +70,13 @@ void InstallKernelCalls();
 wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize,
                              const void* bytes = nullptr, size_t byteCount = 0,
                              const uint8_t** data = nullptr, int* fd = nullptr);
+// Keeps what the kernel's packet tells of the kernel's state.
+void TakeView(const wire::KernelView& view);
+// Send, HostSetTimer and HostNow: one way or answered here when the kernel's view shows the
+// answer, else a request to the kernel.
+OStatus SendMessage(OServiceEntry target, const void* msg, size_t size);
+OStatus SetTimer(uint64_t timeUs, int32_t selector);
+OStatus Now(uint64_t* timeUs);
 // Sends a deferred reply now, ahead of another request.
 void FlushReply();
 // Ends the invocation (with the deferred reply, if any).

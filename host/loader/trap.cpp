@@ -48,7 +48,11 @@ int32_t RegisterEntries(zelko::RegisterEntryTableBlock& b) {
   b.status = Transact(Op::kRegisterEntries, &record, sizeof record, selectors.data(),
                       selectors.size() * sizeof(int32_t))
                  .status;
-  if (b.status == 0) s.table = table;
+  if (b.status == 0) {
+    s.table = table;
+    std::sort(selectors.begin(), selectors.end());
+    s.selectors = std::move(selectors);
+  }
   return 0;
 }
 

@@ -16,7 +16,7 @@
 //  14 kill       kills the kernel (its parent process) with SIGKILL, for tests of what the other
 //                objects leave behind when the kernel dies
 // Arguments: --init-status N, then actions run in DoStart:
-//   call:PEER:SEL[:w,...]  send:PEER:SEL[:w,...]  rbox:PEER:SEL[:w,...]  timer:US
+//   call:PEER:SEL[:w,...]  send:PEER:SEL[:w,...]  rbox:PEER:SEL[:w,...]  timer:US[:SEL] (SEL 10)
 //   share:PEER  (makes a region, allows any object, sends its id to PEER's entry 11)
 //   private:PEER  (the same without allowing)     read-console     bad:KIND
 //   kill-kernel:US  (a platform timer on entry 14: the kernel dies at virtual time US)
@@ -163,9 +163,14 @@ class TestObject : public OObject {
     ConsolePrintf("not reached %zu\n", frame.size());
   }
 
+  // PEER is an object's name, or its OID in digits (which stays valid after its death).
   OServiceEntry Peer(const std::string& name, const std::string& selector) {
-    OServiceEntry e;
-    if (Find(name.c_str(), &e) != oSUCCESS) ConsolePrintf("find %s failed\n", name.c_str());
+    OServiceEntry e{-1, -1};
+    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name[0]))) {
+      e.oid = std::atoi(name.c_str());
+    } else if (Find(name.c_str(), &e) != oSUCCESS) {
+      ConsolePrintf("find %s failed\n", name.c_str());
+    }
     e.selector = std::atoi(selector.c_str());
     return e;
   }
@@ -190,8 +195,10 @@ class TestObject : public OObject {
       }
       ConsolePrintf("%s -> status %d reply %08x %08x %08x %08x\n", action.c_str(), s, reply[0],
                     reply[1], reply[2], reply[3]);
-    } else if ((kind == "timer" || kind == "kill-kernel") && p.size() == 2) {
-      OStatus s = HostSetTimer(std::stoull(p[1]), kind == "timer" ? 10 : 14);
+    } else if ((kind == "timer" && (p.size() == 2 || p.size() == 3)) ||
+               (kind == "kill-kernel" && p.size() == 2)) {
+      int32_t selector = kind == "kill-kernel" ? 14 : p.size() == 3 ? std::stoi(p[2]) : 10;
+      OStatus s = HostSetTimer(std::stoull(p[1]), selector);
       ConsolePrintf("%s -> status %d\n", action.c_str(), s);
     } else if ((kind == "share" || kind == "private") && p.size() == 2) {
       MemoryRegionID id = 0;
@@ -241,11 +248,42 @@ class TestObject : public OObject {
       uint32_t word = 0;
       ConsolePrintf("unregistered selector -> %d\n", Send({myOID_, 99}, &word, sizeof word));
       ConsolePrintf("unknown object -> %d\n", Send({77, 4}, &word, sizeof word));
+    } else if (kind == "too-large") {
+      std::vector<uint8_t> big(65537, 0);
+      ConsolePrintf("too large -> %d\n", Send({myOID_, 9}, big.data(), big.size()));
+    } else if (kind == "one-way") {
+      BadOneWay();
+    } else if (kind == "one-way-limit") {
+      // Two one-way sends to itself under a limit of one queued message: the second is refused.
+      uint32_t word = 0;
+      host::wire::MessageRecord record{{myOID_, 9}, 4, 0};
+      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
+      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
+      ConsolePrintf("one-way beyond the limit, then send -> %d\n",
+                    Send({myOID_, 9}, &word, sizeof word));
     } else if (kind == "self-call") {
       uint32_t word = 0;
       uint32_t reply = 0;
       ConsolePrintf("call to itself -> %d\n", Call({myOID_, 4}, &word, 4, &reply, 4));
     }
+  }
+
+  // One-way records that the loader sends only when they will be taken: each is refused with a
+  // log line and no answer, so the request after them still gets its own answer.
+  void BadOneWay() {
+    uint32_t word = 0;
+    auto send = [&](OServiceEntry target, uint32_t declared) {
+      host::wire::MessageRecord record{target, declared, 0};
+      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
+    };
+    send({myOID_, 99}, 4);
+    send({myOID_, 2}, 4);
+    send({77, 4}, 4);
+    send({myOID_, 9}, 64);
+    host::wire::TimerRecord timer{1000, 99, 0};
+    host::loader::SendOneWay(host::wire::Op::kSetTimerOneWay, &timer, sizeof timer);
+    host::loader::SendOneWay(host::wire::Op::kSetTimerOneWay, &timer, 8);
+    ConsolePrintf("one-way refused, then send -> %d\n", Send({myOID_, 9}, &word, sizeof word));
   }
 
   int32_t count_ = 0;

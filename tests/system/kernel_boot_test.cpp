@@ -97,4 +97,20 @@ TEST(KernelBoot, TwoRunsOfOneBootGiveTheSameOutput) {
   EXPECT_GT(first.output.size(), 1000u);
 }
 
+TEST(KernelBoot, BothTransportsGiveTheSameOutput) {
+  // Calls, sends (one way once taken), a reply box, timers and the clock, and a crash.
+  const char* boot =
+      "runlength 10\n"
+      "program A zelko_testobject\n"
+      "program B zelko_testobject send:A:9 call:A:9 send:A:9 rbox:A:4:1 timer:3000 timer:1000 "
+      "send:A:9 call:A:8 send:1:9\n"
+      "program D zelko_testobject send:B:9 send:B:9 call:B:4:3 timer:2000\n";
+  auto socket = qbxtest::BootSystem(boot, "--transport socket");
+  auto shm = qbxtest::BootSystem(boot, "--transport shm");
+  EXPECT_EQ(socket.output, shm.output);
+  EXPECT_EQ(socket.kernelLog, shm.kernelLog);
+  EXPECT_EQ(socket.Console("B"), shm.Console("B"));
+  EXPECT_GT(socket.output.size(), 1000u);
+}
+
 }  // namespace

@@ -13,7 +13,7 @@
 //   read FILE           prints the first line of FILE (a separate argument, so that a relative
 //                       path is taken from the boot file's folder)
 //   hang | stop | spin  never answers its Start (blocks; stops itself with SIGSTOP; asks the
-//                       kernel for the time for ever)
+//                       kernel for an object's entry for ever)
 //   hang-init           never answers its Init
 // Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing,
 // 7 the past-due timer. DoStop prints how many messages it tallied and its past-due firings.
@@ -178,7 +178,7 @@ class Hostile : public OObject {
     } else if (kind == "stop") {
       raise(SIGSTOP);
     } else if (kind == "spin") {
-      for (uint64_t now = 0;;) HostNow(&now);
+      for (OServiceEntry e;;) Find("S", &e);
     }
   }
 

@@ -3,6 +3,8 @@
 //   [control byte][16-bit length, little-endian][packet bytes]
 // handed to the object on top of the invocation stack, as the kernel reads them. When the stack is
 // empty the control byte chooses whose invocation starts (start-up, a life-cycle call, a message).
+// A packet of a one-way operation must never be answered: the loader that sent it reads its next
+// answer as that of its next request.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -62,7 +64,30 @@ struct KernelFuzzAccess {
 
   void Handle(const uint8_t* packet, size_t size) {
     Object* o = kernel.ByOid(kernel.Top().object);
+    const OID sender = o->oid;
     kernel.Handle(*o, packet, size);
+    if (IsOneWay(packet, size) && Answered(sender)) {
+      std::fprintf(stderr, "a one-way packet of operation %u was answered\n", packet[0]);
+      std::abort();
+    }
+  }
+
+  static bool IsOneWay(const uint8_t* packet, size_t size) {
+    wire::PacketHead head;
+    if (size < sizeof head) return false;
+    std::memcpy(&head, packet, sizeof head);
+    using wire::Op;
+    for (Op op : {Op::kReply, Op::kEndInvocation, Op::kEndOfStartup, Op::kSendOneWay,
+                  Op::kSetTimerOneWay}) {
+      if (head.op == static_cast<uint32_t>(op)) return true;
+    }
+    return false;
+  }
+
+  // True when the kernel sent the object a packet since the last drain.
+  bool Answered(OID oid) {
+    auto& peer = peers[static_cast<size_t>(oid) - 1];
+    return peer && peer->WaitForPacket(0);
   }
 
   // Reads what the kernel sent to every object, closing the region descriptors it passed.

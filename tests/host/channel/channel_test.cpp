@@ -123,6 +123,45 @@ TEST_P(ChannelTest, AProcessThatDiesWithoutClosingIsNoticed) {
   waitpid(child, nullptr, 0);
 }
 
+// Bursts between two processes, each side sleeping while the other fills or drains: large packets
+// fill a ring, so the sender also sleeps for room. A wake-up lost on either bell hangs the test.
+TEST_P(ChannelTest, BurstsBetweenProcessesWakeTheSleepingSideEveryTime) {
+  auto [made, fd] = host::MakeChannelPair(GetParam());
+  const size_t burstSizes[][2] = {{1, 16}, {3, 64}, {7, 60000}, {2, 1}, {5, 65536}, {4, 200}};
+  constexpr int kRounds = 60;
+  pid_t child = fork();
+  if (child == 0) {
+    auto end = host::AdoptChannel(fd);
+    std::vector<uint8_t> buffer(host::kMaxPacket);
+    for (int round = 0; round < kRounds; ++round) {
+      std::vector<long> sizes;
+      for (long n = 0; sizes.empty() || sizes.size() < buffer[0]; sizes.push_back(n)) {
+        n = end->Receive(buffer.data(), buffer.size(), nullptr);
+        if (n <= 0) _exit(1);
+      }
+      for (long size : sizes) end->Send(Pattern(static_cast<size_t>(size), round).data(), size, nullptr, 0);
+    }
+    _exit(0);
+  }
+  close(fd);
+  std::vector<uint8_t> buffer(host::kMaxPacket);
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    auto [count, size] = burstSizes[round % std::size(burstSizes)];
+    auto bytes = Pattern(size, round);
+    bytes[0] = static_cast<uint8_t>(count);  // the child learns the burst's length from the first
+    for (size_t i = 0; i < count; ++i) ASSERT_TRUE(made->Send(bytes.data(), size, nullptr, 0));
+    bytes[0] = Pattern(size, round)[0];
+    for (size_t i = 0; i < count; ++i) {
+      ASSERT_EQ(made->Receive(buffer.data(), buffer.size(), nullptr), static_cast<long>(size));
+      EXPECT_EQ(std::memcmp(buffer.data(), bytes.data(), size), 0);
+    }
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, ChannelTest,
                          ::testing::Values(Transport::kSocket, Transport::kSharedMemory),
                          [](const auto& info) {
