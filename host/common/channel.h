@@ -20,6 +20,12 @@ class Channel {
   // not -1. False when the peer has gone away.
   virtual bool Send(const void* head, size_t headSize, const void* body, size_t bodySize,
                     int fd = -1) = 0;
+  // Sends one packet without waking a peer that sleeps: the peer takes it, in order, with the next
+  // packet that does wake it (or when it next looks). For packets that need no answer and are
+  // followed by one that does: the sender runs on instead of handing the CPU over for each.
+  virtual bool Post(const void* head, size_t headSize, const void* body, size_t bodySize) {
+    return Send(head, headSize, body, bodySize);
+  }
   // Receives one packet. Returns its size, 0 when the peer has gone away, -1 when the packet does
   // not fit into capacity (it is dropped). A passed descriptor lands in *fd (else -1).
   virtual long Receive(void* buffer, size_t capacity, int* fd) = 0;

@@ -69,28 +69,11 @@ class ShmChannel final : public Channel {
 
   bool Send(const void* head, size_t headSize, const void* body, size_t bodySize,
             int fd) override {
-    size_t size = headSize + bodySize;
-    size_t total = sizeof(RingFrame) + Padded(size);
-    if (size > kMaxPacket) return false;
-    // The descriptor goes first, so it is there when the receiver reads the frame.
-    char marker = 0;
-    if (fd != -1 && !socket_->Send(&marker, 1, nullptr, 0, fd)) return false;
-    bool impossible = false;
-    auto room = [&] {
-      uint64_t tail = Position(out_->tail).load(std::memory_order_acquire);
-      impossible = tail > written_ || written_ - tail > kRingBytes;
-      return impossible || written_ - tail <= kRingBytes - total;
-    };
-    if (Wait(out_->spaceBell, out_->spaceWaiting, room, -1) != Woken::kReady) return false;
-    if (impossible) return Broken() != 0;
-    RingFrame frame{static_cast<uint32_t>(size), fd != -1 ? kFramePassesFd : 0};
-    Put(written_, &frame, sizeof frame);
-    Put(written_ + sizeof frame, head, headSize);
-    Put(written_ + sizeof frame + headSize, body, bodySize);
-    written_ += total;
-    Position(out_->head).store(written_, std::memory_order_release);
-    Ring(out_->dataBell, out_->dataWaiting);
-    return true;
+    return Write(head, headSize, body, bodySize, fd, true);
+  }
+
+  bool Post(const void* head, size_t headSize, const void* body, size_t bodySize) override {
+    return Write(head, headSize, body, bodySize, -1, false);
   }
 
   long Receive(void* buffer, size_t capacity, int* fd) override {
@@ -134,6 +117,35 @@ class ShmChannel final : public Channel {
 
  private:
   enum class Woken { kReady, kGone, kTimeUp };
+
+  // Writes one packet into the outgoing ring; rings the peer's doorbell when `wake` is set.
+  bool Write(const void* head, size_t headSize, const void* body, size_t bodySize, int fd,
+             bool wake) {
+    size_t size = headSize + bodySize;
+    size_t total = sizeof(RingFrame) + Padded(size);
+    if (size > kMaxPacket) return false;
+    // The descriptor goes first, so it is there when the receiver reads the frame.
+    char marker = 0;
+    if (fd != -1 && !socket_->Send(&marker, 1, nullptr, 0, fd)) return false;
+    bool impossible = false;
+    auto room = [&] {
+      uint64_t tail = Position(out_->tail).load(std::memory_order_acquire);
+      impossible = tail > written_ || written_ - tail > kRingBytes;
+      return impossible || written_ - tail <= kRingBytes - total;
+    };
+    // Posted packets may wait unannounced: a full ring rings the peer so that it drains.
+    if (!room()) Ring(out_->dataBell, out_->dataWaiting);
+    if (Wait(out_->spaceBell, out_->spaceWaiting, room, -1) != Woken::kReady) return false;
+    if (impossible) return Broken() != 0;
+    RingFrame frame{static_cast<uint32_t>(size), fd != -1 ? kFramePassesFd : 0};
+    Put(written_, &frame, sizeof frame);
+    Put(written_ + sizeof frame, head, headSize);
+    Put(written_ + sizeof frame + headSize, body, bodySize);
+    written_ += total;
+    Position(out_->head).store(written_, std::memory_order_release);
+    if (wake) Ring(out_->dataBell, out_->dataWaiting);
+    return true;
+  }
 
   // Wakes the other side if it sleeps on this bell. Pairs with Wait: the position was published
   // before the fence, and the sleeper announced itself before looking at the position. The ringer

@@ -303,12 +303,15 @@ void Kernel::ServePacket() {
     return;
   }
   Handle(*o, reinterpret_cast<const uint8_t*>(packet_.data()), static_cast<size_t>(n));
-  // More follows from the same invocation after a one-way packet that does not end it. When the
-  // robot shares one CPU, the kernel lets the object run on to its next packet rather than sleep
-  // at once and be woken by it.
+  // More follows from the same invocation after a one-way packet that does not end it. Unless it
+  // is in the channel already, the kernel lets the object run on to it when the robot shares one
+  // CPU, rather than sleep at once and be woken by it.
   wire::PacketHead head{};
   if (static_cast<size_t>(n) >= sizeof head) std::memcpy(&head, packet_.data(), sizeof head);
-  if (cpuClaim_.cpu() >= 0 && MoreFollows(head.op)) sched_yield();
+  if (cpuClaim_.cpu() >= 0 && MoreFollows(head.op) && o->channel &&
+      !o->channel->WaitForPacket(0)) {
+    sched_yield();
+  }
 }
 
 // Waits for the next packet of the object on top within what is left of the watchdog's time for

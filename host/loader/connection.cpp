@@ -57,13 +57,16 @@ void KernelGone() {
 
 namespace {
 void SendPacket(wire::Op op, const void* record, size_t recordSize, const void* bytes,
-                size_t byteCount) {
+                size_t byteCount, bool wake = true) {
   uint8_t head[sizeof(wire::PacketHead) + 256];
   wire::PacketHead h{static_cast<uint32_t>(op), static_cast<uint32_t>(recordSize + byteCount)};
   std::memcpy(head, &h, sizeof h);
   if (recordSize > 0) std::memcpy(head + sizeof h, record, recordSize);
   CountPacket();
-  if (!L().channel->Send(head, sizeof h + recordSize, bytes, byteCount)) KernelGone();
+  Channel& channel = *L().channel;
+  bool sent = wake ? channel.Send(head, sizeof h + recordSize, bytes, byteCount)
+                   : channel.Post(head, sizeof h + recordSize, bytes, byteCount);
+  if (!sent) KernelGone();
 }
 
 wire::ReplyRecord PendingRecord() {
@@ -91,6 +94,12 @@ void SendOneWay(wire::Op op, const void* record, size_t recordSize, const void* 
                 size_t byteCount) {
   FlushReply();
   SendPacket(op, record, recordSize, bytes, byteCount);
+}
+
+void PostOneWay(wire::Op op, const void* record, size_t recordSize, const void* bytes,
+                size_t byteCount) {
+  FlushReply();
+  SendPacket(op, record, recordSize, bytes, byteCount, false);
 }
 
 wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize,

@@ -84,6 +84,10 @@ void SendEndInvocation();
 // A request without answer.
 void SendOneWay(wire::Op op, const void* record = nullptr, size_t recordSize = 0,
                 const void* bytes = nullptr, size_t byteCount = 0);
+// A request without answer that needs no attention before the invocation's next packet: it goes
+// without waking the kernel, which takes it in order with that packet.
+void PostOneWay(wire::Op op, const void* record, size_t recordSize, const void* bytes = nullptr,
+                size_t byteCount = 0);
 // The kernel has gone: the run is over for this process.
 [[noreturn]] void KernelGone();
 // A function to run when the kernel has gone, just before the process ends (the simulated robot

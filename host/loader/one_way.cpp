@@ -45,7 +45,7 @@ OStatus SendMessage(OServiceEntry target, const void* msg, size_t size) {
   wire::MessageRecord record{target, static_cast<uint32_t>(size), 0};
   if (Sendable(target) && s.view.messageRoom > 0) {
     --s.view.messageRoom;
-    SendOneWay(wire::Op::kSendOneWay, &record, sizeof record, msg, size);
+    PostOneWay(wire::Op::kSendOneWay, &record, sizeof record, msg, size);
     return 0;
   }
   OStatus status = Transact(wire::Op::kSend, &record, sizeof record, msg, size).status;
@@ -60,7 +60,7 @@ OStatus SetTimer(uint64_t timeUs, int32_t selector) {
                     std::binary_search(s.selectors.begin(), s.selectors.end(), selector);
   if (s.viewKnown && registered && s.view.timerRoom > 0) {
     --s.view.timerRoom;
-    SendOneWay(wire::Op::kSetTimerOneWay, &record, sizeof record);
+    PostOneWay(wire::Op::kSetTimerOneWay, &record, sizeof record);
     return 0;
   }
   return Transact(wire::Op::kSetTimer, &record, sizeof record).status;

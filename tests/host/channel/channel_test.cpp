@@ -162,6 +162,39 @@ TEST_P(ChannelTest, BurstsBetweenProcessesWakeTheSleepingSideEveryTime) {
   EXPECT_EQ(status, 0);
 }
 
+// Posted packets wake nobody but keep their place: more of them than a ring holds (the poster
+// then rings for room) arrive in order ahead of the packet sent after them, and one that waits in
+// the channel is seen by a look that does not sleep.
+TEST_P(ChannelTest, PostedPacketsArriveInOrderAheadOfTheNextSentOne) {
+  auto [made, fd] = host::MakeChannelPair(GetParam());
+  constexpr int kPosted = 12;  // 12 x 64 KiB: three times a ring
+  pid_t child = fork();
+  if (child == 0) {
+    auto end = host::AdoptChannel(fd);
+    for (int i = 0; i < kPosted; ++i) {
+      if (!end->Post(Pattern(65536, i).data(), 65536, nullptr, 0)) _exit(1);
+    }
+    _exit(end->Send(Pattern(5, kPosted).data(), 5, nullptr, 0) ? 0 : 1);
+  }
+  close(fd);
+  std::vector<uint8_t> buffer(host::kMaxPacket);
+  for (int i = 0; i <= kPosted; ++i) {
+    SCOPED_TRACE(i);
+    size_t size = i < kPosted ? 65536 : 5;
+    ASSERT_TRUE(made->WaitForPacket(10000));
+    ASSERT_EQ(made->Receive(buffer.data(), buffer.size(), nullptr), static_cast<long>(size));
+    EXPECT_EQ(std::memcmp(buffer.data(), Pattern(size, i).data(), size), 0);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(status, 0);
+
+  ASSERT_TRUE(maker->Post("posted", 6, nullptr, 0));
+  EXPECT_TRUE(adopted->WaitForPacket(0));
+  EXPECT_EQ(adopted->Receive(buffer.data(), buffer.size(), nullptr), 6);
+  EXPECT_FALSE(adopted->WaitForPacket(0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Transports, ChannelTest,
                          ::testing::Values(Transport::kSocket, Transport::kSharedMemory),
                          [](const auto& info) {
