@@ -9,6 +9,10 @@
 #   that cross between objects, and the engine parts every motion engine builds on. Anything else
 #   an object needs of another belongs below objects/, in services/ or runtime/.
 #
+# The build refuses the same includes of the tree (each target sees only its own headers and those of
+# the targets it links: cmake/qbx_headers.cmake); the operating-system headers come from the system
+# and are checked here alone.
+#
 #   bash scripts/check_layering.sh [ROOT]
 set -euo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
