@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-using OID = int32_t;       // object identifier issued by the operating system; -1 means none
-using OStatus = int32_t;   // status of a library operation; 0 is success
+using OID = int32_t;             // object identifier issued by the operating system; -1 means none
+using OStatus = int32_t;         // status of a library operation; 0 is success
 using MemoryRegionID = int32_t;  // global id of a shared memory region; never 0 for a live region
 
 inline constexpr OID oNONE_OID = -1;

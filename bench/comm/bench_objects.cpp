@@ -64,7 +64,8 @@ class BenchObject : public OObject {
     }
     subject_.ReadyHandler(*static_cast<OReadyMessage*>(message));
     Clock::time_point now = Clock::now();
-    if (started_) gaps_.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count());
+    if (started_)
+      gaps_.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count());
     if (!started_) first_ = now;
     started_ = true;
     last_ = now;

@@ -104,11 +104,13 @@ Figures ThroughKernel(int rounds, const char* design) {
   if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
   std::string dir = pattern;
   std::ofstream(dir + "/bench.cfg") << "Bench.Data.Blob.S Bench.Data.Blob.O\n";
-  std::ofstream(dir + "/bench.boot") << design << "connections bench.cfg\ntime fast\noutput out\n"
+  std::ofstream(dir + "/bench.boot") << design
+                                     << "connections bench.cfg\ntime fast\noutput out\n"
                                         "program OServiceManager OServiceManager\n"
                                         "program Src comm_bench_object source "
                                      << rounds << "\nprogram Dst comm_bench_object sink\n";
-  std::string command = BinDirectory() + "/zelko " + dir + "/bench.boot > " + dir + "/stdout.txt 2>&1";
+  std::string command =
+      BinDirectory() + "/zelko " + dir + "/bench.boot > " + dir + "/stdout.txt 2>&1";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("the kernel run failed: " + dir);
   std::ifstream console(dir + "/out/Src.console");
   std::string word;

@@ -153,9 +153,9 @@ bool ThroughKernel(int rounds, const char* design, RoundTrips* call, RoundTrips*
   char dir[] = "/tmp/qbx-bench-XXXXXX";
   if (mkdtemp(dir) == nullptr) return false;
   std::string base = dir;
-  std::ofstream(base + "/bench.boot") << design << "program Server zelko_benchobject server\n"
-                                      << "program Client zelko_benchobject client Server " << rounds
-                                      << "\n";
+  std::ofstream(base + "/bench.boot")
+      << design << "program Server zelko_benchobject server\n"
+      << "program Client zelko_benchobject client Server " << rounds << "\n";
   std::string command = OwnDirectory() + "/zelko " + base + "/bench.boot --output " + base +
                         "/out > " + base + "/stdout.txt 2>&1";
   if (std::system(command.c_str()) != 0) return false;

@@ -7,7 +7,9 @@
 RoundTrips Summarise(std::vector<uint64_t> ns) {
   if (ns.empty()) return {};
   std::sort(ns.begin(), ns.end());
-  auto at = [&](double q) { return static_cast<double>(ns[static_cast<size_t>(q * (ns.size() - 1))]) / 1000.0; };
+  auto at = [&](double q) {
+    return static_cast<double>(ns[static_cast<size_t>(q * (ns.size() - 1))]) / 1000.0;
+  };
   return {at(0.5), at(0.99)};
 }
 

@@ -29,12 +29,13 @@ std::string Boot(const std::string& dir, const std::string& scenario) {
   const std::string source = qbxtest::SourceDirectory();
   std::ofstream(dir + "/whole.engine") << kWholeScript;
   std::ofstream(dir + "/client.scn") << scenario;
-  std::string text = "connections " + source + "/config/connect/kinex.conf\n" +
-                     "root " + source + "/flashcard\n"
+  std::string text = "connections " + source + "/config/connect/kinex.conf\n" + "root " + source +
+                     "/flashcard\n"
                      "program OServiceManager OServiceManager\n"
                      "program FileSystemManager FileSystemManager\n"
                      "program Kinex kinex\n"
-                     "program WholeEngine standin_engine WholeEngine " + dir + "/whole.engine\n";
+                     "program WholeEngine standin_engine WholeEngine " +
+                     dir + "/whole.engine\n";
   for (const char* part : {"Head", "Legs", "Tail"}) {
     std::string lower(part);
     lower[0] = static_cast<char>(lower[0] - 'A' + 'a');
@@ -65,13 +66,15 @@ int main(int argc, char** argv) {
   setenv("QBX_BIN", (exe.parent_path() / "bin").c_str(), 0);
   setenv("QBX_SOURCE", exe.parent_path().parent_path().c_str(), 0);
   const std::string dir =
-      (std::filesystem::temp_directory_path() / ("kinex_bench_" + std::to_string(getpid()))).string();
+      (std::filesystem::temp_directory_path() / ("kinex_bench_" + std::to_string(getpid())))
+          .string();
   std::filesystem::create_directories(dir);
 
   std::string scenario;
   for (int i = 0; i < moves; ++i) {
-    scenario += "at " + std::to_string(100 + i) + "ms move type=after mask=0x111 name=" +
-                (i % 2 == 0 ? "oStanding" : "oSitting") + " id=" + std::to_string(i) + "\n";
+    scenario += "at " + std::to_string(100 + i) +
+                "ms move type=after mask=0x111 name=" + (i % 2 == 0 ? "oStanding" : "oSitting") +
+                " id=" + std::to_string(i) + "\n";
   }
   size_t finished = 0;
   size_t none = 0;

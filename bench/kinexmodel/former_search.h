@@ -18,9 +18,9 @@ class FormerSearch {
     if (!pairs_.insert({arc.From().ID(), arc.To().ID()}).second) return;  // parallel: first only
     const uint32_t toSlot = SlotOf(arc.To());
     std::vector<Step>& steps = steps_[SlotOf(arc.From())];
-    auto at = std::upper_bound(
-        steps.begin(), steps.end(), arc.To(),
-        [](const NodeID& to, const Step& step) { return to < step.arc.To(); });
+    auto at =
+        std::upper_bound(steps.begin(), steps.end(), arc.To(),
+                         [](const NodeID& to, const Step& step) { return to < step.arc.To(); });
     steps.insert(at, Step{arc, toSlot});
   }
 

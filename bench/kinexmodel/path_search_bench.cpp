@@ -43,9 +43,9 @@ Generated& Build(int postureCount) {
     uint32_t from = m < n - 2 ? m : random() % n;
     uint32_t to = m < n - 2 ? m + 1 : random() % (n - 1);
     g.motions.push_back("oMotion" + std::to_string(m));
-    g.network.RegisterMotion(ArcData(g.motions.back().c_str(), g.postures[from].c_str(),
-                                     g.postures[to].c_str(), {1, 1}),
-                             quiet);
+    g.network.RegisterMotion(
+        ArcData(g.motions.back().c_str(), g.postures[from].c_str(), g.postures[to].c_str(), {1, 1}),
+        quiet);
     uint32_t id = 0, fromID = 0, toID = 0;
     g.network.GetMotionID(g.motions.back().c_str(), id);
     g.network.GetPostureID(g.postures[from].c_str(), fromID);
@@ -77,7 +77,12 @@ void BM_SearchPath(benchmark::State& state) {
   state.counters["arcs/path"] = benchmark::Counter(double(arcs) / double(state.iterations()));
   state.SetComplexityN(10 * state.range(0));
 }
-BENCHMARK(BM_SearchPath)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_SearchPath)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
 
 // The worst case: a posture that no motion reaches, so the search looks at every reachable arc.
 void BM_SearchPathUnreachable(benchmark::State& state) {
@@ -90,7 +95,12 @@ void BM_SearchPathUnreachable(benchmark::State& state) {
   }
   state.SetComplexityN(10 * state.range(0));
 }
-BENCHMARK(BM_SearchPathUnreachable)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_SearchPathUnreachable)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
 
 // Both searches, before and now, on the same network: the worst case, then every posture in turn.
 // The paths they find are compared once, before the timing.
@@ -134,7 +144,8 @@ void BM_PlanAndFirstStep(benchmark::State& state) {
   uint8_t block[32] = {};
   for (auto _ : state) {
     const std::string& motion = g.motions[next];
-    network.AddMotionCommand(motion.c_str(), MotionCommand::kNormal, SequenceID(next), 1, 0, nullptr);
+    network.AddMotionCommand(motion.c_str(), MotionCommand::kNormal, SequenceID(next), 1, 0,
+                             nullptr);
     int32_t kind = 0;
     ArcData data;
     NodeData posture;
@@ -145,6 +156,11 @@ void BM_PlanAndFirstStep(benchmark::State& state) {
   }
   state.SetComplexityN(10 * state.range(0));
 }
-BENCHMARK(BM_PlanAndFirstStep)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_PlanAndFirstStep)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
 
 }  // namespace

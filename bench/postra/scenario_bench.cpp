@@ -1,7 +1,7 @@
 // The main job as a benchmark: the whole booted robot (kernel, system objects, simulated robot,
 // Kinex, the four motion engines, Rangix, Gravix and the client) playing config/boot/default.boot,
-// 23 s of virtual time. Prints the best and median wall time of five runs, boot to shutdown, as simulated
-// seconds per wall second.
+// 23 s of virtual time. Prints the best and median wall time of five runs, boot to shutdown, as
+// simulated seconds per wall second.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,7 +19,8 @@ double RunOnce(const std::string& directory) {
                               ".txt 2>&1";
   const auto start = std::chrono::steady_clock::now();
   const int status = std::system(command.c_str());
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (status != 0) {
     std::fprintf(stderr, "the run failed (%d); see %s.txt\n", status, directory.c_str());
     std::exit(1);

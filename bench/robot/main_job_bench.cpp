@@ -39,9 +39,9 @@ struct Run {
 };
 
 Run RunJob(const std::string& directory, const Design& d, const char* extra) {
-  std::string command = std::string(QBX_BIN_DIR) + "/zelko " QBX_SOURCE_DIR
-                        "/config/boot/default.boot --output " + directory + "/out " + d.arguments +
-                        " " + extra + " > " + directory + "/stdout.txt 2>&1";
+  std::string command =
+      std::string(QBX_BIN_DIR) + "/zelko " QBX_SOURCE_DIR "/config/boot/default.boot --output " +
+      directory + "/out " + d.arguments + " " + extra + " > " + directory + "/stdout.txt 2>&1";
   double cpu0 = CpuSeconds();
   auto start = std::chrono::steady_clock::now();
   int status = std::system(command.c_str());

@@ -21,14 +21,14 @@ double Seconds(std::chrono::steady_clock::duration d) {
 }
 
 double RunSystem(const std::string& directory) {
-  std::ofstream(directory + "/bench.boot")
-      << "model QBX-110\n"
-         "runlength 1000\n"
-         "connections " QBX_SOURCE_DIR "/config/robot/joint_client.connect\n"
-         "program OServiceManager OServiceManager\n"
-         "program OVirtualRobot OVirtualRobot\n"
-         "program ODesignedRobot ODesignedRobot\n"
-         "program JointClient joint_client 125\n";
+  std::ofstream(directory + "/bench.boot") << "model QBX-110\n"
+                                              "runlength 1000\n"
+                                              "connections " QBX_SOURCE_DIR
+                                              "/config/robot/joint_client.connect\n"
+                                              "program OServiceManager OServiceManager\n"
+                                              "program OVirtualRobot OVirtualRobot\n"
+                                              "program ODesignedRobot ODesignedRobot\n"
+                                              "program JointClient joint_client 125\n";
   std::string command = std::string(QBX_BIN_DIR) + "/zelko " + directory + "/bench.boot --output " +
                         directory + "/out > " + directory + "/stdout.txt 2>&1";
   auto start = std::chrono::steady_clock::now();
@@ -53,11 +53,18 @@ double RunModel() {
   h->numItems = h->numItemsInUse = 2;
   for (int i = 0; i < 2; ++i) {
     VectorItemInfo* info = vec::ItemInfo(command.data(), i);
-    *info = {vec::kCommandDataTypeJoint, i == 0 ? 0x1000 : 0x1010, 0, 1, 8,
-             vec::CommandDataOffset(2, static_cast<uint32_t>(i)), 128, 0};
+    *info = {vec::kCommandDataTypeJoint,
+             i == 0 ? 0x1000 : 0x1010,
+             0,
+             1,
+             8,
+             vec::CommandDataOffset(2, static_cast<uint32_t>(i)),
+             128,
+             0};
   }
   for (int i = 0; i < 31; ++i) {
-    *vec::ItemInfo(sensor.data(), i) = {0, -1, -1, 0, 16, vec::SensorDataOffset(31, static_cast<uint32_t>(i)), 256, 0};
+    *vec::ItemInfo(sensor.data(), i) = {
+        0, -1, -1, 0, 16, vec::SensorDataOffset(31, static_cast<uint32_t>(i)), 256, 0};
   }
   auto start = std::chrono::steady_clock::now();
   host::robot::SimulatedRobot sim(model, nullptr);
@@ -84,8 +91,9 @@ int main() {
     model = again < model ? again : model;
   }
   std::printf("simulated robot, 1 s of playback and sensor frames with one streaming object\n");
-  std::printf("  whole system (boot to shutdown): best wall %.3f s of 5 -> %.1f simulated s per wall s\n",
-              best, 1.0 / best);
+  std::printf(
+      "  whole system (boot to shutdown): best wall %.3f s of 5 -> %.1f simulated s per wall s\n",
+      best, 1.0 / best);
   std::printf("  robot model alone (baseline):    wall %.6f s -> %.0f simulated s per wall s\n",
               model, 1.0 / model);
   std::system(("rm -rf " + directory).c_str());

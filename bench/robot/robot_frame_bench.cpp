@@ -58,7 +58,8 @@ void FormerTraceTick(std::ostream& out, int64_t tick, const std::vector<JointVal
   }
 }
 
-void TraceTick(host::robot::TraceWriter& trace, int64_t tick, const std::vector<JointValues>& joints) {
+void TraceTick(host::robot::TraceWriter& trace, int64_t tick,
+               const std::vector<JointValues>& joints) {
   for (const JointValues& j : joints) {
     trace.Begin(tick, "play").Add(j.locator).Add(j.command).Add(j.measured).Add(j.drive);
     trace.Add(j.gains[0]).Add(j.gains[1]).Add(j.gains[2]).End();

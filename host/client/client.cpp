@@ -34,7 +34,8 @@ std::string Hex(int32_t value) {
 class Client : public host::client::KinexPeer {
  public:
   Client()
-      : KinexPeer({"kinex_client", "Client.Move.KinexMessage.S",
+      : KinexPeer({"kinex_client",
+                   "Client.Move.KinexMessage.S",
                    {"Client.ReportPosture.KinexMessage.O", "Client.FinishCommand.KinexMessage.O"},
                    kMovesPerNotify}) {}
 

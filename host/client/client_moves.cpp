@@ -9,24 +9,28 @@ namespace host::client {
 namespace {
 
 int32_t MoveType(const std::string& name) {
+  // clang-format off
   static const std::map<std::string, int32_t> kTypes = {
       {"interrupt", MoveInterrupt}, {"after", MoveAfter},
       {"startpos-interrupt", MoveStartPosInterrupt}, {"startpos", MoveStartPos},
       {"stop", MoveStop}, {"estop", MoveEStop},
   };
+  // clang-format on
   auto it = kTypes.find(name);
   return it != kTypes.end() ? it->second : scenario::Word(name);
 }
 
 }  // namespace
 
-bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves, std::string* error) {
+bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves,
+                std::string* error) {
   try {
     KinexMessage m;
     m.type = MoveType(event.Arg("type"));
     m.bodyMask = scenario::Word(event.Arg("mask"));
     const std::string& name = event.Arg("name");
-    if (name.size() > kKinexNameLength) throw std::invalid_argument("name longer than 32 characters");
+    if (name.size() > kKinexNameLength)
+      throw std::invalid_argument("name longer than 32 characters");
     std::strncpy(m.name, name.c_str(), kKinexNameLength);
     m.commandID = event.Has("id") ? scenario::Word(event.Arg("id")) : -1;
     if (event.Has("block")) {

@@ -100,7 +100,7 @@ void KinexPeer::Receive(int which, void* message) {
   for (int i = 0; i < event.NumOfData(); ++i) {
     const RCRegion* region = event.RCData(i);
     if (region == nullptr || event.Data(i) == nullptr || region->Size() < sizeof(KinexMessage)) {
-      ConsoleOut() << Label(which) << "short item" << "\n";
+      ConsoleOut() << Label(which) << "short item\n";
       continue;
     }
     KinexMessage m;

@@ -30,10 +30,10 @@ constexpr int32_t kNotify[2] = {8, 9};
 constexpr int32_t kTimer = 10;
 
 struct Services {
-  const char* program;       // for usage and error lines
-  const char* subject;       // the subject's service name
-  const char* observer[2];   // the observers' service names
-  size_t perNotify;          // messages per notification
+  const char* program;      // for usage and error lines
+  const char* subject;      // the subject's service name
+  const char* observer[2];  // the observers' service names
+  size_t perNotify;         // messages per notification
 };
 
 class KinexPeer : public OObject {
@@ -85,11 +85,14 @@ class KinexPeer : public OObject {
 }  // namespace host::client
 
 // The entry table rows of a peer instance, after the four life-cycle rows.
-#define KINEX_PEER_ENTRIES(instance)                                                                 \
-  {host::client::kSubjectControl, &MethodEntry<instance, &host::client::KinexPeer::SubjectControl>}, \
-  {host::client::kSubjectReady, &MethodEntry<instance, &host::client::KinexPeer::SubjectReady>},     \
-  {host::client::kConnect[0], &MethodEntry<instance, &host::client::KinexPeer::Connect0>},           \
-  {host::client::kConnect[1], &MethodEntry<instance, &host::client::KinexPeer::Connect1>},           \
-  {host::client::kNotify[0], &MethodEntry<instance, &host::client::KinexPeer::Notify0>},             \
-  {host::client::kNotify[1], &MethodEntry<instance, &host::client::KinexPeer::Notify1>},             \
-  {host::client::kTimer, &MethodEntry<instance, &host::client::KinexPeer::Timer>}
+#define KINEX_PEER_ENTRIES(instance)                                                           \
+  {host::client::kSubjectControl,                                                              \
+   &MethodEntry<instance, &host::client::KinexPeer::SubjectControl>},                          \
+      {host::client::kSubjectReady,                                                            \
+       &MethodEntry<instance, &host::client::KinexPeer::SubjectReady>},                        \
+      {host::client::kConnect[0], &MethodEntry<instance, &host::client::KinexPeer::Connect0>}, \
+      {host::client::kConnect[1], &MethodEntry<instance, &host::client::KinexPeer::Connect1>}, \
+      {host::client::kNotify[0], &MethodEntry<instance, &host::client::KinexPeer::Notify0>},   \
+      {host::client::kNotify[1], &MethodEntry<instance, &host::client::KinexPeer::Notify1>}, { \
+    host::client::kTimer, &MethodEntry<instance, &host::client::KinexPeer::Timer>              \
+  }

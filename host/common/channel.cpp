@@ -58,8 +58,8 @@ std::unique_ptr<Channel> AdoptChannel(int fd) {
   Hello hello{};
   int rings = -1;
   long n = socket->Receive(&hello, sizeof hello, &rings);
-  bool known = n == static_cast<long>(sizeof hello) &&
-               std::memcmp(hello.magic, kMagic, sizeof kMagic) == 0;
+  bool known =
+      n == static_cast<long>(sizeof hello) && std::memcmp(hello.magic, kMagic, sizeof kMagic) == 0;
   if (known && hello.transport == static_cast<uint32_t>(Transport::kSocket) && rings == -1) {
     return socket;
   }

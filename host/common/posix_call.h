@@ -29,6 +29,8 @@ auto PosixCall(F f, const char* call, const char* file, int line, bool quiet) {
 }  // namespace host
 
 // Logs a failure on stderr.
-#define QBX_POSIX_CALL(expr) ::host::PosixCall([&] { return (expr); }, #expr, __FILE__, __LINE__, false)
+#define QBX_POSIX_CALL(expr) \
+  ::host::PosixCall([&] { return (expr); }, #expr, __FILE__, __LINE__, false)
 // For calls whose failure is an expected outcome (a peer that has gone away); not logged.
-#define QBX_POSIX_TRY(expr) ::host::PosixCall([&] { return (expr); }, #expr, __FILE__, __LINE__, true)
+#define QBX_POSIX_TRY(expr) \
+  ::host::PosixCall([&] { return (expr); }, #expr, __FILE__, __LINE__, true)

@@ -67,8 +67,7 @@ class ShmChannel final : public Channel {
     QBX_POSIX_CALL(munmap(base_, kRingsSize));
   }
 
-  bool Send(const void* head, size_t headSize, const void* body, size_t bodySize,
-            int fd) override {
+  bool Send(const void* head, size_t headSize, const void* body, size_t bodySize, int fd) override {
     return Write(head, headSize, body, bodySize, fd, true);
   }
 
@@ -100,8 +99,10 @@ class ShmChannel final : public Channel {
         if (passed != -1) QBX_POSIX_CALL(close(passed));
         return Broken();
       }
-      if (fd && result >= 0) *fd = passed;
-      else if (passed != -1) QBX_POSIX_CALL(close(passed));
+      if (fd && result >= 0)
+        *fd = passed;
+      else if (passed != -1)
+        QBX_POSIX_CALL(close(passed));
     }
     read_ += total;
     Position(in_->tail).store(read_, std::memory_order_release);
@@ -217,8 +218,8 @@ class ShmChannel final : public Channel {
   uint8_t* outBytes_;
   const uint8_t* inBytes_;
   long checkNs_;
-  uint64_t written_;  // our own copy of out_->head: the peer cannot move it
-  uint64_t read_;     // our own copy of in_->tail
+  uint64_t written_;   // our own copy of out_->head: the peer cannot move it
+  uint64_t read_;      // our own copy of in_->tail
   bool gone_ = false;  // the peer's socket hung up
   pid_t owner_;
 };
@@ -238,7 +239,8 @@ int MakeRingsMemory() {
 std::unique_ptr<Channel> MapShmChannel(std::unique_ptr<SocketChannel> socket, int ringsFd,
                                        bool maker) {
   struct stat info;
-  if (QBX_POSIX_CALL(fstat(ringsFd, &info)) != 0 || static_cast<size_t>(info.st_size) < kRingsSize) {
+  if (QBX_POSIX_CALL(fstat(ringsFd, &info)) != 0 ||
+      static_cast<size_t>(info.st_size) < kRingsSize) {
     QBX_POSIX_CALL(close(ringsFd));
     return nullptr;
   }

@@ -43,7 +43,7 @@ static_assert(offsetof(RingFrame, size) == 0 && offsetof(RingFrame, flags) == 4)
 inline constexpr uint32_t kFramePassesFd = 1;
 
 inline constexpr size_t kRingBytes = 256 * 1024;  // room for several of the largest packets
-inline constexpr size_t kRingsOffset = 4096;      // the rings' bytes start a page after the controls
+inline constexpr size_t kRingsOffset = 4096;  // the rings' bytes start a page after the controls
 inline constexpr size_t kRingsSize = kRingsOffset + 2 * kRingBytes;
 static_assert(kRingBytes >= 2 * (kMaxPacket + sizeof(RingFrame) + 8));
 

@@ -52,8 +52,10 @@ long SocketChannel::Take(void* buffer, size_t capacity, int* fd, int flags) {
     if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
       int passed;
       std::memcpy(&passed, CMSG_DATA(c), sizeof passed);
-      if (fd) *fd = passed;
-      else QBX_POSIX_TRY(close(passed));
+      if (fd)
+        *fd = passed;
+      else
+        QBX_POSIX_TRY(close(passed));
     }
   }
   if (msg.msg_flags & MSG_TRUNC) return -1;

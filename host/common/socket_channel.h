@@ -10,9 +10,10 @@ class SocketChannel final : public Channel {
  public:
   explicit SocketChannel(int fd) : fd_(fd) {}
   ~SocketChannel() override;
-  bool Send(const void* head, size_t headSize, const void* body, size_t bodySize,
-            int fd) override;
-  long Receive(void* buffer, size_t capacity, int* fd) override { return Take(buffer, capacity, fd, 0); }
+  bool Send(const void* head, size_t headSize, const void* body, size_t bodySize, int fd) override;
+  long Receive(void* buffer, size_t capacity, int* fd) override {
+    return Take(buffer, capacity, fd, 0);
+  }
   bool WaitForPacket(int timeoutMs) override;
   // Receive without waiting: 0 when no packet is there.
   long ReceiveNow(void* buffer, size_t capacity, int* fd);

@@ -144,8 +144,9 @@ static_assert(offsetof(AnalyzerRecord, call) == 0 && offsetof(AnalyzerRecord, ar
 // clock moves only when no invocation runs, and objects start, register and die only while the
 // kernel serves another object or between invocations.
 struct KernelView {
-  uint64_t nowUs;        // the virtual time
-  uint32_t generation;   // changes whenever an object starts, registers its entries, is ready or dies
+  uint64_t nowUs;  // the virtual time
+  uint32_t
+      generation;  // changes whenever an object starts, registers its entries, is ready or dies
   uint32_t messageRoom;  // messages the process may still queue before its limit
   uint32_t timerRoom;    // platform timers it may still set before its limit
   uint32_t pad;
@@ -190,21 +191,21 @@ inline constexpr uint32_t kMaxMessage = 65536;
 // Kernel statuses (non-zero; the robot side passes them on unchanged).
 enum Status : int32_t {
   kOk = 0,
-  kNoObject = 3,        // target unknown or dead
-  kNoEntry = 5,         // target never registered that selector
-  kBusy = 6,            // the callee is itself waiting in the invocation stack
-  kNoReply = 7,         // the invocation ended without answering
-  kDied = 8,            // the callee died
-  kBadRequest = 9,      // a malformed request
-  kNoRegion = 10,       // unknown or deleted region id
-  kNoPermission = 11,   // attach without permission, or not the owner
-  kNoBox = 12,          // unknown reply box, or not the caller's
-  kTooLarge = 13,       // message or region too large
-  kNotSupported = 14,   // a call this kernel does not offer
+  kNoObject = 3,          // target unknown or dead
+  kNoEntry = 5,           // target never registered that selector
+  kBusy = 6,              // the callee is itself waiting in the invocation stack
+  kNoReply = 7,           // the invocation ended without answering
+  kDied = 8,              // the callee died
+  kBadRequest = 9,        // a malformed request
+  kNoRegion = 10,         // unknown or deleted region id
+  kNoPermission = 11,     // attach without permission, or not the owner
+  kNoBox = 12,            // unknown reply box, or not the caller's
+  kTooLarge = 13,         // message or region too large
+  kNotSupported = 14,     // a call this kernel does not offer
   kNothingToAnswer = 15,  // Reply in an invocation nobody waits for, or already answered
-  kReserved = 16,       // selectors 0-3 are the kernel's life-cycle calls
-  kNotRegistered = 17,  // entry table refused
-  kOverLimit = 18,      // the object holds its limit (boot description `limit`) already
+  kReserved = 16,         // selectors 0-3 are the kernel's life-cycle calls
+  kNotRegistered = 17,    // entry table refused
+  kOverLimit = 18,        // the object holds its limit (boot description `limit`) already
 };
 
 }  // namespace host::wire

@@ -33,7 +33,8 @@ bool ValidName(const std::string& name) {
 std::string Quote(const std::string& word) { return host::Quote(word, "'"); }
 
 bool Number(const std::string& text, uint64_t max, uint64_t* out) {
-  if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 12 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
   uint64_t value = std::stoull(text);
@@ -147,9 +148,8 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
       }
       ProgramLine program;
       program.name = args[0];
-      program.executable = args[1].find('/') == std::string::npos
-                               ? programDirectory + "/" + args[1]
-                               : Resolve(baseDirectory, args[1]);
+      program.executable = args[1].find('/') == std::string::npos ? programDirectory + "/" + args[1]
+                                                                  : Resolve(baseDirectory, args[1]);
       for (auto a = args.begin() + 2; a != args.end(); ++a) {
         program.arguments.push_back(IsRelativePathArgument(*a) ? Resolve(baseDirectory, *a) : *a);
       }

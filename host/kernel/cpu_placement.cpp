@@ -21,7 +21,8 @@ int TryClaim(const std::string& name) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   // Abstract namespace: a leading NUL, no file, released when the last descriptor closes.
-  std::memcpy(address.sun_path + 1, name.data(), std::min(name.size(), sizeof address.sun_path - 2));
+  std::memcpy(address.sun_path + 1, name.data(),
+              std::min(name.size(), sizeof address.sun_path - 2));
   auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   if (QBX_POSIX_TRY(bind(s, reinterpret_cast<sockaddr*>(&address), length)) == 0) return s;
   QBX_POSIX_CALL(close(s));
@@ -38,7 +39,8 @@ bool ParseCpuChoice(const std::string& text, CpuChoice* choice) {
     *choice = {text == "one" ? CpuChoice::Kind::kOne : CpuChoice::Kind::kAll, -1};
     return true;
   }
-  if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) {
+  if (text.empty() || text.size() > 4 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
   *choice = {CpuChoice::Kind::kFixed, std::stoi(text)};

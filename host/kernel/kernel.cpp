@@ -308,8 +308,7 @@ void Kernel::ServePacket() {
   // CPU, rather than sleep at once and be woken by it.
   wire::PacketHead head{};
   if (static_cast<size_t>(n) >= sizeof head) std::memcpy(&head, packet_.data(), sizeof head);
-  if (cpuClaim_.cpu() >= 0 && MoreFollows(head.op) && o->channel &&
-      !o->channel->WaitForPacket(0)) {
+  if (cpuClaim_.cpu() >= 0 && MoreFollows(head.op) && o->channel && !o->channel->WaitForPacket(0)) {
     sched_yield();
   }
 }
@@ -348,7 +347,7 @@ void Kernel::Dispatch(Frame frame) {
   const Message& sent = Top().message;
   uint8_t head[sizeof(wire::PacketHead) + sizeof invoke];
   wire::PacketHead h{static_cast<uint32_t>(wire::Op::kInvoke),
-                      static_cast<uint32_t>(sizeof invoke + sent.bytes.size())};
+                     static_cast<uint32_t>(sizeof invoke + sent.bytes.size())};
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &invoke, sizeof invoke);
   if (!o->channel || !o->channel->Send(head, sizeof head, sent.bytes.data(), sent.bytes.size())) {
@@ -414,8 +413,7 @@ void Kernel::EndTop(int32_t failure) {
   }
   int32_t status = f.replied ? wire::kOk : failure;
   switch (f.origin) {
-    case Origin::kStartup:
-      break;
+    case Origin::kStartup: break;
     case Origin::kQueued:
       if (f.message.hasBox) {
         auto it = boxes_.find({f.message.box.owner, f.message.box.index});

@@ -59,9 +59,9 @@ struct Object {
   size_t inputPosition = 0;
   std::unique_ptr<ConsoleCapture> console;
   int32_t nextBox = 1;
-  bool stopped = false;                   // ended by the watchdog
-  std::vector<std::string> failures;      // "failed Init", "died", "was stopped"
-  std::set<std::string> limitsLogged;     // limits already named in the log
+  bool stopped = false;                // ended by the watchdog
+  std::vector<std::string> failures;   // "failed Init", "died", "was stopped"
+  std::set<std::string> limitsLogged;  // limits already named in the log
 };
 
 struct Message {

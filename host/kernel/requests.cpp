@@ -73,8 +73,8 @@ bool Kernel::OverLimit(Object& o, const std::string& what, uint64_t limit, uint6
 }
 
 uint64_t Kernel::QueuedFrom(OID oid) const {
-  return static_cast<uint64_t>(
-      std::count_if(queue_.begin(), queue_.end(), [&](const Message& m) { return m.sender.oid == oid; }));
+  return static_cast<uint64_t>(std::count_if(
+      queue_.begin(), queue_.end(), [&](const Message& m) { return m.sender.oid == oid; }));
 }
 
 uint64_t Kernel::BoxesOf(OID oid) const {
@@ -83,8 +83,8 @@ uint64_t Kernel::BoxesOf(OID oid) const {
 }
 
 uint64_t Kernel::TimersOf(OID oid) const {
-  return static_cast<uint64_t>(
-      std::count_if(timers_.begin(), timers_.end(), [&](const auto& t) { return t.second.object == oid; }));
+  return static_cast<uint64_t>(std::count_if(
+      timers_.begin(), timers_.end(), [&](const auto& t) { return t.second.object == oid; }));
 }
 
 void Kernel::Answer(Object& o, const wire::ResultRecord& answer, const void* bytes, size_t size,
@@ -92,7 +92,8 @@ void Kernel::Answer(Object& o, const wire::ResultRecord& answer, const void* byt
   wire::ResultRecord result = answer;
   result.view = ViewOf(o);
   uint8_t head[sizeof(wire::PacketHead) + sizeof result];
-  wire::PacketHead h{static_cast<uint32_t>(Op::kResult), static_cast<uint32_t>(sizeof result + size)};
+  wire::PacketHead h{static_cast<uint32_t>(Op::kResult),
+                     static_cast<uint32_t>(sizeof result + size)};
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &result, sizeof result);
   counters_.Answered();
@@ -210,7 +211,8 @@ void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
   }
   const ObjectLimits& limits = boot_.limits;
   if (OverLimit(o, "queued messages", limits.messages, QueuedFrom(o.oid) + 1) ||
-      (op == Op::kSendWithRBox && OverLimit(o, "reply boxes", limits.replyBoxes, BoxesOf(o.oid) + 1))) {
+      (op == Op::kSendWithRBox &&
+       OverLimit(o, "reply boxes", limits.replyBoxes, BoxesOf(o.oid) + 1))) {
     return RefuseOrAnswer(o, oneWay, wire::kOverLimit, "send beyond the limit");
   }
   wire::ResultRecord r{};
@@ -230,8 +232,8 @@ void Kernel::OnReply(Object& o, const uint8_t* body, size_t size) {
     return Refuse(o, "reply record of the wrong size");
   }
   Frame& f = Top();
-  bool answerable = f.origin == Origin::kCall || f.origin == Origin::kReceive ||
-                    f.message.hasBox || !f.message.kernelCall.empty();
+  bool answerable = f.origin == Origin::kCall || f.origin == Origin::kReceive || f.message.hasBox ||
+                    !f.message.kernelCall.empty();
   if (!answerable || f.replied) return Refuse(o, "reply with nothing to answer");
   f.replied = true;
   f.reply.assign(body, body + size);
@@ -309,7 +311,8 @@ void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
       const ObjectLimits& limits = boot_.limits;
       if (OverLimit(o, "shared regions", limits.regions, usage.count + 1) ||
           (record.size <= SharedRegions::kMaxSize &&
-           OverLimit(o, "bytes of shared regions", limits.regionBytes, usage.bytes + record.size))) {
+           OverLimit(o, "bytes of shared regions", limits.regionBytes,
+                     usage.bytes + record.size))) {
         r.status = wire::kOverLimit;
         break;
       }
@@ -323,11 +326,8 @@ void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
     case Op::kAttach:
       r.status = regions_.Attach(o.oid, record.id, record.flags, &fd, &r.value);
       break;
-    case Op::kDeleteShared:
-      r.status = regions_.Delete(o.oid, record.id);
-      break;
-    default:
-      r.status = wire::kNotSupported;
+    case Op::kDeleteShared: r.status = regions_.Delete(o.oid, record.id); break;
+    default: r.status = wire::kNotSupported;
   }
   Answer(o, r, nullptr, 0, r.status == wire::kOk ? fd : -1);
 }
@@ -357,9 +357,8 @@ void Kernel::OnBox(Object& o, Op op, const uint8_t* body, size_t size) {
     return Answer(o, r, bytes.data(), n);
   }
   // Still pending: run the message that carries the box now, if its target can take it.
-  auto queued = std::find_if(queue_.begin(), queue_.end(), [&](const Message& m) {
-    return m.hasBox && m.box == record.box;
-  });
+  auto queued = std::find_if(queue_.begin(), queue_.end(),
+                             [&](const Message& m) { return m.hasBox && m.box == record.box; });
   if (queued == queue_.end() || ByOid(queued->target)->onStack) {
     return AnswerStatus(o, wire::kBusy);
   }
@@ -374,8 +373,8 @@ void Kernel::OnBox(Object& o, Op op, const uint8_t* body, size_t size) {
 
 void Kernel::OnConsole(Object& o, Op op, const uint8_t* body, size_t size) {
   wire::ConsoleRecord record;
-  bool sizeOk = Take(body, size, &record) &&
-                (op == Op::kConsoleWrite ? record.length == size : size == 0);
+  bool sizeOk =
+      Take(body, size, &record) && (op == Op::kConsoleWrite ? record.length == size : size == 0);
   if (!sizeOk) {
     Refuse(o, "console record of the wrong size");
     return AnswerStatus(o, -1);
@@ -444,8 +443,10 @@ void Kernel::OnAnalyzer(Object& o, const uint8_t* body, size_t size) {
       break;
     case zelko::kAnalyzerGetLengthOfMessageQueue:
       if (!live(record.args[0])) return AnswerStatus(o, wire::kNoObject);
-      r.value = static_cast<uint64_t>(std::count_if(
-          queue_.begin(), queue_.end(), [&](const Message& m) { return m.target == record.args[0]; }));
+      r.value =
+          static_cast<uint64_t>(std::count_if(queue_.begin(), queue_.end(), [&](const Message& m) {
+            return m.target == record.args[0];
+          }));
       break;
     case zelko::kAnalyzerGetNumOfTimeEvents:
       if (!live(record.args[0])) return AnswerStatus(o, wire::kNoObject);
@@ -457,15 +458,15 @@ void Kernel::OnAnalyzer(Object& o, const uint8_t* body, size_t size) {
     case zelko::kAnalyzerGetMAVMessageQueues:
     case zelko::kAnalyzerGetMutexes:
     case zelko::kAnalyzerGetShareLocks:
-    case zelko::kAnalyzerGetCondVars:
-      break;  // none: an empty list
-    default:
-      return AnswerStatus(o, wire::kNotSupported);
+    case zelko::kAnalyzerGetCondVars: break;  // none: an empty list
+    default: return AnswerStatus(o, wire::kNotSupported);
   }
   r.value = list.empty() ? r.value : list.size();
-  if (record.call == zelko::kAnalyzerGetExecSpaces || record.call == zelko::kAnalyzerGetDispatchers ||
-      record.call == zelko::kAnalyzerGetMAVMessageQueues || record.call == zelko::kAnalyzerGetMutexes ||
-      record.call == zelko::kAnalyzerGetShareLocks || record.call == zelko::kAnalyzerGetCondVars ||
+  if (record.call == zelko::kAnalyzerGetExecSpaces ||
+      record.call == zelko::kAnalyzerGetDispatchers ||
+      record.call == zelko::kAnalyzerGetMAVMessageQueues ||
+      record.call == zelko::kAnalyzerGetMutexes || record.call == zelko::kAnalyzerGetShareLocks ||
+      record.call == zelko::kAnalyzerGetCondVars ||
       record.call == zelko::kAnalyzerGetThreadsByExecSpace) {
     r.value = list.size();
   }

@@ -55,9 +55,8 @@ void RunCounters::Report(const std::string& output, const std::vector<std::strin
     add(std::snprintf(line, sizeof line,
                       "counters: %-18s entries %8llu  compute %9.1f ms  waiting %9.1f ms  "
                       "requests %8llu  packets %8llu\n",
-                      name.c_str(), static_cast<unsigned long long>(r.entries),
-                      Ms(ComputeNs(r)), Ms(r.waitingNs),
-                      static_cast<unsigned long long>(r.requests),
+                      name.c_str(), static_cast<unsigned long long>(r.entries), Ms(ComputeNs(r)),
+                      Ms(r.waitingNs), static_cast<unsigned long long>(r.requests),
                       static_cast<unsigned long long>(r.packets)));
     total.entries += r.entries;
     total.insideNs += ComputeNs(r);

@@ -69,9 +69,7 @@ void SendPacket(wire::Op op, const void* record, size_t recordSize, const void* 
   if (!sent) KernelGone();
 }
 
-wire::ReplyRecord PendingRecord() {
-  return {static_cast<uint32_t>(L().pendingReply.size()), 0};
-}
+wire::ReplyRecord PendingRecord() { return {static_cast<uint32_t>(L().pendingReply.size()), 0}; }
 }  // namespace
 
 void FlushReply() {
@@ -102,9 +100,8 @@ void PostOneWay(wire::Op op, const void* record, size_t recordSize, const void* 
   SendPacket(op, record, recordSize, bytes, byteCount, false);
 }
 
-wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize,
-                             const void* bytes, size_t byteCount, const uint8_t** data,
-                             int* fd) {
+wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize, const void* bytes,
+                            size_t byteCount, const uint8_t** data, int* fd) {
   uint64_t startNs = CounterClockNs();
   SendOneWay(op, record, recordSize, bytes, byteCount);
   State& s = L();
@@ -126,8 +123,10 @@ wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize,
   size_t available = static_cast<size_t>(n) - sizeof head - sizeof result;
   if (result.size > available) result.size = static_cast<uint32_t>(available);
   if (data) *data = p + sizeof head + sizeof result;
-  if (fd) *fd = passed;
-  else if (passed != -1) QBX_POSIX_CALL(close(passed));
+  if (fd)
+    *fd = passed;
+  else if (passed != -1)
+    QBX_POSIX_CALL(close(passed));
   return result;
 }
 

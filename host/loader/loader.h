@@ -68,8 +68,8 @@ void InstallKernelCalls();
 // A request to the kernel and its answer. `data` points at the bytes after the result record
 // (valid until the next request), `fd` receives a passed descriptor.
 wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize,
-                             const void* bytes = nullptr, size_t byteCount = 0,
-                             const uint8_t** data = nullptr, int* fd = nullptr);
+                            const void* bytes = nullptr, size_t byteCount = 0,
+                            const uint8_t** data = nullptr, int* fd = nullptr);
 // Keeps what the kernel's packet tells of the kernel's state.
 void TakeView(const wire::KernelView& view);
 // Send, HostSetTimer and HostNow: one way or answered here when the kernel's view shows the

@@ -28,7 +28,8 @@ void ServeInvocations() {
     }
     std::memcpy(&invoke, p + sizeof head, sizeof invoke);
     TakeView(invoke.view);
-    size_t size = std::min<size_t>(invoke.size, static_cast<size_t>(n) - sizeof head - sizeof invoke);
+    size_t size =
+        std::min<size_t>(invoke.size, static_cast<size_t>(n) - sizeof head - sizeof invoke);
     // Zero padding behind the message: entry functions read fixed words of short messages, and
     // the handlers of the fixed-size records (up to 256 bytes) read whole records.
     s.invocationBuffer.assign(std::max<size_t>(size, 256) / 8 + 4, 0);

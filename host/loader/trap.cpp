@@ -77,7 +77,7 @@ int32_t ConsoleWrite(const zelko::ConsoleBlock& b) {
 
 int32_t ConsoleRead(const zelko::ConsoleBlock& b) {
   wire::ConsoleRecord record{b.descriptor,
-                              static_cast<uint32_t>(std::min<size_t>(b.length, wire::kMaxMessage))};
+                             static_cast<uint32_t>(std::min<size_t>(b.length, wire::kMaxMessage))};
   const uint8_t* data = nullptr;
   auto result = Transact(Op::kConsoleRead, &record, sizeof record, nullptr, 0, &data);
   if (result.status > 0) std::memcpy(b.buffer, data, static_cast<size_t>(result.status));

@@ -105,10 +105,10 @@ void Camera::Render(int32_t frameNumber, uint8_t* vector) const {
   header->infoSize = sizeof(OFbkImageInfo);
   header->numItems = kFbkLayerCount;
   header->numItemsInUse = kFbkLayerCount;
-  const OFbkImageInfo colour{kFbkFormatThreeBands, 0, frameNumber, kColourOffset, kColourBytes,
-                             kWidth, kHeight, 0};
-  const OFbkImageInfo plane{kFbkFormatPlane, 0, frameNumber, kPlaneOffset, kPlaneBytes,
-                            kWidth, kHeight, 0};
+  const OFbkImageInfo colour{kFbkFormatThreeBands, 0,      frameNumber, kColourOffset,
+                             kColourBytes,         kWidth, kHeight,     0};
+  const OFbkImageInfo plane{kFbkFormatPlane, 0,      frameNumber, kPlaneOffset,
+                            kPlaneBytes,     kWidth, kHeight,     0};
   std::memcpy(vector + kFbkLayerInfoOffset + kFbkColourLayer * sizeof colour, &colour,
               sizeof colour);
   std::memcpy(vector + kFbkLayerInfoOffset + kFbkDetectionLayer * sizeof plane, &plane,

@@ -13,11 +13,13 @@ struct Named {
   CameraColour colour;
 };
 
+// clang-format off
 // Saturated colours a ball may have, and two plain ones for backgrounds.
 constexpr Named kPalette[] = {
     {"orange", {160, 190, 80}}, {"blue", {90, 100, 190}}, {"green", {110, 80, 80}},
     {"grey", {100, 128, 128}},  {"black", {16, 128, 128}},
 };
+// clang-format on
 
 // A whole number within [low, high], written in decimal with an optional sign.
 bool Integer(const std::string& text, long low, long high, int* out) {

@@ -23,7 +23,7 @@ struct JointState {
   JointGains defaults;
   bool commanded = false;  // a frame has been played since start
   int32_t command = 0;
-  int32_t tracked = 0;     // where the servo holds the joint, without any push
+  int32_t tracked = 0;  // where the servo holds the joint, without any push
   int32_t push = 0;
   int32_t measured = 0;
   int16_t drive = 0;

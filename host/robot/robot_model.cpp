@@ -10,7 +10,9 @@ constexpr int32_t kIdBase = 0x1000;
 constexpr int32_t kCameraId = 0x2001;
 constexpr int kItems = 31;
 
-Primitive Joint(const char* locator, int item) { return {Kind::Joint, locator, kIdBase + item, item, 0}; }
+Primitive Joint(const char* locator, int item) {
+  return {Kind::Joint, locator, kIdBase + item, item, 0};
+}
 Primitive Paw(const char* locator, int item, int leg) {
   return {Kind::Paw, locator, kIdBase + item, item, leg};
 }

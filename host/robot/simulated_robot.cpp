@@ -40,8 +40,8 @@ const JointState* SimulatedRobot::Joint(int32_t id) const {
   return it == joints_.end() ? nullptr : &it->second;
 }
 
-int32_t SimulatedRobot::Control(int32_t command, const uint8_t* data, size_t size,
-                                uint8_t* answer, size_t answerSize) {
+int32_t SimulatedRobot::Control(int32_t command, const uint8_t* data, size_t size, uint8_t* answer,
+                                size_t answerSize) {
   auto joint = [&](JointState** out) -> int32_t {
     if (size < 4) return kBadRequest;
     int32_t id;
@@ -97,16 +97,12 @@ int32_t SimulatedRobot::Control(int32_t command, const uint8_t* data, size_t siz
     }
     case velor::kCalibrateLinear1:
     case velor::kCalibrateLinear2:
-    case velor::kCalibrateLinear1P4:
-      return Calibrate(command, data, size);
-    case velor::kSetCdtVector:
-      return ApplyColourTables(data, size);
+    case velor::kCalibrateLinear1P4: return Calibrate(command, data, size);
+    case velor::kSetCdtVector: return ApplyColourTables(data, size);
     case velor::kCancelSyncKey:
     case velor::kDisableSaveEeprom:
-    case velor::kSaveErrorFactor:
-      return 0;
-    default:
-      return kUnsupported;
+    case velor::kSaveErrorFactor: return 0;
+    default: return kUnsupported;
   }
 }
 
@@ -129,9 +125,9 @@ bool SimulatedRobot::QueueCommandVector(uint64_t handle, const void* base, size_
             regionSize)
       return false;
     if (joints_.count(info->primitiveID) == 0 || info->numFrames == 0) continue;
-    items.push_back({info->primitiveID,
-                     {index, static_cast<const uint8_t*>(base) + info->dataOffset,
-                      info->numFrames, 0}});
+    items.push_back(
+        {info->primitiveID,
+         {index, static_cast<const uint8_t*>(base) + info->dataOffset, info->numFrames, 0}});
     frames += info->numFrames;
   }
   for (auto& [id, queued] : items) queues_[id].push_back(queued);
@@ -146,7 +142,8 @@ std::vector<uint64_t> SimulatedRobot::Tick() {
     if (queue.empty()) continue;
     Queued& q = queue.front();
     OCommandFrame frame;
-    std::memcpy(&frame, q.frames + vec::kCommandFrameSize * static_cast<uint32_t>(q.next), sizeof frame);
+    std::memcpy(&frame, q.frames + vec::kCommandFrameSize * static_cast<uint32_t>(q.next),
+                sizeof frame);
     JointState& j = joints_[id];
     j.command = frame.value;
     j.commanded = true;
@@ -182,10 +179,8 @@ int32_t SimulatedRobot::SensorValue(const Primitive& p, int16_t* drive) const {
       *drive = j.drive;
       return j.measured;
     }
-    case Kind::Paw:
-      return world_.pawDown[p.axis] ? 1 : 0;
-    case Kind::Distance:
-      return world_.distanceUm;
+    case Kind::Paw: return world_.pawDown[p.axis] ? 1 : 0;
+    case Kind::Distance: return world_.distanceUm;
     case Kind::Acceleration: {
       double roll = world_.rollDeg * kPi / 180.0;
       double pitch = world_.pitchDeg * kPi / 180.0;
@@ -196,8 +191,7 @@ int32_t SimulatedRobot::SensorValue(const Primitive& p, int16_t* drive) const {
       if (p.axis == 1) return Micro(-kGravity * std::cos(pitch) * std::sin(roll));
       return Micro(-kGravity * std::cos(pitch) * std::cos(roll));
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

@@ -48,9 +48,10 @@ bool Calibratable(const Primitive* p) {
 
 int32_t SimulatedRobot::Calibrate(int32_t command, const uint8_t* data, size_t size) {
   Calibration c{};
-  bool read = command == velor::kCalibrateLinear1   ? Read<calibration::Linear1Record>(data, size, &c)
-              : command == velor::kCalibrateLinear2 ? Read<calibration::Linear2Record>(data, size, &c)
-                                                    : Read<calibration::Linear1P4Record>(data, size, &c);
+  bool read = command == velor::kCalibrateLinear1 ? Read<calibration::Linear1Record>(data, size, &c)
+              : command == velor::kCalibrateLinear2
+                  ? Read<calibration::Linear2Record>(data, size, &c)
+                  : Read<calibration::Linear1P4Record>(data, size, &c);
   const Primitive* p = read ? model_.ById(c.primitiveID) : nullptr;
   if (!Calibratable(p)) return kBadRequest;
   if (trace_.enabled()) {

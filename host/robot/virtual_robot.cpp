@@ -34,18 +34,18 @@
 #include <vector>
 
 #include "host/loader/loader.h"
+#include "host/robot/camera.h"
 #include "host/robot/simulated_robot.h"
 #include "host/robot/trace_file.h"
 #include "host/robot/vr_requests.h"
 #include "host/scenario/scenario.h"
 #include "host/sysobj/common/request_entry.h"
-#include "host/robot/camera.h"
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/osystem_object.h"
-#include "runtime/startup/object_startup.h"
 #include "runtime/proxies/service_manager_proxy.h"
+#include "runtime/startup/object_startup.h"
 #include "services/vectors/data_vectors.h"
 #include "services/vectors/vector_layout.h"
 #include "services/vr/vr_records.h"
@@ -80,7 +80,8 @@ class VirtualRobot : public OSystemObject {
     const char* output = std::getenv("QBX_OUTPUT");
     if (output != nullptr && *output != '\0')
       traceFile_.Open(std::string(output) + "/robot-trace.csv");
-    sim_ = std::make_unique<host::robot::SimulatedRobot>(*model, traceFile_.IsOpen() ? &trace_ : nullptr);
+    sim_ = std::make_unique<host::robot::SimulatedRobot>(*model,
+                                                         traceFile_.IsOpen() ? &trace_ : nullptr);
     host::loader::AtKernelGone(&FlushTraceWhenKernelGone);
     sim_->SetRegionReader([this](int32_t id, size_t* size) { return AttachedRegion(id, size); });
 
@@ -122,14 +123,15 @@ class VirtualRobot : public OSystemObject {
   void Request(int32_t selector, void* message) {
     if (!sim_) return;
     host::sysobj::ServeRequest("OVirtualRobot", selector, message,
-                         [&](OID, const uint8_t* request, size_t size) {
-                           return host::robot::AnswerRequest(*sim_, selector, request, size);
-                         });
+                               [&](OID, const uint8_t* request, size_t size) {
+                                 return host::robot::AnswerRequest(*sim_, selector, request, size);
+                               });
   }
 
   // The observer answers the service manager itself.
   void EffectorConnect(void* message) {
-    effector_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0, host::loader::InvocationSize());
+    effector_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0,
+                             host::loader::InvocationSize());
   }
 
   // A command vector from an engine: queued until its frames have played.
@@ -159,7 +161,8 @@ class VirtualRobot : public OSystemObject {
 
   // The subject answers the control message itself.
   void SensorControl(void* message) {
-    sensor_.ControlHandler(*static_cast<OControlMessage*>(message), 0, host::loader::InvocationSize());
+    sensor_.ControlHandler(*static_cast<OControlMessage*>(message), 0,
+                           host::loader::InvocationSize());
   }
 
   void SensorReady(void* message) {
@@ -167,7 +170,8 @@ class VirtualRobot : public OSystemObject {
   }
 
   void CameraControl(void* message) {
-    camera_.ControlHandler(*static_cast<OControlMessage*>(message), 0, host::loader::InvocationSize());
+    camera_.ControlHandler(*static_cast<OControlMessage*>(message), 0,
+                           host::loader::InvocationSize());
   }
 
   void CameraReady(void* message) {
@@ -175,7 +179,8 @@ class VirtualRobot : public OSystemObject {
   }
 
   void TableConnect(void* message) {
-    cdtTable_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0, host::loader::InvocationSize());
+    cdtTable_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0,
+                             host::loader::InvocationSize());
   }
 
   // Chromix sends nothing on its table subject; whatever arrives is handed back unused.

@@ -51,8 +51,7 @@ std::vector<uint8_t> AnswerRequest(SimulatedRobot& sim, int32_t selector, const 
                                    sizeof reply.data);
       return Bytes(reply);
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 

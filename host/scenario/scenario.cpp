@@ -63,8 +63,8 @@ std::string Bound(double v) {
 std::string CheckNumber(const std::string& verb, const std::string& key, const std::string& text) {
   const NumberKey* spec = FindNumberKey(verb, key);
   double value = 0;
-  if (spec == nullptr || (ReadNumber(text, spec->whole, &value) && value >= spec->low &&
-                          value <= spec->high)) {
+  if (spec == nullptr ||
+      (ReadNumber(text, spec->whole, &value) && value >= spec->low && value <= spec->high)) {
     return "";
   }
   std::string what = spec->whole ? "a whole number" : "a finite number";

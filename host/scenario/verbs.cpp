@@ -4,6 +4,7 @@ namespace host::scenario {
 
 // The one place where scenario verbs are declared: name, required keys, optional keys.
 const std::vector<VerbSpec>& Verbs() {
+  // clang-format off
   static const std::vector<VerbSpec> kVerbs = {
       // World of the simulated robot.
       {"attitude", {"roll", "pitch"}, {}},   // degrees; roll positive to the right, pitch nose up
@@ -21,6 +22,7 @@ const std::vector<VerbSpec>& Verbs() {
       // also takes hold and release with service=results.
       {"start", {"type"}, {"name", "from", "to", "mask", "id"}},
   };
+  // clang-format on
   return kVerbs;
 }
 

@@ -60,7 +60,8 @@ std::vector<std::string> Split(const std::string& text, char by) {
 std::vector<uint32_t> Words(const std::vector<std::string>& parts, size_t from) {
   std::vector<uint32_t> words{0};
   if (parts.size() > from) {
-    for (auto& w : Split(parts[from], ',')) words.push_back(static_cast<uint32_t>(std::stoul(w, nullptr, 0)));
+    for (auto& w : Split(parts[from], ','))
+      words.push_back(static_cast<uint32_t>(std::stoul(w, nullptr, 0)));
   }
   words[0] = static_cast<uint32_t>(words.size() - 1);
   return words;
@@ -229,7 +230,8 @@ class TestObject : public OObject {
     if (kind == "console") {
       // Declares 100 bytes of text but carries 5.
       host::wire::ConsoleRecord record{0, 100};
-      auto r = host::loader::Transact(host::wire::Op::kConsoleWrite, &record, sizeof record, "hello", 5);
+      auto r =
+          host::loader::Transact(host::wire::Op::kConsoleWrite, &record, sizeof record, "hello", 5);
       ConsolePrintf("bad console -> %d\n", r.status);
     } else if (kind == "size") {
       host::wire::MessageRecord record{{myOID_, 4}, 64, 8};
@@ -257,8 +259,10 @@ class TestObject : public OObject {
       // Two one-way sends to itself under a limit of one queued message: the second is refused.
       uint32_t word = 0;
       host::wire::MessageRecord record{{myOID_, 9}, 4, 0};
-      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
-      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
+      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word,
+                               sizeof word);
+      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word,
+                               sizeof word);
       ConsolePrintf("one-way beyond the limit, then send -> %d\n",
                     Send({myOID_, 9}, &word, sizeof word));
     } else if (kind == "self-call") {
@@ -274,7 +278,8 @@ class TestObject : public OObject {
     uint32_t word = 0;
     auto send = [&](OServiceEntry target, uint32_t declared) {
       host::wire::MessageRecord record{target, declared, 0};
-      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word, sizeof word);
+      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &record, sizeof record, &word,
+                               sizeof word);
     };
     send({myOID_, 99}, 4);
     send({myOID_, 2}, 4);

@@ -82,9 +82,7 @@ void CdtManager::ExecuteCommand(const CdtCntrl& command, bool replyAllowed) {
   } else {
     switch (command.command) {
       case kCdtCountOnly:
-      case kCdtMeasure:
-        mode_[channel] = command.command;
-        break;
+      case kCdtMeasure: mode_[channel] = command.command; break;
       case kCdtResetChannel:
         state_[channel] = kStateIdle;
         tableValid_[channel] = 0;
@@ -103,9 +101,7 @@ void CdtManager::ExecuteCommand(const CdtCntrl& command, bool replyAllowed) {
           pendingTables_.push_back(table);
         }
         break;
-      default:
-        status = kCdtUnknownCommand;
-        break;
+      default: status = kCdtUnknownCommand; break;
     }
   }
   if (!replyAllowed || ObserverIndex(command.requester) != kCdtControlIndex) return;

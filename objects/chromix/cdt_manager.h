@@ -46,8 +46,7 @@ class CdtManager {
   void CreateTableVector();
   void DeleteTableVector();
   // Connect (1, 7) and disconnect (2, 8) commands of the results subject.
-  void RegisterChannelObserver(const OServiceEntry& observer, const char* subjectName,
-                               int command);
+  void RegisterChannelObserver(const OServiceEntry& observer, const char* subjectName, int command);
   // replyAllowed: false when the requester does not belong to the object that sent the command;
   // the command is still executed but no reply is made for another object's observer.
   void ExecuteCommand(const CdtCntrl& command, bool replyAllowed = true);

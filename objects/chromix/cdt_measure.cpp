@@ -88,7 +88,7 @@ void CdtManager::MeasureChannels(int32_t frameNumber, int width, int height, int
     CdtResults r{};
     r.requester = OServiceEntry{0, 0};  // channel results are addressed to nobody
     r.mode = mode_[i];
-    r.status = tableValid_[i] != 1 ? kCdtNoValidTable
+    r.status = tableValid_[i] != 1       ? kCdtNoValidTable
                : mode_[i] != kCdtMeasure ? kCdtCounted
                                          : kCdtMeasured;
     r.frameNumber = frameNumber;

@@ -26,16 +26,16 @@ inline constexpr int32_t kCdtChannelOutOfRange = 3;
 inline constexpr int32_t kCdtNoTableVector = 7;
 
 // Channel result statuses.
-inline constexpr int32_t kCdtCounted = 4;     // valid table, mode 3
-inline constexpr int32_t kCdtMeasured = 5;    // valid table, mode 4
+inline constexpr int32_t kCdtCounted = 4;   // valid table, mode 3
+inline constexpr int32_t kCdtMeasured = 5;  // valid table, mode 4
 inline constexpr int32_t kCdtNoValidTable = 6;
 
 // A table row: bits 31-24 upper and 23-16 lower limit of colour band 1, 15-8 upper and 7-0 lower
 // limit of colour band 2.
 struct CdtCntrl {
-  OServiceEntry requester;  // 0: the client's observer of "Chromix.Control.CdtResults.S"
-  int32_t command;          // 8
-  int32_t channel;          // 12: taken as unsigned
+  OServiceEntry requester;        // 0: the client's observer of "Chromix.Control.CdtResults.S"
+  int32_t command;                // 8
+  int32_t channel;                // 12: taken as unsigned
   uint32_t table[kCdtTableRows];  // 16
 };
 static_assert(sizeof(CdtCntrl) == 144);

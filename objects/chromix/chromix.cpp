@@ -57,8 +57,7 @@ OStatus Chromix::DoInit(const OSystemEvent&) {
   RegisterObserverEntry(command, "Chromix.Command.CdtCntrl.O", kCommandConnect, kCommandNotify);
   // The camera sends every other frame.
   image.SetSkip(1);
-  RegisterObserverEntry(image, "Chromix.Image.OFbkImageVectorData.O", kImageConnect,
-                        kImageNotify);
+  RegisterObserverEntry(image, "Chromix.Image.OFbkImageVectorData.O", kImageConnect, kImageNotify);
   return oSUCCESS;
 }
 
@@ -129,11 +128,11 @@ OStatus Chromix::ReceiveImage(void* message) {
     const OFbkImageInfo* plane = LayerOf(base, region->Size(), kFbkDetectionLayer, &planeInfo);
     // The measurement reads the colour layer with the plane's geometry and the plane's tag row:
     // a frame whose layers do not fit that is not measured.
-    const bool usable = colour != nullptr && plane != nullptr &&
-                        IsColourFormat(colour->format) && plane->format == kFbkFormatPlane &&
-                        colour->width == plane->width && colour->height == plane->height &&
-                        plane->width >= kCdtMinColumns && plane->width <= kCdtMaxColumns &&
-                        plane->height >= 2 && plane->height <= kCdtMaxRows;
+    const bool usable = colour != nullptr && plane != nullptr && IsColourFormat(colour->format) &&
+                        plane->format == kFbkFormatPlane && colour->width == plane->width &&
+                        colour->height == plane->height && plane->width >= kCdtMinColumns &&
+                        plane->width <= kCdtMaxColumns && plane->height >= 2 &&
+                        plane->height <= kCdtMaxRows;
     if (usable) {
       uint8_t* colourPixels = base + colour->dataOffset;
       uint8_t* planePixels = base + plane->dataOffset;

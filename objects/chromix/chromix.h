@@ -56,8 +56,7 @@ class Chromix : public OObject {
   int32_t tableConnected = 0;
 
  private:
-  OStatus RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
-                               int32_t ready);
+  OStatus RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control, int32_t ready);
   OStatus RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
                                 int32_t notify);
 };

@@ -11,9 +11,8 @@ Chromix theChromix;
 
 void ResultsControl(void* message) {
   const auto& control = *static_cast<const OControlMessage*>(message);
-  theChromix.results.ControlHandler(control,
-                                    static_cast<unsigned long>(
-                                        theChromix.ControlResults(control.command, control)));
+  theChromix.results.ControlHandler(
+      control, static_cast<unsigned long>(theChromix.ControlResults(control.command, control)));
   EndEntry();
 }
 

@@ -7,12 +7,12 @@
 #include "objects/gaitra/gait/gait_engine.h"
 #include "objects/gaitra/gait/param_sets.h"
 #include "objects/gaitra/walk_word.h"
-#include "services/vectors/robot_design.h"
-#include "services/vectors/sensor_frame_view.h"
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
-#include "runtime/shm/rc_region.h"
 #include "runtime/log/osyslog.h"
+#include "runtime/shm/rc_region.h"
+#include "services/vectors/robot_design.h"
+#include "services/vectors/sensor_frame_view.h"
 #include "services/velor/velor_api.h"
 
 namespace {
@@ -25,9 +25,9 @@ constexpr const char* kJointLocators[GAITRA2_S::kNumJoints] = {
 };
 
 // Sensor-frame items of the 12 leg joints, the 3 accelerations and the 4 paw switches.
-constexpr int32_t kItemsQbx110[19] = {16, 17, 18, 8, 9, 10, 20, 21, 22, 12,
+constexpr int32_t kItemsQbx110[19] = {16, 17, 18, 8,  9,  10, 20, 21, 22, 12,
                                       13, 14, 29, 28, 30, 19, 11, 23, 15};
-constexpr int32_t kItemsQbx120[19] = {15, 16, 17, 7, 8, 9, 19, 20, 21, 11,
+constexpr int32_t kItemsQbx120[19] = {15, 16, 17, 7,  8,  9,  19, 20, 21, 11,
                                       12, 13, 29, 28, 30, 18, 10, 22, 14};
 constexpr int kPawSwitchEntry = 15;
 
@@ -38,6 +38,7 @@ struct LegMotion {
   int32_t state;
 };
 
+// clang-format off
 // Compared in this order.
 constexpr LegMotion kLegMotions[] = {
     {"oWalking", gaitra::kStateWalk},         {"oSWalking", gaitra::kStateHoldWalk},
@@ -46,6 +47,7 @@ constexpr LegMotion kLegMotions[] = {
     {"StandToWS", gaitra::kStateStartSuspend}, {"WalkToWS", gaitra::kStateHoldWalk},
     {"WSToWalk", gaitra::kStateHoldWalk},     {"NToStand", gaitra::kStateStandUp},
 };
+// clang-format on
 
 struct Registration {
   const char* name;
@@ -82,9 +84,7 @@ class BufferWriter final : public gaitra::JointFrameWriter {
 
 }  // namespace
 
-GAITRA2_S::GAITRA2_S() {
-  std::memcpy(sensorItem, kItemsQbx110, sizeof sensorItem);
-}
+GAITRA2_S::GAITRA2_S() { std::memcpy(sensorItem, kItemsQbx110, sizeof sensorItem); }
 
 void GAITRA2_S::LogError(const char* where, const char* detail) {
   osyslog(motion_engine::kLogPriority, "%s", where);
@@ -102,8 +102,8 @@ OStatus GAITRA2_S::DoInit(const OSystemEvent&) {
   RegisterObserverEntry(&Cntrl, "GAITRA.Cntrl.KinexMessage.O", kCntrlConnect, kCntrlNotify);
   RegisterObserverEntry(&Sensor, "GAITRA.Sensor.OSensorFrameVectorData.O", kSensorConnect,
                         kSensorNotify);
-  RegisterObserverEntry(&CustomParam, "GAITRA.CustomParam.LocomoParamStruct.O",
-                        kCustomParamConnect, kCustomParamNotify);
+  RegisterObserverEntry(&CustomParam, "GAITRA.CustomParam.LocomoParamStruct.O", kCustomParamConnect,
+                        kCustomParamNotify);
 
   if (engine == nullptr) {
     engine = new GaitEngine();
@@ -297,7 +297,8 @@ int GAITRA2_S::ReceiveSensor(void* message) {
     const VectorItemInfo& first = view.Info(0);
     firstFrame = first.frameNumber;
     lastFrame = first.frameNumber + first.numFrames - 1;
-    for (int leg = 0; leg < 4; ++leg) footSwitch[leg] = view.Value(sensorItem[kPawSwitchEntry + leg], 0);
+    for (int leg = 0; leg < 4; ++leg)
+      footSwitch[leg] = view.Value(sensorItem[kPawSwitchEntry + leg], 0);
     double phase[4];
     for (int leg = 0; leg < 4; ++leg) phase[leg] = engine->LegPhase(leg);
     if (level.OnSensorFrame(cycleTime, phase, footSwitch) &&
@@ -314,9 +315,11 @@ int GAITRA2_S::ReceiveCustomParam(void* message) {
   CustomParam.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
   LocomoParamStruct received;
-  const bool whole = region != nullptr && region->Base() != nullptr &&
-                     region->Size() >= sizeof(LocomoParamStruct);
-  if (whole) std::memcpy(static_cast<void*>(&received), region->Base(), offsetof(LocomoParamStruct, padding));
+  const bool whole =
+      region != nullptr && region->Base() != nullptr && region->Size() >= sizeof(LocomoParamStruct);
+  if (whole)
+    std::memcpy(static_cast<void*>(&received), region->Base(),
+                offsetof(LocomoParamStruct, padding));
   // The engine reads the set in use every frame, so a set it could not walk with never enters it.
   if (whole && ParamSetIsUsable(received)) {
     std::memcpy(static_cast<void*>(&externalSet), &received, offsetof(LocomoParamStruct, padding));

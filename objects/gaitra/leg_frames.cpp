@@ -34,15 +34,12 @@ bool HasFrameMaker(int32_t motionState) {
     case kStateKick:
     case kStateStartWalk:
     case kStateStartSuspend:
-    case kStateHoldWalk:
-      return true;
-    default:
-      return false;
+    case kStateHoldWalk: return true;
+    default: return false;
   }
 }
 
-int32_t LegFrameMaker::Make(int32_t motionState, MotionFields f, JointFrameWriter& out,
-                            int32_t n) {
+int32_t LegFrameMaker::Make(int32_t motionState, MotionFields f, JointFrameWriter& out, int32_t n) {
   switch (motionState) {
     case kStateStandUp: return MakeNToStandFrames(f, out, n);
     case kStateStopWalk:
@@ -180,8 +177,8 @@ void LegFrameMaker::WriteStartBlend(JointFrameWriter& out, int32_t frame, int32_
     for (int32_t j = 0; j < 3; ++j) {
       int32_t p, i, d;
       engine_->GetJointGains(leg, j, &p, &i, &d);
-      const double angle = engine_->GetJointAngle(leg, j) * (1000000.0 - 1000.0 * k) +
-                           kStandingPose[j] * 1000.0 * k;
+      const double angle =
+          engine_->GetJointAngle(leg, j) * (1000000.0 - 1000.0 * k) + kStandingPose[j] * 1000.0 * k;
       out.Write(leg * 3 + j, frame, static_cast<int32_t>(angle), static_cast<uint8_t>(p),
                 static_cast<uint8_t>(i), static_cast<uint8_t>(d));
     }
@@ -193,8 +190,8 @@ void LegFrameMaker::WriteStopBlend(JointFrameWriter& out, int32_t frame, int32_t
     for (int32_t j = 0; j < 3; ++j) {
       int32_t p, i, d;
       engine_->GetJointGains(leg, j, &p, &i, &d);
-      const double angle = engine_->GetJointAngle(leg, j) * 1000.0 * k +
-                           kStandingPose[j] * (1000000.0 - 1000.0 * k);
+      const double angle =
+          engine_->GetJointAngle(leg, j) * 1000.0 * k + kStandingPose[j] * (1000000.0 - 1000.0 * k);
       out.Write(leg * 3 + j, frame, static_cast<int32_t>(angle), static_cast<uint8_t>(p),
                 static_cast<uint8_t>(i), static_cast<uint8_t>(d));
     }

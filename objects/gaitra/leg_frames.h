@@ -18,14 +18,14 @@ namespace gaitra {
 // Motion states set by GAITRA's command handler; they select the frame maker.
 enum MotionState : int32_t {
   kStateNone = 0,
-  kStateStandUp = 1,       // "NToStand"
-  kStateStopWalk = 3,      // "WalkToStand"
-  kStateWalk = 5,          // "oWalking"
-  kStateStartWalk = 6,     // "StandToWalk"
-  kStateKick = 7,          // "oKicking"
-  kStateHoldWalk = 9,      // "oSWalking", "WalkToWS", "WSToWalk"
-  kStateStartSuspend = 10, // "StandToWS"
-  kStateStopSuspend = 11,  // "WSToStand"
+  kStateStandUp = 1,        // "NToStand"
+  kStateStopWalk = 3,       // "WalkToStand"
+  kStateWalk = 5,           // "oWalking"
+  kStateStartWalk = 6,      // "StandToWalk"
+  kStateKick = 7,           // "oKicking"
+  kStateHoldWalk = 9,       // "oSWalking", "WalkToWS", "WSToWalk"
+  kStateStartSuspend = 10,  // "StandToWS"
+  kStateStopSuspend = 11,   // "WSToStand"
 };
 
 // Standing pose of every leg, rad, and as the stand-up writes it, microradians.

@@ -11,11 +11,11 @@
 #include <type_traits>
 
 struct LocomoParamStruct {
-  float walkSpeed = 60.0f;              // mm/s
-  float walkDirection = 0.0f;           // rad, 0 straight ahead
-  float turnRate = 0.0f;                // rad/s
-  float turnCentreLateral = 0.0f;       // mm, axis 1
-  float turnCentreLongitudinal = 0.0f;  // mm, axis 2
+  float walkSpeed = 60.0f;                            // mm/s
+  float walkDirection = 0.0f;                         // rad, 0 straight ahead
+  float turnRate = 0.0f;                              // rad/s
+  float turnCentreLateral = 0.0f;                     // mm, axis 1
+  float turnCentreLongitudinal = 0.0f;                // mm, axis 2
   float phaseOffset[4] = {0.0f, 0.5f, 0.75f, 0.25f};  // start of each leg's swing, cycle fraction
   int32_t swingTime[4] = {500, 500, 500, 500};        // ms
   int32_t cyclePeriod = 2200;                         // ms
@@ -24,14 +24,14 @@ struct LocomoParamStruct {
                               {0.0f, -61.0f, 85.0f},
                               {0.0f, 61.0f, -65.0f},
                               {0.0f, -61.0f, -65.0f}};
-  float stepHeight[4] = {35.0f, 35.0f, 35.0f, 35.0f};  // mm, foot lift at mid-swing
-  float translationOffset[3] = {0.0f, 0.0f, 0.0f};     // mm
-  float heightVector[3] = {110.0f, 0.0f, 0.0f};        // mm; [0] is also the body height
-  float rotationOffset[3] = {0.0f, -0.026179934f, 0.0f};        // rad
-  float motionTranslation[3] = {0.0f, -35.0f, -20.0f};          // mm, periodic amplitudes
-  float motionRotation[3] = {0.0f, 0.0f, 0.17453289f};          // rad, periodic amplitudes
-  int32_t motionProfile = 0;                                    // -1 to 4
-  float motionPhase = 0.0f;                                     // rad
+  float stepHeight[4] = {35.0f, 35.0f, 35.0f, 35.0f};     // mm, foot lift at mid-swing
+  float translationOffset[3] = {0.0f, 0.0f, 0.0f};        // mm
+  float heightVector[3] = {110.0f, 0.0f, 0.0f};           // mm; [0] is also the body height
+  float rotationOffset[3] = {0.0f, -0.026179934f, 0.0f};  // rad
+  float motionTranslation[3] = {0.0f, -35.0f, -20.0f};    // mm, periodic amplitudes
+  float motionRotation[3] = {0.0f, 0.0f, 0.17453289f};    // rad, periodic amplitudes
+  int32_t motionProfile = 0;                              // -1 to 4
+  float motionPhase = 0.0f;                               // rad
   // P of joints 0, 1, 2, then I of joints 0, 1, 2, then D of joints 0, 1, 2.
   uint8_t swingGains[9] = {32, 32, 32, 1, 1, 1, 128, 128, 128};   // leg phase below pi
   uint8_t stanceGains[9] = {32, 32, 32, 1, 1, 1, 128, 128, 128};  // leg phase from pi on

@@ -13,10 +13,10 @@ namespace gaitra {
 
 // What one walk word asks of the gait engine.
 struct WalkSetting {
-  int32_t index;      // parameter set to select
-  bool forced;        // blend over the transition time when the set changes
-  double speed;       // mm/s
-  double turnRate;    // rad/s
+  int32_t index;    // parameter set to select
+  bool forced;      // blend over the transition time when the set changes
+  double speed;     // mm/s
+  double turnRate;  // rad/s
 };
 
 // The setting of walk word w; false (and *out untouched) for a walk type not in the table.

@@ -23,7 +23,8 @@ float TrimmedMean(const int32_t raw[4]) {
 
 float SmoothAcceleration(const float ring[kAccelRing], int32_t ringIndex) {
   float sum = 0.0f;
-  for (int k = 0; k < kAccelRing; ++k) sum += kSmoothingCoef[k] * ring[(ringIndex + k) % kAccelRing];
+  for (int k = 0; k < kAccelRing; ++k)
+    sum += kSmoothingCoef[k] * ring[(ringIndex + k) % kAccelRing];
   return static_cast<float>(sum / kSmoothingGain);
 }
 

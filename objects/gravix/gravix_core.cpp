@@ -11,7 +11,9 @@ constexpr int kPawItemsOther[4] = {19, 11, 23, 15};
 constexpr int32_t kPawDown = 1;
 constexpr int kLastSample = kSamplesPerSensorItem - 1;
 
-const int* PawItems(int32_t model) { return model == kSensingModelQbx120 ? kPawItems120 : kPawItemsOther; }
+const int* PawItems(int32_t model) {
+  return model == kSensingModelQbx120 ? kPawItems120 : kPawItemsOther;
+}
 
 }  // namespace
 

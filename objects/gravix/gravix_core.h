@@ -1,6 +1,7 @@
 // GravixCore: everything Gravix does with a sensor frame, a ready message or a joint-gain request,
-// apart from the services themselves, which it reaches through GravixPorts. The object (Gravixsensor)
-// owns the subjects and observers and implements the ports; tests implement them with a recorder.
+// apart from the services themselves, which it reaches through GravixPorts. The object
+// (Gravixsensor) owns the subjects and observers and implements the ports; tests implement them
+// with a recorder.
 //
 // Per processed frame: one ControlC record (placed only when exactly one observer is ready), a
 // ControlE state event when the fall verdict or the attitude changed (held in `pending` while no
@@ -13,9 +14,9 @@
 #include "objects/gravix/fall_state.h"
 #include "objects/gravix/gain_request_ring.h"
 #include "objects/gravix/gravix_message.h"
-#include "services/vectors/sensor_frame_view.h"
-#include "services/vectors/robot_design.h"
 #include "objects/gravix/touch_detection.h"
+#include "services/vectors/robot_design.h"
+#include "services/vectors/sensor_frame_view.h"
 
 namespace gravix {
 
@@ -44,9 +45,11 @@ class GravixCore {
   bool ReceiveSensor(const SensorFrameView& frame);
   // A ready message on ControlE: sends the held event.
   void ReadyEvents();
-  // A control command on ControlE; returns true when a second observer connects (to be warned about).
+  // A control command on ControlE; returns true when a second observer connects (to be warned
+  // about).
   bool ControlEvents(int command);
-  // A request from the JointGainControl observer, and a ready message of the JointGainControl subject.
+  // A request from the JointGainControl observer, and a ready message of the JointGainControl
+  // subject.
   void ReceiveJointGain(int32_t request);
   void ReadyJointGain();
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "objects/gravix/ovr_request.h"
-#include "services/vectors/robot_design.h"
 #include "runtime/log/osyslog.h"
+#include "services/vectors/robot_design.h"
 
 namespace {
 
@@ -159,6 +159,8 @@ void Gravixsensor::SetData(gravix::Channel channel, const void* data, unsigned i
   SubjectOf(channel).SetData(data, size);
 }
 
-void Gravixsensor::NotifyObservers(gravix::Channel channel) { SubjectOf(channel).NotifyObservers(); }
+void Gravixsensor::NotifyObservers(gravix::Channel channel) {
+  SubjectOf(channel).NotifyObservers();
+}
 
 void Gravixsensor::AssertGainObserver() { JointGainObserver.SendReadyAll(objcommASSERT_READY); }

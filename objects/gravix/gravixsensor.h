@@ -10,7 +10,8 @@
 // Per sensor frame (GravixCore): paws, accelerations and touch joints are read; after the first 31
 // frames the accelerations are smoothed, the fall state and attitude updated, one ControlC record
 // placed, and state, relayed-request and touch events sent on ControlE. UpdateData is re-asserted
-// after every frame. Joint-gain requests are relayed one per acknowledgement of the receiving client.
+// after every frame. Joint-gain requests are relayed one per acknowledgement of the receiving
+// client.
 //
 // Buffers: received frames and requests belong to their senders and are read in place during the
 // notify call only; every record sent is copied into a region of the sending subject.
@@ -55,7 +56,8 @@ class Gravixsensor : public OObject, private gravix::GravixPorts {
   void ReadyJointGain();
 
   // The steps of one sensor frame and of one joint-gain request, as the object's own operations.
-  // The work lies in the core and its parts (touch detectors, acceleration state); these hand it on.
+  // The work lies in the core and its parts (touch detectors, acceleration state); these hand it
+  // on.
   void InitTouchDetectors();
   void ResetTouchDetectors();
   void DetectTouch(const SensorFrameView& frame);

@@ -14,7 +14,8 @@ constexpr int32_t kFoldedBack = -1221730;
 
 // Items on a QBX-120 and on the other models.
 constexpr TouchItems kItems120[kTouchDetectors] = {{0, -1}, {15, -1}, {7, -1}, {20, 19}, {12, 11}};
-constexpr TouchItems kItemsOther[kTouchDetectors] = {{0, -1}, {16, -1}, {8, -1}, {21, 20}, {13, 12}};
+constexpr TouchItems kItemsOther[kTouchDetectors] = {
+    {0, -1}, {16, -1}, {8, -1}, {21, 20}, {13, 12}};
 
 bool DriveCounts(int detector, int32_t value, int32_t partner) {
   switch (detector) {

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "services/vectors/sensor_frame_view.h"
-#include "services/vectors/robot_design.h"
 #include "objects/gravix/window_detector.h"
+#include "services/vectors/robot_design.h"
+#include "services/vectors/sensor_frame_view.h"
 
 namespace gravix {
 

@@ -14,7 +14,7 @@ constexpr const char* kBasePosPath = "/FC/VELOR/MW/DATA/P/BASEPOS.CFG";
 constexpr int kLineBufferSize = 128;  // a line is read with a limit of 127 characters
 
 void PrintReadError(const char* detail) {
-  ConsoleOut() << "Kinex::FReadBasePos " << "### error ###" << "\n" << detail << "\n";
+  ConsoleOut() << "Kinex::FReadBasePos ### error ###\n" << detail << "\n";
 }
 
 }  // namespace
@@ -62,9 +62,8 @@ bool Kinex::InitializeBaseNode() {
     for (int c = 0; c < kinex::kBasePosColumns; ++c) {
       NodeID node;
       if (!network_[c]->FindPosture(basePos_[r][c], node)) {
-        ConsoleOut() << "Kinex::InitializeBaseNode " << "\n"
-                     << "\terror: don't find basePos_[" << r << "][" << c << "] = "
-                     << basePos_[r][c] << "\n";
+        ConsoleOut() << "Kinex::InitializeBaseNode \n\terror: don't find basePos_[" << r << "]["
+                     << c << "] = " << basePos_[r][c] << "\n";
         return false;
       }
       basePosNode_[r][c] = node;

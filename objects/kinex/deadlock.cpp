@@ -10,7 +10,7 @@ constexpr int kParts[] = {1, 2, 3};
 }  // namespace
 
 void Kinex::ReportDeadLock(const char* line) {
-  ConsoleOut() << "Kinex::ProcessOfDeadLock " << "### error ###" << "\n" << line << "\n";
+  ConsoleOut() << "Kinex::ProcessOfDeadLock ### error ###\n" << line << "\n";
   PrintComBuf();
 }
 
@@ -101,8 +101,7 @@ void Kinex::ProcessOfDeadLock() {
 }
 
 void Kinex::InitializeNetwork() {
-  ConsoleOut() << "Kinex::InitializeNetwork " << "### error ###" << "\n"
-               << "\tforce to initialize" << "\n";
+  ConsoleOut() << "Kinex::InitializeNetwork ### error ###\n\tforce to initialize\n";
   for (auto* network : network_) {
     network->ClearCommands();
     network->ClearPath();
@@ -117,20 +116,18 @@ void Kinex::PrintComBuf() {
     char name[33] = "";
     if (state.IsOnArc()) {
       if (network.GetMotionName(state.ArcNumber(), name)) {
-        ConsoleOut() << "\t" << k << ": " << "move " << name << "(arc) " << "\n";
+        ConsoleOut() << "\t" << k << ": move " << name << "(arc) \n";
       } else {
-        ConsoleOut() << "Kinex::PrintComBuf() " << "no name for arc(" << state.ArcNumber() << ")"
-                     << "\n";
+        ConsoleOut() << "Kinex::PrintComBuf() no name for arc(" << state.ArcNumber() << ")\n";
       }
     } else if (state.IsAtNode()) {
       if (network.GetPostureName(state.NodeNumber(), name)) {
-        ConsoleOut() << "\t" << k << ": " << "stop " << name << "(node) " << "\n";
+        ConsoleOut() << "\t" << k << ": stop " << name << "(node) \n";
       } else {
-        ConsoleOut() << "Kinex::PrintComBuf() " << "no name for node(" << state.NodeNumber() << ")"
-                     << "\n";
+        ConsoleOut() << "Kinex::PrintComBuf() no name for node(" << state.NodeNumber() << ")\n";
       }
     } else {
-      ConsoleOut() << "\t" << k << ": " << "\n";
+      ConsoleOut() << "\t" << k << ": \n";
     }
     network.PrintCommandBuffer(ConsoleOut());
   }
@@ -147,27 +144,26 @@ void Kinex::PrintStartFailure(const StartPlan& plan) {
   if (g < 0) return;
   for (int i = 0; i < plan.rowCount; ++i) {
     const int r = plan.rows[i];
-    ConsoleOut() << "\t" << g << ": base = " << basePos_[r][g] << "[" << r << "]" << "\n";
+    ConsoleOut() << "\t" << g << ": base = " << basePos_[r][g] << "[" << r << "]\n";
   }
   char target[33] = "";
   if (plan.target.IsAtNode()) {
     network_[g]->GetPostureName(plan.target.NodeNumber(), target);
-    ConsoleOut() << "\t" << g << ": dest = " << target << "(node)" << "\n";
+    ConsoleOut() << "\t" << g << ": dest = " << target << "(node)\n";
   } else if (plan.target.IsOnArc()) {
     network_[g]->GetMotionName(plan.target.ArcNumber(), target);
-    ConsoleOut() << "\t" << g << ": dest = " << target << "(arc)" << "\n";
+    ConsoleOut() << "\t" << g << ": dest = " << target << "(arc)\n";
   }
 }
 
 void Kinex::PrintDataBaseSize() {
   for (int k = 0; k < kNetworks; ++k) {
-    ConsoleOut() << "\t" << k << ": " << "\n"
-                 << "\tposture = " << network_[k]->PostureCount() << "\n"
-                 << "\tmotion  = " << network_[k]->MotionCount() << "\n";
+    ConsoleOut() << "\t" << k << ": \n\tposture = " << network_[k]->PostureCount()
+                 << "\n\tmotion  = " << network_[k]->MotionCount() << "\n";
   }
 }
 
 void Kinex::PrintNetType() {
-  if (netType_ == 0) ConsoleOut() << "\tallType" << "\n";
-  if (netType_ == 1) ConsoleOut() << "\tpartType" << "\n";
+  if (netType_ == 0) ConsoleOut() << "\tallType\n";
+  if (netType_ == 1) ConsoleOut() << "\tpartType\n";
 }

@@ -118,7 +118,7 @@ void Kinex::Notify(const ONotifyEvent& event) {
     const void* data = event.Data(i);
     if (region == nullptr || data == nullptr) continue;  // released, or not mapped here
     if (region->Size() < sizeof(KinexMessage)) {
-      ConsoleOut() << "Kinex::Notify() short message" << "\n";
+      ConsoleOut() << "Kinex::Notify() short message\n";
       continue;
     }
     messages[count++] = *static_cast<const KinexMessage*>(data);
@@ -130,7 +130,7 @@ void Kinex::Notify(const ONotifyEvent& event) {
     if (!HasSupportedMask(index, message)) {
       // The client gets its request back as refused, and the messages behind it are still read:
       // dropping them would leave their clients, and the commands already taken, waiting for ever.
-      ConsoleOut() << "Kinex::Notify() no support network" << "\n";
+      ConsoleOut() << "Kinex::Notify() no support network\n";
       if (index == kMove) RefuseMove(message);
       continue;
     }
@@ -157,7 +157,7 @@ bool Kinex::FromItsEngine(const KinexMessage& message) const {
   OServiceEntry sender{-1, -1};
   SenderOfInvocation(&sender);
   if (sender.oid == message.engineEntry.oid) return true;
-  ConsoleOut() << "Kinex::Notify() engine entry of another object" << "\n";
+  ConsoleOut() << "Kinex::Notify() engine entry of another object\n";
   return false;
 }
 
@@ -209,10 +209,10 @@ void Kinex::CompleteIfEveryEngineIsDone() {
 void Kinex::CompleteRegistration() {
   registered_ = true;
   if (!FReadBasePos()) {
-    ConsoleOut() << "Kinex NotifyRegisterMotion " << "fail to read base posture from file" << "\n";
+    ConsoleOut() << "Kinex NotifyRegisterMotion fail to read base posture from file\n";
   }
   if (!InitializeBaseNode()) {
-    ConsoleOut() << "Kinex NotifyRegisterMotion " << "fail to initialize base node" << "\n";
+    ConsoleOut() << "Kinex NotifyRegisterMotion fail to initialize base node\n";
   }
   observer_[kMove]->SendReadyAll(kReadyAssert);
 }

@@ -10,15 +10,15 @@
 //   "Kinex.ReturnStatus.KinexMessage.O"  2  motion results of the engines
 //
 // Kinex has no frame clock: every notify and every ready runs the same service steps (start at most
-// one motion, send at most one ReportPosture and one FinishCommand, send at most one stop, repair one
-// dead-lock). It keeps four networks, one for the whole body (W, index 0) and one per part (head 1,
-// legs 2, tail 3), and keeps them consistent through dummy commands, base postures and interpolate
-// commands.
+// one motion, send at most one ReportPosture and one FinishCommand, send at most one stop, repair
+// one dead-lock). It keeps four networks, one for the whole body (W, index 0) and one per part
+// (head 1, legs 2, tail 3), and keeps them consistent through dummy commands, base postures and
+// interpolate commands.
 //
 // Buffers: received messages are copied out of the observers' regions at once, so every region goes
 // back to its sender with the ready that Kinex asserts right after the copy. Outgoing messages are
-// copied into new regions by the subjects (SetData), which own them until the receiver returns them.
-// The two report queues and the networks are owned by the object.
+// copied into new regions by the subjects (SetData), which own them until the receiver returns
+// them. The two report queues and the networks are owned by the object.
 #pragma once
 
 #include <cstdint>

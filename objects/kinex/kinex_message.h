@@ -11,13 +11,14 @@
 #include "runtime/types.h"
 
 // Type codes; the high half names the service.
-inline constexpr int32_t MoveInterrupt = 0x01010001;          // Move: stop, then go to the target
-inline constexpr int32_t MoveAfter = 0x01010002;              // Move: go after the pending commands
-inline constexpr int32_t MoveStartPosInterrupt = 0x01010003;  // Move: stop, then go to a start posture
-inline constexpr int32_t MoveStartPos = 0x01010004;           // Move: later, go to a start posture
-inline constexpr int32_t MoveStop = 0x01010005;               // Move: stop the addressed network
-inline constexpr int32_t MoveEStop = 0x01010006;              // Move: emergency stop, any mask
-inline constexpr int32_t ReportPostureReached = 0x01020001;   // one finished arc
+inline constexpr int32_t MoveInterrupt = 0x01010001;  // Move: stop, then go to the target
+inline constexpr int32_t MoveAfter = 0x01010002;      // Move: go after the pending commands
+inline constexpr int32_t MoveStartPosInterrupt =
+    0x01010003;                                      // Move: stop, then go to a start posture
+inline constexpr int32_t MoveStartPos = 0x01010004;  // Move: later, go to a start posture
+inline constexpr int32_t MoveStop = 0x01010005;      // Move: stop the addressed network
+inline constexpr int32_t MoveEStop = 0x01010006;     // Move: emergency stop, any mask
+inline constexpr int32_t ReportPostureReached = 0x01020001;  // one finished arc
 inline constexpr int32_t FinishCommandComplete = 0x01030001;
 inline constexpr int32_t FinishCommandIncomplete = 0x01030002;
 inline constexpr int32_t StartMotionStart = 0x02010001;
@@ -39,7 +40,7 @@ inline constexpr int32_t TailMask = 0x001;
 // A posture parameter that the registration leaves open.
 inline constexpr int32_t kUnspecifiedParam = INT32_MIN;  // 0x80000000
 
-inline constexpr size_t kKinexNameSize = 33;    // 32 characters and the terminating NUL
+inline constexpr size_t kKinexNameSize = 33;  // 32 characters and the terminating NUL
 inline constexpr size_t kKinexNameLength = 32;
 inline constexpr size_t kCustomBlockSize = 32;
 
@@ -60,8 +61,16 @@ struct KinexMessage {
   // Every field takes its neutral value. The names and the pad byte are zeroed whole so that no
   // stale bytes of the builder's memory ever reach a shared region.
   KinexMessage()
-      : engineEntry{-1, -1}, type(-1), commandID(-1), bodyMask(0), name{}, fromPosture{},
-        toPosture{}, pad(0), customBlock{}, reserved(0) {
+      : engineEntry{-1, -1},
+        type(-1),
+        commandID(-1),
+        bodyMask(0),
+        name{},
+        fromPosture{},
+        toPosture{},
+        pad(0),
+        customBlock{},
+        reserved(0) {
     for (int i = 0; i < 3; ++i) {
       fromParam[i] = kUnspecifiedParam;
       toParam[i] = kUnspecifiedParam;

@@ -22,9 +22,7 @@ void Kinex::NotifyMove(const KinexMessage& message) {
     case MoveStartPos: NotifyMoveStartPos(message); break;
     case MoveStop: RequestStop(message); break;
     case MoveEStop: RequestEStop(message); break;
-    default:
-      ConsoleOut() << "Kinex::NotifyMove " << "error: irregular command" << "\n";
-      break;
+    default: ConsoleOut() << "Kinex::NotifyMove error: irregular command\n"; break;
   }
 }
 
@@ -91,8 +89,7 @@ void Kinex::NotifyReturnStatus(const KinexMessage& result) {
   const int n = MaskToNetwork(result.bodyMask);
   Network& network = *network_[n];
   if (!network.IsOnArc()) {
-    ConsoleOut() << "Kinex::NotifyReturnStatus " << "### error ###" << "\n"
-                 << "\tno move of network[" << n << "]" << "\n";
+    ConsoleOut() << "Kinex::NotifyReturnStatus ### error ###\n\tno move of network[" << n << "]\n";
     return;
   }
   char running[33] = "";
@@ -100,16 +97,14 @@ void Kinex::NotifyReturnStatus(const KinexMessage& result) {
   if (std::strncmp(running, result.name, 33) != 0) {
     char returned[33];
     CopyName(returned, result.name);
-    ConsoleOut() << "Kinex::NotifyReturnStatus " << "### error ###" << "\n"
-                 << "\tmotion(network) = " << running << "\n"
-                 << "\tmotion(return ) = " << returned << "\n";
+    ConsoleOut() << "Kinex::NotifyReturnStatus ### error ###\n\tmotion(network) = " << running
+                 << "\n\tmotion(return ) = " << returned << "\n";
     return;
   }
   ArcData runningMotion;
   network.GetMotionData(network.State().ArcNumber(), runningMotion);
   if (!(runningMotion.EngineEntry() == result.engineEntry)) {
-    ConsoleOut() << "Kinex::NotifyReturnStatus " << "### error ###" << "\n"
-                 << "\tresult from another engine" << "\n";
+    ConsoleOut() << "Kinex::NotifyReturnStatus ### error ###\n\tresult from another engine\n";
     return;
   }
   MotionCommand command;

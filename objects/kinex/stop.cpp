@@ -192,8 +192,6 @@ void Kinex::ProcessToFailToSearch(int network, const MotionCommand& command) {
   QueueFinishIncomplete(network, command);
   network_[network]->PopCommand();
   RemoveDummyCommands(command.ID());
-  ConsoleOut() << "Kinex::ProcessToFailToSearch " << "### error ###" << "\n"
-               << "\tpath search error" << "\n"
-               << "\tnetType_  = " << netType_ << "\n"
-               << "\tnetworkID = " << network << "\n";
+  ConsoleOut() << "Kinex::ProcessToFailToSearch ### error ###\n\tpath search error\n\tnetType_  = "
+               << netType_ << "\n\tnetworkID = " << network << "\n";
 }

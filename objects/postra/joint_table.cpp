@@ -3,6 +3,7 @@
 namespace postra {
 namespace {
 
+// clang-format off
 constexpr const char* kLocator[kNumJoints] = {
     "PRM:/r1/c1-Joint2:j1",       "PRM:/r1/c1/c2-Joint2:j2",
     "PRM:/r1/c1/c2/c3-Joint2:j3", "PRM:/r1/c1/c2/c3/c4-Joint2:j4",
@@ -14,9 +15,10 @@ constexpr const char* kLocator[kNumJoints] = {
     "PRM:/r5/c1/c2/c3-Joint2:j3", "PRM:/r3/c1-Joint2:j1",
     "PRM:/r3/c1/c2-Joint2:j2",    "PRM:/r3/c1/c2/c3-Joint2:j3",
 };
+// clang-format on
 
-constexpr int kItemQbx110[kNumJoints] = {0,  1,  2,  6,  24, 25, 16, 17, 18,
-                                         8,  9,  10, 20, 21, 22, 12, 13, 14};
+constexpr int kItemQbx110[kNumJoints] = {0, 1, 2,  6,  24, 25, 16, 17, 18,
+                                         8, 9, 10, 20, 21, 22, 12, 13, 14};
 constexpr int kItemOther[kNumJoints] = {0, 1, 2, -1, -1, -1, 15, 16, 17,
                                         7, 8, 9, 19, 20, 21, 11, 12, 13};
 
@@ -31,8 +33,6 @@ int MeasuredAngleItem(int32_t model, int joint) {
   return model == kModelQbx110 ? kItemQbx110[joint] : kItemOther[joint];
 }
 
-int32_t ModelFromDesign(const char* design) {
-  return SensingModelOf(design);
-}
+int32_t ModelFromDesign(const char* design) { return SensingModelOf(design); }
 
 }  // namespace postra

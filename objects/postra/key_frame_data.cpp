@@ -14,7 +14,7 @@ struct Head {
 
 // Lays a pose out in joint order: head, tail (always 0), front r4, front r2, hind r5, hind r3.
 KeyFrame Pose(Head h, Leg f4, Leg f2, Leg h5, Leg h3, uint32_t duration) {
-  return KeyFrame{{h.j1, h.j2, h.j3, h.j4, 0, 0,           //
+  return KeyFrame{{h.j1, h.j2, h.j3, h.j4, 0, 0,              //
                    f4.j1, f4.j2, f4.j3, f2.j1, f2.j2, f2.j3,  //
                    h5.j1, h5.j2, h5.j3, h3.j1, h3.j2, h3.j3},
                   duration};

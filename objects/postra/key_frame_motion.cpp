@@ -8,13 +8,15 @@ namespace postra {
 namespace {
 
 void Blend(const KeyFrame& start, const KeyFrame& target, double w, JointCommand* out) {
-  for (int j = 0; j < kNumJoints; ++j) out[j].angle = Interpolate(start.angle[j], target.angle[j], w);
+  for (int j = 0; j < kNumJoints; ++j)
+    out[j].angle = Interpolate(start.angle[j], target.angle[j], w);
 }
 
 }  // namespace
 
 int32_t Interpolate(int32_t start, int32_t target, double w) {
-  return static_cast<int32_t>(static_cast<double>(target) * w + static_cast<double>(start) * (1.0 - w));
+  return static_cast<int32_t>(static_cast<double>(target) * w +
+                              static_cast<double>(start) * (1.0 - w));
 }
 
 KeyFrameMotion::KeyFrameMotion(const KeyFrameTables& tables)
@@ -37,18 +39,12 @@ bool KeyFrameMotion::NextFrame(const KeyFrame& measuredPose, int attitudeClass, 
   switch (motionIndex) {
     case kNToStand:
     case kNToSit:
-    case kNToSleep:
-      return TwoPhase(out);
-    case kNToPStation:
-      return ToPose(tables_.poseTable[3], kPhaseMs, true, out);
-    case kPSToStation:
-      return HoldStation(lastSlot, out);
-    case kNToFD:
-      return ToPose(tables_.poseTable[0], kFallDownMs, false, out);
-    case kReactiveGU:
-      return GetUp(measuredPose, attitudeClass, out);
-    default:
-      return true;  // no such motion: end at once
+    case kNToSleep: return TwoPhase(out);
+    case kNToPStation: return ToPose(tables_.poseTable[3], kPhaseMs, true, out);
+    case kPSToStation: return HoldStation(lastSlot, out);
+    case kNToFD: return ToPose(tables_.poseTable[0], kFallDownMs, false, out);
+    case kReactiveGU: return GetUp(measuredPose, attitudeClass, out);
+    default: return true;  // no such motion: end at once
   }
 }
 

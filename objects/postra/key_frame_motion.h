@@ -11,8 +11,8 @@
 namespace postra {
 
 inline constexpr int32_t kFrameMs = 8;
-inline constexpr int32_t kPhaseMs = 3600;      // each phase of the two-phase motions
-inline constexpr int32_t kFallDownMs = 1500;   // NToFD
+inline constexpr int32_t kPhaseMs = 3600;     // each phase of the two-phase motions
+inline constexpr int32_t kFallDownMs = 1500;  // NToFD
 
 struct JointCommand {
   int32_t angle;
@@ -31,17 +31,16 @@ class KeyFrameMotion {
 
   // Computes the next frame of the running motion into out[18]. lastSlot says that this frame
   // fills the buffer. Returns true when this is the motion's last frame.
-  bool NextFrame(const KeyFrame& measuredPose, int attitudeClass, bool lastSlot,
-                 JointCommand* out);
+  bool NextFrame(const KeyFrame& measuredPose, int attitudeClass, bool lastSlot, JointCommand* out);
 
-  int32_t phase = 0;        // 0 or 1: first or second half of the two-phase motions
-  int32_t elapsed = 0;      // milliseconds played in the motion or key frame
+  int32_t phase = 0;    // 0 or 1: first or second half of the two-phase motions
+  int32_t elapsed = 0;  // milliseconds played in the motion or key frame
   int32_t motionIndex = 0;
-  int32_t getUpStep = 0;    // key frame 0 to 3 within the get-up group
-  int32_t getUpClass = 0;   // attitude class the get-up group was chosen for
+  int32_t getUpStep = 0;          // key frame 0 to 3 within the get-up group
+  int32_t getUpClass = 0;         // attitude class the get-up group was chosen for
   const KeyFrame* getUpKeyFrame;  // the key frame being approached
-  KeyFrame currentPose{};   // the pose the interpolation starts from
-  bool uprightSequence = false;  // the running get-up group is the upright one
+  KeyFrame currentPose{};         // the pose the interpolation starts from
+  bool uprightSequence = false;   // the running get-up group is the upright one
 
  private:
   bool TwoPhase(JointCommand* out);

@@ -126,9 +126,7 @@ void POSTRA::GenerateFrames() {
     if (abort == Abort::kRequested) {
       abort = Abort::kIncompleteDue;
     } else if (busy == Busy::kRunning) {
-      FillFreeBuffers(false, [this](JointCommandBuffer& b, int32_t n) {
-        return FillFrames(b, n);
-      });
+      FillFreeBuffers(false, [this](JointCommandBuffer& b, int32_t n) { return FillFrames(b, n); });
     }
   }
   SendDueResults(motion_engine::ResultOrder::kCompleteFirst);

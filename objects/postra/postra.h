@@ -7,7 +7,8 @@
 //             "POSTRA.Results.KinexMessage.S"         Complete / Incomplete of each command
 //             "POSTRA.Register.KinexMessage.S"        its six motions, one batch, to Kinex
 //   consumes  "POSTRA.Cntrl.KinexMessage.O"           StartMotion commands from Kinex
-//             "POSTRA.Sensor.OSensorFrameVectorData.O" sensor frames: measured angles, accelerations
+//             "POSTRA.Sensor.OSensorFrameVectorData.O" sensor frames: measured angles,
+//             accelerations
 //
 // Per sensor frame (32 ms): takes the measured pose and the accelerations, updates the attitude
 // class; the first time the Effector has an observer ready, it holds the measured pose with zero
@@ -67,7 +68,7 @@ class POSTRA : public motion_engine::MotionEngine<POSTRA> {
   int32_t attitudeClass = 0;
   postra::AccelerationRings accel;
   const postra::KeyFrameTables tables;
-  postra::KeyFrameMotion motion;  // phase, elapsed, motion index, get-up state, start pose
+  postra::KeyFrameMotion motion;    // phase, elapsed, motion index, get-up state, start pose
   postra::KeyFrame measuredPose{};  // duration word: the sensor frame number
   OObserver Sensor;
   int32_t model = 0;

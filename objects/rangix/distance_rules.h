@@ -52,7 +52,8 @@ class DistanceTracker {
 
   const std::list<PsdSample>& Samples() const { return samples_; }
 
-  // Applies a client's PsdCntrl: command 1 sets the rule of the named observer, any other erases it.
+  // Applies a client's PsdCntrl: command 1 sets the rule of the named observer, any other erases
+  // it.
   void ApplyControl(const PsdCntrl& control);
   // The observer's rule; an observer without one gets the default rule stored for it.
   const PsdParam& RuleOf(const OServiceEntry& observer);

@@ -1,9 +1,9 @@
 // PsdFilter: the seven-tap finite-impulse-response filter that smooths the distance readings.
 //
-// The last seven samples and their frame numbers sit in a ring; Output weighs the newest sample with
-// coef[0] and the oldest with coef[6] and reports the frame number of the middle sample, so the
-// filter delays by three samples. Design makes the coefficients by the windowed-sinc method; they are
-// not normalised, so the gain at zero frequency is their sum.
+// The last seven samples and their frame numbers sit in a ring; Output weighs the newest sample
+// with coef[0] and the oldest with coef[6] and reports the frame number of the middle sample, so
+// the filter delays by three samples. Design makes the coefficients by the windowed-sinc method;
+// they are not normalised, so the gain at zero frequency is their sum.
 #pragma once
 
 #include <cstdint>

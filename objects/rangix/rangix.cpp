@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "services/vectors/robot_design.h"
-#include "services/vectors/sensor_frame_view.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
+#include "services/vectors/robot_design.h"
+#include "services/vectors/sensor_frame_view.h"
 
 namespace {
 
@@ -42,8 +42,8 @@ OStatus Rangix::RegisterObserverEntry(OObserver& observer, const char* name, int
 }
 
 OStatus Rangix::DoInit(const OSystemEvent&) {
-  OStatus status = RegisterSubjectEntry(Result, "Rangix.Result.PsdResults.S", kResultControl,
-                                        kResultReady);
+  OStatus status =
+      RegisterSubjectEntry(Result, "Rangix.Result.PsdResults.S", kResultControl, kResultReady);
   if (status != oSUCCESS) return RegistrationFailed("ResultsSubject", status);
   status = RegisterObserverEntry(ParamCntrl, "Rangix.ParamCntrl.PsdCntrl.O", kParamCntrlConnect,
                                  kParamCntrlNotify);

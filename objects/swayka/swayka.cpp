@@ -3,12 +3,12 @@
 #include <cstring>
 #include <iterator>
 
-#include "services/vectors/robot_design.h"
-#include "services/vectors/sensor_frame_view.h"
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
-#include "runtime/shm/rc_region.h"
 #include "runtime/log/osyslog.h"
+#include "runtime/shm/rc_region.h"
+#include "services/vectors/robot_design.h"
+#include "services/vectors/sensor_frame_view.h"
 #include "services/velor/velor_api.h"
 
 namespace {
@@ -22,18 +22,22 @@ struct Registration {
   const char* to;
 };
 
+// clang-format off
 constexpr Registration kFirstBatch[] = {
     {"NToHome", "oNeutral", "oHome"},          {"NToStay", "oNeutral", "oStay"},
     {"HomeToStay", "oHome", "oStay"},          {"StayToHome", "oStay", "oHome"},
     {"oMoving", "oStay", "oStay"},             {"StayToSwing", "oStay", "oSwinging"},
     {"SwingToStay", "oSwinging", "oStay"},     {"oSwinging", "oSwinging", "oSwinging"},
 };
+// clang-format on
+// clang-format off
 constexpr Registration kSecondBatch[] = {
     {"StayToStand", "oStay", "oStanding"},     {"StayToSit", "oStay", "oSitting"},
     {"StayToSleep", "oStay", "oSleeping"},     {"StayToStation", "oStay", "oStation"},
     {"StandToStay", "oStanding", "oStay"},     {"SitToStay", "oSitting", "oStay"},
     {"SleepToStay", "oSleeping", "oStay"},     {"StationToStay", "oStation", "oStay"},
 };
+// clang-format on
 
 }  // namespace
 
@@ -134,9 +138,7 @@ void SWAYKA::GenerateFrames() {
   if (abort == Abort::kRequested) {
     abort = Abort::kIncompleteDue;
   } else if (busy == Busy::kRunning) {
-    FillFreeBuffers(true, [this](JointCommandBuffer& b, int32_t n) {
-      return FillFrames(b, n);
-    });
+    FillFreeBuffers(true, [this](JointCommandBuffer& b, int32_t n) { return FillFrames(b, n); });
   }
   SendDueResults(motion_engine::ResultOrder::kCompleteFirst);
 }

@@ -1,6 +1,7 @@
 // SWAYKA: the tail swing engine. Holds the tail, brings it to its zero position (at once or over a
 // time), moves it to a target, and swings it through one sine period; a command's block gives the
-// period and the two targets or amplitudes. On a QBX-120 robot it registers nothing and stays inert.
+// period and the two targets or amplitudes. On a QBX-120 robot it registers nothing and stays
+// inert.
 //
 // Services (none on a QBX-120):
 //   publishes "SWAYKA.Effector.OCommandVectorData.S"   one frame of the 2 tail joints per vector

@@ -180,8 +180,7 @@ void HeadMotion::Match(const Source& source) {
   int32_t c = source.index;
   int32_t h = headIndex;
   if (resultFrame < headFrame) {
-    h = ScanBack(headHistory, headIndex,
-                 static_cast<uint32_t>(source.history[c].frame));
+    h = ScanBack(headHistory, headIndex, static_cast<uint32_t>(source.history[c].frame));
   } else if (resultFrame > headFrame) {
     c = ScanBack(source.history, source.index, headFrame);
     if (c >= 0) {
@@ -213,9 +212,8 @@ HeadAngles HeadMotion::TimedFrame(Busy* busy) {
   const int32_t elapsed = ElapsedSensorMs();
   if (motionIndex == kStayToHome) {
     if (duration < elapsed || duration == 0) *busy = Busy::kCompleteDue;
-    const double w = duration == 0 ? 1.0
-                                   : (elapsed >= duration ? 1.0
-                                                          : static_cast<double>(elapsed) / duration);
+    const double w =
+        duration == 0 ? 1.0 : (elapsed >= duration ? 1.0 : static_cast<double>(elapsed) / duration);
     commanded = Interpolate(startAngles, HeadAngles{}, w, true);
     return commanded;
   }

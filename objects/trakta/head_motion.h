@@ -21,9 +21,19 @@ class HeadMotion {
 
   // Motion indexes.
   enum : int32_t {
-    kNToHome = 0, kNToStay = 1, kToStay = 2, kStayToHome = 3, kMoving = 4, kStayToTracking = 5,
-    kTrackingToStay = 6, kColourTracking = 7, kMotionTracking = 10, kStayToStand = 11,
-    kStayToSit = 12, kStayToSleep = 13, kStayToStation = 14
+    kNToHome = 0,
+    kNToStay = 1,
+    kToStay = 2,
+    kStayToHome = 3,
+    kMoving = 4,
+    kStayToTracking = 5,
+    kTrackingToStay = 6,
+    kColourTracking = 7,
+    kMotionTracking = 10,
+    kStayToStand = 11,
+    kStayToSit = 12,
+    kStayToSleep = 13,
+    kStayToStation = 14
   };
 
   struct Source {
@@ -118,8 +128,8 @@ int32_t HeadMotion::Fill(int32_t n, Busy* busy, Write write) {
     case kStayToSit:
     case kStayToSleep:
     case kStayToStation: {
-      static constexpr HeadAngles kGoals[4] = {{0, 0, 0}, {-575958, 0, 0}, {-174532, 0, 0},
-                                               {-261799, 0, 0}};
+      static constexpr HeadAngles kGoals[4] = {
+          {0, 0, 0}, {-575958, 0, 0}, {-174532, 0, 0}, {-261799, 0, 0}};
       const HeadAngles goal = kGoals[motionIndex - kStayToStand];
       while (s < n && *busy == Busy::kRunning) write(s++, SettleFrame(goal, busy));
       return s;

@@ -20,6 +20,7 @@ struct Registration {
   const char* to;
 };
 
+// clang-format off
 constexpr Registration kBatch1[] = {
     {"NToHome", "oNeutral", "oHome"},          {"NToStay", "oNeutral", "oStay"},
     {"HomeToStay", "oHome", "oStay"},          {"StayToHome", "oStay", "oHome"},
@@ -27,6 +28,7 @@ constexpr Registration kBatch1[] = {
     {"CTToStay", "oCTracking", "oStay"},       {"oCTracking", "oCTracking", "oCTracking"},
     {"StayToMT", "oStay", "oMTracking"},       {"MTToStay", "oMTracking", "oStay"},
 };
+// clang-format on
 constexpr Registration kBatch2[] = {
     {"oMTracking", "oMTracking", "oMTracking"}, {"StayToStand", "oStay", "oStanding"},
     {"StayToSit", "oStay", "oSitting"},         {"StayToSleep", "oStay", "oSleeping"},
@@ -68,8 +70,7 @@ OStatus TRAKTA::DoInit(const OSystemEvent&) {
   RegisterObserverEntry(&Cntrl, "TRAKTA.Cntrl.KinexMessage.O", kCntrlConnect, kCntrlNotify);
   RegisterObserverEntry(&Sensor, "TRAKTA.Sensor.OSensorFrameVectorData.O", kSensorConnect,
                         kSensorNotify);
-  RegisterObserverEntry(&ImageCdt, "TRAKTA.Image.CdtResults.O", kImageCdtConnect,
-                        kImageCdtNotify);
+  RegisterObserverEntry(&ImageCdt, "TRAKTA.Image.CdtResults.O", kImageCdtConnect, kImageCdtNotify);
   RegisterObserverEntry(&ImageMdt, "TRAKTA.Image.MDTData.O", kImageMdtConnect, kImageMdtNotify);
   return oSUCCESS;
 }
@@ -88,7 +89,8 @@ void TRAKTA::RegisterMotions() {
   using Row = MotionEngine::Row;
   auto send = [this](const Registration* table, size_t n, bool last) {
     Row rows[std::size(kBatch1)];
-    for (size_t r = 0; r < n; ++r) rows[r] = Row{table[r].from, table[r].to, table[r].name, nullptr, nullptr};
+    for (size_t r = 0; r < n; ++r)
+      rows[r] = Row{table[r].from, table[r].to, table[r].name, nullptr, nullptr};
     return SendRegistrationBatch(rows, n, last);
   };
   bool sent = false;
@@ -166,8 +168,7 @@ void TRAKTA::RecordHeadSamples(const SensorFrameView& frame) {
   for (int32_t i = 0; i < n; ++i) {
     head.RecordHead(HeadSample{frame.Value(jointItem[0], i),
                                hasJ2 ? frame.Value(jointItem[1], i) : 0,
-                               hasJ3 ? frame.Value(jointItem[2], i) : 0,
-                               j1.frameNumber + i});
+                               hasJ3 ? frame.Value(jointItem[2], i) : 0, j1.frameNumber + i});
   }
 }
 
@@ -208,9 +209,7 @@ void TRAKTA::GenerateFrames() {
     if (abort == Abort::kRequested) {
       abort = Abort::kIncompleteDue;
     } else if (busy == Busy::kRunning) {
-      FillFreeBuffers(false, [this](JointCommandBuffer& b, int32_t n) {
-        return FillFrames(b, n);
-      });
+      FillFreeBuffers(false, [this](JointCommandBuffer& b, int32_t n) { return FillFrames(b, n); });
     }
   }
   SendDueResults(motion_engine::ResultOrder::kCompleteFirst);

@@ -12,7 +12,8 @@ void ONotifyMessage::Write(ORegionHandle handle, const RCRegion& region) {
 
 OStatus ONotifyMessageV10::SetData(const OMemoryLocator& locator) {
   if (length + 12 >= kAreaSize + 1) {
-    qbx::Diag() << "Error ! OSubject::ONotifyMessage::SetData()\n\tData size exceeded message size.\n";
+    qbx::Diag()
+        << "Error ! OSubject::ONotifyMessage::SetData()\n\tData size exceeded message size.\n";
     return 20;
   }
   int32_t words[3] = {kItemReference, locator.memID, static_cast<int32_t>(locator.offset)};

@@ -141,8 +141,8 @@ static_assert(offsetof(OReadyMessageV10, returned) == 20);
 struct ONotifyItem {
   ORegionHandle handle = 0;  // the subject's handle of the region
   int32_t memID = 0;
-  uint32_t offset = 0;       // of the data in the region
-  uint32_t size = 0;         // bytes of data
+  uint32_t offset = 0;  // of the data in the region
+  uint32_t size = 0;    // bytes of data
 };
 static_assert(sizeof(ONotifyItem) == 16);
 static_assert(offsetof(ONotifyItem, memID) == 4);

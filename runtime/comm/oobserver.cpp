@@ -26,9 +26,7 @@ constexpr size_t kNotifyV10HeaderSize = offsetof(ONotifyMessageV10, area);
 
 }  // namespace
 
-OObserver::OObserver() {
-  readyMessage_.observer = readyMessageV10_.observer = notifyEntry_;
-}
+OObserver::OObserver() { readyMessage_.observer = readyMessageV10_.observer = notifyEntry_; }
 
 OObserver::~OObserver() { dataManager_.ClearAll(); }
 
@@ -55,11 +53,12 @@ bool OObserver::FromServiceManager() const {
   static OServiceEntry manager{-1, -1};
   if (manager.oid == -1 && Find("OServiceManager", &manager) != oSUCCESS) manager = {-1, -1};
   OServiceEntry sender{-1, -1};
-  bool ok = manager.oid != -1 && SenderOfInvocation(&sender) == oSUCCESS && sender.oid == manager.oid;
+  bool ok =
+      manager.oid != -1 && SenderOfInvocation(&sender) == oSUCCESS && sender.oid == manager.oid;
   if (!ok) {
     qbx::Diag() << "Error ! OObserver" << notifyEntry_
-                << "::ConnectHandler()\n\tConnect message not sent by the service manager: " << sender
-                << "\n";
+                << "::ConnectHandler()\n\tConnect message not sent by the service manager: "
+                << sender << "\n";
   }
   return ok;
 }
@@ -169,7 +168,8 @@ OStatus OObserver::SendControlMessage(const OConnectMessage& message, int32_t co
   OStatus error = SendWithRBox(message.subject, &control, sizeof control, &box);
   if (error != oSUCCESS) {
     qbx::Diag() << "Error ! OObsever" << notifyEntry_
-                << "::ConnectHandler()\n\tSending ControlMessage failed. sError = " << error << "\n";
+                << "::ConnectHandler()\n\tSending ControlMessage failed. sError = " << error
+                << "\n";
     return kControlNotSent;
   }
   uint32_t received = 0;
@@ -224,7 +224,8 @@ OStatus OObserver::NotifyHandler(const ONotifyMessage& message, ONotifyEvent* ev
   if (size >= sizeof(int32_t) && message.type == objcommNOTIFY_V10) {
     return NotifyHandlerV10(reinterpret_cast<const ONotifyMessageV10&>(message), event, size);
   }
-  qbx::Diag() << "Error ! OObserver" << notifyEntry_ << "::NotifyHandler()\n\tWrong type of message["
+  qbx::Diag() << "Error ! OObserver" << notifyEntry_
+              << "::NotifyHandler()\n\tWrong type of message["
               << (size >= sizeof(int32_t) ? message.type : -1) << "]\n";
   return kWrongMessage;
 }
@@ -235,15 +236,17 @@ RCRegion* OObserver::MapItem(int32_t memID, uint32_t offset, uint32_t size, bool
     return new RCRegion(memID, offset, nullptr, 0);  // no base: the object sees no data
   }
   if (uint64_t{offset} + size > MemoryMapAgent::SizeOf(memID)) {
-    qbx::Diag() << "Error ! OObserver" << notifyEntry_ << "::NotifyHandler()\n\tData outside region("
-                << memID << ", " << offset << ", " << size << ")\n";
+    qbx::Diag() << "Error ! OObserver" << notifyEntry_
+                << "::NotifyHandler()\n\tData outside region(" << memID << ", " << offset << ", "
+                << size << ")\n";
     *refused = true;
     return new RCRegion(memID, offset, nullptr, 0);
   }
   return new RCRegion(memID, offset, static_cast<char*>(base) + offset, size);
 }
 
-OStatus OObserver::NotifyHandlerV22(const ONotifyMessage& message, ONotifyEvent* event, size_t size) {
+OStatus OObserver::NotifyHandlerV22(const ONotifyMessage& message, ONotifyEvent* event,
+                                    size_t size) {
   if (size < kNotifyHeaderSize || message.numOfData > objcommMAX_ITEMS ||
       message.GetSizeOfMessage() > size) {
     qbx::Diag() << "Error ! OObserver" << notifyEntry_ << "::NotifyHandler()\n\tToo many items ["
@@ -341,8 +344,8 @@ OStatus OObserver::SendReadyV22(int command, const OSubjectInfo& subject) {
   readyMessage_.numOfHandles = n;
   OStatus error = Send(subject.readyEntry, &readyMessage_, readyMessage_.GetSizeOfMessage());
   if (error != oSUCCESS) {
-    qbx::Diag() << "Error ! OObserver" << notifyEntry_ << "::SendReady()\n\tSending Ready failed. sError = "
-                << error << "\n";
+    qbx::Diag() << "Error ! OObserver" << notifyEntry_
+                << "::SendReady()\n\tSending Ready failed. sError = " << error << "\n";
     return kReadyNotSent;
   }
   return oSUCCESS;
@@ -363,8 +366,8 @@ OStatus OObserver::SendReadyV10(int command, const OSubjectInfo& subject) {
   readyMessageV10_.numOfHandles = n;
   OStatus error = Send(subject.readyEntry, &readyMessageV10_, readyMessageV10_.GetSizeOfMessage());
   if (error != oSUCCESS) {
-    qbx::Diag() << "Error ! OObserver" << notifyEntry_ << "::SendReady()\n\tSending Ready failed. sError = "
-                << error << "\n";
+    qbx::Diag() << "Error ! OObserver" << notifyEntry_
+                << "::SendReady()\n\tSending Ready failed. sError = " << error << "\n";
     return kReadyNotSent;
   }
   return oSUCCESS;

@@ -73,8 +73,8 @@ class OObserver {
   // mapped, inline bytes are copied into a record of the object's own allocator; the record is
   // registered and the cursor moved past the item. An unknown kind gives no record and leaves the
   // cursor. 12 for an item that runs past the area.
-  OStatus ExtractRegisterData(const ONotifyMessageV10& message, uint32_t* cursor,
-                              RCRegion** region, bool* refused);
+  OStatus ExtractRegisterData(const ONotifyMessageV10& message, uint32_t* cursor, RCRegion** region,
+                              bool* refused);
   // A local record of received data; without a base when the region cannot be mapped or the data
   // do not lie inside it.
   RCRegion* MapItem(int32_t memID, uint32_t offset, uint32_t size, bool* refused);

@@ -100,8 +100,8 @@ OStatus OSubject::ControlHandler(const OControlMessage& message, unsigned long u
     return kWrongMessage;
   }
   if (message.type != objcommCONTROL) {
-    qbx::Diag() << "Fatal Error ! OSubject" << readyEntry_ << "::ControlHandler()\n\tWrong Message Type ["
-                << message.type << "]\n";
+    qbx::Diag() << "Fatal Error ! OSubject" << readyEntry_
+                << "::ControlHandler()\n\tWrong Message Type [" << message.type << "]\n";
     return kWrongMessage;
   }
   if (size < sizeof(OControlMessage)) {
@@ -113,33 +113,27 @@ OStatus OSubject::ControlHandler(const OControlMessage& message, unsigned long u
   const bool viaMailbox = IsSelfCommand(message.command) && SelfCallPending();
   OStatus status;
   if (FromServiceManagerForGoneObject(message)) {
-    status = userResult != 0 ? static_cast<OStatus>(userResult) : RemoveObject(message.observer.oid);
+    status =
+        userResult != 0 ? static_cast<OStatus>(userResult) : RemoveObject(message.observer.oid);
   } else if (!SenderIsObserver(message, "ControlHandler")) {
     status = kRefused;
   } else {
     switch (message.command) {
       case objcommCMD_ADD:
-      case objcommCMD_ADD_SELF:
-        status = AddObserver_V22(message, userResult);
-        break;
-      case objcommCMD_ADD_V10:
-        status = AddObserver_V10(message, userResult);
-        break;
+      case objcommCMD_ADD_SELF: status = AddObserver_V22(message, userResult); break;
+      case objcommCMD_ADD_V10: status = AddObserver_V10(message, userResult); break;
       case objcommCMD_REMOVE_V10:
       case objcommCMD_REMOVE:
-      case objcommCMD_REMOVE_SELF:
-        status = RemoveObserver(message, userResult);
-        break;
-      default:
-        status = kUnknownCommand;
+      case objcommCMD_REMOVE_SELF: status = RemoveObserver(message, userResult); break;
+      default: status = kUnknownCommand;
     }
   }
 
   OControlReplyMessage reply{objcommCONTROL_REPLY, status, readyEntry_, objcommVERSION22};
   OStatus error = viaMailbox ? ReplySelf(&reply, sizeof reply) : Reply(&reply, sizeof reply);
   if (error != oSUCCESS) {
-    qbx::Diag() << "Error ! OSubject" << readyEntry_ << "::ControlHandler()\n\tReply() failed. sError = "
-                << error << "\n";
+    qbx::Diag() << "Error ! OSubject" << readyEntry_
+                << "::ControlHandler()\n\tReply() failed. sError = " << error << "\n";
     return kReplyFailed;
   }
   return status;
@@ -151,9 +145,10 @@ OStatus OSubject::AddObserver_V22(const OControlMessage& message, unsigned long 
                 << "ControlHandler()\n\tUser Method failed. Refusing connection\n";
     return static_cast<OStatus>(userResult);
   }
-  uint64_t capacity = bufferSize_ != 0
-                          ? bufferSize_
-                          : std::max<uint64_t>(uint64_t{message.maxUnits} * (uint64_t{notifyUnitSize_} + 1), 14);
+  uint64_t capacity =
+      bufferSize_ != 0
+          ? bufferSize_
+          : std::max<uint64_t>(uint64_t{message.maxUnits} * (uint64_t{notifyUnitSize_} + 1), 14);
   return AddRecord(message, message.minUnits, message.maxUnits, capacity, objcommVERSION22);
 }
 
@@ -170,8 +165,9 @@ OStatus OSubject::AddRecord(const OControlMessage& message, uint32_t minUnits, u
                             uint64_t capacity, int32_t version) {
   // A buffer must hold at least one data entry and its separator, and no more than a sane amount.
   if (maxUnits == 0 || minUnits > maxUnits || capacity < 2 || capacity > kMaxCapacity) {
-    qbx::Diag() << "Error ! OSubject" << readyEntry_ << "::ControlHandler()\n\tUnusable notify units: min "
-                << minUnits << ", max " << maxUnits << ", buffer " << capacity << "\n";
+    qbx::Diag() << "Error ! OSubject" << readyEntry_
+                << "::ControlHandler()\n\tUnusable notify units: min " << minUnits << ", max "
+                << maxUnits << ", buffer " << capacity << "\n";
     return kRefused;
   }
   auto* record = new OObserverRecord();
@@ -254,8 +250,8 @@ OSubject::ObserverIterator OSubject::findObserver(const OServiceEntry& observer)
   auto it = std::find_if(observers_.begin(), observers_.end(),
                          [&](const OObserverInfo& info) { return info.Entry() == observer; });
   if (it == observers_.end()) {
-    qbx::Diag() << "OSubject" << readyEntry_ << "::findObserver()\n\tNo such observer registered: "
-                << observer << "\n";
+    qbx::Diag() << "OSubject" << readyEntry_
+                << "::findObserver()\n\tNo such observer registered: " << observer << "\n";
   }
   return it;
 }
@@ -284,10 +280,11 @@ OStatus OSubject::ReadyHandler(const OReadyMessage& message, size_t size) {
     return kWrongMessage;
   }
   const uint32_t n = message.numOfHandles;
-  const size_t needed = message.type == objcommREADY ? OReadyMessage::SizeFor(n) : OReadyMessageV10::SizeFor(n);
+  const size_t needed =
+      message.type == objcommREADY ? OReadyMessage::SizeFor(n) : OReadyMessageV10::SizeFor(n);
   if (n > objcommMAX_ITEMS || needed > size) {
-    qbx::Diag() << "Error ! OSubject" << readyEntry_ << "::ReadyHandler()\n\tToo many returned handles ["
-                << n << "]\n";
+    qbx::Diag() << "Error ! OSubject" << readyEntry_
+                << "::ReadyHandler()\n\tToo many returned handles [" << n << "]\n";
     return kWrongMessage;
   }
   OServiceEntry sender{-1, -1};
@@ -383,8 +380,8 @@ OStatus OSubject::SetData(const OObserverInfo& info, RCRegion* region) {
   OStatus status = oSUCCESS;
   if (r.units < r.minUnits) {
     status = kDroppedBeforeMin;
-    qbx::Diag() << "Fatal Error: Data thrown away before reaching minimum size.\n\tSetData(" << r.entry
-                << ")\n";
+    qbx::Diag() << "Fatal Error: Data thrown away before reaching minimum size.\n\tSetData("
+                << r.entry << ")\n";
   } else if (r.units < r.maxUnits) {
     status = kDroppedBeforeMax;
     qbx::Diag() << "Error: Data is thrown away before reaching maximum size.\n\tSetData(" << r.entry
@@ -529,7 +526,8 @@ OStatus OSubject::SendNotifyV22(OObserverRecord& r) {
                 << "]\n";
     // The message never left: no observer will hand these regions back, so their references
     // go now instead of staying taken for good.
-    for (auto it = r.sent.begin() + static_cast<std::ptrdiff_t>(sentBefore); it != r.sent.end(); ++it) {
+    for (auto it = r.sent.begin() + static_cast<std::ptrdiff_t>(sentBefore); it != r.sent.end();
+         ++it) {
       it->region->RemoveReference();
     }
     r.sent.resize(sentBefore);
@@ -574,8 +572,9 @@ int OSubject::IsAllReady() const {
 }
 
 int OSubject::IsAnyReady() const {
-  return static_cast<int>(std::count_if(observers_.begin(), observers_.end(),
-                                        [](const OObserverInfo& info) { return info.Ready() == 1; }));
+  return static_cast<int>(
+      std::count_if(observers_.begin(), observers_.end(),
+                    [](const OObserverInfo& info) { return info.Ready() == 1; }));
 }
 
 bool OSubject::IsReady(const OServiceEntry& observer) const { return ReadyStatus(observer) == 1; }

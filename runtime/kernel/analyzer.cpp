@@ -12,7 +12,8 @@ OStatus Query(int32_t call, zelko::AnalyzerBlock block) {
 OStatus AnalyzerGetExecSpaces(int32_t* buffer, uint32_t capacity, int32_t* count) {
   return Query(zelko::kAnalyzerGetExecSpaces, {{0, 0, 0}, buffer, capacity, count});
 }
-OStatus AnalyzerGetThreadsByExecSpace(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count) {
+OStatus AnalyzerGetThreadsByExecSpace(int32_t id, int32_t* buffer, uint32_t capacity,
+                                      int32_t* count) {
   return Query(zelko::kAnalyzerGetThreadsByExecSpace, {{id, 0, 0}, buffer, capacity, count});
 }
 OStatus AnalyzerGetExecSpaceByThread(int32_t id, int32_t* value) {
@@ -24,13 +25,16 @@ OStatus AnalyzerGetContextByThread(int32_t id, int32_t* value) {
 OStatus AnalyzerGetThreadByContext(int32_t id, int32_t* value) {
   return Query(zelko::kAnalyzerGetThreadByContext, {{id, 0, 0}, nullptr, 0, value});
 }
-OStatus AnalyzerGetContentsOfExecSpace(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count) {
+OStatus AnalyzerGetContentsOfExecSpace(int32_t id, int32_t* buffer, uint32_t capacity,
+                                       int32_t* count) {
   return Query(zelko::kAnalyzerGetContentsOfExecSpace, {{id, 0, 0}, buffer, capacity, count});
 }
-OStatus AnalyzerGetContentsOfThread(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count) {
+OStatus AnalyzerGetContentsOfThread(int32_t id, int32_t* buffer, uint32_t capacity,
+                                    int32_t* count) {
   return Query(zelko::kAnalyzerGetContentsOfThread, {{id, 0, 0}, buffer, capacity, count});
 }
-OStatus AnalyzerGetContentsOfContext(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count) {
+OStatus AnalyzerGetContentsOfContext(int32_t id, int32_t* buffer, uint32_t capacity,
+                                     int32_t* count) {
   return Query(zelko::kAnalyzerGetContentsOfContext, {{id, 0, 0}, buffer, capacity, count});
 }
 OStatus AnalyzerGetLengthOfMessageQueue(int32_t id, int32_t* value) {
@@ -81,10 +85,12 @@ OStatus AnalyzerGetShareLocks(int32_t* buffer, uint32_t capacity, int32_t* count
 OStatus AnalyzerGetKeeperOfShareLockForWrite(int32_t id, int32_t* value) {
   return Query(zelko::kAnalyzerGetKeeperOfShareLockForWrite, {{id, 0, 0}, nullptr, 0, value});
 }
-OStatus AnalyzerGetKeepersOfShareLockForRead(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count) {
+OStatus AnalyzerGetKeepersOfShareLockForRead(int32_t id, int32_t* buffer, uint32_t capacity,
+                                             int32_t* count) {
   return Query(zelko::kAnalyzerGetKeepersOfShareLockForRead, {{id, 0, 0}, buffer, capacity, count});
 }
-OStatus AnalyzerGetWaitersOfShareLock(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count) {
+OStatus AnalyzerGetWaitersOfShareLock(int32_t id, int32_t* buffer, uint32_t capacity,
+                                      int32_t* count) {
   return Query(zelko::kAnalyzerGetWaitersOfShareLock, {{id, 0, 0}, buffer, capacity, count});
 }
 OStatus AnalyzerGetEventInfo(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count) {
@@ -93,6 +99,7 @@ OStatus AnalyzerGetEventInfo(int32_t id, int32_t* buffer, uint32_t capacity, int
 OStatus AnalyzerGetCondVars(int32_t* buffer, uint32_t capacity, int32_t* count) {
   return Query(zelko::kAnalyzerGetCondVars, {{0, 0, 0}, buffer, capacity, count});
 }
-OStatus AnalyzerGetWaitersOfCondVar(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count) {
+OStatus AnalyzerGetWaitersOfCondVar(int32_t id, int32_t* buffer, uint32_t capacity,
+                                    int32_t* count) {
   return Query(zelko::kAnalyzerGetWaitersOfCondVar, {{id, 0, 0}, buffer, capacity, count});
 }

@@ -58,13 +58,16 @@ constexpr bool IsAnalyzerCall(int32_t call) { return call >= 41 && call <= 69; }
 }  // namespace zelko
 
 OStatus AnalyzerGetExecSpaces(int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetThreadsByExecSpace(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
+OStatus AnalyzerGetThreadsByExecSpace(int32_t id, int32_t* buffer, uint32_t capacity,
+                                      int32_t* count);
 OStatus AnalyzerGetExecSpaceByThread(int32_t id, int32_t* value);
 OStatus AnalyzerGetContextByThread(int32_t id, int32_t* value);
 OStatus AnalyzerGetThreadByContext(int32_t id, int32_t* value);
-OStatus AnalyzerGetContentsOfExecSpace(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
+OStatus AnalyzerGetContentsOfExecSpace(int32_t id, int32_t* buffer, uint32_t capacity,
+                                       int32_t* count);
 OStatus AnalyzerGetContentsOfThread(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetContentsOfContext(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
+OStatus AnalyzerGetContentsOfContext(int32_t id, int32_t* buffer, uint32_t capacity,
+                                     int32_t* count);
 OStatus AnalyzerGetLengthOfMessageQueue(int32_t id, int32_t* value);
 OStatus AnalyzerGetSizeOfUsedStack(int32_t id, int32_t* value);
 OStatus AnalyzerGetSizeOfFreeMemory(int32_t id, int32_t* value);
@@ -81,8 +84,10 @@ OStatus AnalyzerGetKeeperOfMutex(int32_t id, int32_t* value);
 OStatus AnalyzerGetWaitersOfMutex(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
 OStatus AnalyzerGetShareLocks(int32_t* buffer, uint32_t capacity, int32_t* count);
 OStatus AnalyzerGetKeeperOfShareLockForWrite(int32_t id, int32_t* value);
-OStatus AnalyzerGetKeepersOfShareLockForRead(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetWaitersOfShareLock(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
+OStatus AnalyzerGetKeepersOfShareLockForRead(int32_t id, int32_t* buffer, uint32_t capacity,
+                                             int32_t* count);
+OStatus AnalyzerGetWaitersOfShareLock(int32_t id, int32_t* buffer, uint32_t capacity,
+                                      int32_t* count);
 OStatus AnalyzerGetEventInfo(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
 OStatus AnalyzerGetCondVars(int32_t* buffer, uint32_t capacity, int32_t* count);
 OStatus AnalyzerGetWaitersOfCondVar(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);

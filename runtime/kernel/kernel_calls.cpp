@@ -41,8 +41,12 @@ OStatus Call(OServiceEntry target, const void* msg, size_t size, void* reply, si
 }
 OStatus DeleteRegion(void* address) { return Forward(zelko::kSlotDeleteRegion, address); }
 void EndOfEntry() { ForwardVoid(zelko::kSlotEndOfEntry); }
-OStatus Find(const char* name, OServiceEntry* entry) { return Forward(zelko::kSlotFind, name, entry); }
-OStatus NewRegion(size_t size, void** address) { return Forward(zelko::kSlotNewRegion, size, address); }
+OStatus Find(const char* name, OServiceEntry* entry) {
+  return Forward(zelko::kSlotFind, name, entry);
+}
+OStatus NewRegion(size_t size, void** address) {
+  return Forward(zelko::kSlotNewRegion, size, address);
+}
 OStatus Reply(const void* msg, size_t size) { return Forward(zelko::kSlotReply, msg, size); }
 void ExitInvocation(int32_t a, int32_t b) { ForwardVoid(zelko::kSlotExitInvocation, a, b); }
 OStatus Send(OServiceEntry target, const void* msg, size_t size) {
@@ -62,7 +66,9 @@ OStatus AllowToAttachMemoryRegion(MemoryRegionID id, int32_t who, int32_t a, int
 OStatus AttachMemoryRegion(MemoryRegionID id, uint32_t flags, void** base) {
   return Forward(zelko::kSlotAttachMemoryRegion, id, flags, base);
 }
-OStatus DetachMemoryRegion(MemoryRegionID id) { return Forward(zelko::kSlotDetachMemoryRegion, id); }
+OStatus DetachMemoryRegion(MemoryRegionID id) {
+  return Forward(zelko::kSlotDetachMemoryRegion, id);
+}
 OStatus DeleteSharedMemoryRegion(MemoryRegionID id) {
   return Forward(zelko::kSlotDeleteSharedMemoryRegion, id);
 }

@@ -20,12 +20,8 @@ LogState& State() {
 
 void Syslog_printf(const OSyslogMessage& record) {
   switch (record.priority) {
-    case -2:
-      ConsolePrintf("%s", record.text);
-      break;
-    case -1:
-      ConsolePrintf("%s\n", record.text);
-      break;
+    case -2: ConsolePrintf("%s", record.text); break;
+    case -1: ConsolePrintf("%s\n", record.text); break;
     default:
       ConsolePrintf("[oid:%08x,prio:%ld] %s\n", static_cast<unsigned>(record.sender),
                     static_cast<long>(record.priority), record.text);

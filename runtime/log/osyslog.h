@@ -5,8 +5,8 @@
 
 #include <cstdarg>
 
-#include "runtime/types.h"
 #include "runtime/log/syslog_message.h"
+#include "runtime/types.h"
 
 // 0 when sent (or printed by the logger itself), 2 when there is no logger or the Call failed.
 OStatus osyslog(long priority, const char* format, ...) __attribute__((format(printf, 2, 3)));

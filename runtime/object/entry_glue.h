@@ -1,5 +1,6 @@
 // Building blocks of the generated entry functions. Every entry function runs its steps and then
-// ends the invocation; Kinex ends with EndOfEntry, the other seven objects with ExitInvocation(0, 0).
+// ends the invocation; Kinex ends with EndOfEntry, the other seven objects with ExitInvocation(0,
+// 0).
 //
 // Life-cycle entries of the two forms:
 //   Kinex:  event {reason := word 1, param := &word 3, paramSize := word 2}

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "runtime/object/system_event.h"
-#include "runtime/types.h"
 #include "runtime/proxies/object_manager_proxy.h"
 #include "runtime/proxies/service_manager_proxy.h"
+#include "runtime/types.h"
 
 class OObject {
  public:

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "runtime/object/system_event.h"
-#include "runtime/types.h"
 #include "runtime/proxies/object_manager_proxy.h"
+#include "runtime/types.h"
 
 class OSystemObject {
  public:

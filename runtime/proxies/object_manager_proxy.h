@@ -2,8 +2,8 @@
 // objects of this system send it no request.
 #pragma once
 
-#include "runtime/types.h"
 #include "runtime/proxies/system_object_proxy.h"
+#include "runtime/types.h"
 
 class OObjectManagerProxy : public OSystemObjectProxy {
  public:

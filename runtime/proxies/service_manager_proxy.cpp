@@ -42,8 +42,8 @@ OStatus OServiceManagerProxy::RegisterServiceEntry(const OServiceEntry& entry, c
 OStatus OServiceManagerProxy::CleanUpServiceEntriesOf(OID target) {
   OCleanUpServiceEntriesRequest request;
   request.oid = target;
-  return Request("OServiceManagerProxy::CleanUpServiceEntriesOf()",
-                 kServiceManagerCleanUpSelector, &request, sizeof request);
+  return Request("OServiceManagerProxy::CleanUpServiceEntriesOf()", kServiceManagerCleanUpSelector,
+                 &request, sizeof request);
 }
 
 OStatus OServiceManagerProxy::Connect() {

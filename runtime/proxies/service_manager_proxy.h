@@ -2,8 +2,8 @@
 // when the object is destroyed, and asks for the configured connections.
 #pragma once
 
-#include "runtime/types.h"
 #include "runtime/proxies/system_object_proxy.h"
+#include "runtime/types.h"
 
 class OServiceManagerProxy : public OSystemObjectProxy {
  public:

@@ -77,14 +77,9 @@ OStatus ReplySelf(const void* reply, size_t size) {
       return oSUCCESS;
     }
     case SelfReplyMsgInfo::kAnswered:
-    case SelfReplyMsgInfo::kFailed:
-      return 19;
-    case SelfReplyMsgInfo::kAbandoned:
-      RemoveAndFree(last);
-      return 18;
-    default:
-      RemoveAndFree(last);
-      return oFAIL;
+    case SelfReplyMsgInfo::kFailed: return 19;
+    case SelfReplyMsgInfo::kAbandoned: RemoveAndFree(last); return 18;
+    default: RemoveAndFree(last); return oFAIL;
   }
 }
 
@@ -98,15 +93,10 @@ OStatus ReceiveSelf(SelfReplyMsgInfo* box, void* buffer, size_t bufferSize, size
       if (bufferSize != 0 && box->data != nullptr) std::memcpy(buffer, box->data, box->size);
       RemoveAndFree(it);
       return oSUCCESS;
-    case SelfReplyMsgInfo::kWaiting:
-      return 28;
-    case SelfReplyMsgInfo::kAbandoned:
-      return 18;
-    case SelfReplyMsgInfo::kFailed:
-      RemoveAndFree(it);
-      return 23;
-    default:
-      return oFAIL;
+    case SelfReplyMsgInfo::kWaiting: return 28;
+    case SelfReplyMsgInfo::kAbandoned: return 18;
+    case SelfReplyMsgInfo::kFailed: RemoveAndFree(it); return 23;
+    default: return oFAIL;
   }
 }
 
@@ -115,16 +105,12 @@ OStatus CleanSelfRBox(SelfReplyMsgInfo* box) {
   if (box == nullptr || it == SelfReplyBuffer_.end()) return 18;
   switch (box->state) {
     case SelfReplyMsgInfo::kAnswered:
-    case SelfReplyMsgInfo::kFailed:
-      RemoveAndFree(it);
-      return oSUCCESS;
+    case SelfReplyMsgInfo::kFailed: RemoveAndFree(it); return oSUCCESS;
     case SelfReplyMsgInfo::kWaiting:
       box->state = SelfReplyMsgInfo::kAbandoned;  // freed when the late answer comes
       return oSUCCESS;
-    case SelfReplyMsgInfo::kAbandoned:
-      return 18;
-    default:
-      return oFAIL;
+    case SelfReplyMsgInfo::kAbandoned: return 18;
+    default: return oFAIL;
   }
 }
 

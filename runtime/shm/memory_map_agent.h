@@ -1,7 +1,7 @@
 // MemoryMapAgent: the process-wide map from a memory region id to the address at which that region
-// is attached in this object. Every observer and the unit allocator hold one agent; all agents share
-// the one map, so a region is attached at most once per object. When the last agent goes, every
-// recorded region is detached.
+// is attached in this object. Every observer and the unit allocator hold one agent; all agents
+// share the one map, so a region is attached at most once per object. When the last agent goes,
+// every recorded region is detached.
 //
 // The map also keeps, per region, how many received-region records still point into it, so that a
 // region is detached only when nothing in the object uses it any more.

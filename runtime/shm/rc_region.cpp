@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-
 // Neither the allocator nor the pool is ever destroyed: blocks handed to other objects must stay
 // valid to the end of the program, exactly as on the robot where static destructors never run.
 ShmUnitAllocator& RCRegion::shm_allocator() {

@@ -1,5 +1,5 @@
-// ShmNormalAllocator: the allocator of the same shape without unit rounding; a freed block is reused
-// only by a request of exactly its size. No object program links it.
+// ShmNormalAllocator: the allocator of the same shape without unit rounding; a freed block is
+// reused only by a request of exactly its size. No object program links it.
 #pragma once
 
 #include "runtime/shm/shm_chunk_allocator.h"

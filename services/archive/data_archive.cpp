@@ -45,7 +45,8 @@ bool OpenEntry(ODataArchiveID id, int index, ODataArchiveTOC* toc) {
   return Open(id, toc) && index >= 0 && static_cast<uint32_t>(index) < toc->numFiles;
 }
 
-int FindKind(ODataArchiveID id, const ODataArchiveTOC& toc, const char (&tag)[4], const char* name) {
+int FindKind(ODataArchiveID id, const ODataArchiveTOC& toc, const char (&tag)[4],
+             const char* name) {
   for (uint32_t i = 0; i < toc.numFiles; ++i) {
     ODataArchiveEntry entry = ReadEntry(Base(id), i);
     if (std::memcmp(entry.kind, tag, sizeof tag) == 0 && NameEquals(entry.name, name))
@@ -61,7 +62,8 @@ bool ODataArchive::Verify(const void* toc, size_t size) {
   uint8_t* base = static_cast<uint8_t*>(const_cast<void*>(toc));
   ODataArchiveTOC head = ReadTOC(base);
   if (!archive::MagicIsRight(head)) return false;
-  uint64_t entriesEnd = archive::kEntriesOffset + uint64_t{sizeof(ODataArchiveEntry)} * head.numFiles;
+  uint64_t entriesEnd =
+      archive::kEntriesOffset + uint64_t{sizeof(ODataArchiveEntry)} * head.numFiles;
   if (entriesEnd > size) return false;
   for (uint32_t i = 0; i < head.numFiles; ++i) {
     const ODataArchiveEntry entry = ReadEntry(base, i);
@@ -86,7 +88,7 @@ OStatus ODataArchive::Delete(ODataArchiveID id) {
   unsigned int region = owned.Find(id);
   if (owned.Unregister(id) == oSUCCESS) {
     return DeleteSharedMemoryRegion(static_cast<MemoryRegionID>(region)) == oSUCCESS ? oSUCCESS
-                                                                                      : oINVALID_ARG;
+                                                                                     : oINVALID_ARG;
   }
   return ODataArchiveIDRegigryInstance2().Unregister(id) == oSUCCESS ? oSUCCESS : oINVALID_ARG;
 }

@@ -4,10 +4,10 @@
 // accepted, check its magic first and answer as documented when it is wrong (or the id is 0).
 // Entry names are never read past their 128-byte field.
 //
-// Two process-wide registries, made on first use and never destroyed: ODataArchiveIDRegigryInstance()
-// holds archives whose memory region goes with them (deleting the archive deletes the region);
-// ODataArchiveIDRegigryInstance2() holds the archives registered with New. No function here adds to
-// the first.
+// Two process-wide registries, made on first use and never destroyed:
+// ODataArchiveIDRegigryInstance() holds archives whose memory region goes with them (deleting the
+// archive deletes the region); ODataArchiveIDRegigryInstance2() holds the archives registered with
+// New. No function here adds to the first.
 #pragma once
 
 #include <cstddef>

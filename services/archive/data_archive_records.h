@@ -29,10 +29,10 @@ static_assert(offsetof(ODataArchiveTOC, entrySize) == 12);
 static_assert(offsetof(ODataArchiveTOC, reserved) == 16);
 
 struct ODataArchiveEntry {
-  char kind[4];                  // one of the seven tags below; three-letter tags end with a zero
-  char name[kArchiveNameSize];   // NUL-terminated within the field
-  uint32_t offset;               // of the data, from the start of the archive
-  uint32_t size;                 // bytes of data
+  char kind[4];                 // one of the seven tags below; three-letter tags end with a zero
+  char name[kArchiveNameSize];  // NUL-terminated within the field
+  uint32_t offset;              // of the data, from the start of the archive
+  uint32_t size;                // bytes of data
   uint32_t reserved;
 };
 static_assert(sizeof(ODataArchiveEntry) == 144);
@@ -44,8 +44,10 @@ static_assert(offsetof(ODataArchiveEntry, reserved) == 140);
 
 inline constexpr char kArchiveMagic[4] = {'O', 'D', 'A', 'R'};
 
+// clang-format off
 // The entry kinds an archive may hold, as the four bytes of the kind field.
 inline constexpr char kArchiveKinds[][4] = {
     {'O', 'S', 'N', 'D'}, {'O', 'M', 'T', 'N'}, {'W', 'A', 'V', 'E'}, {'M', 'I', 'D', 'I'},
     {'L', 'E', 'D', '\0'}, {'S', 'Y', 'N', '\0'}, {'S', 'T', 'T', '\0'},
 };
+// clang-format on

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "runtime/kernel/kernel_calls.h"
-#include "services/dr/dr_records.h"
 #include "runtime/proxies/status_reply.h"
+#include "services/dr/dr_records.h"
 
 OStatus ODesignedRobotProxy::UpdateServiceEntry() {
   OServiceEntry found;

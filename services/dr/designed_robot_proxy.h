@@ -1,15 +1,15 @@
-// ODesignedRobotProxy: client of the designed robot ("ODesignedRobot"), the system object that knows
-// the robot's design string, the running configuration's lists and named design data blocks.
+// ODesignedRobotProxy: client of the designed robot ("ODesignedRobot"), the system object that
+// knows the robot's design string, the running configuration's lists and named design data blocks.
 //
 // Each request looks the designed robot up while it is unknown (29 when it is missing) and then
-// makes one Call; a failed Call logs "<place> : Call() error <code>" and gives 2. Other statuses are
-// the designed robot's, returned unchanged.
+// makes one Call; a failed Call logs "<place> : Call() error <code>" and gives 2. Other statuses
+// are the designed robot's, returned unchanged.
 #pragma once
 
 #include <cstdint>
 
-#include "runtime/types.h"
 #include "runtime/proxies/system_object_proxy.h"
+#include "runtime/types.h"
 
 inline constexpr OStatus oSYSTEM_OBJECT_NOT_FOUND = kSystemObjectNotFound;
 
@@ -33,8 +33,8 @@ class ODesignedRobotProxy : public OSystemObjectProxy {
   OStatus GetRobotDesign(char* design);
 
  private:
-  OStatus Request(int32_t selector, const void* request, size_t size, void* reply,
-                  size_t replySize, const char* place);
+  OStatus Request(int32_t selector, const void* request, size_t size, void* reply, size_t replySize,
+                  const char* place);
   OStatus NewList(int32_t selector, MemoryRegionID* id, const char* place);
   OStatus DeleteList(int32_t selector, MemoryRegionID id, const char* place);
   OStatus Info(int32_t selector, int32_t value, const char* place);

@@ -10,12 +10,14 @@ namespace {
 int Descriptor(void* cookie) { return static_cast<int>(reinterpret_cast<intptr_t>(cookie)); }
 
 ssize_t CookieRead(void* cookie, char* buffer, size_t size) {
-  int n = rtsys_read(Descriptor(cookie), buffer, static_cast<int>(size > 0x40000000 ? 0x40000000 : size));
+  int n = rtsys_read(Descriptor(cookie), buffer,
+                     static_cast<int>(size > 0x40000000 ? 0x40000000 : size));
   return n < 0 ? -1 : n;
 }
 
 ssize_t CookieWrite(void* cookie, const char* buffer, size_t size) {
-  int n = rtsys_write(Descriptor(cookie), buffer, static_cast<int>(size > 0x40000000 ? 0x40000000 : size));
+  int n = rtsys_write(Descriptor(cookie), buffer,
+                      static_cast<int>(size > 0x40000000 ? 0x40000000 : size));
   return n < 0 ? 0 : n;  // a short write makes the stream report an error
 }
 

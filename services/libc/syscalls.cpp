@@ -86,7 +86,7 @@ int rtsys_fstat(int d, RtsysStat* st) {
 }
 
 int rtsys_stat(const char* path, RtsysStat* st) {
-  struct OFS::stat record{};
+  struct OFS::stat record {};
   if (OFS::stat(path, &record) != 0) return Fail();
   if (st == nullptr) return 0;
   st->st_dev = 0;

@@ -4,8 +4,8 @@
 //
 // The calls carry runtime names (rtsys_open, ...): a Linux process must keep the C library's own
 // open/read/write, which the loader and the C++ library use. Errors are reported as -1 with
-// rtsys_errno set from the file system's error number (ofssup_seterr); the errno values are those of
-// the robot's C library, not Linux's.
+// rtsys_errno set from the file system's error number (ofssup_seterr); the errno values are those
+// of the robot's C library, not Linux's.
 #pragma once
 
 #include <cstddef>

@@ -4,6 +4,7 @@
 
 namespace {
 
+// clang-format off
 constexpr const char* kIPv4Names[] = {
     "IPV4_SUCCESS", "IPV4_FAIL", "IPV4_NOMEMORY", "IPV4_ADDRESSINUSE", "IPV4_ADDRESSERROR",
     "IPV4_INVALID_REQUEST", "IPV4_CONNECTION_CLOSED", "IPV4_CONNECTION_BUSY",
@@ -11,8 +12,10 @@ constexpr const char* kIPv4Names[] = {
     "IPV4_HOST_UNREACHABLE", "IPV4_PROTOCOL_UNREACHABLE", "IPV4_PORT_UNREACHABLE",
     "IPV4_MESSAGE_TOO_LONG", "IPV4_TIME_EXCEEDED", "IPV4_TTL_EXCEEDED",
 };
+// clang-format on
 static_assert(std::size(kIPv4Names) == IPV4_TTL_EXCEEDED + 1);
 
+// clang-format off
 constexpr const char* kZynNames[] = {
     "ZYN_SUCCESS", "ZYN_FAIL", "ZYN_NOMEMORY", "ZYN_INVALIDPTR", "ZYN_NO_STATE_TRANSITION",
     "ZYN_SDU_BADRANGE", "ZYN_SDU_NOMORE_DATACELL", "ZYN_SDU_NOOWNER", "ZYN_SDUPOOL_ALLOCATED",
@@ -24,6 +27,7 @@ constexpr const char* kZynNames[] = {
     "ZYN_REGISTRY_INVALID_VALUE", "ZYN_ENDPOINT_NOFACTORY", "ZYN_NOT_INITIALIZED",
     "ZYN_INITIALIZING",
 };
+// clang-format on
 static_assert(std::size(kZynNames) == ZYN_INITIALIZING + 1);
 
 // The name of number in a table, or null when the table has none.

@@ -10,13 +10,13 @@
 #include "services/net/zyn_refs.h"
 
 struct zynEnvMsg {
-  int32_t selector;      // entry of the receiving stack object
+  int32_t selector;  // entry of the receiving stack object
   uint8_t reserved[12];
-  OID sender;            // filled by Send and Call: this object
-  uint32_t size;         // message size in bytes
-  int32_t synchronous;   // 0 one-way, 1 a synchronous call
-  OID replyOID;          // one-way messages: where the answer goes
-  int32_t value;         // one-way messages: the caller's value
+  OID sender;           // filled by Send and Call: this object
+  uint32_t size;        // message size in bytes
+  int32_t synchronous;  // 0 one-way, 1 a synchronous call
+  OID replyOID;         // one-way messages: where the answer goes
+  int32_t value;        // one-way messages: the caller's value
 
   // One-way: 0 sent, 1 the Send failed.
   int Send(const zynStackRef& stack, OID reply, int32_t sendValue, uint32_t messageSize);

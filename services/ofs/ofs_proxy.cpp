@@ -138,8 +138,8 @@ int OFSProxy::Transfer(int32_t selector, int descriptor, uint8_t* data, int leng
   if (length < 0) return Fail(OFS::ofsINVAL);
   int total = 0;
   while (total < length) {
-    uint32_t chunk = static_cast<uint32_t>(length - total) < size
-                         ? static_cast<uint32_t>(length - total) : size;
+    uint32_t chunk =
+        static_cast<uint32_t>(length - total) < size ? static_cast<uint32_t>(length - total) : size;
     if (toFile) std::memcpy(base, data + total, chunk);
     ofs::TransferRequest request{descriptor, 0, chunk};
     ofs::CountReply reply{0, 0};

@@ -43,16 +43,31 @@ inline constexpr int32_t kSelectorUnused = 34;  // published, but no request use
 
 inline constexpr int kEntryCount = 25;
 // The selector of each of the proxy's entries, by entry number.
-inline constexpr int32_t kEntrySelectors[kEntryCount] = {
-    kSelectorSetTime,           kSelectorSetTimeDif,          kSelectorSetVolume,
-    kSelectorSetMotorPower,     kSelectorSetPlunger,          kSelectorSetBmnMode,
-    kSelectorSetBmnSpecialMode, kSelectorGetTime,             kSelectorGetTimeDif,
-    kSelectorGetVolume,         kSelectorGetBootCondition,    kSelectorGetBmnMode,
-    kSelectorGetBmnSpecialMode, kSelectorGetPowerStatus,      kSelectorWriteDataStream,
-    kSelectorReadDataStream,    kSelectorSetAlarm,            kSelectorCancelAlarm,
-    kSelectorSetStationRegister, kSelectorGetStationRegister, kSelectorObservePowerStatus,
-    kSelectorUnobservePowerStatus, kSelectorShutdown,         kSelectorPowerOff,
-    kSelectorUnused};
+inline constexpr int32_t kEntrySelectors[kEntryCount] = {kSelectorSetTime,
+                                                         kSelectorSetTimeDif,
+                                                         kSelectorSetVolume,
+                                                         kSelectorSetMotorPower,
+                                                         kSelectorSetPlunger,
+                                                         kSelectorSetBmnMode,
+                                                         kSelectorSetBmnSpecialMode,
+                                                         kSelectorGetTime,
+                                                         kSelectorGetTimeDif,
+                                                         kSelectorGetVolume,
+                                                         kSelectorGetBootCondition,
+                                                         kSelectorGetBmnMode,
+                                                         kSelectorGetBmnSpecialMode,
+                                                         kSelectorGetPowerStatus,
+                                                         kSelectorWriteDataStream,
+                                                         kSelectorReadDataStream,
+                                                         kSelectorSetAlarm,
+                                                         kSelectorCancelAlarm,
+                                                         kSelectorSetStationRegister,
+                                                         kSelectorGetStationRegister,
+                                                         kSelectorObservePowerStatus,
+                                                         kSelectorUnobservePowerStatus,
+                                                         kSelectorShutdown,
+                                                         kSelectorPowerOff,
+                                                         kSelectorUnused};
 
 inline constexpr int32_t kTypeTime = 1028;
 inline constexpr int32_t kTypePowerStatus = 1030;
@@ -67,9 +82,9 @@ inline constexpr int32_t kTypeBootCondition = 1038;
 inline constexpr int32_t kTypeBmnMode = 1039;
 inline constexpr int32_t kTypeBmnSpecialMode = 1040;
 
-inline constexpr int kVolumeLevels = 4;        // volumes 0..3
-inline constexpr int kStationRegisters = 15;   // registers 0..14
-inline constexpr int8_t kMaxTimeDif = 12;      // hours, either way
+inline constexpr int kVolumeLevels = 4;       // volumes 0..3
+inline constexpr int kStationRegisters = 15;  // registers 0..14
+inline constexpr int8_t kMaxTimeDif = 12;     // hours, either way
 
 // OTime as it travels: the clock, the time difference and three bytes of padding.
 struct TimeWire {
@@ -156,7 +171,8 @@ struct AlarmRequest {
 };
 static_assert(sizeof(AlarmRequest) == 20);
 static_assert(offsetof(AlarmRequest, type) == 0 && offsetof(AlarmRequest, time) == 4 &&
-              offsetof(AlarmRequest, replyOid) == 12 && offsetof(AlarmRequest, replySelector) == 16);
+              offsetof(AlarmRequest, replyOid) == 12 &&
+              offsetof(AlarmRequest, replySelector) == 16);
 
 // Request {1037; reserved; u8 register; value} of both station-register requests, and the reply
 // {1037; status; reserved; value} of GetStationRegister.
@@ -184,7 +200,8 @@ struct ObserveRequest {
 };
 static_assert(sizeof(ObserveRequest) == 32);
 static_assert(offsetof(ObserveRequest, type) == 0 && offsetof(ObserveRequest, replyOid) == 4 &&
-              offsetof(ObserveRequest, replySelector) == 8 && offsetof(ObserveRequest, status) == 12);
+              offsetof(ObserveRequest, replySelector) == 8 &&
+              offsetof(ObserveRequest, status) == 12);
 
 // The largest data-stream size a request of that kind may name.
 inline uint32_t WriteStreamLimit(uint8_t kind) { return kind == 1 ? 6 : kind == 2 ? 32 : 124; }

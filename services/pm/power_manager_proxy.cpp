@@ -57,8 +57,7 @@ OStatus OPowerManagerProxy::CallEntry(int index, const void* request, size_t siz
 
 OStatus OPowerManagerProxy::StatusCall(int index, const void* request, size_t size) {
   OStatusReply reply;
-  if (OStatus st = CallEntry(index, request, size, &reply, sizeof reply); st != oSUCCESS)
-    return st;
+  if (OStatus st = CallEntry(index, request, size, &reply, sizeof reply); st != oSUCCESS) return st;
   return reply.status;
 }
 

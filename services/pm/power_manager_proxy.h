@@ -11,9 +11,9 @@
 
 #include <cstdint>
 
+#include "runtime/proxies/system_object_proxy.h"
 #include "runtime/types.h"
 #include "services/pm/pm_records.h"
-#include "runtime/proxies/system_object_proxy.h"
 #include "services/values/oboot_condition.h"
 #include "services/values/opower_status.h"
 #include "services/values/otime.h"
@@ -85,8 +85,8 @@ class OPowerManagerProxy : public OSystemObjectProxy {
   }
   OStatus StatusCall(int index, const void* request, size_t size);
   OStatus LookupAndStatusCall(int index, const void* request, size_t size);
-  OStatus DataStream(int index, uint32_t limit, uint8_t kind, uint32_t a, uint32_t b,
-                     uint32_t size, const OServiceEntry& reply);
+  OStatus DataStream(int index, uint32_t limit, uint8_t kind, uint32_t a, uint32_t b, uint32_t size,
+                     const OServiceEntry& reply);
   OStatus SendEntry(int index, const void* request, size_t size);
 
   OServiceEntry entries_[pm::kEntryCount];
@@ -95,4 +95,4 @@ class OPowerManagerProxy : public OSystemObjectProxy {
 namespace VELOR {
 // The process-wide power manager proxy, made on first use.
 OPowerManagerProxy* PMInstance();
-}
+}  // namespace VELOR

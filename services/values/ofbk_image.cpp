@@ -18,8 +18,7 @@ OFbkImage::OFbkImage(const OFbkImageInfo& info, uint8_t* data, int band)
       skip_ = 0;
       if (band == 3) pointer_ = data;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

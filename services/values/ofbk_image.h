@@ -47,7 +47,7 @@ inline constexpr uint32_t kFbkHeaderAndLayersSize =
 
 // Bytes of a layer's pixels: its rows hold the format's bands side by side.
 constexpr uint32_t FbkLayerBytes(int32_t format, int32_t width, int32_t height) {
-  const uint32_t bands = format == kFbkFormatSixBands    ? 6u
+  const uint32_t bands = format == kFbkFormatSixBands     ? 6u
                          : format == kFbkFormatThreeBands ? 3u
                          : format == kFbkFormatPlane      ? 1u
                                                           : 0u;

@@ -6,6 +6,7 @@
 
 namespace {
 
+// clang-format off
 constexpr const char* kRobotStatusNames[29] = {
     "    Pause", "    Motor Power", "    Vibration Detect", "    External Port Connected",
     "    Station Connected", "    External Power Connected", "    Battery Connected",
@@ -16,13 +17,16 @@ constexpr const char* kRobotStatusNames[29] = {
     "    Data STREAM From Station", "    Register Updated by Station", "    RTC Error",
     "    RTC Overflow", "    RTC Reset", "    RTC Set", "    Special Mode", "    Bmn Debug Mode",
     "    Charger Status", "    Plunger", "    Suspended", "    Special Data Read Request"};
+// clang-format on
 
+// clang-format off
 // Battery flags from bit 4 up; bits 10 and 13 have no name.
 constexpr const char* kBatteryFlagNames[12] = {
     "    Fully Discharged", "    Fully Charged", "    Discharging", "    Initialized",
     "    Remaining Time Alarm", "    Remaining Capacity Alarm", nullptr,
     "    Terminated Discharging Alarm", "    Over Temperature Alarm", nullptr,
     "    Terminated Charging Alarm", "    Over Charged Alarm"};
+// clang-format on
 
 }  // namespace
 

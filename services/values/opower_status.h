@@ -8,9 +8,15 @@ struct OPowerStatus {
   OPowerStatus() = default;
   OPowerStatus(uint32_t robot, uint16_t battery, uint16_t remaining, uint16_t temp,
                uint16_t fullyCharged, uint16_t volt, int16_t curr, int8_t dif, uint8_t vol)
-      : robotStatus(robot), batteryStatus(battery), remainingCapacity(remaining),
-        temperature(temp), fullyChargedCapacity(fullyCharged), voltage(volt), current(curr),
-        timeDif(dif), volume(vol) {}
+      : robotStatus(robot),
+        batteryStatus(battery),
+        remainingCapacity(remaining),
+        temperature(temp),
+        fullyChargedCapacity(fullyCharged),
+        voltage(volt),
+        current(curr),
+        timeDif(dif),
+        volume(vol) {}
 
   // Stores the six values and clears fully charged capacity, voltage and current.
   void Set(uint32_t robot, uint16_t battery, uint16_t remaining, uint16_t temp, int8_t dif,

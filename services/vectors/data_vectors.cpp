@@ -72,8 +72,8 @@ void WriteItemInfos(void* base, int n, uint32_t frameSize, uint32_t dataSize) {
   }
 }
 
-OStatus NewItemVector(int n, int32_t type, uint32_t unsized, uint32_t frameSize,
-                      uint32_t dataSize, const char* place, MemoryRegionID* id, void** base) {
+OStatus NewItemVector(int n, int32_t type, uint32_t unsized, uint32_t frameSize, uint32_t dataSize,
+                      const char* place, MemoryRegionID* id, void** base) {
   if (n < 0) {
     Clear(id, base);
     return oINVALID_ARG;

@@ -22,7 +22,8 @@ inline constexpr int kSamplesPerSensorItem = 4;
 
 class SensorFrameView {
  public:
-  SensorFrameView(const void* base, size_t size) : base_(static_cast<const uint8_t*>(base)), size_(size) {
+  SensorFrameView(const void* base, size_t size)
+      : base_(static_cast<const uint8_t*>(base)), size_(size) {
     if (base_ == nullptr || size_ < vec::kHeaderSize) return;
     const VectorDataHeader* header = vec::Header(base_);
     if (header->infoOffset != vec::kHeaderSize || header->infoSize != vec::kItemInfoSize ||

@@ -25,8 +25,9 @@ Info* InfoOf(Vector* v, int i) {
 template <typename Data, typename Info, typename Vector>
 Data* DataOf(Vector* v, int i) {
   const Info* info = InfoOf<Info>(v, i);
-  return info == nullptr ? nullptr
-                         : reinterpret_cast<Data*>(reinterpret_cast<uint8_t*>(v) + info->dataOffset);
+  return info == nullptr
+             ? nullptr
+             : reinterpret_cast<Data*>(reinterpret_cast<uint8_t*>(v) + info->dataOffset);
 }
 
 }  // namespace vec
@@ -71,9 +72,7 @@ static_assert(sizeof(OSoundVectorData) == vec::kHeaderSize);
 struct OFbkImageVectorData {
   VectorDataHeader vectorInfo;
   OFbkImageInfo layer[kFbkLayerCount];
-  OFbkImageInfo* GetInfo(int i) {
-    return i < 0 || i >= kFbkLayerCount ? nullptr : &layer[i];
-  }
+  OFbkImageInfo* GetInfo(int i) { return i < 0 || i >= kFbkLayerCount ? nullptr : &layer[i]; }
   uint8_t* GetData(int i) {
     const OFbkImageInfo* info = GetInfo(i);
     return info == nullptr ? nullptr : reinterpret_cast<uint8_t*>(this) + info->dataOffset;

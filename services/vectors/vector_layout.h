@@ -21,7 +21,7 @@ inline constexpr uint32_t kItemInfoSize = 32;
 inline constexpr uint32_t kCommandFrameSize = 8;
 inline constexpr uint32_t kCommandItemDataSize = 128;  // 16 frames of 8 bytes
 inline constexpr uint32_t kSensorFrameSize = 16;
-inline constexpr uint32_t kSensorItemDataSize = 256;   // 16 frames of 16 bytes
+inline constexpr uint32_t kSensorItemDataSize = 256;  // 16 frames of 16 bytes
 inline constexpr uint32_t kCdtRecordCount = 8;
 inline constexpr uint32_t kCdtRecordSize = 144;
 inline constexpr uint32_t kCdtRows = 32;
@@ -32,18 +32,18 @@ inline constexpr int32_t kCommandDataTypeJoint = 259;
 }  // namespace vec
 
 struct VectorDataHeader {
-  int32_t memoryRegionID;   // 0
-  int32_t reserved1;        // 4 (sound: second word of the virtual robot's answer)
-  uint32_t offset;          // 8: offset of the vector within its region
-  uint32_t regionSize;      // 12: page-rounded
-  int32_t type;             // 16
-  uint32_t infoOffset;      // 20: 192
-  uint32_t infoSize;        // 24
-  int32_t numItems;         // 28
-  int32_t numItemsInUse;    // 32: set by the writer
-  int32_t reserved9;        // 36: -1
-  int32_t reserved10[3];    // 40-51: 0
-  int32_t reserved13[35];   // 52-191: not written
+  int32_t memoryRegionID;  // 0
+  int32_t reserved1;       // 4 (sound: second word of the virtual robot's answer)
+  uint32_t offset;         // 8: offset of the vector within its region
+  uint32_t regionSize;     // 12: page-rounded
+  int32_t type;            // 16
+  uint32_t infoOffset;     // 20: 192
+  uint32_t infoSize;       // 24
+  int32_t numItems;        // 28
+  int32_t numItemsInUse;   // 32: set by the writer
+  int32_t reserved9;       // 36: -1
+  int32_t reserved10[3];   // 40-51: 0
+  int32_t reserved13[35];  // 52-191: not written
 };
 static_assert(sizeof(VectorDataHeader) == 192);
 static_assert(offsetof(VectorDataHeader, reserved1) == 4);
@@ -60,14 +60,14 @@ static_assert(offsetof(VectorDataHeader, reserved13) == 52);
 
 // Item info of command and sensor-frame vectors.
 struct VectorItemInfo {
-  int32_t dataType;      // 0: command 259 once bound to a joint
-  int32_t primitiveID;   // 4
-  int32_t frameNumber;   // 8: number of the item's first frame
-  int32_t numFrames;     // 12: frames in use
-  uint32_t frameSize;    // 16: 8 command, 16 sensor
-  uint32_t dataOffset;   // 20: from the vector's base
-  uint32_t dataSize;     // 24: 128 command, 256 sensor
-  int32_t reserved;      // 28: not written
+  int32_t dataType;     // 0: command 259 once bound to a joint
+  int32_t primitiveID;  // 4
+  int32_t frameNumber;  // 8: number of the item's first frame
+  int32_t numFrames;    // 12: frames in use
+  uint32_t frameSize;   // 16: 8 command, 16 sensor
+  uint32_t dataOffset;  // 20: from the vector's base
+  uint32_t dataSize;    // 24: 128 command, 256 sensor
+  int32_t reserved;     // 28: not written
 };
 static_assert(sizeof(VectorItemInfo) == 32);
 static_assert(offsetof(VectorItemInfo, primitiveID) == 4);
@@ -94,11 +94,11 @@ static_assert(sizeof(OSensorFrameSample) == 16);
 
 // Colour detection table record; its data lies inside the record.
 struct OCdtRecord {
-  int32_t dataType;                  // 0: 21
-  int32_t primitiveID;               // 4
-  uint32_t channelMask;              // 8
-  uint32_t rows[vec::kCdtRows];      // 12-139
-  int32_t reserved;                  // 140: not written
+  int32_t dataType;              // 0: 21
+  int32_t primitiveID;           // 4
+  uint32_t channelMask;          // 8
+  uint32_t rows[vec::kCdtRows];  // 12-139
+  int32_t reserved;              // 140: not written
 };
 static_assert(sizeof(OCdtRecord) == 144);
 static_assert(offsetof(OCdtRecord, primitiveID) == 4);
@@ -107,16 +107,16 @@ static_assert(offsetof(OCdtRecord, rows) == 12);
 static_assert(offsetof(OCdtRecord, reserved) == 140);
 
 struct OSoundItemInfo {
-  int32_t dataType;      // 0: 16
-  int32_t primitiveID;   // 4: -1
-  int32_t reserved2;     // 8: -1
-  uint32_t paddedSize;   // 12
-  uint32_t dataOffset;   // 16
-  uint32_t dataSize;     // 20
-  uint32_t dataSize2;    // 24
-  uint16_t field[4];     // 28-35: 1, 1, 8000, 8
-  int32_t reserved9;     // 36: 0
-  int32_t reserved10[6]; // 40-63: not written
+  int32_t dataType;       // 0: 16
+  int32_t primitiveID;    // 4: -1
+  int32_t reserved2;      // 8: -1
+  uint32_t paddedSize;    // 12
+  uint32_t dataOffset;    // 16
+  uint32_t dataSize;      // 20
+  uint32_t dataSize2;     // 24
+  uint16_t field[4];      // 28-35: 1, 1, 8000, 8
+  int32_t reserved9;      // 36: 0
+  int32_t reserved10[6];  // 40-63: not written
 };
 static_assert(sizeof(OSoundItemInfo) == 64);
 static_assert(offsetof(OSoundItemInfo, paddedSize) == 12);

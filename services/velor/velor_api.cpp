@@ -4,11 +4,11 @@
 #include <initializer_list>
 
 #include "runtime/kernel/kernel_calls.h"
-#include "services/dr/designed_robot_proxy.h"
 #include "runtime/log/osyslog.h"
+#include "runtime/proxies/status_reply.h"
+#include "services/dr/designed_robot_proxy.h"
 #include "services/velor/logger_records.h"
 #include "services/velor/report_failure.h"
-#include "runtime/proxies/status_reply.h"
 #include "services/vr/virtual_robot_proxy.h"
 
 namespace VELOR {
@@ -168,8 +168,8 @@ OStatus Fatal(int32_t code) {
   osyslog(1, "VELOR::Fatal(%d)", static_cast<int>(code));
   logger::FatalRequest request{16, code};
   OStatusReply reply;
-  if (OStatus err = Call({logger, logger::kSelectorFatal}, &request, sizeof request, &reply,
-                         sizeof reply);
+  if (OStatus err =
+          Call({logger, logger::kSelectorFatal}, &request, sizeof request, &reply, sizeof reply);
       err != 0) {
     ReportFailure("VELOR::Fatal()", "Call() error", err);
     return oFAIL;
@@ -184,8 +184,8 @@ OStatus GetFlashCardStatus(int32_t* status) {
     return oSYSTEM_OBJECT_NOT_FOUND;
   }
   logger::FlashCardStatusReply reply{17, -1};
-  if (OStatus err = Call({logger, logger::kSelectorFlashCardStatus}, nullptr, 0, &reply,
-                         sizeof reply);
+  if (OStatus err =
+          Call({logger, logger::kSelectorFlashCardStatus}, nullptr, 0, &reply, sizeof reply);
       err != 0) {
     ReportFailure("VELOR::GetFlashCardStatus()", "Call() error", err);
     *status = -1;

@@ -1,6 +1,6 @@
-// VELOR functions for joints, sensors, sync keys, the robot design and fatal-error reports. Most are
-// one Control request to the virtual robot (6 when it is missing, 2 when the Call fails, else the
-// virtual robot's status); the design functions go to the designed robot, Fatal and
+// VELOR functions for joints, sensors, sync keys, the robot design and fatal-error reports. Most
+// are one Control request to the virtual robot (6 when it is missing, 2 when the Call fails, else
+// the virtual robot's status); the design functions go to the designed robot, Fatal and
 // GetFlashCardStatus to the system logger, SetVolumeSwitch and SetTimeDifference to the power
 // manager.
 #pragma once

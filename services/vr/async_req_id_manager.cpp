@@ -1,7 +1,8 @@
 #include "services/vr/async_req_id_manager.h"
 
 OAsyncReqIDManager::OAsyncReqIDManager() {
-  for (int i = 0; i < kAsyncIDCount; ++i) free_.PushBack(kFirstAsyncID + static_cast<AsyncReqID>(i));
+  for (int i = 0; i < kAsyncIDCount; ++i)
+    free_.PushBack(kFirstAsyncID + static_cast<AsyncReqID>(i));
 }
 
 AsyncReqID OAsyncReqIDManager::Allocate() {

@@ -1,8 +1,10 @@
-// OAsyncReqIDManager: the process-wide pool of 32 asynchronous request ids. The virtual robot echoes
-// an id back in its answer to an asynchronous request; the caller then returns it with DoneAsync.
+// OAsyncReqIDManager: the process-wide pool of 32 asynchronous request ids. The virtual robot
+// echoes an id back in its answer to an asynchronous request; the caller then returns it with
+// DoneAsync.
 //
-// An id travels in a 32-bit record field, so it is a token: kFirstAsyncID plus the pool slot. Free()
-// accepts only tokens that are currently in use, so a stale or forged id is refused with 4104.
+// An id travels in a 32-bit record field, so it is a token: kFirstAsyncID plus the pool slot.
+// Free() accepts only tokens that are currently in use, so a stale or forged id is refused with
+// 4104.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ class OAsyncReqIDManager {
  public:
   OAsyncReqIDManager();
 
-  AsyncReqID Allocate();   // first freed, first handed out; kNoAsyncID when none is free
+  AsyncReqID Allocate();  // first freed, first handed out; kNoAsyncID when none is free
   OStatus Free(AsyncReqID id);
   int InUse() { return used_.Size(); }
 

@@ -19,7 +19,8 @@ class OList {
     // Past the end (slot -1) the list's spare element, set to zero, is returned.
     T& operator*() const {
       if (list_ == nullptr) {
-        OListFatal("OList<T,MaxSize>::Iterator::operator*()", "UNINITIALIZED ITERATOR IS REFERRED.");
+        OListFatal("OList<T,MaxSize>::Iterator::operator*()",
+                   "UNINITIALIZED ITERATOR IS REFERRED.");
         static T none{};
         return none;
       }
@@ -76,7 +77,10 @@ class OList {
     if (count_ == 0) return 2;
     int slot = head_;
     head_ = next_[slot];
-    if (head_ >= 0) prev_[head_] = -1; else tail_ = -1;
+    if (head_ >= 0)
+      prev_[head_] = -1;
+    else
+      tail_ = -1;
     Release(slot);
     return 0;
   }
@@ -85,7 +89,10 @@ class OList {
     if (count_ == 0) return 2;
     int slot = tail_;
     tail_ = prev_[slot];
-    if (tail_ >= 0) next_[tail_] = -1; else head_ = -1;
+    if (tail_ >= 0)
+      next_[tail_] = -1;
+    else
+      head_ = -1;
     Release(slot);
     return 0;
   }

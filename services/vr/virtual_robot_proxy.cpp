@@ -76,7 +76,7 @@ OStatus OVirtualRobotProxy::Control(int32_t command, const void* data, size_t si
                                     size_t outSize) {
   if (OStatus st = Lookup(); st != oSUCCESS) return st;
   if (size > vr::kControlDataSize || (size > 0 && data == nullptr)) return oINVALID_ARG;
-  OVRControlMessage request{vr::kTypeControl, 1, command, -1, -1, 0,
+  OVRControlMessage request{vr::kTypeControl,           1, command, -1, -1, 0,
                             static_cast<int32_t>(size), 0, {}};
   if (size > 0) std::memcpy(request.data, data, size);
   OVRControlMessage reply{vr::kTypeControl, 1, -1, -1, -1, 0, 0, 0, {}};
@@ -92,8 +92,9 @@ OStatus OVirtualRobotProxy::ControlAsync(int32_t command, const void* data, size
   if (OStatus st = Lookup(); st != oSUCCESS) return st;
   if (size > vr::kControlDataSize || (size > 0 && data == nullptr)) return oINVALID_ARG;
   AsyncReqID allocated = asyncIDManager_.Allocate();
-  OVRControlMessage request{vr::kTypeControl, 1, command, reply.oid, reply.selector, allocated,
-                            static_cast<int32_t>(size), 0, {}};
+  OVRControlMessage request{
+      vr::kTypeControl,           1, command, reply.oid, reply.selector, allocated,
+      static_cast<int32_t>(size), 0, {}};
   if (size > 0) std::memcpy(request.data, data, size);
   return SendAsync(vr::kSelectorControlAsync, &request, sizeof request, id, allocated);
 }

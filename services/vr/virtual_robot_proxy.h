@@ -1,6 +1,6 @@
 // OVirtualRobotProxy: client of the virtual robot ("OVirtualRobot"), the system object for joints,
-// sensors, camera and sound. Opens and closes primitives, sends data transfers and control requests,
-// and hands out the asynchronous request ids that the virtual robot echoes back.
+// sensors, camera and sound. Opens and closes primitives, sends data transfers and control
+// requests, and hands out the asynchronous request ids that the virtual robot echoes back.
 //
 // Every request looks the virtual robot up first while it is unknown (6 when it is missing) and
 // logs nothing; a failed Call gives 2.
@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/types.h"
 #include "runtime/proxies/system_object_proxy.h"
+#include "runtime/types.h"
 #include "services/vr/async_req_id_manager.h"
 #include "services/vr/vr_records.h"
 

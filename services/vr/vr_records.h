@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/types.h"
 #include "runtime/proxies/status_reply.h"
+#include "runtime/types.h"
 
 namespace vr {
 

@@ -68,9 +68,7 @@ int FuzzSubject(const uint8_t* data, size_t size) {
         subject.SetData(&byte, 1);
         break;
       }
-      case 3:
-        subject.NotifyObservers();
-        break;
+      case 3: subject.NotifyObservers(); break;
       case 4: {
         // Hands back what was sent to that observer, as a well-behaved observer would.
         for (auto it = subject.begin(); it != subject.end(); ++it) {
@@ -87,8 +85,7 @@ int FuzzSubject(const uint8_t* data, size_t size) {
         }
         break;
       }
-      default:
-        subject.ClearBuffer();
+      default: subject.ClearBuffer();
     }
     kernel.sent.clear();
     kernel.replies.clear();
@@ -130,7 +127,8 @@ int FuzzObserver(const uint8_t* data, size_t size) {
           // Item region ids point at the three regions most of the time.
           auto* notify = reinterpret_cast<ONotifyMessage*>(message);
           if (notify->type == objcommNOTIFY && in.Byte() & 1) {
-            for (ONotifyItem& item : notify->items) item.memID = regions[static_cast<uint32_t>(item.memID) % 3];
+            for (ONotifyItem& item : notify->items)
+              item.memID = regions[static_cast<uint32_t>(item.memID) % 3];
           }
           ONotifyEvent event;
           observer.NotifyHandler(*notify, &event, n);
@@ -140,9 +138,7 @@ int FuzzObserver(const uint8_t* data, size_t size) {
           }
           break;
         }
-        case 2:
-          observer.SendReadyAll(objcommASSERT_READY + (in.Byte() & 1));
-          break;
+        case 2: observer.SendReadyAll(objcommASSERT_READY + (in.Byte() & 1)); break;
         case 3:
           if (!held.empty()) {
             held.back()->RemoveReference();

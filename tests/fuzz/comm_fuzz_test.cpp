@@ -16,12 +16,14 @@ std::vector<uint8_t> Seeded(unsigned seed, size_t n) {
   return bytes;
 }
 
+// clang-format off
 // No buffer size, then a control message adding observer (200, 21) with min 1 and max 1; the
 // message runs to the end of the input.
 const std::vector<uint8_t> kSubjectFlow = {
     0, 0, 156, 0,                               // configuration byte, op 0, length 156
     12, 0, 0, 0, 7, 0, 0, 0, 200, 0, 0, 0, 21, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
 };
+// clang-format on
 
 TEST(CommFuzzDrivers, SurviveFixedAndRandomInputs) {
   EXPECT_EQ(qbxfuzz::FuzzSubject(kSubjectFlow.data(), kSubjectFlow.size()), 0);

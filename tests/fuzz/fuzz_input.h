@@ -44,7 +44,9 @@ class FuzzInput {
   }
   // One of `n` choices.
   template <class T, size_t N>
-  const T& Pick(const T (&choices)[N]) { return choices[Byte() % N]; }
+  const T& Pick(const T (&choices)[N]) {
+    return choices[Byte() % N];
+  }
 
  private:
   const uint8_t* data_;

@@ -18,7 +18,8 @@ constexpr unsigned kRandomInputs = 500;
 
 int ReplayFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   return LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
 }
 

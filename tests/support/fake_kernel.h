@@ -30,17 +30,17 @@ class FakeKernel {
   ~FakeKernel();  // uninstalls and frees every region
 
   // ---- scripted state ----
-  OID self = 100;                            // answer of WhoAmI
-  OServiceEntry sender{-1, -1};              // answer of SenderOfInvocation
+  OID self = 100;                              // answer of WhoAmI
+  OServiceEntry sender{-1, -1};                // answer of SenderOfInvocation
   std::map<std::string, OServiceEntry> names;  // answers of Find
-  OStatus sendStatus = 0;                    // result of Send and SendWithRBox
-  OStatus callStatus = 0;                    // result of Call when no handler answers
-  OStatus newSharedStatus = 0;               // result of NewSharedMemoryRegion
-  OStatus attachStatus = 0;                  // result of AttachMemoryRegion
-  OStatus allowStatus = 0;                   // result of AllowToAttachMemoryRegion when non-zero
-  OStatus newRegionStatus = 0;               // result of NewRegion when non-zero
-  OStatus deleteRegionStatus = 0;            // result of DeleteRegion (the block is freed either way)
-  OStatus registerStatus = 0;                // status of the entry-table registration trap
+  OStatus sendStatus = 0;                      // result of Send and SendWithRBox
+  OStatus callStatus = 0;                      // result of Call when no handler answers
+  OStatus newSharedStatus = 0;                 // result of NewSharedMemoryRegion
+  OStatus attachStatus = 0;                    // result of AttachMemoryRegion
+  OStatus allowStatus = 0;                     // result of AllowToAttachMemoryRegion when non-zero
+  OStatus newRegionStatus = 0;                 // result of NewRegion when non-zero
+  OStatus deleteRegionStatus = 0;  // result of DeleteRegion (the block is freed either way)
+  OStatus registerStatus = 0;      // status of the entry-table registration trap
   size_t pageSize = 4096;
   // Answers a Call: gets the target and request, fills the reply buffer (its preset is kept for
   // bytes left alone) and returns the status Call reports.
@@ -50,15 +50,15 @@ class FakeKernel {
   std::string consoleInput;  // what console reads return, a byte at a time
 
   // ---- records ----
-  std::vector<SentMessage> sent;    // Send and SendWithRBox, in order
-  std::vector<SentMessage> calls;   // Call requests, in order
+  std::vector<SentMessage> sent;   // Send and SendWithRBox, in order
+  std::vector<SentMessage> calls;  // Call requests, in order
   std::vector<ReplyMessage> replies;
-  std::string console;              // everything written to the console
+  std::string console;                 // everything written to the console
   std::vector<size_t> newRegionSizes;  // sizes asked of NewRegion, in order
-  int32_t registeredCount = -1;      // entry count of the registration trap
-  std::vector<int32_t> followUp;     // the start-up follow-up block {code, count}
-  std::vector<std::string> log;     // one line per kernel call: its name
-  int exits = 0;                    // ExitInvocation and EndOfEntry calls
+  int32_t registeredCount = -1;        // entry count of the registration trap
+  std::vector<int32_t> followUp;       // the start-up follow-up block {code, count}
+  std::vector<std::string> log;        // one line per kernel call: its name
+  int exits = 0;                       // ExitInvocation and EndOfEntry calls
   std::vector<MemoryRegionID> detached;
   std::vector<MemoryRegionID> deleted;
   std::vector<MemoryRegionID> allowed;

@@ -13,10 +13,12 @@ struct RobotObject {
   const char* name;
   const char* program;
 };
+// clang-format off
 constexpr RobotObject kRobotObjects[] = {
     {"POSTRA", "postra"}, {"TRAKTA", "trakta"}, {"GAITRA", "gaitra"},
     {"SWAYKA", "swayka"}, {"Rangix", "rangix"}, {"Gravix", "gravix"}, {"Chromix", "chromix"},
 };
+// clang-format on
 
 bool Booted(const RobotSetup& setup, const std::string& name) {
   return std::find(setup.objects.begin(), setup.objects.end(), name) != setup.objects.end();

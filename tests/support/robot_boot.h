@@ -22,8 +22,8 @@ struct RobotSetup {
   std::string model = "QBX-110";
   // Robot objects besides Kinex, each by its program name: POSTRA, TRAKTA, GAITRA, SWAYKA,
   // Rangix, Gravix, Chromix. The default is the whole robot.
-  std::vector<std::string> objects = {"POSTRA", "TRAKTA", "GAITRA", "SWAYKA", "Rangix", "Gravix",
-                                      "Chromix"};
+  std::vector<std::string> objects = {"POSTRA", "TRAKTA", "GAITRA", "SWAYKA",
+                                      "Rangix", "Gravix", "Chromix"};
   int runlengthMs = 1000;
   // Storage-medium root; empty for {source}/flashcard.
   std::string root;

@@ -66,8 +66,8 @@ std::string NewDirectory() {
 // shows what the placement does to many robots at once.
 std::string DesignArguments() {
   std::string arguments;
-  for (const auto& [variable, option] : {std::pair{"QBX_TRANSPORT", "--transport "},
-                                         std::pair{"QBX_CPU", "--cpu "}}) {
+  for (const auto& [variable, option] :
+       {std::pair{"QBX_TRANSPORT", "--transport "}, std::pair{"QBX_CPU", "--cpu "}}) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') arguments += std::string(option) + value + " ";
   }
@@ -132,8 +132,7 @@ BootRun BootSystem(const std::string& bootText, const std::string& kernelArgumen
   }
   std::string command = BinDirectory() + "/zelko " + run.directory + "/test.boot --output " +
                         run.directory + "/out " + DesignArguments() + kernelArguments + " > " +
-                        run.directory +
-                        "/stdout.txt 2> " + run.directory + "/stderr.txt";
+                        run.directory + "/stdout.txt 2> " + run.directory + "/stderr.txt";
   int status = std::system(command.c_str());
   run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.output = ReadFile(run.directory + "/stdout.txt");

@@ -19,11 +19,13 @@ TEST(KernelBoot, StartUpRegistersThenLifeCycleRepliesInOrder) {
   // Library statics are built before the object instance, whose constructor already knows its OID.
   EXPECT_EQ(run.Console("A"), (Lines{"library static ready", "constructed as oid 1",
                                      "DoInit reason 0", "DoStart", "DoStop", "DoDestroy"}));
+  // clang-format off
   EXPECT_EQ(run.LogOf("A: "), (Lines{"A: started as oid 1",
                                      "A: entry table registered (15 entries)",
                                      "A: start-up follow-up {13, 15}", "A: end of start-up",
                                      "A: Init -> status 7", "A: Start -> status 0",
                                      "A: Stop -> status 0", "A: Destroy -> status 3"}));
+  // clang-format on
   // Init and Start in boot order, Stop and Destroy in reverse.
   Lines calls;
   for (const auto& line : run.kernelLog) {

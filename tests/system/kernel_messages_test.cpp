@@ -67,6 +67,7 @@ TEST(KernelMessages, CrashOfOneObjectFailsItsWaitersAndSparesTheOthers) {
       "program A zelko_testobject\n"
       "program D zelko_testobject\n"
       "program B zelko_testobject send:A:9 rbox:A:4:1 call:A:8 call:A:4:1 call:D:4:5\n");
+  // clang-format off
   EXPECT_EQ(Actions(run, "B"),
             (Lines{"send:A:9 -> status 0 reply eeeeeeee eeeeeeee eeeeeeee eeeeeeee",
                    "rbox:A:4:1 -> status 0 reply 00000001 eeeeeeee eeeeeeee eeeeeeee",
@@ -74,6 +75,7 @@ TEST(KernelMessages, CrashOfOneObjectFailsItsWaitersAndSparesTheOthers) {
                    "find A failed",
                    "call:A:4:1 -> status 3 reply eeeeeeee eeeeeeee eeeeeeee eeeeeeee",
                    "call:D:4:5 -> status 0 reply 00000005 eeeeeeee eeeeeeee eeeeeeee"}));
+  // clang-format on
   EXPECT_EQ(run.LogOf("A: "),
             (Lines{"A: started as oid 1", "A: entry table registered (15 entries)",
                    "A: start-up follow-up {13, 15}", "A: end of start-up", "A: Init -> status 0",
@@ -85,9 +87,11 @@ TEST(KernelMessages, SharedRegionsFollowTheAttachPermission) {
   auto run = qbxtest::BootSystem(
       "program A zelko_testobject\n"
       "program B zelko_testobject share:A private:A share:A\n");
+  // clang-format off
   EXPECT_EQ(Actions(run, "B"), (Lines{"share:A -> region 1 status 0",
                                       "private:A -> region 2 status 0",
                                       "share:A -> region 3 status 0"}));
+  // clang-format on
   EXPECT_EQ(Actions(run, "A"),
             (Lines{"attach 1 -> status 0 0 word cafe0001 same base 1", "attach 2 -> status 11",
                    "attach 3 -> status 0 0 word cafe0003 same base 1"}));
@@ -98,12 +102,14 @@ TEST(KernelMessages, BadRequestsGetAnErrorAndTheKernelKeepsRunning) {
       "program A zelko_testobject\n"
       "program B zelko_testobject bad:console bad:size bad:region bad:lifecycle bad:selector "
       "bad:self-call call:A:4:6\n");
+  // clang-format off
   EXPECT_EQ(Actions(run, "B"),
             (Lines{"bad console -> -1", "bad size -> 9", "bad region -> 10",
                    "bad region delete -> 10", "bad attach flags -> 9",
                    "destroy sent by an object -> 16", "unregistered selector -> 5",
                    "unknown object -> 3", "call to itself -> 6",
                    "call:A:4:6 -> status 0 reply 00000006 eeeeeeee eeeeeeee eeeeeeee"}));
+  // clang-format on
   EXPECT_EQ(run.LogOf("B: refused"),
             (Lines{"B: refused request: console record of the wrong size",
                    "B: refused request: message record of the wrong size"}));

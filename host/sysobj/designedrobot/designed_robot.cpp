@@ -25,10 +25,10 @@ class DesignedRobot : public OSystemObject {
   }
 
   void Serve(int32_t selector, void* message) {
-    host::sysobj::ServeRequest("ODesignedRobot", selector, message,
-                         [&](OID, const uint8_t* request, size_t size) {
-                           return host::sysobj::designedrobot::Answer(selector, request, size, design_);
-                         });
+    host::sysobj::ServeRequest(
+        "ODesignedRobot", selector, message, [&](OID, const uint8_t* request, size_t size) {
+          return host::sysobj::designedrobot::Answer(selector, request, size, design_);
+        });
   }
 
  private:
@@ -45,6 +45,7 @@ void RequestEntry(void* message) {
 
 }  // namespace
 
+// clang-format off
 ObjectEntry ObjectEntryTable[] = {
     {kSelectorInit, &LifeCycleEntry<theDesignedRobot, LifeCycle::kInit>},
     {kSelectorStart, &LifeCycleEntry<theDesignedRobot, LifeCycle::kStart>},
@@ -56,3 +57,4 @@ ObjectEntry ObjectEntryTable[] = {
     {13, &RequestEntry<13>},
     {kEntryTableEnd, &ObjectStartup},
 };
+// clang-format on

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "services/dr/dr_records.h"
 #include "runtime/proxies/status_reply.h"
+#include "services/dr/dr_records.h"
 
 namespace host::sysobj::designedrobot {
 
@@ -48,8 +48,7 @@ std::vector<uint8_t> Answer(int32_t selector, const uint8_t*, size_t size,
     case kSelectorDeleteDesignData:
       if (!need(sizeof(DesignDataRecord))) return {};
       return Bytes(OStatusReply{2, kNothingThere});
-    default:
-      return {};
+    default: return {};
   }
 }
 

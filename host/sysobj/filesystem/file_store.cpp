@@ -54,14 +54,18 @@ bool Inside(const std::string& root, const std::string& path) {
 int32_t ErrorOf(int error) {
   switch (error) {
     case 0: return OFS::ofsSUCCESS;
-    case EACCES: case EPERM: return OFS::ofsACCESS;
+    case EACCES:
+    case EPERM: return OFS::ofsACCESS;
     case EBADF: return OFS::ofsBADF;
-    case EEXIST: case ENOTEMPTY: return OFS::ofsEXIST;
+    case EEXIST:
+    case ENOTEMPTY: return OFS::ofsEXIST;
     case EINVAL: return OFS::ofsINVAL;
     case EISDIR: return OFS::ofsISDIR;
-    case EMFILE: case ENFILE: return OFS::ofsMFILE;
+    case EMFILE:
+    case ENFILE: return OFS::ofsMFILE;
     case ENAMETOOLONG: return OFS::ofsNAMETOOLONG;
-    case ENOENT: case ELOOP: return OFS::ofsNOENT;
+    case ENOENT:
+    case ELOOP: return OFS::ofsNOENT;
     case ENOSPC: return OFS::ofsNOSPC;
     case ENOTDIR: return OFS::ofsNOTDIR;
     case EROFS: return OFS::ofsROFS;
@@ -125,8 +129,8 @@ int32_t FileStore::Open(OID client, const char* name, int32_t mode, int32_t* des
   int32_t error;
   std::string path = Confined(name, &error);
   if (error) return error;
-  int held = static_cast<int>(std::count_if(open_.begin(), open_.end(),
-                                            [&](const auto& e) { return e.second.client == client; }));
+  int held = static_cast<int>(std::count_if(
+      open_.begin(), open_.end(), [&](const auto& e) { return e.second.client == client; }));
   if (held >= kMaxOpenPerClient) return OFS::ofsMFILE;
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return OFS::ofsISDIR;
@@ -224,8 +228,9 @@ int32_t FileStore::List(const char* name, ofs::DirEntry* out, uint32_t capacity,
     ofs::DirEntry& entry = out[i];
     entry = {};
     entry.word = static_cast<int32_t>(i);
-    struct stat st{};
-    bool isDir = i < 2 || (::lstat((path + "/" + names[i]).c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    struct stat st {};
+    bool isDir =
+        i < 2 || (::lstat((path + "/" + names[i]).c_str(), &st) == 0 && S_ISDIR(st.st_mode));
     if (ShortName(names[i], entry.name)) {
       entry.attributes = isDir ? 0x10 : 0x20;
     } else {

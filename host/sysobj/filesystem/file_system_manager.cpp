@@ -32,9 +32,10 @@ class FileSystemManager : public OSystemObject {
   void Serve(int32_t selector, void* message) {
     if (!handler_) return;
     host::sysobj::ServeRequest("FileSystemManager", selector, message,
-                         [&](OID client, const uint8_t* request, size_t size) {
-                           return handler_->Handle(ofs::OperationOf(selector), client, request, size);
-                         });
+                               [&](OID client, const uint8_t* request, size_t size) {
+                                 return handler_->Handle(ofs::OperationOf(selector), client,
+                                                         request, size);
+                               });
   }
 
  private:

@@ -59,9 +59,12 @@ std::vector<uint8_t> RequestHandler::Handle(int32_t selector, OID client, const 
       OpenRequest r;
       if (!Take(request, size, &r)) return {};
       OpenReply reply{0, -1};
-      if (!Terminated(r.name)) reply.status = OFS::ofsNAMETOOLONG;
-      else if (!UseRegion(client, r.memID, r.size)) reply.status = OFS::ofsSHAREDMEMORYFAIL;
-      else reply.status = store_.Open(client, r.name, r.mode, &reply.descriptor);
+      if (!Terminated(r.name))
+        reply.status = OFS::ofsNAMETOOLONG;
+      else if (!UseRegion(client, r.memID, r.size))
+        reply.status = OFS::ofsSHAREDMEMORYFAIL;
+      else
+        reply.status = store_.Open(client, r.name, r.mode, &reply.descriptor);
       if (reply.status != 0) reply.descriptor = -1;
       return Bytes(reply);
     }
@@ -76,8 +79,10 @@ std::vector<uint8_t> RequestHandler::Handle(int32_t selector, OID client, const 
       if (!Take(request, size, &r)) return {};
       CountReply reply{0, 0};
       const Transfer* t = RegionOf(client);
-      if (t == nullptr) reply.status = OFS::ofsSHAREDMEMORYFAIL;
-      else if (r.length > t->size) reply.status = OFS::ofsINVAL;
+      if (t == nullptr)
+        reply.status = OFS::ofsSHAREDMEMORYFAIL;
+      else if (r.length > t->size)
+        reply.status = OFS::ofsINVAL;
       else if (selector == kSelectorRead)
         reply.status = store_.Read(client, r.descriptor, t->base, r.length, &reply.count);
       else
@@ -109,8 +114,8 @@ std::vector<uint8_t> RequestHandler::Handle(int32_t selector, OID client, const 
       } else {
         const Transfer* t = RegionOf(client);
         std::vector<DirEntry> entries(t->size / sizeof(DirEntry));
-        reply.status = store_.List(r.name, entries.data(),
-                                   static_cast<uint32_t>(entries.size()), &reply.count);
+        reply.status = store_.List(r.name, entries.data(), static_cast<uint32_t>(entries.size()),
+                                   &reply.count);
         if (reply.status == 0)
           std::memcpy(t->base, entries.data(), sizeof(DirEntry) * static_cast<size_t>(reply.count));
       }
@@ -119,7 +124,8 @@ std::vector<uint8_t> RequestHandler::Handle(int32_t selector, OID client, const 
     case kSelectorMkdir: {
       NameRequest r;
       if (!Take(request, size, &r)) return {};
-      return Bytes(StatusOnlyReply{Terminated(r.name) ? store_.Mkdir(r.name) : OFS::ofsNAMETOOLONG});
+      return Bytes(
+          StatusOnlyReply{Terminated(r.name) ? store_.Mkdir(r.name) : OFS::ofsNAMETOOLONG});
     }
     case kSelectorRename: {
       RenameRequest r;
@@ -137,8 +143,8 @@ std::vector<uint8_t> RequestHandler::Handle(int32_t selector, OID client, const 
       NameRequest r;
       if (!Take(request, size, &r)) return {};
       PositionReply reply{0, 0};
-      reply.status = Terminated(r.name) ? store_.UnusedSize(r.name, &reply.value)
-                                        : OFS::ofsNAMETOOLONG;
+      reply.status =
+          Terminated(r.name) ? store_.UnusedSize(r.name, &reply.value) : OFS::ofsNAMETOOLONG;
       return Bytes(reply);
     }
     case kSelectorFcntl: {
@@ -149,8 +155,7 @@ std::vector<uint8_t> RequestHandler::Handle(int32_t selector, OID client, const 
       std::memcpy(reply.bytes, &status, sizeof status);
       return Bytes(reply);
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 

@@ -20,7 +20,8 @@ using RegionMapper = std::function<uint8_t*(MemoryRegionID id, uint32_t size)>;
 
 class RequestHandler {
  public:
-  RequestHandler(FileStore& store, RegionMapper mapper) : store_(store), mapper_(std::move(mapper)) {}
+  RequestHandler(FileStore& store, RegionMapper mapper)
+      : store_(store), mapper_(std::move(mapper)) {}
 
   // The reply to send; empty when the record is too short for its selector (then nothing is
   // answered and the caller logs the refusal).

@@ -10,10 +10,10 @@
 #include "host/sysobj/powermanager/power_manager_state.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
+#include "runtime/log/osyslog.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/osystem_object.h"
 #include "runtime/startup/object_startup.h"
-#include "runtime/log/osyslog.h"
 #include "services/pm/pm_records.h"
 
 namespace {
@@ -24,9 +24,9 @@ class PowerManager : public OSystemObject {
     uint64_t now = 0;
     HostNow(&now);
     host::sysobj::ServeRequest("OPowerManager", selector, message,
-                         [&](OID sender, const uint8_t* request, size_t size) {
-                           return state_.Answer(selector, sender, request, size, now);
-                         });
+                               [&](OID sender, const uint8_t* request, size_t size) {
+                                 return state_.Answer(selector, sender, request, size, now);
+                               });
   }
 
   void Notice(int32_t selector, void* message) {
@@ -62,6 +62,7 @@ void NoticeEntry(void* message) {
 
 }  // namespace
 
+// clang-format off
 ObjectEntry ObjectEntryTable[] = {
     {kSelectorInit, &LifeCycleEntry<thePowerManager, LifeCycle::kInit>},
     {kSelectorStart, &LifeCycleEntry<thePowerManager, LifeCycle::kStart>},
@@ -79,3 +80,4 @@ ObjectEntry ObjectEntryTable[] = {
     {pm::kSelectorPowerOff, &NoticeEntry<pm::kSelectorPowerOff>},
     {kEntryTableEnd, &ObjectStartup},
 };
+// clang-format on

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "services/pm/pm_records.h"
 #include "runtime/proxies/status_reply.h"
+#include "services/pm/pm_records.h"
 #include "services/values/otime.h"
 
 namespace host::sysobj::powermanager {
@@ -56,9 +56,8 @@ size_t PowerManagerState::Observers(OID sender) const {
   return n;
 }
 
-std::vector<uint8_t> PowerManagerState::Answer(int32_t selector, OID sender,
-                                               const uint8_t* request, size_t size,
-                                               uint64_t nowUs) {
+std::vector<uint8_t> PowerManagerState::Answer(int32_t selector, OID sender, const uint8_t* request,
+                                               size_t size, uint64_t nowUs) {
   using namespace pm;
   switch (selector) {
     case kSelectorSetTime:
@@ -102,22 +101,19 @@ std::vector<uint8_t> PowerManagerState::Answer(int32_t selector, OID sender,
     case kSelectorGetTime:
     case kSelectorGetTimeDif:
       return Bytes(TimeRecord{kTypeTime, ToWire(OTime(Clock(nowUs), timeDif_))});
-    case kSelectorGetVolume:
-      return Bytes(ByteRecord{kTypeVolume, volume_, {}});
+    case kSelectorGetVolume: return Bytes(ByteRecord{kTypeVolume, volume_, {}});
     case kSelectorGetBootCondition:
       return Bytes(BootConditionRecord{kTypeBootCondition, OBootCondition(kBootByPowerSwitch)});
-    case kSelectorGetBmnMode:
-      return Bytes(HalfRecord{kTypeBmnMode, bmnMode_, {}});
+    case kSelectorGetBmnMode: return Bytes(HalfRecord{kTypeBmnMode, bmnMode_, {}});
     case kSelectorGetBmnSpecialMode:
       return Bytes(ByteRecord{kTypeBmnSpecialMode, bmnSpecialMode_, {}});
-    case kSelectorGetPowerStatus:
-      return Bytes(PowerStatusRecord{kTypePowerStatus, PowerStatus()});
+    case kSelectorGetPowerStatus: return Bytes(PowerStatusRecord{kTypePowerStatus, PowerStatus()});
     case kSelectorWriteDataStream:
     case kSelectorReadDataStream: {
       DataStreamRequest r;
       if (!Take(request, size, kTypeDataStream, &r)) return {};
-      uint32_t limit = selector == kSelectorWriteDataStream ? WriteStreamLimit(r.kind)
-                                                            : ReadStreamLimit(r.kind);
+      uint32_t limit =
+          selector == kSelectorWriteDataStream ? WriteStreamLimit(r.kind) : ReadStreamLimit(r.kind);
       if (r.replyOid != sender || r.size > limit) return Status(oINVALID_ARG);
       return Status(oSUCCESS);
     }
@@ -160,8 +156,7 @@ std::vector<uint8_t> PowerManagerState::Answer(int32_t selector, OID sender,
       if (selector == kSelectorSetStationRegister) return Status(reply.status);
       return Bytes(reply);
     }
-    default:
-      return {};
+    default: return {};
   }
 }
 
@@ -173,8 +168,7 @@ std::string PowerManagerState::Notice(int32_t selector, OID sender, const uint8_
     if (!Take(request, size, pm::kTypeBootCondition, &r)) return {};
     const OBootCondition& c = r.condition;
     std::snprintf(line, sizeof line,
-                  "shutdown requested by oid %d, next boot condition %u %" PRId32 " %" PRIu32
-                  " %u",
+                  "shutdown requested by oid %d, next boot condition %u %" PRId32 " %" PRIu32 " %u",
                   sender, c.condition, c.value1, c.value2, c.value3);
     return line;
   }

@@ -31,7 +31,8 @@ std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) continue;
-    if (w.size() == 2 && EndsWith(w[0], ".S") && EndsWith(w[1], ".O") && !ServicePart(w[0]).empty()) {
+    if (w.size() == 2 && EndsWith(w[0], ".S") && EndsWith(w[1], ".O") &&
+        !ServicePart(w[0]).empty()) {
       auto [first, isNew] = firstLine.try_emplace({w[0], w[1]}, line);
       if (isNew) {
         pairs.push_back({w[0], w[1], line});
@@ -40,8 +41,8 @@ std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::
                           std::to_string(first->second) + ": " + Quote(w[0] + " " + w[1]));
       }
     } else if (errors != nullptr) {
-      errors->push_back("line " + std::to_string(line) + ": not a subject and observer pair: " +
-                        Quote(text));
+      errors->push_back("line " + std::to_string(line) +
+                        ": not a subject and observer pair: " + Quote(text));
     }
   }
   return pairs;

@@ -1,22 +1,22 @@
 // OServiceManager: keeps the service registrations of all objects and connects the pairs of the
 // connection configuration (QBX_CONNECTIONS).
 //
-// Entries: 4 RegisterServiceEntry {9; oid; selector; name[128]}, 5 CleanUpServiceEntriesOf {4; oid},
-// 6 Connect {0}, 7 Disconnect {0}; each answers {2, status}. An object cleans up only its own
+// Entries: 4 RegisterServiceEntry {9; oid; selector; name[128]}, 5 CleanUpServiceEntriesOf {4;
+// oid}, 6 Connect {0}, 7 Disconnect {0}; each answers {2, status}. An object cleans up only its own
 // entries; the kernel cleans up after an object that died: each live subject it observed gets the
 // remove its observer would have sent on a disconnect, naming the dead object, so that the subject
-// stops waiting for its ready; then its registrations and connections go. The kernel calls Connect once after
-// every object's Init and before any Start: each configured pair whose two names are registered is
-// connected in file order, one pair at a time, by calling the observer's connect entry with
-// {6, 0 connect, the subject's control entry, the subject's service part of the name}. Disconnect
-// sends the same with command 1 for every connected pair.
+// stops waiting for its ready; then its registrations and connections go. The kernel calls Connect
+// once after every object's Init and before any Start: each configured pair whose two names are
+// registered is connected in file order, one pair at a time, by calling the observer's connect
+// entry with {6, 0 connect, the subject's control entry, the subject's service part of the name}.
+// Disconnect sends the same with command 1 for every connected pair.
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include "host/sysobj/common/reply.h"
 #include "host/sysobj/servicemanager/service_registry.h"
 #include "runtime/comm/messages.h"
-#include "host/sysobj/common/reply.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
@@ -106,7 +106,8 @@ class ServiceManager : public OSystemObject {
       if (!pair.connected) continue;
       const OServiceEntry* subject = registry_.Lookup(pair.names.subject);
       const OServiceEntry* observer = registry_.Lookup(pair.names.observer);
-      if (subject == nullptr || observer == nullptr || observer->oid != dead || subject->oid == dead) {
+      if (subject == nullptr || observer == nullptr || observer->oid != dead ||
+          subject->oid == dead) {
         continue;
       }
       RemoveDeadObserver(pair, *subject, dead);

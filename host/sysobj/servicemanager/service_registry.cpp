@@ -46,7 +46,8 @@ void ServiceRegistry::Forget(OID oid) {
       continue;
     }
     for (Pair& pair : pairs_) {
-      if (pair.names.subject == it->first || pair.names.observer == it->first) pair.connected = false;
+      if (pair.names.subject == it->first || pair.names.observer == it->first)
+        pair.connected = false;
     }
     it = entries_.erase(it);
   }
@@ -66,7 +67,8 @@ std::vector<std::string> ServiceRegistry::MissingNames() const {
   std::vector<std::string> missing;
   for (const Pair& pair : pairs_) {
     for (const std::string* name : {&pair.names.subject, &pair.names.observer}) {
-      if (Lookup(*name) == nullptr && std::find(missing.begin(), missing.end(), *name) == missing.end()) {
+      if (Lookup(*name) == nullptr &&
+          std::find(missing.begin(), missing.end(), *name) == missing.end()) {
         missing.push_back(*name);
       }
     }

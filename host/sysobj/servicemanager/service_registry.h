@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "host/sysobj/servicemanager/connection_config.h"
-#include "runtime/types.h"
 #include "runtime/proxies/service_manager_messages.h"
+#include "runtime/types.h"
 
 namespace host::sysobj::servicemanager {
 
 // Statuses of the registry's answers.
-inline constexpr OStatus kRegistryNotOwnEntry = 4;   // an entry or OID of another object
-inline constexpr OStatus kRegistryBadName = 12;      // no NUL-terminated name in the record
-inline constexpr OStatus kRegistryNameTaken = 2;     // the name belongs to another object
+inline constexpr OStatus kRegistryNotOwnEntry = 4;  // an entry or OID of another object
+inline constexpr OStatus kRegistryBadName = 12;     // no NUL-terminated name in the record
+inline constexpr OStatus kRegistryNameTaken = 2;    // the name belongs to another object
 
 class ServiceRegistry {
  public:

@@ -8,7 +8,8 @@
 //                                       client's own Control observer as its requester
 //   "ColourClient.Control.CdtResults.O" replies, from "Chromix.Control.CdtResults.S":
 //                                       "reply command=<c> status=<s>"
-//   "ColourClient.Channel.CdtResults.O" results of one channel, from "Chromix.ChannelN.CdtResults.S":
+//   "ColourClient.Channel.CdtResults.O" results of one channel, from
+//   "Chromix.ChannelN.CdtResults.S":
 //                                       "result frame=<f> mode=<m> status=<s> tag=<t> pixels=<p>
 //                                        centre=<x>,<y> size=<w>,<h> colour=<b0>,<b2>,<b1>
 //                                        ratio=<r>" (one line)
@@ -41,8 +42,13 @@
 namespace {
 
 enum Sel : int32_t {
-  kCommandControl = 4, kCommandReady, kControlConnect, kControlNotify, kChannelConnect,
-  kChannelNotify, kTimer
+  kCommandControl = 4,
+  kCommandReady,
+  kControlConnect,
+  kControlNotify,
+  kChannelConnect,
+  kChannelNotify,
+  kTimer
 };
 
 struct Action {
@@ -107,11 +113,10 @@ class ColourClient : public OObject {
           "result frame=%d mode=%d status=%d tag=%d pixels=%d centre=%d,%d size=%d,%d "
           "colour=%d,%d,%d ratio=%d\n",
           static_cast<int>(r.frameNumber), static_cast<int>(r.mode), static_cast<int>(r.status),
-          static_cast<int>(r.tagInfo), static_cast<int>(r.pixelCount),
-          static_cast<int>(r.centerX), static_cast<int>(r.centerY), static_cast<int>(r.width),
-          static_cast<int>(r.height), static_cast<int>(r.centreBand0),
-          static_cast<int>(r.centreBand2), static_cast<int>(r.centreBand1),
-          static_cast<int>(r.ratio));
+          static_cast<int>(r.tagInfo), static_cast<int>(r.pixelCount), static_cast<int>(r.centerX),
+          static_cast<int>(r.centerY), static_cast<int>(r.width), static_cast<int>(r.height),
+          static_cast<int>(r.centreBand0), static_cast<int>(r.centreBand2),
+          static_cast<int>(r.centreBand1), static_cast<int>(r.ratio));
     }
     channel.SendReadyAll(objcommASSERT_READY);
   }
@@ -135,10 +140,10 @@ class ColourClient : public OObject {
     auto number = [&](size_t i) {
       return i < p.size() ? static_cast<int32_t>(std::strtol(p[i].c_str(), nullptr, 0)) : 0;
     };
-    actions.push_back({std::strtoull(p[1].c_str(), nullptr, 10) * 1000, number(2), number(3),
-                       p.size() > 4 ? static_cast<uint32_t>(std::strtoul(p[4].c_str(), nullptr, 0))
-                                    : 0u,
-                       p.size() < 7, OServiceEntry{number(5), number(6)}});
+    actions.push_back(
+        {std::strtoull(p[1].c_str(), nullptr, 10) * 1000, number(2), number(3),
+         p.size() > 4 ? static_cast<uint32_t>(std::strtoul(p[4].c_str(), nullptr, 0)) : 0u,
+         p.size() < 7, OServiceEntry{number(5), number(6)}});
   }
   static std::vector<CdtResults> Receive(OObserver& observer, void* message) {
     ONotifyEvent event;

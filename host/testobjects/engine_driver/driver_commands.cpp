@@ -42,8 +42,8 @@ std::string Params(const int32_t (&param)[3]) {
 // Type, motion and postures, and mask: the part both lines share.
 std::string Head(const char* what, const KinexMessage& m) {
   std::ostringstream line;
-  line << what << " " << Hex(m.type) << " " << m.name << " " << m.fromPosture << "->"
-       << m.toPosture << " mask=" << Hex(m.bodyMask);
+  line << what << " " << Hex(m.type) << " " << m.name << " " << m.fromPosture << "->" << m.toPosture
+       << " mask=" << Hex(m.bodyMask);
   return line.str();
 }
 

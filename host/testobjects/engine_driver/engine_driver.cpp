@@ -30,6 +30,7 @@ enum Observer { kRegister = 0, kResults = 1 };
 
 class Driver : public host::client::KinexPeer {
  public:
+  // clang-format off
   Driver()
       : KinexPeer({"engine_driver", "Driver.StartMotion.KinexMessage.S",
                    {"Driver.RegisterMotion.KinexMessage.O", "Driver.ReturnStatus.KinexMessage.O"},
@@ -38,6 +39,7 @@ class Driver : public host::client::KinexPeer {
  protected:
   bool Takes(const host::scenario::Event& event) const override {
     const bool results = event.Arg("service") == "results";
+    // clang-format on
     return event.verb == "start" || ((event.verb == "hold" || event.verb == "release") && results);
   }
 

@@ -72,7 +72,8 @@ std::string Descriptors() {
       text += std::to_string(fd);
     } else {
       char target[256] = {};
-      ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+      ssize_t n =
+          readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
       text += std::to_string(fd) + "=" + (n > 0 ? target : "?");
     }
   }

@@ -104,7 +104,8 @@ class Reaper : public OObject {
       ConsolePrintf("cannot kill %s\n", victim_.c_str());
       return;
     }
-    ConsolePrintf("killed %s at %llu ms\n", victim_.c_str(), static_cast<unsigned long long>(atMs_));
+    ConsolePrintf("killed %s at %llu ms\n", victim_.c_str(),
+                  static_cast<unsigned long long>(atMs_));
   }
 
  private:

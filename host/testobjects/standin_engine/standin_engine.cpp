@@ -101,7 +101,8 @@ class StandInEngine : public OObject {
     cntrl_.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
     for (int i = 0; i < event.NumOfData(); ++i) {
       const RCRegion* region = event.RCData(i);
-      if (region == nullptr || event.Data(i) == nullptr || region->Size() < sizeof(KinexMessage)) continue;
+      if (region == nullptr || event.Data(i) == nullptr || region->Size() < sizeof(KinexMessage))
+        continue;
       KinexMessage command;
       command = *static_cast<const KinexMessage*>(event.Data(i));
       Receive(command);
@@ -118,7 +119,7 @@ class StandInEngine : public OObject {
   bool Load() {
     const auto& args = host::loader::ProgramArguments();
     if (args.size() < 2) {
-      ConsoleOut() << "standin_engine: usage NAME SCRIPT" << "\n";
+      ConsoleOut() << "standin_engine: usage NAME SCRIPT\n";
       return false;
     }
     name_ = args[0];
@@ -164,7 +165,7 @@ class StandInEngine : public OObject {
 
   void StartMotion(const KinexMessage& command) {
     if (busy_ || pending_) {
-      ConsoleOut() << "busy: " << command.name << " gets no result" << "\n";
+      ConsoleOut() << "busy: " << command.name << " gets no result\n";
       return;
     }
     const host::testobjects::standin_engine::ScriptMotion* motion = script_.Find(command.name);

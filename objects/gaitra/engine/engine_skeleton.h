@@ -130,7 +130,7 @@ class MotionEngine : public OObject {
   Busy busy = Busy::kIdle;
   Abort abort = Abort::kNone;
   int32_t pendingResult = kNoPendingResult;
-  KinexMessage echo;  // the command being run, sent back retyped as its result
+  KinexMessage echo;      // the command being run, sent back retyped as its result
   int32_t lastFrame = 0;  // newest sample of the latest sensor frame
   JointGainMirror gains;  // shared by both buffers: gains live per joint in the platform
   JointCommandBuffer buffer[2];

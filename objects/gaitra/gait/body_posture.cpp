@@ -53,9 +53,10 @@ void BodyPosture::Update() {
   rollTilt_ = std::atan2(gravity_[1], -gravity_[0]);
   translation_[0] = activeTranslationAmplitude_[0] * manager_.VerticalProfile() -
                     (std::fabs(pitchTilt_) + std::fabs(rollTilt_)) * 50.0 / 3.141592;
-  translation_[1] = activeTranslationAmplitude_[1] * manager_.LateralProfile() - rollTilt_ * (bodyHeight_ + translation_[0]);
-  translation_[2] =
-      activeTranslationAmplitude_[2] * manager_.LongitudinalProfile() - pitchTilt_ * (bodyHeight_ + translation_[0]);
+  translation_[1] = activeTranslationAmplitude_[1] * manager_.LateralProfile() -
+                    rollTilt_ * (bodyHeight_ + translation_[0]);
+  translation_[2] = activeTranslationAmplitude_[2] * manager_.LongitudinalProfile() -
+                    pitchTilt_ * (bodyHeight_ + translation_[0]);
   rotation_[0] = activeRotationAmplitude_[0] * manager_.YawProfile();
   rotation_[1] = activeRotationAmplitude_[1] * manager_.PitchProfile() - pitchTilt_;
   rotation_[2] = rollTilt_ + activeRotationAmplitude_[2] * manager_.RollProfile();

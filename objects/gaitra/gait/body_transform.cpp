@@ -18,7 +18,8 @@ void BodyTransform::Activate() {
   const double* r = activeRotationOffset_;
   double lifted[3];
   Rotation::Of(-r[0], -r[1], -r[2]).Apply(heightVector_, lifted);
-  for (int axis = 0; axis < 3; ++axis) centre_[axis] = activeTranslationOffset_[axis] + lifted[axis];
+  for (int axis = 0; axis < 3; ++axis)
+    centre_[axis] = activeTranslationOffset_[axis] + lifted[axis];
 }
 
 void BodyTransform::SetFootPoint(int32_t leg, const double* point) {
@@ -33,7 +34,8 @@ void BodyTransform::Apply() {
   const Rotation m = Rotation::Of(r[0] - a[0], r[1] - a[1], r[2] - a[2]);
   for (int leg = 0; leg < 4; ++leg) {
     double relative[3];
-    for (int axis = 0; axis < 3; ++axis) relative[axis] = footIn_[leg][axis] - (centre_[axis] + t[axis]);
+    for (int axis = 0; axis < 3; ++axis)
+      relative[axis] = footIn_[leg][axis] - (centre_[axis] + t[axis]);
     m.Apply(relative, out_[leg]);
     for (int axis = 0; axis < 3; ++axis) out_[leg][axis] += activeTranslationOffset_[axis];
   }

@@ -14,7 +14,9 @@ class BodyTransform {
 
   void Reset();
 
-  void SetTranslationOffset(double x0, double x1, double x2) { Set(translationOffset_, x0, x1, x2); }
+  void SetTranslationOffset(double x0, double x1, double x2) {
+    Set(translationOffset_, x0, x1, x2);
+  }
   void SetHeightVector(double x0, double x1, double x2) { Set(heightVector_, x0, x1, x2); }
   void SetRotationOffset(double x0, double x1, double x2) { Set(rotationOffset_, x0, x1, x2); }
   void SetTranslationSource(const double* translation) { translationSource_ = translation; }
@@ -33,7 +35,9 @@ class BodyTransform {
   const double* Out(int32_t leg) const { return out_[leg]; }
 
  private:
-  static void Set(double (&v)[3], double x0, double x1, double x2) { v[0] = x0, v[1] = x1, v[2] = x2; }
+  static void Set(double (&v)[3], double x0, double x1, double x2) {
+    v[0] = x0, v[1] = x1, v[2] = x2;
+  }
 
   double translationOffset_[3];
   double heightVector_[3];

@@ -85,7 +85,8 @@ void FootTrajectory::BlendSteps(double d) {
 
 void FootTrajectory::BlendStep(double d, int32_t leg) {
   for (int axis = 1; axis < 3; ++axis) {
-    step_[leg][axis] = (step_[leg][axis] * (transitionTime_ - d) + target_[leg][axis] * d) / transitionTime_;
+    step_[leg][axis] =
+        (step_[leg][axis] * (transitionTime_ - d) + target_[leg][axis] * d) / transitionTime_;
   }
 }
 

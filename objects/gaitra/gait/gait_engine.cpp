@@ -5,10 +5,10 @@
 namespace {
 
 // Phase thresholds of the frame step, single-precision values widened to double.
-constexpr double kStanceBegins = 3.141590118408203;    // a leg past this is in stance
-constexpr double kJustLifted = 1.5707950592041016;     // a kicking leg below this may start
-constexpr double kMidSwingFrom = 0.7853975296020508;   // a pending foot change waits for
-constexpr double kMidSwingTo = 2.3561925888061523;     // the middle of the leg's swing
+constexpr double kStanceBegins = 3.141590118408203;   // a leg past this is in stance
+constexpr double kJustLifted = 1.5707950592041016;    // a kicking leg below this may start
+constexpr double kMidSwingFrom = 0.7853975296020508;  // a pending foot change waits for
+constexpr double kMidSwingTo = 2.3561925888061523;    // the middle of the leg's swing
 static_assert(kStanceBegins == static_cast<double>(3.14159f));
 static_assert(kJustLifted == static_cast<double>(1.570795f));
 
@@ -114,11 +114,13 @@ void GaitEngine::Apply(bool now, int32_t forceTransition) {
     feet_->ActivateStepHeights();
   }
 
-  frame_->SetTranslationOffset(p.translationOffset[0], p.translationOffset[1], p.translationOffset[2]);
+  frame_->SetTranslationOffset(p.translationOffset[0], p.translationOffset[1],
+                               p.translationOffset[2]);
   frame_->SetHeightVector(p.heightVector[0], p.heightVector[1], p.heightVector[2]);
   frame_->SetRotationOffset(p.rotationOffset[0], p.rotationOffset[1], p.rotationOffset[2]);
   posture_->SetBodyHeight(p.heightVector[0]);
-  posture_->SetTranslationAmplitude(p.motionTranslation[0], p.motionTranslation[1], p.motionTranslation[2]);
+  posture_->SetTranslationAmplitude(p.motionTranslation[0], p.motionTranslation[1],
+                                    p.motionTranslation[2]);
   posture_->SetRotationAmplitude(p.motionRotation[0], p.motionRotation[1], p.motionRotation[2]);
   if (now) {
     frame_->Activate();
@@ -133,7 +135,8 @@ void GaitEngine::Apply(bool now, int32_t forceTransition) {
   cyclePhase_ = cycle_->CyclePhase();
   for (int32_t leg = 0; leg < 4; ++leg) feet_->SetLegPhase(leg, cycle_->LegPhase(leg));
   for (int32_t leg = 0; leg < 4; ++leg) {
-    frame_->SetFootPoint(leg, feet_->FootPoint(leg, cycle_->StanceTime(leg), cycle_->LegPhase(leg)));
+    frame_->SetFootPoint(leg,
+                         feet_->FootPoint(leg, cycle_->StanceTime(leg), cycle_->LegPhase(leg)));
   }
   PoseAndSolve();
 }
@@ -155,7 +158,8 @@ int32_t GaitEngine::StepFrame(int32_t dt) {
     case GaitMode::Kicking1: {
       const int32_t side = mode_ == GaitMode::Kicking0 ? 0 : 1;
       if (kicks_[side]->Step(dt) == 0) {
-        for (int32_t joint = 0; joint < 3; ++joint) legs_[side]->SetAngle(joint, kicks_[side]->Angle(joint));
+        for (int32_t joint = 0; joint < 3; ++joint)
+          legs_[side]->SetAngle(joint, kicks_[side]->Angle(joint));
         return cycleTime_;
       }
       mode_ = savedMode_;
@@ -165,8 +169,7 @@ int32_t GaitEngine::StepFrame(int32_t dt) {
       if (legsInStance_ == 4) mode_ = GaitMode::Halted;
       break;
     case GaitMode::Halted:
-    case GaitMode::Walking:
-      break;
+    case GaitMode::Walking: break;
   }
   if (mode_ == GaitMode::Halted) {
     posture_->Update();
@@ -275,9 +278,11 @@ double GaitEngine::GetJointAngle(int32_t leg, int32_t joint) const {
   return legs_[leg]->Angle(joint);
 }
 
-void GaitEngine::GetJointGains(int32_t leg, int32_t joint, int32_t* p, int32_t* i, int32_t* d) const {
+void GaitEngine::GetJointGains(int32_t leg, int32_t joint, int32_t* p, int32_t* i,
+                               int32_t* d) const {
   if (joint < 0 || joint > 2) return;
-  const uint8_t* gains = legPhase_[leg] < kSwingGainsBelow ? current_->swingGains : current_->stanceGains;
+  const uint8_t* gains =
+      legPhase_[leg] < kSwingGainsBelow ? current_->swingGains : current_->stanceGains;
   *p = gains[joint];
   *i = gains[3 + joint];
   *d = gains[6 + joint];
@@ -294,7 +299,8 @@ void GaitEngine::StopWalking() {
 }
 
 int32_t GaitEngine::StartKick(int32_t side, double kickAngle) {
-  if (mode_ != GaitMode::Halted && mode_ != GaitMode::Stopping && mode_ != GaitMode::Walking) return 0;
+  if (mode_ != GaitMode::Halted && mode_ != GaitMode::Stopping && mode_ != GaitMode::Walking)
+    return 0;
   if (!std::isfinite(kickAngle) || std::fabs(kickAngle) > kMaxKickAngle) return 0;
   kicks_[side]->SetKickAngle(kickAngle);
   savedMode_ = mode_ == GaitMode::Halted ? GaitMode::Stopping : mode_;
@@ -303,8 +309,8 @@ int32_t GaitEngine::StartKick(int32_t side, double kickAngle) {
 }
 
 void GaitEngine::CancelKick() {
-  if (mode_ != GaitMode::KickPending0 && mode_ != GaitMode::KickPending1 && mode_ != GaitMode::Kicking0 &&
-      mode_ != GaitMode::Kicking1) {
+  if (mode_ != GaitMode::KickPending0 && mode_ != GaitMode::KickPending1 &&
+      mode_ != GaitMode::Kicking0 && mode_ != GaitMode::Kicking1) {
     return;  // no kick: savedMode belongs to an earlier kick
   }
   kicks_[0]->Reset();
@@ -312,7 +318,9 @@ void GaitEngine::CancelKick() {
   mode_ = savedMode_;
 }
 
-void GaitEngine::SetWalkVelocity(double speed, double direction) { feet_->SetWalkVelocity(speed, direction); }
+void GaitEngine::SetWalkVelocity(double speed, double direction) {
+  feet_->SetWalkVelocity(speed, direction);
+}
 
 void GaitEngine::SetTurn(double rate, double centreLateral, double centreLongitudinal) {
   feet_->SetTurn(rate, centreLateral, centreLongitudinal);

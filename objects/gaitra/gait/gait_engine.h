@@ -104,13 +104,21 @@ class GaitEngine {
   void SetSwingTime(int32_t leg, int32_t milliseconds) { cycle_->SetSwingTime(leg, milliseconds); }
   void SetCyclePeriod(int32_t milliseconds) { cycle_->SetPeriod(milliseconds); }
   void SetTransitionTime(int32_t milliseconds);
-  void SetNeutralPoint(int32_t leg, double a0, double a1, double a2) { feet_->SetNeutralPoint(leg, a0, a1, a2); }
+  void SetNeutralPoint(int32_t leg, double a0, double a1, double a2) {
+    feet_->SetNeutralPoint(leg, a0, a1, a2);
+  }
   void SetStepHeight(int32_t leg, double height) { feet_->SetStepHeight(leg, height); }
-  void SetTranslationOffset(double x0, double x1, double x2) { frame_->SetTranslationOffset(x0, x1, x2); }
+  void SetTranslationOffset(double x0, double x1, double x2) {
+    frame_->SetTranslationOffset(x0, x1, x2);
+  }
   void SetHeightVector(double x0, double x1, double x2) { frame_->SetHeightVector(x0, x1, x2); }
   void SetRotationOffset(double x0, double x1, double x2) { frame_->SetRotationOffset(x0, x1, x2); }
-  void SetMotionTranslation(double a0, double a1, double a2) { posture_->SetTranslationAmplitude(a0, a1, a2); }
-  void SetMotionRotation(double a0, double a1, double a2) { posture_->SetRotationAmplitude(a0, a1, a2); }
+  void SetMotionTranslation(double a0, double a1, double a2) {
+    posture_->SetTranslationAmplitude(a0, a1, a2);
+  }
+  void SetMotionRotation(double a0, double a1, double a2) {
+    posture_->SetRotationAmplitude(a0, a1, a2);
+  }
 
   // Read-outs of the model.
   const LocomoParamStruct* Current() const { return current_; }

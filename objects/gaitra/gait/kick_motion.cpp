@@ -32,7 +32,8 @@ int32_t KickMotion::Step(int32_t dt) {
     return 0;
   }
   if (e < boundary_[2]) {  // draw through: joint 0 towards 0, the knee towards a right angle
-    const double r = static_cast<double>(boundary_[2] - e) / static_cast<double>(boundary_[2] - boundary_[1]);
+    const double r =
+        static_cast<double>(boundary_[2] - e) / static_cast<double>(boundary_[2] - boundary_[1]);
     angle_[0] = r * -kQuarterTurn;
     angle_[1] = (1.0 - r) * kWindUpSide + r * kWindUpSide;
     angle_[2] = (1.0 - r) * kQuarterTurn + r * kWindUpKnee;

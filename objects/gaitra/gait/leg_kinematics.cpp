@@ -17,12 +17,14 @@ struct LowerLegShape {
   const char* unit;
   double knee, heel, width;  // Lk, Lh, Lw in mm
 };
+// clang-format off
 constexpr LowerLegShape kShapes[4] = {
     {"LGU301B", 66.62, 19.79, 1.058},   // front
     {"LGU304B", 66.62, 19.79, 1.058},   // front
     {"LGU302B", 78.034, 14.697, 1.062}, // rear
     {"LGU303B", 78.034, 14.697, 1.062}, // rear
 };
+// clang-format on
 
 // Joint limits of every unit: +-115, -10 to 85 and -25 to 145 degrees.
 constexpr double kMin[3] = {-2.0071282222222226, -0.17453288888888888, -0.43633222222222223};
@@ -157,7 +159,8 @@ int32_t LegKinematics::SolveLegIK() {
   KneeTerms(angle_[2], &a, &b);
   if (status != 0) return status;
 
-  const double phi = WrapHalf(std::asin(Unit(dy / std::sqrt(a * a + offsetSq_))) + std::atan(-offset_ / a));
+  const double phi =
+      WrapHalf(std::asin(Unit(dy / std::sqrt(a * a + offsetSq_))) + std::atan(-offset_ / a));
   if (phi < min_[1]) {
     status += kLegHipBelowMin;
   } else if (phi > max_[1]) {

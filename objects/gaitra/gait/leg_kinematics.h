@@ -52,8 +52,8 @@ class LegKinematics {
 
   // Replaces one point of the leg's description and recomputes everything derived from it, so the
   // next solution uses the new geometry. Link and leg points are taken as given (not mirrored);
-  // the base point is only ever reset to (0, 0, 0), whatever is passed. A leg without geometry keeps
-  // none.
+  // the base point is only ever reset to (0, 0, 0), whatever is passed. A leg without geometry
+  // keeps none.
   template <LegPoint P>
   void SetPoint(double x0, double x1, double x2) {
     SetPointOf(P, x0, x1, x2);

@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr int32_t kSlotOfIndex[16] = {kFallbackParamSlot, 0, 2, 1, 3, 4, 5, 6, 7, 8, 10, 9, 11, 12, 13, 7};
+constexpr int32_t kSlotOfIndex[16] = {
+    kFallbackParamSlot, 0, 2, 1, 3, 4, 5, 6, 7, 8, 10, 9, 11, 12, 13, 7};
 
 struct Gains {
   uint8_t pid[9];
@@ -35,6 +36,7 @@ struct Preset {
   Gains swingGains, stanceGains;
 };
 
+// clang-format off
 // In the order the fillers run: sets 1 to 9, then 11 to 14.
 constexpr Preset kPresets[] = {
     {1, {0.0f, 0.5f, 0.75f, 0.25f}, 600, 600, 2400, 500, 56.0f, 56.0f, 75.0f, -95.0f, 35.0f, 35.0f,
@@ -77,6 +79,7 @@ constexpr Preset kPresets[] = {
      {0.0f, 0.0f, 0.0f}, {80.0f, 0.0f, 0.0f}, -0.052359868f, {0.0f, -35.0f, -15.0f},
      {0.0f, 0.0f, 0.17453289f}, 0, 0.0f, kGainsA, kGainsA},
 };
+// clang-format on
 
 void Fill(LocomoParamStruct& set, const Preset& p) {
   for (int leg = 0; leg < 4; ++leg) {
@@ -135,10 +138,11 @@ void LoadGaitPresets(LocomoParamStruct (&slots)[kParamSlotCount]) {
 bool ParamSetIsUsable(const LocomoParamStruct& set) {
   const float walk[5] = {set.walkSpeed, set.walkDirection, set.turnRate, set.turnCentreLateral,
                          set.turnCentreLongitudinal};
-  bool finite = AllFinite(walk, 5) && AllFinite(set.phaseOffset, 4) && AllFinite(set.stepHeight, 4) &&
-                AllFinite(set.translationOffset, 3) && AllFinite(set.heightVector, 3) &&
-                AllFinite(set.rotationOffset, 3) && AllFinite(set.motionTranslation, 3) &&
-                AllFinite(set.motionRotation, 3) && std::isfinite(set.motionPhase);
+  bool finite = AllFinite(walk, 5) && AllFinite(set.phaseOffset, 4) &&
+                AllFinite(set.stepHeight, 4) && AllFinite(set.translationOffset, 3) &&
+                AllFinite(set.heightVector, 3) && AllFinite(set.rotationOffset, 3) &&
+                AllFinite(set.motionTranslation, 3) && AllFinite(set.motionRotation, 3) &&
+                std::isfinite(set.motionPhase);
   for (int leg = 0; leg < 4; ++leg) finite = finite && AllFinite(set.neutralPoint[leg], 3);
   if (!finite) return false;
   if (set.cyclePeriod < 1 || set.cyclePeriod > kMaxCyclePeriod) return false;

@@ -1,5 +1,5 @@
-// The gait engine's parameter-set slots: which slot a set index names, the built-in presets, and the
-// check a set from outside must pass before the engine uses it.
+// The gait engine's parameter-set slots: which slot a set index names, the built-in presets, and
+// the check a set from outside must pass before the engine uses it.
 #pragma once
 
 #include <cstdint>

@@ -15,31 +15,37 @@ double PostureManager::Evaluate(const Wave (&byType)[6]) const {
 }
 
 double PostureManager::YawProfile() const {
-  static constexpr Wave kWaves[6] = {Wave::kZero, Wave::kZero, Wave::kZero, Wave::kSin, Wave::kSin, Wave::kZero};
+  static constexpr Wave kWaves[6] = {Wave::kZero, Wave::kZero, Wave::kZero,
+                                     Wave::kSin,  Wave::kSin,  Wave::kZero};
   return Evaluate(kWaves);
 }
 
 double PostureManager::PitchProfile() const {
-  static constexpr Wave kWaves[6] = {Wave::kCos, Wave::kSin2, Wave::kSin, Wave::kSin2, Wave::kSin2, Wave::kSin};
+  static constexpr Wave kWaves[6] = {Wave::kCos,  Wave::kSin2, Wave::kSin,
+                                     Wave::kSin2, Wave::kSin2, Wave::kSin};
   return Evaluate(kWaves);
 }
 
 double PostureManager::RollProfile() const {
-  static constexpr Wave kWaves[6] = {Wave::kSin, Wave::kCos, Wave::kCos, Wave::kSin2, Wave::kSin, Wave::kSin2};
+  static constexpr Wave kWaves[6] = {Wave::kSin,  Wave::kCos, Wave::kCos,
+                                     Wave::kSin2, Wave::kSin, Wave::kSin2};
   return Evaluate(kWaves);
 }
 
 double PostureManager::VerticalProfile() const {
-  static constexpr Wave kWaves[6] = {Wave::kZero, Wave::kSin2, Wave::kZero, Wave::kSin2, Wave::kSin2, Wave::kSin};
+  static constexpr Wave kWaves[6] = {Wave::kZero, Wave::kSin2, Wave::kZero,
+                                     Wave::kSin2, Wave::kSin2, Wave::kSin};
   return Evaluate(kWaves);
 }
 
 double PostureManager::LateralProfile() const {
-  static constexpr Wave kWaves[6] = {Wave::kSin, Wave::kCos, Wave::kCos, Wave::kSin2, Wave::kSin, Wave::kZero};
+  static constexpr Wave kWaves[6] = {Wave::kSin,  Wave::kCos, Wave::kCos,
+                                     Wave::kSin2, Wave::kSin, Wave::kZero};
   return Evaluate(kWaves);
 }
 
 double PostureManager::LongitudinalProfile() const {
-  static constexpr Wave kWaves[6] = {Wave::kCos, Wave::kSin2, Wave::kSin, Wave::kSin2, Wave::kSin2, Wave::kSin};
+  static constexpr Wave kWaves[6] = {Wave::kCos,  Wave::kSin2, Wave::kSin,
+                                     Wave::kSin2, Wave::kSin2, Wave::kSin};
   return Evaluate(kWaves);
 }

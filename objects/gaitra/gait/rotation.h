@@ -18,6 +18,7 @@ struct Rotation {
 
   // out := M * v; out may not alias v.
   void Apply(const double v[3], double out[3]) const {
-    for (int row = 0; row < 3; ++row) out[row] = m[row][0] * v[0] + m[row][1] * v[1] + m[row][2] * v[2];
+    for (int row = 0; row < 3; ++row)
+      out[row] = m[row][0] * v[0] + m[row][1] * v[1] + m[row][2] * v[2];
   }
 };

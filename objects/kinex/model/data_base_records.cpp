@@ -21,9 +21,8 @@ ArcData::ArcData(const char* name, const char* from, const char* to,
   Set(name, from, to, engineEntry);
 }
 
-ArcData::ArcData(const char* name, const char* from, const char* to,
-                 const int32_t (&fromParams)[3], const int32_t (&toParams)[3],
-                 const OServiceEntry& engineEntry)
+ArcData::ArcData(const char* name, const char* from, const char* to, const int32_t (&fromParams)[3],
+                 const int32_t (&toParams)[3], const OServiceEntry& engineEntry)
     : ArcData(name, from, to, engineEntry) {
   SetFromParams(fromParams);
   SetToParams(toParams);

@@ -33,7 +33,9 @@ class NamedID {
 // A posture and the three parameters it was registered with.
 class NodeData : public NamedID {
  public:
-  NodeData() { SetParams(kUnspecifiedPostureParam, kUnspecifiedPostureParam, kUnspecifiedPostureParam); }
+  NodeData() {
+    SetParams(kUnspecifiedPostureParam, kUnspecifiedPostureParam, kUnspecifiedPostureParam);
+  }
   explicit NodeData(const char* name) : NodeData() { SetName(name); }
 
   bool operator==(const NodeData&) const = default;

@@ -25,4 +25,6 @@ inline void CopyModelName(ModelName& to, const char* from) {
 }
 
 // The key under which a table files a name: the same cut to 32 characters.
-inline std::string ModelNameKey(const char* text) { return std::string(text, BoundedNameLength(text)); }
+inline std::string ModelNameKey(const char* text) {
+  return std::string(text, BoundedNameLength(text));
+}

@@ -15,8 +15,8 @@ void Network::RegisterMotion(const ArcData& motion, std::ostream& os) {
   }
   ArcData known;
   dataBase_.GetMotionData(motion.Name(), known);
-  os << "Network::RegisterMotion " << "error: motion registered again with other postures\n"
-     << "\tmotion = " << motion.Name() << '\n'
+  os << "Network::RegisterMotion error: motion registered again with other postures\n\tmotion = "
+     << motion.Name() << '\n'
      << "\tfirst  = " << known.From() << " -> " << known.To() << '\n'
      << "\tagain  = " << motion.From() << " -> " << motion.To() << '\n';
 }
@@ -67,8 +67,7 @@ int Network::StartNewCommand(std::ostream& os) {
   ModelName destName = {};
   int planned = PlanCommand(path, found, startName, destName);
   if (!found) {
-    os << "Network::StartNewCommand " << "fail to search\n"
-       << "\tsrc  = " << startName << '\n'
+    os << "Network::StartNewCommand fail to search\n\tsrc  = " << startName << '\n'
        << "\tdest = " << destName << '\n';
   }
   if (planned != 1) return 0;

@@ -1,7 +1,7 @@
-// Network: the motion model of one body part (whole body, head, legs or tail). It holds the postures
-// and motions the engines registered for that part (dataBase_, graph_), the commands waiting for it
-// (commandBuffer_), the arcs still to run for the front command (arcPath_) and where it stands
-// (state_).
+// Network: the motion model of one body part (whole body, head, legs or tail). It holds the
+// postures and motions the engines registered for that part (dataBase_, graph_), the commands
+// waiting for it (commandBuffer_), the arcs still to run for the front command (arcPath_) and where
+// it stands (state_).
 //
 // The network never talks to engines or clients. Kinex asks it for the next step (NextCommand),
 // sends the motion to the engine, and feeds the engine's result back (ApplyReturnStatus); one
@@ -125,13 +125,19 @@ class Network {
   // --- names and data ---
   int IsPosture(const char* name) const { return dataBase_.PostureExists(name); }
   int IsMotion(const char* name) const { return dataBase_.MotionExists(name); }
-  int FindPosture(const char* name, NodeID& node) const { return dataBase_.FindPosture(name, node); }
-  int GetPostureID(const char* name, uint32_t& id) const { return dataBase_.GetPostureID(name, id); }
+  int FindPosture(const char* name, NodeID& node) const {
+    return dataBase_.FindPosture(name, node);
+  }
+  int GetPostureID(const char* name, uint32_t& id) const {
+    return dataBase_.GetPostureID(name, id);
+  }
   int GetMotionID(const char* name, uint32_t& id) const { return dataBase_.GetMotionID(name, id); }
   int GetPostureName(uint32_t id, ModelName& name) const {
     return dataBase_.GetPostureName(id, name);
   }
-  int GetMotionName(uint32_t id, ModelName& name) const { return dataBase_.GetMotionName(id, name); }
+  int GetMotionName(uint32_t id, ModelName& name) const {
+    return dataBase_.GetMotionName(id, name);
+  }
   void GetMotionData(uint32_t id, ArcData& out) const { dataBase_.GetMotionData(id, out); }
   // The motion's start posture name; empty (and 0) when the motion is not registered.
   int GetMotionStartPosture(const char* motion, ModelName& name) const;

@@ -10,8 +10,7 @@ bool IsHoldKind(int32_t kind) {
 
 }  // namespace
 
-int Network::AddPostureCommand(const char* posture, int32_t kind, SequenceID id,
-                               int32_t clientID) {
+int Network::AddPostureCommand(const char* posture, int32_t kind, SequenceID id, int32_t clientID) {
   NodeID node;
   if (!dataBase_.FindPosture(posture, node)) return 0;
   commandBuffer_.PushBack(node, kind, id, clientID);

@@ -10,7 +10,7 @@ void Network::PrintName(uint32_t id, bool motion, const char* suffix, std::ostre
     os << name << suffix;
     return;
   }
-  os << "Network::PrintCommand " << "error: " << (motion ? "no arc name(id = " : "no node name(id = ")
+  os << "Network::PrintCommand error: " << (motion ? "no arc name(id = " : "no node name(id = ")
      << id << ")\n";
 }
 
@@ -18,8 +18,10 @@ void Network::PrintCommand(const MotionCommand& command, std::ostream& os) const
   os << "   \t";
   PrintSequenceID(os, command.ID());
   os << ' ';
-  if (command.TargetKind() == MotionCommand::kPosture) PrintName(command.NodeNumber(), false, "(node) ", os);
-  if (command.TargetKind() == MotionCommand::kMotion) PrintName(command.ArcNumber(), true, "(arc) ", os);
+  if (command.TargetKind() == MotionCommand::kPosture)
+    PrintName(command.NodeNumber(), false, "(node) ", os);
+  if (command.TargetKind() == MotionCommand::kMotion)
+    PrintName(command.ArcNumber(), true, "(arc) ", os);
   switch (command.Kind()) {
     case MotionCommand::kDummy: os << "dummy "; break;
     case MotionCommand::kEStop: os << "estop "; break;

@@ -90,8 +90,14 @@ class NetworkState {
   bool operator==(const NetworkState&) const = default;
 
   // Each setter changes only the field its kind selects; the other keeps its old value.
-  void SetNode(const NodeID& node) { kind_ = kAtNode; node_ = node; }
-  void SetArc(const Arc& arc) { kind_ = kOnArc; arc_ = arc; }
+  void SetNode(const NodeID& node) {
+    kind_ = kAtNode;
+    node_ = node;
+  }
+  void SetArc(const Arc& arc) {
+    kind_ = kOnArc;
+    arc_ = arc;
+  }
   void Clear() { *this = NetworkState(); }
 
   int32_t Kind() const { return kind_; }

@@ -1,5 +1,5 @@
-// Command sequence ids: one unsigned 32-bit counter for every command Kinex creates; the value after
-// 0xFFFFFFFF is 0, so the counter wraps without overflow.
+// Command sequence ids: one unsigned 32-bit counter for every command Kinex creates; the value
+// after 0xFFFFFFFF is 0, so the counter wraps without overflow.
 #pragma once
 
 #include <cstdint>

@@ -55,7 +55,8 @@ class Deliverer {
     m.subject = from;
     m.numOfData = 1;
     m.numOfNotify = 1;
-    m.items[0] = ONotifyItem{handle, id, static_cast<uint32_t>(offset), static_cast<uint32_t>(size)};
+    m.items[0] =
+        ONotifyItem{handle, id, static_cast<uint32_t>(offset), static_cast<uint32_t>(size)};
     kernel_.sender = from;
     return m;
   }
@@ -107,8 +108,10 @@ const std::vector<std::string>& MotionNames() {
 template <class E, class Traits>
 class Driver {
  public:
-  Driver() : names_(MotionNames<E, Traits>()), rig_((Traits::Fresh(), Traits::kDesign)),
-             deliver_(rig_.kernel) {
+  Driver()
+      : names_(MotionNames<E, Traits>()),
+        rig_((Traits::Fresh(), Traits::kDesign)),
+        deliver_(rig_.kernel) {
     Traits::Boot(rig_);
   }
 

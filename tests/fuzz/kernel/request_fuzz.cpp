@@ -53,8 +53,7 @@ struct KernelFuzzAccess {
         f.origin = Origin::kQueued;
         f.message.kernelCall = "Init";
         break;
-      default:
-        f.origin = Origin::kQueued;
+      default: f.origin = Origin::kQueued;
     }
     f.message.target = o->oid;
     o->onStack = true;

@@ -35,13 +35,17 @@ constexpr Motion kMotions[] = {
     {2, "oWalking", "oWalking", "oWalking"},     {3, "NToStay", "oNeutral", "oStay"},
     {3, "StayToStand", "oStay", "oStanding"},    {3, "StandToStay", "oStanding", "oStay"},
 };
+// clang-format off
 constexpr const char* kNames[] = {"NToSit",   "SitToStand", "StandToSit", "NToFD",     "NToStay",
                                   "oSitting", "oStanding",  "oNeutral",   "oFallDown", "oStay",
                                   "oWalking", "StandToWalk", "WalkToStand", "StayToStand", ""};
-constexpr int32_t kMoveTypes[] = {MoveInterrupt, MoveAfter, MoveStartPosInterrupt, MoveStartPos,
-                                  MoveStop,      MoveEStop, 0x01010007,            -1};
-constexpr int32_t kEngineTypes[] = {RegisterMotionEntry, RegisterMotionLast, ReturnStatusComplete,
-                                    ReturnStatusIncomplete, MoveEStop, 0};
+// clang-format on
+constexpr int32_t kMoveTypes[] = {MoveInterrupt, MoveAfter, MoveStartPosInterrupt,
+                                  MoveStartPos,  MoveStop,  MoveEStop,
+                                  0x01010007,    -1};
+constexpr int32_t kEngineTypes[] = {
+    RegisterMotionEntry,    RegisterMotionLast, ReturnStatusComplete,
+    ReturnStatusIncomplete, MoveEStop,          0};
 constexpr int32_t kMasks[] = {0x111, 0x100, 0x010, 0x001, 0x110, 0, -1};
 
 // The engine of network n: its object and its StartMotion observer.
@@ -174,8 +178,8 @@ class Driver {
       auto* base = static_cast<uint8_t*>(kernel_.RegionBase(id));
       std::memset(base, 0, kRegionSize);
       if (n > 0) std::memcpy(base + offset, bytes.data(), n);
-      message.items[message.numOfData++] = ONotifyItem{++handle_, id, static_cast<uint32_t>(offset),
-                                                       static_cast<uint32_t>(n)};
+      message.items[message.numOfData++] =
+          ONotifyItem{++handle_, id, static_cast<uint32_t>(offset), static_cast<uint32_t>(n)};
     }
     kernel_.sender = OServiceEntry{from.oid, 0};
     ONotifyEvent event(observer);
@@ -204,8 +208,8 @@ class Driver {
   void EngineDone(FuzzInput& in) {
     const uint8_t pick = in.Byte();
     KinexMessage r;
-    if (!RunningResult(access_, pick % Kinex::kNetworks, (pick & 4) ? ReturnStatusIncomplete
-                                                                    : ReturnStatusComplete, r)) {
+    if (!RunningResult(access_, pick % Kinex::kNetworks,
+                       (pick & 4) ? ReturnStatusIncomplete : ReturnStatusComplete, r)) {
       return;
     }
     if (pick & 8) in.Bytes(r.customBlock, sizeof r.customBlock);
@@ -217,7 +221,7 @@ class Driver {
     const uint8_t pick = in.Byte();
     const int subject = pick % 3;
     OSubject& s = *kinex_.Subject(subject);
-    const OServiceEntry observer = subject == Kinex::kStartMotion   ? EngineOf((pick >> 2) % 4)
+    const OServiceEntry observer = subject == Kinex::kStartMotion     ? EngineOf((pick >> 2) % 4)
                                    : subject == Kinex::kReportPosture ? kClientReport
                                                                       : kClientFinish;
     OReadyMessage ready;

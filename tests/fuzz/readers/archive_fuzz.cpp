@@ -1,6 +1,6 @@
 // The data archive against any block: Verify, and for a block it accepts every reader over every
-// entry (names, kinds, sizes, offsets and the data itself), as a program reads an archive it loaded.
-// The block ends where the input ends, so a read past the archive leaves the allocation.
+// entry (names, kinds, sizes, offsets and the data itself), as a program reads an archive it
+// loaded. The block ends where the input ends, so a read past the archive leaves the allocation.
 #include <cstdint>
 #include <cstring>
 #include <string>

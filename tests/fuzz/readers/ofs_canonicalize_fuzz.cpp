@@ -10,7 +10,8 @@
 #include "services/ofs/ofs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string name(reinterpret_cast<const char*>(data), strnlen(reinterpret_cast<const char*>(data), size));
+  const std::string name(reinterpret_cast<const char*>(data),
+                         strnlen(reinterpret_cast<const char*>(data), size));
   std::vector<char> in(name.begin(), name.end());
   in.push_back('\0');
   std::vector<char> out(name.size() + 2);

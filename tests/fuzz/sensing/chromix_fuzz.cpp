@@ -33,10 +33,11 @@ std::vector<uint8_t> CameraFrameFromInput(qbxfuzz::FuzzInput& in, int32_t frameN
   const uint32_t planeBytes = FbkLayerBytes(kFbkFormatPlane, width, height);
   std::vector<uint8_t> bytes(kFbkHeaderAndLayersSize + colourBytes + planeBytes, 0);
   SetLayer(bytes, kFbkColourLayer,
-           {kFbkFormatThreeBands, 0, frameNumber, kFbkHeaderAndLayersSize, colourBytes, width, height, 0});
-  SetLayer(bytes, kFbkDetectionLayer,
-           {kFbkFormatPlane, 0, frameNumber, kFbkHeaderAndLayersSize + colourBytes, planeBytes, width,
+           {kFbkFormatThreeBands, 0, frameNumber, kFbkHeaderAndLayersSize, colourBytes, width,
             height, 0});
+  SetLayer(bytes, kFbkDetectionLayer,
+           {kFbkFormatPlane, 0, frameNumber, kFbkHeaderAndLayersSize + colourBytes, planeBytes,
+            width, height, 0});
   // Pixels: the input's next bytes, repeated.
   const std::vector<uint8_t> pattern = in.Block(512);
   if (!pattern.empty()) {
@@ -66,13 +67,15 @@ std::vector<uint8_t> CommandFromInput(qbxfuzz::FuzzInput& in, OID client) {
   return bytes;
 }
 
-void Subscribe(qbxtest::SensingRig& rig, Chromix& chromix, OID peer, const char* name, int command) {
+void Subscribe(qbxtest::SensingRig& rig, Chromix& chromix, OID peer, const char* name,
+               int command) {
   OControlMessage m;
   m.command = static_cast<uint32_t>(command);
   m.observer = {peer, 21};
   std::strncpy(m.name, name, sizeof m.name - 1);
   rig.kernel.sender = {peer, 0};
-  chromix.results.ControlHandler(m, static_cast<unsigned long>(chromix.ControlResults(m.command, m)));
+  chromix.results.ControlHandler(m,
+                                 static_cast<unsigned long>(chromix.ControlResults(m.command, m)));
 }
 
 }  // namespace
@@ -109,12 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Subscribe(rig, chromix, client, kNames[in.Byte() % 6],
                   (in.Byte() & 3) ? objcommCMD_ADD : objcommCMD_REMOVE);
         break;
-      case 3:
-        rig.AssertReady(chromix.results, client);
-        break;
-      default:
-        chromix.ControlCdtTable(in.Byte() % 8);
-        chromix.ReadyCdtTable();
+      case 3: rig.AssertReady(chromix.results, client); break;
+      default: chromix.ControlCdtTable(in.Byte() % 8); chromix.ReadyCdtTable();
     }
     rig.kernel.sent.clear();
     rig.kernel.console.clear();

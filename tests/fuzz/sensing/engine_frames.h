@@ -63,9 +63,7 @@ void PlayEngine(Rig& rig, FuzzInput& in, const std::vector<const char*>& motions
         rig.ReadyEffector(back);
         break;
       }
-      case 4:
-        rig.ReadyResults();
-        break;
+      case 4: rig.ReadyResults(); break;
       default:
         if (extra != nullptr) extra(rig, in, records);
     }

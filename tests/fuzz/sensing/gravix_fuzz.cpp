@@ -78,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rig.AssertReady(g.ControlC, kClient);
         g.ReadyEvents();
         break;
-      default:
-        g.ControlEvents(static_cast<int>(in.Byte() % 8));
+      default: g.ControlEvents(static_cast<int>(in.Byte() % 8));
     }
     rig.kernel.sent.clear();
     rig.kernel.console.clear();

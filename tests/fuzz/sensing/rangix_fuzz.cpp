@@ -72,11 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         r.ReceiveParamCntrl(&m);
         break;
       }
-      case 3:
-        rig.AddObserver(r.Result, client, in.Byte() & 1);
-        break;
-      default:
-        rig.AssertReady(r.Result, client);
+      case 3: rig.AddObserver(r.Result, client, in.Byte() & 1); break;
+      default: rig.AssertReady(r.Result, client);
     }
     rig.kernel.sent.clear();
     rig.kernel.console.clear();

@@ -39,7 +39,8 @@ class TailRegion {
     m.subject = from;
     m.numOfData = 1;
     m.numOfNotify = 1;
-    m.items[0] = ONotifyItem{++handle_, id_, static_cast<uint32_t>(offset), static_cast<uint32_t>(n)};
+    m.items[0] =
+        ONotifyItem{++handle_, id_, static_cast<uint32_t>(offset), static_cast<uint32_t>(n)};
     kernel_.sender = from;
     return m;
   }

@@ -9,8 +9,8 @@ namespace {
 
 void ImageRecord(traktatest::TraktaRig& rig, qbxfuzz::FuzzInput& in, qbxfuzz::TailRegion& region) {
   const bool colour = in.Byte() & 1;
-  ONotifyMessage m = region.Notice(colour ? traktatest::kChromixReady : traktatest::kMdtReady,
-                                   in.Block(256));
+  ONotifyMessage m =
+      region.Notice(colour ? traktatest::kChromixReady : traktatest::kMdtReady, in.Block(256));
   if (colour) {
     rig.engine->ReceiveCdtResults(&m);
   } else {

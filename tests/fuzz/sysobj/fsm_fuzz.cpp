@@ -19,8 +19,8 @@
 namespace {
 
 constexpr OID kClients[2] = {120, 130};
-const char* const kPieces[] = {"/FC", "/fc", "/", "..", ".", "A", "DIR", "X.TXT", "//", "\\",
-                               "LONGNAME123.TEXT", "*", " "};
+const char* const kPieces[] = {
+    "/FC", "/fc", "/", "..", ".", "A", "DIR", "X.TXT", "//", "\\", "LONGNAME123.TEXT", "*", " "};
 
 struct Sandbox {
   Sandbox() {
@@ -31,7 +31,8 @@ struct Sandbox {
     root = std::filesystem::canonical(root).string();
   }
   void Clear() {
-    for (const auto& e : std::filesystem::directory_iterator(root)) std::filesystem::remove_all(e.path());
+    for (const auto& e : std::filesystem::directory_iterator(root))
+      std::filesystem::remove_all(e.path());
   }
   std::string top, root;
 };
@@ -60,8 +61,8 @@ void PutName(qbxfuzz::FuzzInput& in, uint8_t* field) {
 }
 
 // Stops the run when a name's host path lies outside the root.
-void CheckConfined(const host::sysobj::filesystem::FileStore& store, const std::vector<uint8_t>& request,
-                   size_t at) {
+void CheckConfined(const host::sysobj::filesystem::FileStore& store,
+                   const std::vector<uint8_t>& request, size_t at) {
   if (request.size() < at + ofs::kNameSize) return;
   char name[ofs::kNameSize + 1] = {};
   std::memcpy(name, request.data() + at, ofs::kNameSize);

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch ((op >> 2) % 4) {
       case 0:
       case 1:
-        registry.Register(sender, Decode<ORegisterServiceEntryRequest>(Registration(in, sender)), &why);
+        registry.Register(sender, Decode<ORegisterServiceEntryRequest>(Registration(in, sender)),
+                          &why);
         break;
       case 2:
         registry.CleanUp(sender, Decode<OCleanUpServiceEntriesRequest>(in.Block(16)), &why);
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       default:
         registry.MissingNames();
         for (auto& pair : registry.Pairs()) {
-          pair.connected = registry.Lookup(pair.names.subject) && registry.Lookup(pair.names.observer);
+          pair.connected =
+              registry.Lookup(pair.names.subject) && registry.Lookup(pair.names.observer);
         }
     }
   }

@@ -34,7 +34,8 @@ std::vector<uint8_t> CommandVector(qbxfuzz::FuzzInput& in, const host::robot::Mo
     info->dataOffset = vec::CommandDataOffset(items, i);
     info->dataSize = vec::kCommandItemDataSize;
     const uint32_t value = in.Word();
-    for (uint32_t f = 0; f < 16; ++f) std::memcpy(bytes.data() + info->dataOffset + 8 * f, &value, 4);
+    for (uint32_t f = 0; f < 16; ++f)
+      std::memcpy(bytes.data() + info->dataOffset + 8 * f, &value, 4);
   }
   for (int edits = in.Byte() % 8; edits > 0; --edits) {
     const size_t at = (in.Half() % bytes.size()) & ~size_t{3};
@@ -50,7 +51,8 @@ std::vector<uint8_t> Request(qbxfuzz::FuzzInput& in, const host::robot::Model& m
   OVRControlMessage control{};
   control.type = vr::kTypeControl;
   control.command = static_cast<int32_t>(in.Half());
-  control.size = (in.Byte() & 7) ? in.Byte() % (vr::kControlDataSize + 1) : static_cast<int32_t>(in.Word());
+  control.size =
+      (in.Byte() & 7) ? in.Byte() % (vr::kControlDataSize + 1) : static_cast<int32_t>(in.Word());
   const std::vector<uint8_t> body = in.Block(vr::kControlDataSize);
   if (!body.empty()) std::memcpy(control.data, body.data(), body.size());
   const int32_t id = model.primitives[in.Byte() % model.primitives.size()].id;
@@ -64,7 +66,8 @@ std::vector<uint8_t> Request(qbxfuzz::FuzzInput& in, const host::robot::Model& m
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxfuzz::FuzzInput in(data, size);
-  const host::robot::Model& model = *host::robot::ModelByDesign((in.Byte() & 1) ? "QBX-120" : "QBX-110");
+  const host::robot::Model& model =
+      *host::robot::ModelByDesign((in.Byte() & 1) ? "QBX-120" : "QBX-110");
   host::robot::SimulatedRobot sim(model, nullptr);
   std::vector<std::vector<uint8_t>> queued;  // a region stays with the robot until played
   std::vector<uint8_t> frame(vec::SensorFrameVectorSize(static_cast<uint32_t>(model.sensorItems)));

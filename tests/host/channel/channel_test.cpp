@@ -139,7 +139,8 @@ TEST_P(ChannelTest, BurstsBetweenProcessesWakeTheSleepingSideEveryTime) {
         n = end->Receive(buffer.data(), buffer.size(), nullptr);
         if (n <= 0) _exit(1);
       }
-      for (long size : sizes) end->Send(Pattern(static_cast<size_t>(size), round).data(), size, nullptr, 0);
+      for (long size : sizes)
+        end->Send(Pattern(static_cast<size_t>(size), round).data(), size, nullptr, 0);
     }
     _exit(0);
   }

@@ -37,8 +37,8 @@ TEST(ClientMoves, TypesMasksNamesIdsAndBlocks) {
                {"estop", MoveEStop},         {"0x01010009", 0x01010009}};
   for (const auto& t : types) {
     moves.clear();
-    ASSERT_TRUE(BuildMoves(Parse(std::string("at 0ms move mask=0x010 type=") + t.type), &moves,
-                           &error));
+    ASSERT_TRUE(
+        BuildMoves(Parse(std::string("at 0ms move mask=0x010 type=") + t.type), &moves, &error));
     EXPECT_EQ(moves.at(0).type, t.code) << t.type;
     EXPECT_EQ(moves.at(0).commandID, -1) << t.type;
   }

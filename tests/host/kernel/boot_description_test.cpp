@@ -10,18 +10,18 @@ using host::kernel::ParseBootDescription;
 TEST(BootDescription, ReadsEveryDirectiveAndResolvesPaths) {
   BootDescription boot;
   std::string error;
-  ASSERT_TRUE(ParseBootDescription(
-      "# main job\n"
-      "model QBX-120\n"
-      "root ../flash   # the medium\n"
-      "connections /etc/c.cfg\n"
-      "time realtime\n"
-      "runlength 2500\n"
-      "output out\n"
-      "program OServiceManager qbx_servicemanager --verbose\n"
-      "program Kinex ./objects/kinex\n"
-      "input Kinex keys.txt\n",
-      "/boot", "/bin", &boot, &error))
+  ASSERT_TRUE(
+      ParseBootDescription("# main job\n"
+                           "model QBX-120\n"
+                           "root ../flash   # the medium\n"
+                           "connections /etc/c.cfg\n"
+                           "time realtime\n"
+                           "runlength 2500\n"
+                           "output out\n"
+                           "program OServiceManager qbx_servicemanager --verbose\n"
+                           "program Kinex ./objects/kinex\n"
+                           "input Kinex keys.txt\n",
+                           "/boot", "/bin", &boot, &error))
       << error;
   EXPECT_EQ(boot.model, "QBX-120");
   EXPECT_EQ(boot.root, "/boot/../flash");
@@ -79,11 +79,13 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
   EXPECT_EQ(boot.limits.replyBoxes, 64u);
   EXPECT_EQ(boot.limits.timers, 256u);
   boot = BootDescription{};
+  // clang-format off
   ASSERT_TRUE(ParseBootDescription(
       "watchdog 3\nlimit regions 1\nlimit region-bytes 2\nlimit messages 3\n"
       "limit reply-boxes 4\nlimit timers 0\nprogram A a\n",
       "/b", "/bin", &boot, &error))
       << error;
+  // clang-format on
   EXPECT_EQ(boot.watchdogSeconds, 3u);
   EXPECT_EQ(boot.limits.regions, 1u);
   EXPECT_EQ(boot.limits.regionBytes, 2u);
@@ -95,10 +97,12 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
 TEST(BootDescription, RelativePathArgumentsAreTakenFromTheBootFilesFolder) {
   BootDescription boot;
   std::string error;
+  // clang-format off
   ASSERT_TRUE(ParseBootDescription(
       "program A a ../s/x.scn ./y.scn z.scn /abs/w.scn --opt=a/b call:B:4:1,2 -x\n",
       "/boot", "/bin", &boot, &error))
       << error;
+  // clang-format on
   EXPECT_EQ(boot.programs[0].arguments,
             (std::vector<std::string>{"/boot/../s/x.scn", "/boot/./y.scn", "z.scn", "/abs/w.scn",
                                       "--opt=a/b", "call:B:4:1,2", "-x"}));

@@ -35,7 +35,7 @@ TEST(SharedRegions, AttachFollowsTheOwnersPermission) {
   EXPECT_EQ(size, 8192u);
   EXPECT_EQ(regions.Attach(2, id, 1, &attached, &size), host::wire::kNoPermission);
   EXPECT_EQ(regions.Allow(2, id, 1, 0, 0), host::wire::kNoPermission);  // only the owner allows
-  EXPECT_EQ(regions.Allow(1, id, 0, 3, 0), 0);                     // one object
+  EXPECT_EQ(regions.Allow(1, id, 0, 3, 0), 0);                          // one object
   EXPECT_EQ(regions.Attach(3, id, 1, &attached, &size), 0);
   EXPECT_EQ(regions.Attach(2, id, 1, &attached, &size), host::wire::kNoPermission);
   EXPECT_EQ(regions.Allow(1, id, 1, 0, 0), 0);  // any object

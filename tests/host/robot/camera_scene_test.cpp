@@ -39,6 +39,7 @@ TEST(CameraSceneTest, VerbsPlaceMoveAndClearBalls) {
     const char* name;
     std::vector<std::string> lines;
     std::vector<Probe> probes;
+    // clang-format off
   } cases[] = {
       {"a named ball of radius 5 by default",
        {"at 0ms ball x=40 y=30 colour=orange"},
@@ -58,16 +59,19 @@ TEST(CameraSceneTest, VerbsPlaceMoveAndClearBalls) {
         "at 0ms ball x=50 y=30 colour=blue id=2", "at 8ms scene clear=balls"},
        {{40, 30, "100,128,128"}, {50, 30, "100,128,128"}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Camera camera;
-    for (const std::string& line : c.lines) ASSERT_TRUE(host::robot::ApplySceneEvent(camera, Event(line)));
+    for (const std::string& line : c.lines)
+      ASSERT_TRUE(host::robot::ApplySceneEvent(camera, Event(line)));
     for (const Probe& p : c.probes)
       EXPECT_EQ(Describe(camera.PixelAt(p.x, p.y)), p.colour) << p.x << "," << p.y;
   }
 }
 
 TEST(CameraSceneTest, BadArgumentsChangeNothing) {
+  // clang-format off
   const char* refused[] = {
       "at 0ms ball x=40 y=30 colour=purple",       "at 0ms ball x=40 y=30 colour=1,2",
       "at 0ms ball x=40 y=30 colour=pink",  // no such name
@@ -77,6 +81,7 @@ TEST(CameraSceneTest, BadArgumentsChangeNothing) {
       "at 0ms scene",                              "at 0ms scene clear=all",
       "at 0ms scene background=orange clear=some",
   };
+  // clang-format on
   for (const char* line : refused) {
     SCOPED_TRACE(line);
     Camera camera;
@@ -88,7 +93,8 @@ TEST(CameraSceneTest, BadArgumentsChangeNothing) {
 TEST(CameraSceneTest, TheParserKnowsTheSceneVerbs) {
   EXPECT_TRUE(host::scenario::Parse("at 0ms ball x=1 y=2 colour=orange id=1 radius=3").ok());
   EXPECT_TRUE(host::scenario::Parse("at 0ms scene background=grey clear=balls").ok());
-  EXPECT_EQ(host::scenario::Parse("at 0ms ball x=1 colour=orange").error, "line 1: verb 'ball' needs key 'y'");
+  EXPECT_EQ(host::scenario::Parse("at 0ms ball x=1 colour=orange").error,
+            "line 1: verb 'ball' needs key 'y'");
   EXPECT_EQ(host::scenario::Parse("at 0ms scene colour=orange").error,
             "line 1: verb 'scene' takes no key 'colour'");
 }
@@ -139,7 +145,8 @@ TEST_F(RobotCameraTest, TablesComeFromTheRegionTheControlNames) {
   EXPECT_EQ(SetTables(79), 4);  // not attached
   EXPECT_EQ(SetTables(78), 4);  // smaller than a colour table vector
   int16_t shortId = 77;
-  EXPECT_EQ(sim.Control(velor::kSetCdtVector, reinterpret_cast<uint8_t*>(&shortId), 2, nullptr, 0), 4);
+  EXPECT_EQ(sim.Control(velor::kSetCdtVector, reinterpret_cast<uint8_t*>(&shortId), 2, nullptr, 0),
+            4);
   EXPECT_EQ(Plane(Frame(), 40, 30), 0);
   EXPECT_EQ(SetTables(77), 0);
   const std::vector<uint8_t> frame = Frame();
@@ -162,6 +169,7 @@ TEST_F(RobotCameraTest, TheHeadJointsMoveTheView) {
     const char* j2;
     const char* j1;
     int x, y;
+    // clang-format off
   } cases[] = {
       {"0", "0", 40, 30},
       {"165013", "0", 56, 30},   // 16 columns of 10313.3 microradians: the head pans left
@@ -170,10 +178,13 @@ TEST_F(RobotCameraTest, TheHeadJointsMoveTheView) {
       {"0", "-30253", 40, 28},   // two rows of 15126.2 down: the ball moves up
       {"-20627", "15126", 38, 31},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.j2) + " " + c.j1);
-    ASSERT_TRUE(sim.Apply(Event(std::string("at 0ms push joint=PRM:/r1/c1/c2-Joint2:j2 offset=") + c.j2)));
-    ASSERT_TRUE(sim.Apply(Event(std::string("at 0ms push joint=PRM:/r1/c1-Joint2:j1 offset=") + c.j1)));
+    ASSERT_TRUE(
+        sim.Apply(Event(std::string("at 0ms push joint=PRM:/r1/c1/c2-Joint2:j2 offset=") + c.j2)));
+    ASSERT_TRUE(
+        sim.Apply(Event(std::string("at 0ms push joint=PRM:/r1/c1-Joint2:j1 offset=") + c.j1)));
     const std::vector<uint8_t> frame = Frame();
     EXPECT_EQ(Plane(frame, c.x, c.y), 2);
     int marked = 0;

@@ -52,8 +52,11 @@ TEST(CameraTest, RendersTheSceneIntoBothLayers) {
   struct Pixel {
     int x, y;
     uint8_t lum, b1, b2;
-  } pixels[] = {{30, 20, 100, 200, 60}, {35, 20, 100, 200, 60}, {36, 20, 50, 120, 130},
-                {32, 21, 90, 10, 20},   {0, 0, 50, 120, 130}};
+  } pixels[] = {{30, 20, 100, 200, 60},
+                {35, 20, 100, 200, 60},
+                {36, 20, 50, 120, 130},
+                {32, 21, 90, 10, 20},
+                {0, 0, 50, 120, 130}};
   for (const Pixel& p : pixels) {
     OFbkImage b0(colour, frame.data() + colour.dataOffset, 0);
     OFbkImage b1(colour, frame.data() + colour.dataOffset, 1);

@@ -22,7 +22,8 @@ struct CommandVector {
   MemoryRegionID id = 0;
   void* base = nullptr;
 
-  CommandVector(qbxtest::FakeKernel& k, const std::vector<std::pair<int32_t, std::vector<int32_t>>>& items)
+  CommandVector(qbxtest::FakeKernel& k,
+                const std::vector<std::pair<int32_t, std::vector<int32_t>>>& items)
       : kernel(&k) {
     EXPECT_EQ(VELOR::NewCommandVectorData(static_cast<int>(items.size()), &id, &base), 0);
     vec::Header(base)->numItemsInUse = static_cast<int32_t>(items.size());
@@ -42,8 +43,10 @@ class SimulatedRobotTest : public ::testing::Test {
  protected:
   void Gains(int32_t id, uint16_t p, uint16_t i, uint16_t d) {
     OJointGainRecord r{id, {p, i, d, 14, 2, 15}};
-    ASSERT_EQ(sim.Control(velor::kSetJointGain, reinterpret_cast<uint8_t*>(&r), sizeof r, nullptr, 0), 0);
-    ASSERT_EQ(sim.Control(velor::kEnableJointGain, reinterpret_cast<uint8_t*>(&id), 4, nullptr, 0), 0);
+    ASSERT_EQ(
+        sim.Control(velor::kSetJointGain, reinterpret_cast<uint8_t*>(&r), sizeof r, nullptr, 0), 0);
+    ASSERT_EQ(sim.Control(velor::kEnableJointGain, reinterpret_cast<uint8_t*>(&id), 4, nullptr, 0),
+              0);
   }
   host::scenario::Event Event(const std::string& line) {
     auto parsed = host::scenario::Parse(line);
@@ -78,6 +81,7 @@ TEST_F(SimulatedRobotTest, PlaysOneFramePerJointPerTickInArrivalOrder) {
     int32_t leg;
     std::vector<uint64_t> finished;
   };
+  // clang-format off
   // Vector 2 has played its only frame at tick 1, but vector 1 is still playing; regions go back
   // in arrival order, each right after the tick that played its last frame.
   const Step steps[] = {
@@ -87,6 +91,7 @@ TEST_F(SimulatedRobotTest, PlaysOneFramePerJointPerTickInArrivalOrder) {
       {300, 400, {3}},
       {300, 400, {}},  // nothing queued: the joints hold their last command
   };
+  // clang-format on
   for (const Step& s : steps) {
     SCOPED_TRACE(sim.tick());
     EXPECT_EQ(sim.Tick(), s.finished);
@@ -126,7 +131,7 @@ TEST_F(SimulatedRobotTest, ServoModelAndTrace) {
   EXPECT_EQ(trace.str(),
             "tick,kind,subject,a,b,c,d,e,f\n"
             "0,play,PRM:/r1/c1-Joint2:j1,100000,50000,781,16,4,8\n"
-            "0,play,PRM:/r4/c1-Joint2:j1,64000,0,0,0,0,0\n"   // limp: gains never enabled
+            "0,play,PRM:/r4/c1-Joint2:j1,64000,0,0,0,0,0\n"  // limp: gains never enabled
             "1,play,PRM:/r1/c1-Joint2:j1,100000,75000,390,16,4,8\n"
             "1,play,PRM:/r4/c1-Joint2:j1,64000,0,0,0,0,0\n"
             "2,event,push,push joint=PRM:/r1/c1-Joint2:j1 offset=40000\n"
@@ -156,7 +161,7 @@ TEST_F(SimulatedRobotTest, SensorFrameCarriesFourSamplesOfTheWorld) {
     int32_t value;
   };
   const Item items[] = {{28, 3354072}, {29, -4607618}, {30, -7980629}, {5, 250000},
-                        {23, 1},        {19, 1},       {0, 0}};
+                        {23, 1},       {19, 1},        {0, 0}};
   EXPECT_EQ(vec::Header(base)->numItemsInUse, 31);
   for (const Item& it : items) {
     SCOPED_TRACE(it.item);
@@ -200,12 +205,15 @@ TEST_F(SimulatedRobotTest, GainControls) {
   OJointGainRecord q{kHead1, {}};
   OJointGainRecord answer{};
   EXPECT_EQ(sim.Control(velor::kGetJointGain, reinterpret_cast<uint8_t*>(&q), sizeof q,
-                        reinterpret_cast<uint8_t*>(&answer), sizeof answer), 0);
+                        reinterpret_cast<uint8_t*>(&answer), sizeof answer),
+            0);
   EXPECT_EQ(std::vector<uint16_t>(answer.value, answer.value + 6),
             (std::vector<uint16_t>{16, 4, 8, 14, 2, 15}));
   int32_t unknown = 0x1003;  // an unassigned sensor item, not a joint
-  EXPECT_EQ(sim.Control(velor::kEnableJointGain, reinterpret_cast<uint8_t*>(&unknown), 4, nullptr, 0), 4);
-  EXPECT_EQ(sim.Control(velor::kEnableJointGain, reinterpret_cast<uint8_t*>(&unknown), 2, nullptr, 0), 4);
+  EXPECT_EQ(
+      sim.Control(velor::kEnableJointGain, reinterpret_cast<uint8_t*>(&unknown), 4, nullptr, 0), 4);
+  EXPECT_EQ(
+      sim.Control(velor::kEnableJointGain, reinterpret_cast<uint8_t*>(&unknown), 2, nullptr, 0), 4);
   EXPECT_EQ(sim.Control(999, nullptr, 0, nullptr, 0), 21);
 }
 

@@ -27,7 +27,8 @@ class VrRoundTripTest : public ::testing::TestWithParam<std::string> {
       std::vector<uint8_t> answer =
           target.oid == kRobot
               ? host::robot::AnswerRequest(sim, target.selector, req.data(), req.size())
-              : host::sysobj::designedrobot::Answer(target.selector, req.data(), req.size(), GetParam());
+              : host::sysobj::designedrobot::Answer(target.selector, req.data(), req.size(),
+                                                    GetParam());
       if (answer.empty()) return OStatus{1};
       std::memcpy(reply, answer.data(), std::min(answer.size(), replySize));
       return OStatus{0};

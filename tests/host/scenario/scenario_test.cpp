@@ -56,8 +56,10 @@ TEST(Scenario, RefusedLinesNameTheLineAndTheReason) {
 // The numbers the simulated robot reads are checked per key when the scenario is read: a value that
 // is no number, not finite, or outside what its key holds refuses the scenario at its line.
 TEST(Scenario, RobotNumbersOutsideTheirKeysRangeAreRefused) {
-  const std::string push = "key 'offset' of verb 'push' takes a whole number from -6283185 to 6283185";
-  const std::string mm = "key 'mm' of verb 'distance' takes a finite number from -2147483 to 2147483";
+  const std::string push =
+      "key 'offset' of verb 'push' takes a whole number from -6283185 to 6283185";
+  const std::string mm =
+      "key 'mm' of verb 'distance' takes a finite number from -2147483 to 2147483";
   const std::string roll = "key 'roll' of verb 'attitude' takes a finite number";
   const std::string pitch = "key 'pitch' of verb 'attitude' takes a finite number";
   struct Case {

@@ -18,10 +18,10 @@ class CameraFrame {
     const uint32_t colourBytes = FbkLayerBytes(colourFormat, width, height);
     const uint32_t planeBytes = FbkLayerBytes(kFbkFormatPlane, width, height);
     bytes_.assign(kFbkHeaderAndLayersSize + colourBytes + planeBytes, 0);
-    OFbkImageInfo colour{colourFormat, 0, frameNumber, kFbkHeaderAndLayersSize,
-                         colourBytes, width, height, 0};
-    OFbkImageInfo plane{kFbkFormatPlane, 0, frameNumber, kFbkHeaderAndLayersSize + colourBytes,
-                        planeBytes, width, height, 0};
+    OFbkImageInfo colour{colourFormat, 0,     frameNumber, kFbkHeaderAndLayersSize,
+                         colourBytes,  width, height,      0};
+    OFbkImageInfo plane{kFbkFormatPlane, 0,     frameNumber, kFbkHeaderAndLayersSize + colourBytes,
+                        planeBytes,      width, height,      0};
     SetLayer(kFbkColourLayer, colour);
     SetLayer(kFbkDetectionLayer, plane);
   }

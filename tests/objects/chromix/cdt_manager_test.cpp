@@ -51,6 +51,7 @@ struct CdtManagerTest : ::testing::Test {
 TEST_F(CdtManagerTest, CommandStatusesAndChannelStates) {
   struct Step {
     int32_t command, channel, status, state, mode;
+    // clang-format off
   } steps[] = {
       {0, 8, 3, -1, -1},  {4, -1, 3, -1, -1}, {9, 8, 3, -1, -1},  // range is tested first
       {7, 0, 2, 1, 4},                                           // unknown command
@@ -58,6 +59,7 @@ TEST_F(CdtManagerTest, CommandStatusesAndChannelStates) {
       {1, 1, 0, 1, 4},    {2, 1, 0, 2, 4},                        // reset, then learn
       {3, 2, 0, 1, 3},    {4, 2, 0, 1, 4},
   };
+  // clang-format on
   std::vector<int32_t> expected;
   for (const Step& s : steps) {
     manager.ExecuteCommand(Command(s.command, s.channel));
@@ -107,10 +109,12 @@ TEST_F(CdtManagerTest, ObserverRegistry) {
     const char* name;
     int command;
     int32_t index;
+    // clang-format off
   } cases[] = {
       {"Channel0", 1, 1}, {"Channel7", 7, 8}, {"Control", 1, 9},
       {"Channel8", 1, 0}, {"Channel10", 1, 0}, {"Contro", 1, 0}, {"Channel3", 5, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const OServiceEntry entry{400, 30};
     CdtManager m;
@@ -162,7 +166,7 @@ TEST_F(CdtManagerTest, ATableReachesTheHardwareWithTheNextFrame) {
 TEST(CdtLearningRules, RangesMarginsAndSaturation) {
   struct Range {
     int v, lo, hi;
-  } ranges[] = {{103, 0, 128}, {104, 80, 176}, {152, 80, 176}, {153, 128, 256},
+  } ranges[] = {{103, 0, 128},   {104, 80, 176},  {152, 80, 176}, {153, 128, 256},
                 {176, 128, 256}, {177, 152, 256}, {255, 152, 256}};
   for (const Range& r : ranges) {
     int lo = -1, hi = -1;
@@ -256,6 +260,7 @@ TEST_F(CdtManagerTest, MeasuresEveryChannelOfAFrame) {
 
   struct Expected {
     int32_t mode, status, pixelCount, centerX, centerY, width, height, ratio;
+    // clang-format off
   } expected[8] = {
       {4, 5, 0, 0, 0, 0, 0, 0},          // valid, count 0: no measuring
       {4, 6, 47, 0, 0, 0, 0, 0},         // no table; count 2
@@ -266,6 +271,7 @@ TEST_F(CdtManagerTest, MeasuresEveryChannelOfAFrame) {
       {4, 6, 15, 0, 0, 0, 0, 0},
       {4, 6, 15, 0, 0, 0, 0, 0},
   };
+  // clang-format on
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);
     const CdtResults* r = manager.ChannelQueue(i).Newest();

@@ -45,6 +45,7 @@ TEST(GaitLevelTest, RunsOfGoodAndBadCyclesMoveTheLevelWithinItsRange) {
   const struct {
     bool good;
     int32_t run, level;
+    // clang-format off
   } steps[] = {
       {true, 1, 8},  {true, 2, 8},   {false, 0, 8},  {false, -1, 8}, {true, 1, 8},
       {false, 0, 8}, {false, -1, 8}, {false, -2, 8}, {false, 0, 7},  {false, -1, 7},
@@ -53,6 +54,7 @@ TEST(GaitLevelTest, RunsOfGoodAndBadCyclesMoveTheLevelWithinItsRange) {
       {true, 1, 5},  {true, 2, 5},   {true, 3, 5},   {true, 4, 5},   {true, 5, 5},
       {true, 6, 5},  {true, 0, 6},
   };
+  // clang-format on
   int i = 0;
   for (const auto& s : steps) {
     RunCycle(level, 3, s.good ? 3 : 0);

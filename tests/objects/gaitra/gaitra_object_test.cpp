@@ -32,7 +32,8 @@ void PrepareAsInit(GaitEngine& e) {
 std::vector<int32_t> GaitFrame(const GaitEngine& e) {
   std::vector<int32_t> f;
   for (int leg = 0; leg < 4; ++leg) {
-    for (int j = 0; j < 3; ++j) f.push_back(static_cast<int32_t>(e.GetJointAngle(leg, j) * 1000000.0));
+    for (int j = 0; j < 3; ++j)
+      f.push_back(static_cast<int32_t>(e.GetJointAngle(leg, j) * 1000000.0));
   }
   return f;
 }
@@ -67,12 +68,14 @@ class GaitraObjectTest : public testing::Test, public EngineRig<GAITRA2_S> {
 };
 
 TEST_F(GaitraObjectTest, InitOpensTheLegJointsAndOffersItsServices) {
+  // clang-format off
   EXPECT_EQ(platform.services,
             (std::vector<std::string>{
                 "GAITRA.Effector.OCommandVectorData.S", "GAITRA.Results.KinexMessage.S",
                 "GAITRA.Register.KinexMessage.S", "GAITRA.Cntrl.KinexMessage.O",
                 "GAITRA.Sensor.OSensorFrameVectorData.O",
                 "GAITRA.CustomParam.LocomoParamStruct.O"}));
+  // clang-format on
   const std::vector<std::string> legs = {
       "PRM:/r4/c1-Joint2:j1", "PRM:/r4/c1/c2-Joint2:j2", "PRM:/r4/c1/c2/c3-Joint2:j3",
       "PRM:/r2/c1-Joint2:j1", "PRM:/r2/c1/c2-Joint2:j2", "PRM:/r2/c1/c2/c3-Joint2:j3",
@@ -306,8 +309,8 @@ TEST_F(GaitraObjectTest, CustomSetIsCheckedOnArrivalAndUsedWithWalkType0xff) {
   ONotifyMessage shortNote = Notify(kParamReady, &set, 100);
   engine->ReceiveCustomParam(&shortNote);
   EXPECT_EQ(engine->externalSet.walkSpeed, 60.0f);
-  const std::string refused = Log(" ---- Error! GAITRA2_S::ReceiveCustomParam()") +
-                              Log("  LocomoParamStruct is refused.");
+  const std::string refused =
+      Log(" ---- Error! GAITRA2_S::ReceiveCustomParam()") + Log("  LocomoParamStruct is refused.");
   EXPECT_EQ(Console(), refused);
   // Unusable (no cycle period): refused, the set in force stays.
   LocomoParamStruct bad = set;

@@ -151,8 +151,8 @@ TEST(LegFramesTest, StartWalkBlendsFromStandingToTheFirstGaitPoseIn125Frames) {
   // The last frame (k = 8) lies 8/1000 of the way from the gait pose toward standing.
   for (int leg = 0; leg < 4; ++leg) {
     for (int j = 0; j < 3; ++j) {
-      const double expected = twin.GetJointAngle(leg, j) * (1000000.0 - 8000.0) +
-                              gaitra::kStandingPose[j] * 1000.0 * 8;
+      const double expected =
+          twin.GetJointAngle(leg, j) * (1000000.0 - 8000.0) + gaitra::kStandingPose[j] * 1000.0 * 8;
       EXPECT_EQ(out.joints[leg * 3 + j].angle, static_cast<int32_t>(expected));
     }
   }

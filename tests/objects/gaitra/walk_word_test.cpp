@@ -17,6 +17,7 @@ struct WalkCase {
 };
 
 TEST(WalkWordTest, EachTypeAndStepSelectsItsSetSpeedAndTurn) {
+  // clang-format off
   const WalkCase cases[] = {
       {0x0000, 1, false, 0, 0},      {0x0005, 1, false, 0, 0},
       {0x0100, 8, true, 80, 0},      {0x0101, 8, true, 80, 0},      {0x0102, 8, true, 60, -10},
@@ -29,6 +30,7 @@ TEST(WalkWordTest, EachTypeAndStepSelectsItsSetSpeedAndTurn) {
       {0x0904, 11, true, 60, -60},   {0xe106, 2, false, 0, -30},    {0xe200, 3, false, 0, 30},
       {0xf305, 4, true, 60, 0},
   };
+  // clang-format on
   for (const WalkCase& c : cases) {
     WalkSetting s{};
     ASSERT_TRUE(gaitra::LookUpWalkSetting(c.word, &s)) << std::hex << c.word;
@@ -57,10 +59,12 @@ TEST(WalkWordTest, UnknownTypesLeaveTheSettingAlone) {
 TEST(WalkWordTest, AutomaticWordsTakeTheTypeOfTheLevel) {
   const struct {
     int32_t word, level, resolved;
+    // clang-format off
   } cases[] = {
       {0xfe03, 5, 0x0503}, {0xfe03, 6, 0x0203}, {0xfe03, 7, 0x0303}, {0xfe03, 8, 0x0103},
       {0xfe00, 6, 0x0200}, {0x0403, 5, 0x0403}, {0x1fe03, 6, 0x0203},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(gaitra::ResolveAutomaticWalkWord(c.word, c.level), c.resolved)
         << std::hex << c.word << " level " << std::dec << c.level;

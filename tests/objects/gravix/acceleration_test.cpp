@@ -17,7 +17,8 @@ TEST(TrimmedMean, AveragesTheMiddleTwoOfFourSamples) {
       {{0, 0, 0, 1}, 0.0f},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TrimmedMean(c.raw), c.mean) << c.raw[0] << " " << c.raw[1] << " " << c.raw[2] << " " << c.raw[3];
+    EXPECT_EQ(TrimmedMean(c.raw), c.mean)
+        << c.raw[0] << " " << c.raw[1] << " " << c.raw[2] << " " << c.raw[3];
   }
 }
 
@@ -46,7 +47,8 @@ TEST(SmoothAcceleration, TheSlotAfterTheNewestGetsTheSecondCoefficient) {
   for (int k : {0, 1, 2, 15, 30}) {
     float ring[kAccelRing] = {};
     ring[(index + k) % kAccelRing] = 1.0f;
-    EXPECT_FLOAT_EQ(SmoothAcceleration(ring, index), static_cast<float>(kSmoothingCoef[k] / 1.129955))
+    EXPECT_FLOAT_EQ(SmoothAcceleration(ring, index),
+                    static_cast<float>(kSmoothingCoef[k] / 1.129955))
         << "k " << k;
   }
 }

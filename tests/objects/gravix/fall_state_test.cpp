@@ -20,6 +20,7 @@ TEST(ClassifyAttitude, ClassesFromTheSmoothedAccelerations) {
     float a, b, c;
     int32_t after;
   };
+  // clang-format off
   const Case cases[] = {
       {"A above 0.5 wins", 128, 0.6f, 5.0f, -5.0f, kGravixAttitudeUp},
       {"C dominant, negative", 1, -0.5f, 0.2f, -0.3f, kGravixAttitudeCNeg},
@@ -36,6 +37,7 @@ TEST(ClassifyAttitude, ClassesFromTheSmoothedAccelerations) {
       {"upside down after 128: unchanged", 128, -0.8f, 0.0f, 0.0f, 128},
       {"upside down before any attitude: unchanged", 1, -0.8f, 0.0f, 0.0f, 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AccelerationState s;
@@ -73,6 +75,7 @@ TEST(DetectRecovery, FiveQuietFramesWithTwoPawsDownRecover) {
   };
   const StillFrame quiet{2, 0.0f, 0.00001f}, onePaw{1, 0.0f, 0.00001f}, moving{4, 0.0f, 0.00002f},
       tilted{4, 0.61f, 0.0f}, over{4, -0.91f, 0.0f};
+  // clang-format off
   const Case cases[] = {
       {"five quiet", {quiet, quiet, quiet, quiet, quiet}, kGravixRecovered, 0},
       {"four quiet", {quiet, quiet, quiet, quiet}, kGravixFall, 4},
@@ -80,6 +83,7 @@ TEST(DetectRecovery, FiveQuietFramesWithTwoPawsDownRecover) {
       {"movement resets", {quiet, quiet, quiet, moving, quiet, quiet, quiet, quiet}, kGravixFall, 4},
       {"C out of range skips", {quiet, tilted, quiet, over, quiet, quiet, quiet}, kGravixRecovered, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AccelerationState s;
@@ -138,6 +142,7 @@ TEST(DetectFall, ARiseThenHigherMagnitudeWithNoPawDownIsAFall) {
     float a;
     int32_t fallInput;
   };
+  // clang-format off
   const Case cases[] = {
       {"fall", Window(0.75f, 0.85f, 0.85f, 0), -0.9f, kGravixFall},
       {"paws down all along", Window(0.75f, 0.85f, 0.85f, 1), -0.9f, 1},
@@ -148,6 +153,7 @@ TEST(DetectFall, ARiseThenHigherMagnitudeWithNoPawDownIsAFall) {
       {"window not yet closed", Shortened(Window(0.75f, 0.85f, 0.85f, 0)), -0.9f, 1},
       {"rises of 0.06 open no window", {{0.75f, 0.06f, 0}, {0.81f, 0.06f, 0}, {0.87f, 0.06f, 0}}, -0.9f, 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     AccelerationState s;

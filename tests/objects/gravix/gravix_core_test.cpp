@@ -134,12 +134,13 @@ TEST_F(GravixCoreTest, AnAttitudeClassifiedOnTheFirstProcessedFrameIsAlsoAnEvent
 TEST_F(GravixCoreTest, StateChangesAreHeldFor31FramesAfterAnEvent) {
   Attitude(1.0, 0.0, 0.0);
   WarmUp();
-  Feed(1);  // event 2
+  Feed(1);                   // event 2
   Attitude(-0.3, 0.9, 0.0);  // lying on a side: B dominant
   Feed(30);
   EXPECT_EQ(ports.Codes(Channel::kControlE), std::vector<int32_t>{kGravixAttitudeUp});
   Feed(1);  // the 31st frame after the event runs the state logic again
-  EXPECT_EQ(ports.Codes(Channel::kControlE), (std::vector<int32_t>{kGravixAttitudeUp, kGravixAttitudeBPos}));
+  EXPECT_EQ(ports.Codes(Channel::kControlE),
+            (std::vector<int32_t>{kGravixAttitudeUp, kGravixAttitudeBPos}));
   EXPECT_EQ(ports.Codes(Channel::kControlC).back(), kGravixAttitudeBPos);
 }
 
@@ -186,7 +187,8 @@ TEST_F(GravixCoreTest, AFrameMissingAnItemIsRefusedWithoutAnyChange) {
   EXPECT_FALSE(core.ReceiveSensor(wrongType.View()));
   // Item data pointing outside the region.
   SensorFrameBuilder outside;
-  vec::ItemInfo(outside.Bytes().data(), 29)->dataOffset = static_cast<uint32_t>(outside.Bytes().size() - 32);
+  vec::ItemInfo(outside.Bytes().data(), 29)->dataOffset =
+      static_cast<uint32_t>(outside.Bytes().size() - 32);
   EXPECT_FALSE(core.ReceiveSensor(outside.View()));
   EXPECT_EQ(core.accel.sampleCount, 0);
   EXPECT_EQ(core.accel.ringIndex, 0);
@@ -199,10 +201,12 @@ TEST_F(GravixCoreTest, PawsAreCountedOnTheLastSampleOfTheModelsItems) {
     std::vector<int> down;
     int32_t count;
   };
+  // clang-format off
   const Case cases[] = {
       {kSensingModelQbx110, {19, 11, 23, 15}, 4}, {kSensingModelQbx120, {18, 10, 22, 14}, 4},
       {kSensingModelQbx120, {19, 11, 23, 15}, 0}, {kSensingModelQbx110, {19, 23}, 2},
   };
+  // clang-format on
   for (const auto& c : cases) {
     RecordingPorts p;
     GravixCore g(p);
@@ -306,7 +310,8 @@ TEST_F(GravixCoreTest, Request8WhileFallenRecoversAtTheNextStateUpdate) {
   core.ReceiveJointGain(8);
   EXPECT_EQ(core.accel.recoveryRequest, 1);
   Feed(1);
-  EXPECT_EQ(ports.Codes(Channel::kControlE), (std::vector<int32_t>{kGravixRecovered, kGravixGainRequest8}));
+  EXPECT_EQ(ports.Codes(Channel::kControlE),
+            (std::vector<int32_t>{kGravixRecovered, kGravixGainRequest8}));
   EXPECT_EQ(core.accel.fallState, kUpright);
 }
 
@@ -362,8 +367,8 @@ namespace gravix {
 namespace {
 
 // A robot lifted off the ground (no paw down) that is jolted twice: a short tilt opens the fall
-// window, the smoothing's tail makes the magnitude dip, and a harder jolt nine frames later gives the
-// larger rise that completes a fall. Set down again and still, it recovers.
+// window, the smoothing's tail makes the magnitude dip, and a harder jolt nine frames later gives
+// the larger rise that completes a fall. Set down again and still, it recovers.
 class FallScenario : public GravixCoreTest {
  protected:
   void Lifted(double a, double b, int frames) {

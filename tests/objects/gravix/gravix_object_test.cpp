@@ -51,6 +51,7 @@ struct GravixObject : ::testing::Test {
 TEST_F(GravixObject, RegistersItsSevenServicesInOrder) {
   Gravixsensor g;
   EXPECT_EQ(g.DoInit(kEvent), 0);
+  // clang-format off
   EXPECT_EQ(rig.registered, (std::vector<std::string>{
                                 "Gravix.ControlE.GravixsensorMessage.S",
                                 "Gravix.ControlC.GravixsensorMessage.S",
@@ -59,6 +60,7 @@ TEST_F(GravixObject, RegistersItsSevenServicesInOrder) {
                                 "Gravix.ControlKinex.KinexMessage.S",
                                 "Gravix.JointGainControl.OVRRequest.O",
                                 "Gravix.JointGainControl.OVRRequest.S"}));
+  // clang-format on
   EXPECT_EQ(g.ControlE.ReadyEntry(), (OServiceEntry{100, 5}));
   EXPECT_EQ(g.ControlKinex.ReadyEntry(), (OServiceEntry{100, 11}));
   EXPECT_EQ(g.UpdateKinex.NotifyEntry(), (OServiceEntry{100, 13}));
@@ -69,10 +71,12 @@ TEST_F(GravixObject, RefusedRegistrationsAreLoggedAndInitGoesOn) {
   const struct {
     int refused;
     const char* lines;
+    // clang-format off
   } cases[] = {
       {1, "[oid:00000064,prio:1] Error ! Palpix::DoInit\n[oid:00000064,prio:1] RegisterSubject failed. \n"},
       {2, "[oid:00000064,prio:1] Error ! Palpxi::DoInit\n[oid:00000064,prio:1] RegisterObserver failed. \n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.refused);
     qbxtest::SensingRig fresh;
@@ -134,7 +138,8 @@ TEST_F(GravixObject, StartAssertsSensorFramesAndStopDeassertsBothInputs) {
   EXPECT_TRUE(rig.ReadiesTo(kRequester).empty());  // first asserted by a ready of the receiver
   EXPECT_TRUE(rig.ReadiesTo(kKinex).empty());
   g.DoStop(kEvent);
-  EXPECT_EQ(rig.ReadiesTo(kRobot), (std::vector<int32_t>{objcommASSERT_READY, objcommDEASSERT_READY}));
+  EXPECT_EQ(rig.ReadiesTo(kRobot),
+            (std::vector<int32_t>{objcommASSERT_READY, objcommDEASSERT_READY}));
   EXPECT_EQ(rig.ReadiesTo(kRequester), std::vector<int32_t>{objcommDEASSERT_READY});
 }
 
@@ -146,7 +151,8 @@ TEST_F(GravixObject, EveryFrameReassertsAndTheFirstRecordComesWithThe32nd) {
   f.Accel(-1.0, 0.0, 0.0).Paws(kSensingModelQbx110, true);
   for (int i = 0; i < 32; ++i) {
     f.Frame(100 + 4 * i);
-    ONotifyMessage m = rig.Notification(kRobot, f.Bytes().data(), static_cast<uint32_t>(f.Bytes().size()));
+    ONotifyMessage m =
+        rig.Notification(kRobot, f.Bytes().data(), static_cast<uint32_t>(f.Bytes().size()));
     g.ReceiveSensor(&m);
     if (i == 30) {
       EXPECT_TRUE(rig.NotificationsTo(kClient).empty());

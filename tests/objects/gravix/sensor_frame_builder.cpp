@@ -51,6 +51,7 @@ SensorFrameBuilder& SensorFrameBuilder::Accel(double a, double b, double c) {
 
 SensorFrameBuilder& SensorFrameBuilder::Paws(int32_t model, bool down) {
   const int items120[4] = {18, 10, 22, 14}, itemsOther[4] = {19, 11, 23, 15};
-  for (int i = 0; i < 4; ++i) Value(model == kSensingModelQbx120 ? items120[i] : itemsOther[i], down ? 1 : 0);
+  for (int i = 0; i < 4; ++i)
+    Value(model == kSensingModelQbx120 ? items120[i] : itemsOther[i], down ? 1 : 0);
   return *this;
 }

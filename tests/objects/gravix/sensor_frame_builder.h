@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "services/vectors/sensor_frame_view.h"
 #include "services/vectors/robot_design.h"
+#include "services/vectors/sensor_frame_view.h"
 
 class SensorFrameBuilder {
  public:

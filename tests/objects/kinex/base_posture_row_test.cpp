@@ -20,6 +20,7 @@ const std::string kLine32 = "oSitting " + k32 + " oSitting oSitting\n";
 const std::string kLine33 = "oSitting oSitting " + k33 + " oSitting\n";
 
 TEST(ScanBasePosRow, TableOfLines) {
+  // clang-format off
   const RowCase cases[] = {
       {"four names", "oStanding oStanding oStanding oStanding\n", BaseRowScan::kComplete,
        {"oStanding", "oStanding", "oStanding", "oStanding"}},
@@ -34,6 +35,7 @@ TEST(ScanBasePosRow, TableOfLines) {
       {"name of 33 characters refused", kLine33.c_str(), BaseRowScan::kNameTooLong,
        {"", "", "", ""}},
   };
+  // clang-format on
   for (const RowCase& c : cases) {
     SCOPED_TRACE(c.label);
     char row[kBasePosColumns][kBasePosNameSize];

@@ -75,7 +75,8 @@ TEST(Stop, StopOfAPartWhileTheWholeBodyRuns) {
   ASSERT_EQ(rig.access.Running(W), "NToSit");
 
   rig.access.NotifyMove(Rig::Move(MoveStop, 0x010, "", 4));
-  EXPECT_EQ(rig.Finished(), (Lines{"1030002 id 2 mask 111 oSitting", "1030002 id 3 mask 10 NToStand"}));
+  EXPECT_EQ(rig.Finished(),
+            (Lines{"1030002 id 2 mask 111 oSitting", "1030002 id 3 mask 10 NToStand"}));
   EXPECT_EQ(rig.Buffer(W), "   \t0x0 oStanding(node) -> stop \n");
   EXPECT_EQ(rig.Buffer(kLegs), "   \t0x0 dummy \n");
   EXPECT_EQ(rig.Buffer(kHead), "   \t0x0 dummy \n");
@@ -110,7 +111,8 @@ TEST(EmergencyStop, WithNothingRunningEveryNetworkRestartsAtOnce) {
   rig.access.NotifyMove(Rig::Move(MoveAfter, 0x111, "oSitting", 1));
   rig.access.NotifyMove(Rig::Move(MoveAfter, 0x010, "NToStand", 2));
   rig.access.NotifyMove(Rig::Move(MoveEStop, 0, "", 3));
-  EXPECT_EQ(rig.Finished(), (Lines{"1030002 id 1 mask 111 oSitting", "1030002 id 2 mask 10 NToStand"}));
+  EXPECT_EQ(rig.Finished(),
+            (Lines{"1030002 id 1 mask 111 oSitting", "1030002 id 2 mask 10 NToStand"}));
   for (int n = 0; n < 4; ++n) {
     EXPECT_EQ(rig.Buffer(n), "") << "network " << n;
     EXPECT_EQ(rig.access.At(n), "oNeutral") << "network " << n;

@@ -88,7 +88,8 @@ TEST(DeadLock, EachCheckPrintsItsLinesAndRepairs) {
        "\t3: stop oNeutral(node) \n"
        "Kinex::InitializeNetwork ### error ###\n"
        "\tforce to initialize\n",
-       {"", "", "", ""}, true},
+       {"", "", "", ""},
+       true},
       {"err(1): the whole body's front command is a dummy",
        [](Rig& c) {
          c.Net(W).AddCommand(MotionCommand::kDummy, 5);
@@ -126,7 +127,8 @@ TEST(DeadLock, EachCheckPrintsItsLinesAndRepairs) {
        "   \t0x4 oStanding(node) \n"
        "   \t0x3 dummy \n"
        "\t3: stop oNeutral(node) \n",
-       {"", "", "   \t0x4 oStanding(node) \n", ""}, false},
+       {"", "", "   \t0x4 oStanding(node) \n", ""},
+       false},
       {"err(3): orphan dummies; the last part in index order gives the id",
        [](Rig& c) {
          c.Net(kHead).AddCommand(MotionCommand::kDummy, 4);
@@ -144,16 +146,19 @@ TEST(DeadLock, EachCheckPrintsItsLinesAndRepairs) {
        "   \t0x4 dummy \n"
        "\t3: stop oNeutral(node) \n"
        "   \t0x6 dummy \n",
-       {"", "   \t0x4 dummy \n", "   \t0x4 dummy \n", ""}, false},
+       {"", "   \t0x4 dummy \n", "   \t0x4 dummy \n", ""},
+       false},
       {"err(3) not for a dummy whose part command waits",
        [](Rig& c) {
          c.Net(kHead).AddCommand(MotionCommand::kDummy, 8);
          c.Net(kLegs).AddPostureCommand("oStanding", MotionCommand::kNormal, 8, 10);
+         // clang-format off
        },
        "", {"", "   \t0x8 dummy \n", "   \t0x8 oStanding(node) \n", ""}, false},
       {"err(4): an emergency stop missing in one network",
        [](Rig& c) {
          for (int n : {W, kHead, kLegs}) c.Net(n).AddCommand(MotionCommand::kEStop, 7);
+         // clang-format on
          c.Net(kTail).AddPostureCommand("oHome", MotionCommand::kNormal, 8, 11);
        },
        "Kinex::ProcessOfDeadLock ### error ###\n"
@@ -166,7 +171,8 @@ TEST(DeadLock, EachCheckPrintsItsLinesAndRepairs) {
        "   \t0x7 estop \n"
        "\t3: stop oNeutral(node) \n"
        "   \t0x8 oHome(node) \n",
-       {"", "", "", "   \t0x8 oHome(node) \n"}, false},
+       {"", "", "", "   \t0x8 oHome(node) \n"},
+       false},
       {"err(5): a network on an arc without a path",
        [](Rig& c) {
          c.StartMoving(kLegs, "oStanding", 2);
@@ -181,16 +187,19 @@ TEST(DeadLock, EachCheckPrintsItsLinesAndRepairs) {
        "\t3: stop oNeutral(node) \n"
        "Kinex::InitializeNetwork ### error ###\n"
        "\tforce to initialize\n",
-       {"", "", "", ""}, true},
+       {"", "", "", ""},
+       true},
       {"a consistent whole-body command with its dummies is left alone",
        [](Rig& c) {
          c.StartMoving(W, "oSitting", 1);
          for (int p : {kHead, kLegs, kTail}) c.Net(p).AddCommand(MotionCommand::kDummy, 1);
+         // clang-format off
        },
        "", {"   \t0x1 oSitting(node) \n", "   \t0x1 dummy \n", "   \t0x1 dummy \n",
             "   \t0x1 dummy \n"},
        false},
   };
+  // clang-format on
   for (const DeadLockCase& c : cases) {
     SCOPED_TRACE(c.label);
     Rig t;

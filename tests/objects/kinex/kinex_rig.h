@@ -23,6 +23,7 @@ struct Motion {
   const char* to;
 };
 
+// clang-format off
 // The whole body sits and stands; the head and the tail stay and stand; the legs stand and walk.
 // "oWalking" loops on its posture; "oFallDown" leads nowhere.
 inline constexpr Motion kMotionSet[] = {
@@ -35,6 +36,7 @@ inline constexpr Motion kMotionSet[] = {
     {kTail, "NToStay", "oNeutral", "oStay"},     {kTail, "StayToStand", "oStay", "oStanding"},
     {kTail, "StandToStay", "oStanding", "oStay"},
 };
+// clang-format on
 
 // The engine of network n answers on entry {60 + n, 5}.
 inline OServiceEntry EngineOf(int n) { return OServiceEntry{60 + n, 5}; }

@@ -17,6 +17,7 @@ struct RefusalCase {
 };
 
 TEST(MoveRequest, RefusalsPrintTheirLineAndAnswerTheClient) {
+  // clang-format off
   const RefusalCase cases[] = {
       {"unknown posture", MoveAfter, 0x111, "oFlying",
        "Kinex::NotifyMoveAfter no entry for oFlying\n", {"1030002 id 7 mask 111 oFlying"}},
@@ -29,6 +30,7 @@ TEST(MoveRequest, RefusalsPrintTheirLineAndAnswerTheClient) {
       {"irregular type", 0x01010009, 0x010, "oStanding",
        "Kinex::NotifyMove error: irregular command\n", {}},
   };
+  // clang-format on
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.label);
     Rig rig;
@@ -148,8 +150,7 @@ TEST(ReturnStatus, ResultsForNoRunningMotionAreIgnoredWithTheirLines) {
   Rig rig;
   KinexMessage idle = Rig::Move(ReturnStatusComplete, 0x010, "NToStand", -1);
   rig.access.NotifyReturnStatus(idle);
-  EXPECT_EQ(rig.Console(),
-            "Kinex::NotifyReturnStatus ### error ###\n\tno move of network[2]\n");
+  EXPECT_EQ(rig.Console(), "Kinex::NotifyReturnStatus ### error ###\n\tno move of network[2]\n");
 
   rig.kernel.console.clear();
   rig.access.NotifyMove(Rig::Move(MoveAfter, 0x111, "oSitting", 1));

@@ -18,7 +18,8 @@ class Notification {
       : items_(std::move(items)), event_(observer) {
     event_.SetSender(OServiceEntry{70, 9}, objcommVERSION22, static_cast<int>(items_.size()), 1);
     for (size_t i = 0; i < items_.size(); ++i) {
-      regions_.push_back(new RCRegion(1, 0, items_[i].data(), static_cast<unsigned>(items_[i].size())));
+      regions_.push_back(
+          new RCRegion(1, 0, items_[i].data(), static_cast<unsigned>(items_[i].size())));
       event_.SetData(static_cast<int>(i), regions_.back());
     }
   }

@@ -26,8 +26,8 @@ void Apply(Rig& rig, const Step& step) {
     rig.kinex.EnginesLeft({OServiceEntry{step.engine, 5}});
     return;
   }
-  KinexMessage m = Rig::Move(what == "last" ? RegisterMotionLast : RegisterMotionEntry, 0x010,
-                             "StandToSit", -1);
+  KinexMessage m =
+      Rig::Move(what == "last" ? RegisterMotionLast : RegisterMotionEntry, 0x010, "StandToSit", -1);
   m.engineEntry = OServiceEntry{step.engine, 5};
   std::strcpy(m.fromPosture, "oStanding");
   std::strcpy(m.toPosture, "oSitting");

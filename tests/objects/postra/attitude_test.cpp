@@ -33,12 +33,14 @@ TEST(Attitude, ClassBoundaries) {
     double v, h;
     int cls;
   };
+  // clang-format off
   const Case cases[] = {
       {0.785397, 3.0, 1},   {0.785398, 0.0, 3},    {-0.785398, 0.0, 3},  {2.356194, -1.5, 0},
       {2.356195, 0.0, 2},   {1.5, 0.785398, 3},    {1.5, -0.785398, 3},  {1.5, 0.785399, 5},
       {1.5, 2.356193, 5},   {1.5, 2.356194, 4},    {1.5, -2.356194, 4},  {1.5, -2.356193, 0},
       {1.5, -0.785399, 0},
   };
+  // clang-format on
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.v << " " << k.h);
     EXPECT_EQ(ClassifyAngles(k.v, k.h), k.cls);

@@ -13,7 +13,8 @@ TEST(KeyFrameData, GainTables) {
   const KeyFrameTables t;
   const std::vector<int> p(t.gainP, t.gainP + kNumJoints), i(t.gainI, t.gainI + kNumJoints),
       d(t.gainD, t.gainD + kNumJoints);
-  EXPECT_EQ(p, (std::vector<int>{10, 13, 16, 14, 10, 7, 22, 20, 35, 22, 20, 35, 22, 20, 35, 22, 20, 35}));
+  EXPECT_EQ(
+      p, (std::vector<int>{10, 13, 16, 14, 10, 7, 22, 20, 35, 22, 20, 35, 22, 20, 35, 22, 20, 35}));
   EXPECT_EQ(i, (std::vector<int>{8, 8, 8, 8, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}));
   EXPECT_EQ(d, (std::vector<int>{12, 11, 12, 16, 24, 17, 8, 6, 5, 8, 6, 5, 8, 6, 5, 8, 6, 5}));
 }
@@ -24,6 +25,7 @@ TEST(KeyFrameData, PoseRows) {
     int row;
     std::vector<int32_t> angles;
   };
+  // clang-format off
   const Row rows[] = {
       {0, {0, 0, 0, -52359, 0, 0, -174532, 0, 523598, -174532, 0, 523598, 0, 0, 436332, 0, 0, 436332}},
       {1, {-436332, 0, 0, -52359, 0, 0, 0, 0, 174532, 0, 0, 174532, -1570796, 0, 2356194, -1570796, 0,
@@ -39,6 +41,7 @@ TEST(KeyFrameData, PoseRows) {
       {9, {785398, 0, 0, 0, 0, 0, 2094394, 1570796, 523598, 2094394, 1570796, 523598, -2094394, 1221730,
            523598, -2094394, 1221730, 523598}},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.row);
     EXPECT_EQ(Angles(t.poseTable[r.row]), r.angles);
@@ -48,11 +51,12 @@ TEST(KeyFrameData, PoseRows) {
 TEST(KeyFrameData, AsymmetricGetUpRowsKeepTheirLegOrder) {
   const KeyFrameTables t;
   EXPECT_EQ(Angles(t.getUpGroups[5][1]),
-            (std::vector<int32_t>{-1396263, 0, 0, 0, 0, 0, 1570796, 174532, 2268927, -872664, 174532,
-                                  2268927, 2007128, 0, 1396263, -872664, 174532, 2268927}));
-  EXPECT_EQ(Angles(t.getUpGroups[2][3]),
-            (std::vector<int32_t>{-174532, 0, 0, 0, 0, 0, -261799, 1570796, 2268927, -1047197, 261799,
-                                  2268927, -261799, 1570796, 2268927, -1047197, 261799, 2268927}));
+            (std::vector<int32_t>{-1396263, 0, 0, 0, 0, 0, 1570796, 174532, 2268927, -872664,
+                                  174532, 2268927, 2007128, 0, 1396263, -872664, 174532, 2268927}));
+  EXPECT_EQ(
+      Angles(t.getUpGroups[2][3]),
+      (std::vector<int32_t>{-174532, 0, 0, 0, 0, 0, -261799, 1570796, 2268927, -1047197, 261799,
+                            2268927, -261799, 1570796, 2268927, -1047197, 261799, 2268927}));
   EXPECT_EQ(Angles(t.getUpGroups[4][1]),
             (std::vector<int32_t>{-174532, 0, 0, 0, 0, 0, -698131, 87266, 1745328, -785398, 87266,
                                   1745328, -785398, 87266, 1745328, -785398, 87266, 1745328}));
@@ -103,7 +107,8 @@ TEST(KeyFrameData, TailAndNeckJointsAcrossAllRows) {
   for (int r : {0, 1, 2, 3}) check(t.poseTable[r], -52359);
   for (int r : {7, 8, 9}) check(t.poseTable[r], 0);
   for (int g = 0; g < kGetUpGroups; ++g)
-    for (int k = 0; k < kGetUpKeyFrames; ++k) check(t.getUpGroups[g][k], g == 4 && k == 3 ? -52359 : 0);
+    for (int k = 0; k < kGetUpKeyFrames; ++k)
+      check(t.getUpGroups[g][k], g == 4 && k == 3 ? -52359 : 0);
 }
 
 TEST(KeyFrameData, GroupOfEachAttitudeClass) {

@@ -66,6 +66,7 @@ TEST(KeyFrameMotion, InterpolationTruncatesTowardZero) {
     double w;
     int32_t angle;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 436332, 8.0 / 3600, 969},
       {100000, -1919861, 8.0 / 3600, 95511},
@@ -73,6 +74,7 @@ TEST(KeyFrameMotion, InterpolationTruncatesTowardZero) {
       {0, -7, 0.5, -3},
       {523598, 523598, 16.0 / 3600, 523597},  // the sum falls just under the angle and is cut
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     EXPECT_EQ(Interpolate(c.start, c.target, c.w), c.angle);
@@ -103,7 +105,8 @@ TEST(KeyFrameMotion, NToSitFrameByFrame) {
   for (int n : {449, 450}) {
     SCOPED_TRACE(n + 1);
     EXPECT_EQ(AnglesOf(run.frames[n]), AnglesOf(t.poseTable[8]));
-    for (int which = 0; which < 3; ++which) EXPECT_EQ(GainsOf(run.frames[n], which), TableGains(t, which, false));
+    for (int which = 0; which < 3; ++which)
+      EXPECT_EQ(GainsOf(run.frames[n], which), TableGains(t, which, false));
   }
   EXPECT_EQ(run.frames[451][12].angle, Interpolate(-1919861, -1570796, 8.0 / 3600));
   EXPECT_EQ(AnglesOf(run.frames[900]), AnglesOf(t.poseTable[1]));
@@ -172,7 +175,8 @@ TEST(KeyFrameMotion, GetUpWhileUprightPlaysTheStandingGroupOnce) {
   // Time advances after the frame, so the last frame is 592/600 of the way to standing.
   EXPECT_EQ(run.frames[299][8].angle, Interpolate(785398, 523598, 592.0 / 600));
   EXPECT_EQ(run.frames[299][14].angle, Interpolate(785398, 436332, 592.0 / 600));
-  for (int which = 0; which < 3; ++which) EXPECT_EQ(GainsOf(run.frames[0], which), TableGains(t, which, false));
+  for (int which = 0; which < 3; ++which)
+    EXPECT_EQ(GainsOf(run.frames[0], which), TableGains(t, which, false));
   EXPECT_EQ(run.motion.elapsed, 600);
   EXPECT_TRUE(run.motion.uprightSequence);
 }

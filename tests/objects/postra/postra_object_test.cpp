@@ -21,11 +21,13 @@ using namespace postratest;
 class PostraObjectTest : public testing::Test, public PostraRig {};
 
 TEST_F(PostraObjectTest, RegistersItsSixMotionsInOneBatch) {
+  // clang-format off
   EXPECT_EQ(platform.services,
             (std::vector<std::string>{"POSTRA.Effector.OCommandVectorData.S",
                                       "POSTRA.Results.KinexMessage.S",
                                       "POSTRA.Register.KinexMessage.S", "POSTRA.Cntrl.KinexMessage.O",
                                       "POSTRA.Sensor.OSensorFrameVectorData.O"}));
+  // clang-format on
   Connect(engine->Register, &POSTRA::ControlRegister, kRegisterMotion);
   engine->DoStart(Event());
   EXPECT_TRUE(NotificationsTo(kRegisterMotion).empty());  // not ready yet
@@ -87,7 +89,7 @@ TEST_F(PostraObjectTest, FirstSensorFrameHoldsTheMeasuredPoseWithoutForce) {
   EXPECT_EQ(vec::ItemInfo(base, 0)->numFrames, 1);
   int32_t v;
   std::memcpy(&v, base + vec::ItemInfo(base, 6)->dataOffset, sizeof v);
-  EXPECT_EQ(v, 1600);  // joint 6 is item 16 on a QBX-110
+  EXPECT_EQ(v, 1600);                              // joint 6 is item 16 on a QBX-110
   EXPECT_EQ(platform.GainRequests().size(), 36u);  // only the resets at opening
   int32_t word0;
   std::memcpy(&word0, engine->echo.customBlock, sizeof word0);
@@ -108,7 +110,8 @@ TEST_F(PostraObjectTest, NToSitRunsToItsResultWithTheLastFrameNumber) {
   ASSERT_EQ(played.frames.size(), 902u);
   const postra::KeyFrameTables t;
   EXPECT_EQ(played.frames[0][0], postra::Interpolate(0, 436332, 8.0 / 3600));
-  EXPECT_EQ(played.frames.back(), std::vector<int32_t>(t.poseTable[1].angle, t.poseTable[1].angle + 18));
+  EXPECT_EQ(played.frames.back(),
+            std::vector<int32_t>(t.poseTable[1].angle, t.poseTable[1].angle + 18));
   // The motion's first frame sends every joint's gains (zero), whatever the mirror held.
   const auto gains = platform.GainRequests();
   ASSERT_GE(gains.size(), 18u);

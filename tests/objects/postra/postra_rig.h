@@ -33,7 +33,8 @@ class PostraRig : public EngineRig<POSTRA> {
     ClearSent();
   }
 
-  void StartMotion(const char* name, int32_t type = StartMotionStart, int32_t mask = WholeBodyMask) {
+  void StartMotion(const char* name, int32_t type = StartMotionStart,
+                   int32_t mask = WholeBodyMask) {
     KinexMessage m;
     m.engineEntry = kPostraCntrl;
     m.type = type;

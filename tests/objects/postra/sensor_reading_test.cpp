@@ -23,7 +23,8 @@ std::vector<uint8_t> SensorVector(int32_t items) {
     VectorItemInfo* info = vec::ItemInfo(v.data(), i);
     info->frameNumber = 1000;
     info->numFrames = 4;
-    info->dataOffset = vec::SensorDataOffset(static_cast<uint32_t>(items), static_cast<uint32_t>(i));
+    info->dataOffset =
+        vec::SensorDataOffset(static_cast<uint32_t>(items), static_cast<uint32_t>(i));
     const int32_t value = 1000 * i + 7;
     std::memcpy(v.data() + info->dataOffset, &value, sizeof value);
   }
@@ -36,12 +37,14 @@ TEST(SensorReading, TakesTheModelsItems) {
     int32_t model;
     std::vector<int32_t> angles;
   };
+  // clang-format off
   const Case cases[] = {
       {kModelQbx110, {7, 1007, 2007, 6007, 24007, 25007, 16007, 17007, 18007, 8007, 9007, 10007,
                       20007, 21007, 22007, 12007, 13007, 14007}},
       {kModelQbx120, {7, 1007, 2007, 0, 0, 0, 15007, 16007, 17007, 7007, 8007, 9007, 19007, 20007,
                       21007, 11007, 12007, 13007}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
     SensorReading r{};

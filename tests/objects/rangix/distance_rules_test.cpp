@@ -13,6 +13,7 @@ TEST(PsdRule, EachModeTestsTheNewestValue) {
     int32_t v;
     bool passes;
   };
+  // clang-format off
   const Case cases[] = {
       {{0, -1, -1, -1}, -5000, true},
       {{1, 300, 0, 0}, 299, true},   {{1, 300, 0, 0}, 300, false},
@@ -27,6 +28,7 @@ TEST(PsdRule, EachModeTestsTheNewestValue) {
       {{1, 300, 0, -100000}, 10, true},
       {{6, 1000, 1000, 0}, 500, false}, {{-1, 1000, 1000, 0}, 500, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ(PsdRulePasses(c.rule, c.v), c.passes)
         << "mode " << c.rule.mode << " th1 " << c.rule.th1 << " th2 " << c.rule.th2 << " v " << c.v;

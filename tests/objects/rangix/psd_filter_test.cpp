@@ -20,6 +20,7 @@ struct DesignCase {
 
 TEST(PsdFilter, DesignGivesTheCoefficientsOfEachTypeAndWindow) {
   const double third = 1.0 / 3, twoThirds = 2.0 / 3;
+  // clang-format off
   const DesignCase cases[] = {
       {"Rangix lowpass, Hamming", 1, 128.0, 2.0, 0.0, 1, 1,
        {-0.0084340, -0.0037165, 0.2449245, 0.512, 0.2449245, -0.0037165, -0.0084340}},
@@ -36,6 +37,7 @@ TEST(PsdFilter, DesignGivesTheCoefficientsOfEachTypeAndWindow) {
       {"lowpass, window 7", 1, 128.0, 2.0, 0.0, 7, 0,
        {-0.1054254, -0.0119886, 0.3180837, 0.512, 0.3180837, -0.0119886, -0.1054254}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PsdFilter f;

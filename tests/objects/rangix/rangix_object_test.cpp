@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr OID kClient = 300;   // sends rules, observes results
-constexpr OID kRobot = 400;    // sends sensor frames
-constexpr OID kSecond = 500;   // a second results observer
+constexpr OID kClient = 300;  // sends rules, observes results
+constexpr OID kRobot = 400;   // sends sensor frames
+constexpr OID kSecond = 500;  // a second results observer
 
 const OSystemEvent kEvent(0, nullptr, 0);
 
@@ -57,7 +57,8 @@ struct RangixObject : ::testing::Test {
       SensorFrameBuilder f;
       f.Frame(frame).Value(item, reading);
       frame += 4;
-      ONotifyMessage m = rig.Notification(kRobot, f.Bytes().data(), static_cast<uint32_t>(f.Bytes().size()));
+      ONotifyMessage m =
+          rig.Notification(kRobot, f.Bytes().data(), static_cast<uint32_t>(f.Bytes().size()));
       rangix.ReceiveSensor(&m);
     }
   }
@@ -67,9 +68,11 @@ struct RangixObject : ::testing::Test {
 TEST_F(RangixObject, RegistersItsThreeServicesAndReadsTheModel) {
   Rangix rangix;
   EXPECT_EQ(rangix.DoInit(kEvent), 0);
+  // clang-format off
   EXPECT_EQ(rig.registered, (std::vector<std::string>{"Rangix.Result.PsdResults.S",
                                                       "Rangix.ParamCntrl.PsdCntrl.O",
                                                       "Rangix.Sensor.OSensorFrameVectorData.O"}));
+  // clang-format on
   EXPECT_EQ(rangix.Result.ReadyEntry(), (OServiceEntry{100, 5}));
   EXPECT_EQ(rangix.ParamCntrl.NotifyEntry(), (OServiceEntry{100, 7}));
   EXPECT_EQ(rangix.Sensor.NotifyEntry(), (OServiceEntry{100, 9}));
@@ -113,6 +116,7 @@ TEST_F(RangixObject, RulesAreTakenOnlyWithTheMagicAndOnlyForTheSendersOwnObserve
     uint32_t size;
     OID from;
     bool taken;
+    // clang-format off
   } cases[] = {
       {"own observer", Rule({kClient, 21}, 1, 2, 100), kPsdCntrlReadSize, kClient, true},
       {"another object's observer", Rule({kSecond, 21}, 1, 2, 100), kPsdCntrlReadSize, kClient, false},
@@ -122,6 +126,7 @@ TEST_F(RangixObject, RulesAreTakenOnlyWithTheMagicAndOnlyForTheSendersOwnObserve
       {"magic without its NUL", [] { auto r = Rule({kClient, 21}, 1, 2, 100); r.magic[8] = '!'; return r; }(),
        kPsdCntrlReadSize, kClient, false},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Rangix rangix;
@@ -179,7 +184,8 @@ TEST_F(RangixObject, TheReadingIsItem3OnAQbx120AndNotReadOnOtherDesigns) {
     int item;
     size_t notifications;
     int32_t value;
-  } cases[] = {{"QBX-120", 3, 1, 684}, {"QBX-120", 5, 1, 0}, {"QBX-110", 5, 1, 684}, {"QBX-130", 5, 0, 0}};
+  } cases[] = {
+      {"QBX-120", 3, 1, 684}, {"QBX-120", 5, 1, 0}, {"QBX-110", 5, 1, 684}, {"QBX-130", 5, 0, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.design) + " item " + std::to_string(c.item));
     rig.kernel.sent.clear();

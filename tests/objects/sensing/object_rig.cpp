@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "services/dr/dr_records.h"
 #include "runtime/proxies/service_manager_messages.h"
+#include "services/dr/dr_records.h"
 
 namespace qbxtest {
 
@@ -13,7 +13,8 @@ SensingRig::SensingRig() : kernel(CommKernel()) {
   kernel.names["ODesignedRobot"] = kDesignedRobot;
   kernel.onCall = [this](OServiceEntry target, const std::vector<uint8_t>& request, void* reply,
                          size_t size) -> OStatus {
-    if (target.oid == kServiceManager.oid && request.size() == sizeof(ORegisterServiceEntryRequest)) {
+    if (target.oid == kServiceManager.oid &&
+        request.size() == sizeof(ORegisterServiceEntryRequest)) {
       ORegisterServiceEntryRequest r;
       std::memcpy(&r, request.data(), sizeof r);
       const bool refuse = static_cast<int>(registered.size()) == failRegistration;

@@ -24,7 +24,7 @@ class SensingRig {
   FakeKernel& kernel;
   std::string design = "QBX-110";
   OStatus designStatus = 0;
-  int failRegistration = -1;        // index of the registration the manager refuses (status 6)
+  int failRegistration = -1;            // index of the registration the manager refuses (status 6)
   std::vector<std::string> registered;  // names, in order of the requests
 
   // Connects an observer of the object to a peer subject whose control entry is {peer, 11} and

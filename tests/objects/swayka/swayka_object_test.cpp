@@ -31,13 +31,16 @@ class SwaykaObjectTest : public testing::Test, public EngineRig<SWAYKA> {
 };
 
 TEST_F(SwaykaObjectTest, RegistersSixteenMotionsInTwoBatches) {
+  // clang-format off
   EXPECT_EQ(platform.services,
             (std::vector<std::string>{"SWAYKA.Effector.OCommandVectorData.S",
                                       "SWAYKA.Results.KinexMessage.S",
                                       "SWAYKA.Register.KinexMessage.S", "SWAYKA.Cntrl.KinexMessage.O",
                                       "SWAYKA.Sensor.OSensorFrameVectorData.O"}));
-  EXPECT_EQ(platform.opened, (std::vector<std::string>{"PRM:/r6/c1-Joint2:j1", "PRM:/r6/c1-Joint2:j1",
-                                                       "PRM:/r6/c2-Joint2:j2", "PRM:/r6/c2-Joint2:j2"}));
+  // clang-format on
+  EXPECT_EQ(platform.opened,
+            (std::vector<std::string>{"PRM:/r6/c1-Joint2:j1", "PRM:/r6/c1-Joint2:j1",
+                                      "PRM:/r6/c2-Joint2:j2", "PRM:/r6/c2-Joint2:j2"}));
   Connect(engine->Register, &SWAYKA::ControlRegister, kRegisterMotion);
   engine->DoStart(Event());
   ReadyRegister();
@@ -53,6 +56,7 @@ TEST_F(SwaykaObjectTest, RegistersSixteenMotionsInTwoBatches) {
   EXPECT_TRUE(Records(kRegisterMotion).empty());
   EXPECT_EQ(SWAYKA::registrationCount, 3);
 
+  // clang-format off
   const char* rows[16][3] = {
       {"NToHome", "oNeutral", "oHome"},         {"NToStay", "oNeutral", "oStay"},
       {"HomeToStay", "oHome", "oStay"},         {"StayToHome", "oStay", "oHome"},
@@ -62,6 +66,7 @@ TEST_F(SwaykaObjectTest, RegistersSixteenMotionsInTwoBatches) {
       {"StayToSleep", "oStay", "oSleeping"},    {"StayToStation", "oStay", "oStation"},
       {"StandToStay", "oStanding", "oStay"},    {"SitToStay", "oSitting", "oStay"},
       {"SleepToStay", "oSleeping", "oStay"},    {"StationToStay", "oStation", "oStay"}};
+  // clang-format on
   ASSERT_EQ(first.size(), 8u);
   ASSERT_EQ(second.size(), 8u);
   for (int r = 0; r < 16; ++r) {

@@ -26,6 +26,7 @@ TEST(TailSwingTest, MotionNamesAndTheirIndices) {
   const struct {
     const char* name;
     int32_t index;
+    // clang-format off
   } cases[] = {
       {"NToHome", 0},      {"NToStay", 1},      {"HomeToStay", 2},   {"StayToHome", 3},
       {"oMoving", 4},      {"StayToSwing", 5},  {"SwingToStay", 6},  {"oSwinging", 7},
@@ -33,6 +34,7 @@ TEST(TailSwingTest, MotionNamesAndTheirIndices) {
       {"StandToStay", 2},  {"SitToStay", 2},    {"SleepToStay", 2},  {"StationToStay", 2},
       {"oswinging", -1},   {"oSwinging ", -1},  {"", -1},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(swayka::LookUpTailMotion(c.name), c.index) << c.name;
 }
 

@@ -57,6 +57,7 @@ TEST(HeadMotionTest, ColourResultsRecordOffsetsOutsideTheDeadZone) {
     int32_t status, pixels, x, y;
     bool recorded;
     int32_t dx, dy;
+    // clang-format off
   } cases[] = {
       {5, 40, 100, 65, true, 0, 0},     // -12 and -5: both in the dead zone
       {5, 40, 60, 80, true, 28, -20},
@@ -66,6 +67,7 @@ TEST(HeadMotionTest, ColourResultsRecordOffsetsOutsideTheDeadZone) {
       {4, 400, 10, 10, false, 0, 0},
       {6, 400, 10, 10, false, 0, 0},
   };
+  // clang-format on
   for (const Case& c : cases) {
     HeadMotion m;
     m.RecordColour(Colour(c.status, c.pixels, c.x, c.y, 77));
@@ -100,6 +102,7 @@ TEST(HeadMotionTest, MatchingUsesTheHeadAnglesOfTheImage) {
     int32_t firstHead, lastHead;
     double offsetX, offsetY;
     int32_t j2;  // commanded j2 (the head sample's frame), or -1 when unchanged
+    // clang-format off
   } cases[] = {
       {"older result", {{1000, 40}}, 990, 1010, 30 * 5156.6535353535355, 20 * 7563.091851851851, 1000},
       {"no head sample at or before it", {{1000, 40}}, 1001, 1128, 0, 0, -1},
@@ -108,6 +111,7 @@ TEST(HeadMotionTest, MatchingUsesTheHeadAnglesOfTheImage) {
       {"same frame", {{1010, 40}}, 990, 1010, 30 * 5156.6535353535355, 20 * 7563.091851851851, 1010},
       {"32 pixels are too few", {{1000, 32}}, 990, 1010, 0, 0, -1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HeadMotion m;
@@ -183,7 +187,7 @@ TEST(HeadMotionTest, StayToSitSettlesOverFiveHundredMilliseconds) {
   ASSERT_EQ(run.frames.size(), 64u);  // elapsed 504 ms > 500 in the 64th frame
   EXPECT_EQ(run.frames[0], (HeadAngles{0, 100000, 0}));
   EXPECT_EQ(run.frames[31], (HeadAngles{-285675, 50400, 0}));  // w = 248 / 500
-  EXPECT_EQ(run.frames[62], (HeadAngles{-571350, 800, 0}));     // w = 496 / 500
+  EXPECT_EQ(run.frames[62], (HeadAngles{-571350, 800, 0}));    // w = 496 / 500
   EXPECT_EQ(run.frames[63], (HeadAngles{-575958, 0, 0}));
   EXPECT_EQ(run.busy, Busy::kCompleteDue);
 }
@@ -195,9 +199,11 @@ TEST(HeadMotionTest, TimedMovingInterpolatesByFramesWrittenAndEndsBySensorTime) 
   Block block(0, 40, 80000, -40000, 1000);
   ASSERT_TRUE(m.Start("oMoving", block.bytes, echo));
   const Played run = Play(m, 20);
+  // clang-format off
   const std::vector<HeadAngles> expected = {
       {0, 0, 0}, {16000, -8000, 200}, {32000, -16000, 400}, {48000, -24000, 600},
       {64000, -32000, 800}, {80000, -40000, 1000}, {80000, -40000, 1000}};
+  // clang-format on
   EXPECT_EQ(run.frames, expected);
   EXPECT_EQ(m.movedMs, 40);
 }
@@ -223,9 +229,11 @@ TEST(HeadMotionTest, UntimedMotionsWriteOneFrame) {
   struct Case {
     const char* name;
     HeadAngles frame;
+    // clang-format off
   } cases[] = {{"NToHome", {0, 0, 0}},        {"NToStay", {-5000, 7000, 9000}},
                {"StayToCT", {-5000, 7000, 9000}}, {"StayToHome", {0, 0, 0}},
                {"oMoving", {1, 2, 3}}};
+  // clang-format on
   for (const Case& c : cases) {
     HeadMotion m;
     m.RecordHead(HeadSample{-5000, 7000, 9000, 3});

@@ -62,10 +62,12 @@ TEST(TraktaObject, RegistersNineteenMotionsInTwoBatches) {
   rig.ClearSent();
   rig.ReadyRegister();
   std::vector<KinexMessage> second = rig.Records(traktatest::kRegisterMotion);
+  // clang-format off
   EXPECT_EQ(Names(second),
             (std::vector<std::string>{"oMTracking", "StayToStand", "StayToSit", "StayToSleep",
                                       "StayToStation", "StandToStay", "SitToStay", "SleepToStay",
                                       "StationToStay"}));
+  // clang-format on
   EXPECT_EQ(second.back().type, RegisterMotionLast);
   EXPECT_EQ(second[7].type, RegisterMotionEntry);
   rig.ClearSent();

@@ -113,8 +113,8 @@ class TraktaRig : private FreshTraktaStatics, public EngineRig<TRAKTA> {
           std::memcpy(&v, base + vec::ItemInfo(base, joint)->dataOffset, sizeof v);
           return v;
         };
-        frames.push_back(HeadAngles{value(TRAKTA::kJointJ1), value(TRAKTA::kJointJ2),
-                                    value(TRAKTA::kJointJ3)});
+        frames.push_back(
+            HeadAngles{value(TRAKTA::kJointJ1), value(TRAKTA::kJointJ2), value(TRAKTA::kJointJ3)});
       }
     }
     results_ = Records(kReturnStatus);

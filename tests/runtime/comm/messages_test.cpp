@@ -58,7 +58,8 @@ TEST(Messages, OldNotifyTakesNineteenReferenceItems) {
   EXPECT_EQ(m.GetSizeOfMessage(), 248u);
   EXPECT_EQ(m.SetData({99, 0}), 20);
   EXPECT_EQ(m.GetNumberOfData(), 19u);
-  EXPECT_EQ(kernel.console, "Error ! OSubject::ONotifyMessage::SetData()\n\tData size exceeded message size.\n");
+  EXPECT_EQ(kernel.console,
+            "Error ! OSubject::ONotifyMessage::SetData()\n\tData size exceeded message size.\n");
   EXPECT_EQ(Words(m.area + 12 * 18, 12), (std::vector<uint32_t>{2, 19, 288}));
 }
 

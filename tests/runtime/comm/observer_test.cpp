@@ -50,7 +50,8 @@ struct Observer : ::testing::Test {
     ONotifyMessage m;
     m.subject = kSubjectReady;
     for (MemoryRegionID id : regions) {
-      m.items[m.numOfData] = ONotifyItem{static_cast<ORegionHandle>(1000 + m.numOfData), id, 16, size};
+      m.items[m.numOfData] =
+          ONotifyItem{static_cast<ORegionHandle>(1000 + m.numOfData), id, 16, size};
       ++m.numOfData;
     }
     m.numOfNotify = 1;
@@ -99,6 +100,7 @@ TEST_F(Observer, ConnectRefusals) {
     OStatus status;
     std::vector<int32_t> reply;  // empty: no reply
     const char* line;
+    // clang-format off
   } cases[] = {
       {"not the service manager", {77, 3}, 0, 0, 4, {},
        "Error ! OObserver(OID:0x64 ,Sel:21)::ConnectHandler()\n"
@@ -107,6 +109,7 @@ TEST_F(Observer, ConnectRefusals) {
       {"subject refuses", kManager, 0, 19, 0, {2, 0},
        "Error ! OObserver(OID:0x64 ,Sel:21)::ConnectHandler\n\tAddObserver refused by Subject. OStatus = 19\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     qbxtest::CommKernel();
@@ -210,11 +213,13 @@ TEST_F(Observer, MalformedNotifyMessagesAreRefused) {
   ONotifyMessage wrong;
   wrong.type = 3;
   EXPECT_EQ(observer.NotifyHandler(wrong, &event), 12);
-  EXPECT_EQ(kernel.console,
-            "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tToo many items [14]\n"
-            "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tData outside region(" +
-                std::to_string(id) + ", 16, 49)\n"
-                "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tWrong type of message[3]\n");
+  EXPECT_EQ(
+      kernel.console,
+      "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tToo many items [14]\n"
+      "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tData outside region(" +
+          std::to_string(id) +
+          ", 16, 49)\n"
+          "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tWrong type of message[3]\n");
 }
 
 TEST_F(Observer, OldNotifyItemsAndTheirReturn) {
@@ -242,8 +247,9 @@ TEST_F(Observer, OldNotifyItemsAndTheirReturn) {
   std::memcpy(m.area + 24, overrun, sizeof overrun);
   m.numOfData = 3;
   EXPECT_EQ(observer.NotifyHandler(reinterpret_cast<const ONotifyMessage&>(m), &event), 12);
-  EXPECT_EQ(kernel.console,
-            "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tItem runs past its area [24]\n");
+  EXPECT_EQ(
+      kernel.console,
+      "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tItem runs past its area [24]\n");
 }
 
 TEST_F(Observer, SendReadyAllWithoutSubjectIs2) {

@@ -62,7 +62,8 @@ struct Subject : ::testing::Test {
   }
 
   // The bytes of every item of a sent notify message, and the items' handles.
-  std::string Payload(const qbxtest::SentMessage& sent, std::vector<ORegionHandle>* handles = nullptr) {
+  std::string Payload(const qbxtest::SentMessage& sent,
+                      std::vector<ORegionHandle>* handles = nullptr) {
     ONotifyMessage m;
     std::memcpy(&m, sent.bytes.data(), sent.bytes.size());
     std::string bytes;
@@ -110,6 +111,7 @@ TEST_F(Subject, RefusedControlMessages) {
     OServiceEntry sender;
     OStatus status;
     const char* line;
+    // clang-format off
   } cases[] = {
       {"unknown command", 3, 1, 1, 0, kObserver, 23, ""},
       {"user method", 7, 1, 1, 9, kObserver, 9,
@@ -125,6 +127,7 @@ TEST_F(Subject, RefusedControlMessages) {
       {"self command from outside", 5, 1, 1, 0, kObserver, 4,
        "Error ! OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n\tSender (OID:0x64 ,Sel:11) is not the observer (OID:0xc8 ,Sel:21)\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     qbxtest::CommKernel();
@@ -157,17 +160,18 @@ TEST_F(Subject, OldAndWrongMessageTypesAreRefusedWithoutReply) {
   ready.type = 77;
   EXPECT_EQ(subject.ReadyHandler(ready), 12);
   EXPECT_TRUE(kernel.replies.empty());
-  EXPECT_EQ(kernel.console,
-            "OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n"
-            "\tVersion mismatch : libObjectComm 2.1 is obsolete.\n"
-            "\tPlease use version 2.2 or lator.\n"
-            "Fatal Error ! OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n"
-            "\tWrong Message Type [99]\n"
-            "OSubject(OID:0x64 ,Sel:11)::ReadyHandler()\n"
-            "\tObjectComm version mismatch ! OObserver(OID:0xc8 ,Sel:21) version 2.1 is connected to "
-            "OSubject version 2.2.\n"
-            "Error ! OSubject(OID:0x64 ,Sel:11)::ReadyHandler()\n"
-            "\tWrong Message Type [77]\n");
+  EXPECT_EQ(
+      kernel.console,
+      "OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n"
+      "\tVersion mismatch : libObjectComm 2.1 is obsolete.\n"
+      "\tPlease use version 2.2 or lator.\n"
+      "Fatal Error ! OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n"
+      "\tWrong Message Type [99]\n"
+      "OSubject(OID:0x64 ,Sel:11)::ReadyHandler()\n"
+      "\tObjectComm version mismatch ! OObserver(OID:0xc8 ,Sel:21) version 2.1 is connected to "
+      "OSubject version 2.2.\n"
+      "Error ! OSubject(OID:0x64 ,Sel:11)::ReadyHandler()\n"
+      "\tWrong Message Type [77]\n");
 }
 
 TEST_F(Subject, OneUnitPerAssertAndUnsentUnitIsReplaced) {
@@ -189,7 +193,7 @@ TEST_F(Subject, OneUnitPerAssertAndUnsentUnitIsReplaced) {
   EXPECT_EQ(Ready(objcommASSERT_READY, handles), 0);
   ASSERT_EQ(kernel.sent.size(), 2u);
   EXPECT_EQ(Payload(kernel.sent[1]), "c");
-  EXPECT_EQ(Words(kernel.sent[1].bytes)[1], 100);  // subject entry
+  EXPECT_EQ(Words(kernel.sent[1].bytes)[1], 100);         // subject entry
   EXPECT_EQ(Words(kernel.sent[1].bytes)[3], 0x00010001);  // one item, one unit
 }
 
@@ -207,7 +211,7 @@ TEST_F(Subject, ReturnedHandlesAreTakenOnlyFromTheirObserverAndOnlyOnce) {
   Payload(kernel.sent.at(0), &handles);
 
   EXPECT_EQ(Ready(objcommASSERT_READY, {handles[0]}, kOther), 0);  // not sent to that observer
-  EXPECT_EQ(Ready(objcommASSERT_READY, {0, handles[0] + 1}), 0);  // null and unknown
+  EXPECT_EQ(Ready(objcommASSERT_READY, {0, handles[0] + 1}), 0);   // null and unknown
   EXPECT_EQ(region->NumberOfReference(), 2);
   EXPECT_EQ(Ready(objcommASSERT_READY, {handles[0], handles[0]}), 0);  // the second is stale
   EXPECT_EQ(region->NumberOfReference(), 1);
@@ -279,6 +283,7 @@ TEST_F(Subject, DropStatusesWhenTheBufferIsFull) {
     uint32_t bufferSize, minUnits, maxUnits;
     OStatus status;
     const char* line;
+    // clang-format off
   } cases[] = {
       {3, 2, 3, 28,
        "Fatal Error: Data thrown away before reaching minimum size.\n\tSetData((OID:0xc8 ,Sel:21))\n"},
@@ -286,6 +291,7 @@ TEST_F(Subject, DropStatusesWhenTheBufferIsFull) {
        "Error: Data is thrown away before reaching maximum size.\n\tSetData((OID:0xc8 ,Sel:21))\n"},
       {0, 1, 1, 0, ""},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status);
     qbxtest::CommKernel();
@@ -307,7 +313,7 @@ TEST_F(Subject, DropStatusesWhenTheBufferIsFull) {
     kernel.console.clear();
     EXPECT_EQ(s.SetData(kObserver, second), c.status);
     EXPECT_EQ(kernel.console, c.line);
-    EXPECT_EQ(first.Region()->NumberOfReference(), 1);  // the oldest unit was dropped
+    EXPECT_EQ(first.Region()->NumberOfReference(), 1);   // the oldest unit was dropped
     EXPECT_EQ(second.Region()->NumberOfReference(), 2);  // the new data is queued
   }
 }
@@ -373,10 +379,11 @@ TEST_F(Subject, RemoveForgetsTheObserverAndReleasesItsQueue) {
   EXPECT_EQ(subject.SetData(kObserver, data), 4);
   EXPECT_EQ(Control(objcommCMD_REMOVE, kObserver), 0);
   EXPECT_EQ(kernel.console,
-            "OSubject(OID:0x64 ,Sel:11)::findObserver()\n\tNo such observer registered: (OID:0xc8 ,Sel:21)\n"
-            "OSubject(OID:0x64 ,Sel:11)::findObserver()\n\tNo such observer registered: (OID:0xc8 ,Sel:21)\n");
+            "OSubject(OID:0x64 ,Sel:11)::findObserver()\n\tNo such observer registered: (OID:0xc8 "
+            ",Sel:21)\n"
+            "OSubject(OID:0x64 ,Sel:11)::findObserver()\n\tNo such observer registered: (OID:0xc8 "
+            ",Sel:21)\n");
 }
-
 
 // The service manager removes the observers of an object that died: every record of that object
 // goes with the regions queued for it and sent to it, since nobody will hand those back. Only the
@@ -414,11 +421,12 @@ TEST_F(Subject, TheServiceManagerRemovesEveryObserverOfADeadObject) {
   kernel.console.clear();
   EXPECT_EQ(remove(300, objcommCMD_REMOVE), 4);
   EXPECT_EQ(remove(7, objcommCMD_ADD), 4);
-  EXPECT_EQ(kernel.console,
-            "Error ! OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n\tSender (OID:0x12c ,Sel:4294967295) "
-            "is not the observer (OID:0xc8 ,Sel:4294967295)\n"
-            "Error ! OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n\tSender (OID:0x7 ,Sel:4294967295) "
-            "is not the observer (OID:0xc8 ,Sel:4294967295)\n");
+  EXPECT_EQ(
+      kernel.console,
+      "Error ! OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n\tSender (OID:0x12c ,Sel:4294967295) "
+      "is not the observer (OID:0xc8 ,Sel:4294967295)\n"
+      "Error ! OSubject(OID:0x64 ,Sel:11)::ControlHandler()\n\tSender (OID:0x7 ,Sel:4294967295) "
+      "is not the observer (OID:0xc8 ,Sel:4294967295)\n");
   EXPECT_EQ(subject.NumberOfObservers(), 3);
 
   EXPECT_EQ(remove(7, objcommCMD_REMOVE), 0);
@@ -433,7 +441,6 @@ TEST_F(Subject, TheServiceManagerRemovesEveryObserverOfADeadObject) {
   kernel.names.clear();
   EXPECT_EQ(remove(7, objcommCMD_REMOVE), 4);  // no service manager to be found
 }
-
 
 // A subject of the test's own, destroyed before the test ends.
 struct SubjectLifetime : Subject {

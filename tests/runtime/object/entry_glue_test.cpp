@@ -12,7 +12,8 @@ void Second(void*) {}
 void Third(void*) {}
 
 TEST(EntryTable, ScanFindsTheFirstEntryOfASelectorAndNeverTheTerminator) {
-  const ObjectEntry table[] = {{5, &First}, {4, &Second}, {5, &Third}, {kEntryTableEnd, &ObjectStartup}};
+  const ObjectEntry table[] = {
+      {5, &First}, {4, &Second}, {5, &Third}, {kEntryTableEnd, &ObjectStartup}};
   struct Case {
     int selector;
     ObjectEntryFunction expected;

@@ -33,6 +33,7 @@ TEST(ServiceManagerProxy, RequestsCarryTheirRecordsToTheirSelectors) {
   std::vector<uint8_t> registration = Words({9, 100, 6});
   registration.resize(140, 0);
   std::memcpy(registration.data() + 12, "Kinex.Move.KinexMessage.O", 25);
+  // clang-format off
   const Case cases[] = {
       {"register", [](auto& p) { return p.RegisterServiceEntry({100, 6}, "Kinex.Move.KinexMessage.O"); },
        4, registration},
@@ -40,6 +41,7 @@ TEST(ServiceManagerProxy, RequestsCarryTheirRecordsToTheirSelectors) {
       {"connect", [](auto& p) { return p.Connect(); }, 6, Words({0})},
       {"disconnect", [](auto& p) { return p.Disconnect(); }, 7, Words({0})},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     qbxtest::FakeKernel kernel;

@@ -10,13 +10,14 @@ namespace {
 
 struct CarveCase {
   unsigned int request;
-  uint32_t carved;       // bytes the block takes from its chunk
-  uint32_t regionSize;   // size of the region the first request makes
+  uint32_t carved;      // bytes the block takes from its chunk
+  uint32_t regionSize;  // size of the region the first request makes
 };
 
 // The first request of a fresh allocator: the block sits at offset 0 of a new region and the rest
 // of the region stays a free chunk right behind it.
 TEST(ShmUnitAllocator, FirstRequestCarvesItsRoundedSizeFromANewRegion) {
+  // clang-format off
   const CarveCase cases[] = {
       {1, 24, 4096},       // 16 + 1 rounded to 8
       {8, 24, 4096},
@@ -26,6 +27,7 @@ TEST(ShmUnitAllocator, FirstRequestCarvesItsRoundedSizeFromANewRegion) {
       {4064, 4096, 4112},  // n + 16 above 4096: a region of exactly n + 16
       {5000, 5120, 5136},
   };
+  // clang-format on
   for (const CarveCase& c : cases) {
     SCOPED_TRACE(c.request);
     qbxtest::FakeKernel& kernel = qbxtest::CommKernel();
@@ -71,10 +73,12 @@ TEST(ShmUnitAllocator, ChunkMustHoldTheBlockAndTheRemaindersHeader) {
     uint32_t restOffset;  // of the chunk left at the front of the list
     uint32_t restSize;
   };
+  // clang-format off
   const Case cases[] = {
       {992, true, 4080, 16},     // n = 1008: a chunk of exactly n + 16 is used, 16 bytes remain
       {1000, false, 1016, 3080}, // n = 1016: 1024 < 1032, passed over for a new region
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.request);
     ShmUnitAllocator allocator;

@@ -108,11 +108,13 @@ TEST(OMultipleOfPageSize, RoundsUpToWholePages) {
     size_t page;
     unsigned int n;
     unsigned int expected;
+    // clang-format off
   } cases[] = {
       {4096, 0, 0},  // unsigned arithmetic wraps
       {4096, 1, 4096}, {4096, 4096, 4096}, {4096, 4097, 8192},
       {16384, 1, 16384}, {0, 5000, 8192},  // a page size of 0 is taken as 4096
   };
+  // clang-format on
   for (const auto& c : cases) {
     kernel.pageSize = c.page;
     EXPECT_EQ(OMultipleOfPageSize(c.n), c.expected) << c.page << " " << c.n;

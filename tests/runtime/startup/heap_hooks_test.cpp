@@ -14,8 +14,8 @@ TEST(HeapHooks, MorecoreAsksForAtLeastTheMinimumRegion) {
     intptr_t n;
     size_t asked;
   };
-  const Case cases[] = {{16384, 100, 16384}, {16384, 20000, 20000}, {16384, 16384, 16384},
-                        {4096, 1, 4096}};
+  const Case cases[] = {
+      {16384, 100, 16384}, {16384, 20000, 20000}, {16384, 16384, 16384}, {4096, 1, 4096}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.n);
     qbxtest::FakeKernel kernel;

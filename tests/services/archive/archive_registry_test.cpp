@@ -16,7 +16,8 @@ TEST(ODataArchiveIDRegistry, KeepsAtMost32PairsInItsOwnRegion) {
     ODataArchiveIDRegistry registry;
     EXPECT_EQ(kernel.newRegionSizes, (std::vector<size_t>{sizeof(ODataArchiveIDRegistry::List)}));
     EXPECT_EQ(registry.GetSize(), 0);
-    for (unsigned long id = 1; id <= 32; ++id) EXPECT_EQ(registry.Register(id * 0x1000, 100 + id), 0);
+    for (unsigned long id = 1; id <= 32; ++id)
+      EXPECT_EQ(registry.Register(id * 0x1000, 100 + id), 0);
     EXPECT_EQ(registry.Register(0x99000, 7), 2);
     EXPECT_EQ(registry.GetSize(), 32);
     EXPECT_EQ(registry.Find(0x99000), 0u);

@@ -81,8 +81,8 @@ class ArchiveSave : public ::testing::Test {
   int opens = 0;
   int failOpen = 0;  // the open that the medium refuses, counted from 1
   bool shortWrite = false;
-  std::vector<uint8_t> block = BuildArchive({{"WAVE", "BARK", std::vector<uint8_t>(20000, 0x5A)},
-                                             {"LED", "EYES", {1, 2, 3}}});
+  std::vector<uint8_t> block = BuildArchive(
+      {{"WAVE", "BARK", std::vector<uint8_t>(20000, 0x5A)}, {"LED", "EYES", {1, 2, 3}}});
   std::string bytes{block.begin(), block.end()};
 };
 

@@ -49,7 +49,8 @@ TEST(DataArchiveVerify, MagicKindsAndSize) {
 TEST(DataArchiveVerify, NeverReadsPastTheGivenSize) {
   // Each block is exactly as long as the size given, so a read past it shows under the sanitizer.
   std::vector<uint8_t> head = BuildArchive({});
-  EXPECT_FALSE(ODataArchive::Verify(std::vector<uint8_t>(head.begin(), head.begin() + 63).data(), 63));
+  EXPECT_FALSE(
+      ODataArchive::Verify(std::vector<uint8_t>(head.begin(), head.begin() + 63).data(), 63));
 
   // A table of contents that claims more entries than the block holds.
   std::vector<uint8_t> block = BuildArchive({{"LED", "A", {}}});
@@ -65,13 +66,15 @@ TEST(DataArchiveVerify, NeverReadsPastTheGivenSize) {
 // The readers hand out archive start + offset, so an entry whose data does not lie inside the block
 // fails the archive even when the sizes add up.
 TEST(DataArchiveVerify, EveryEntrysDataLiesInsideTheBlock) {
-  std::vector<uint8_t> block = BuildArchive({{"LED", "A", Bytes("abcd")}, {"WAVE", "B", Bytes("xy")}});
+  std::vector<uint8_t> block =
+      BuildArchive({{"LED", "A", Bytes("abcd")}, {"WAVE", "B", Bytes("xy")}});
   const size_t firstOffset = 64 + offsetof(ODataArchiveEntry, offset);
   const size_t secondOffset = firstOffset + sizeof(ODataArchiveEntry);
   const struct {
     size_t field;
     uint32_t offset;
     bool accepted;
+    // clang-format off
   } cases[] = {
       {firstOffset, 64 + 288, true},          // as built
       {secondOffset, 64 + 288 + 4, true},     // as built: its last byte is the block's last
@@ -80,6 +83,7 @@ TEST(DataArchiveVerify, EveryEntrysDataLiesInsideTheBlock) {
       {firstOffset, 0xFFFFFFFFu, false},      // offset + size wraps 32 bits
       {firstOffset, 0, true},                 // inside, though over the table of contents
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.offset);
     std::vector<uint8_t> changed = block;
@@ -125,6 +129,7 @@ TEST_F(DataArchiveEntries, FindByNameAndKind) {
     const char* name;
     int index;
   };
+  // clang-format off
   const Case cases[] = {
       {"OSND", "BARK", 2},  // the wave recording, though the MIDI entry comes first
       {"OSND", "SONG", 3},  // no recording: the MIDI score
@@ -135,6 +140,7 @@ TEST_F(DataArchiveEntries, FindByNameAndKind) {
       {"WAVE", "SONG", -1},
       {"SYN", "EYES", -1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " " + c.name);
     EXPECT_EQ(ODataArchive::Find(id, c.kind, c.name), c.index);
@@ -168,7 +174,8 @@ TEST_F(DataArchiveEntries, ReadersOfOneEntry) {
   EXPECT_EQ(ODataArchive::GetOffset(id, 0), 64 + 5 * 144);
   EXPECT_EQ(ODataArchive::GetOffset(id, 1), 64 + 5 * 144 + 9);
   EXPECT_STREQ(ODataArchive::GetName(id, 3), "SONG");
-  EXPECT_EQ(ODataArchive::GetName(id, 3), reinterpret_cast<const char*>(block.data() + 64 + 3 * 144 + 4));
+  EXPECT_EQ(ODataArchive::GetName(id, 3),
+            reinterpret_cast<const char*>(block.data() + 64 + 3 * 144 + 4));
   EXPECT_EQ(ODataArchive::GetData(id, 4), block.data() + block.size() - 6);
   EXPECT_EQ(std::memcmp(ODataArchive::GetData(id, 4), "motion", 6), 0);
 

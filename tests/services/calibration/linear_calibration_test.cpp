@@ -47,18 +47,43 @@ TEST_F(LinearCalibrationTest, RecordsGoToTheVirtualRobotAsControls) {
   const Case cases[] = {
       {"one point and a slope",
        [] { return VELOR::CalibrateLinear1(0x1008, -5, 700, 0.5, -100, 100); }, 512,
-       Record(40).PutDouble(0, 0.5).Put32(8, 0x1008).Put32(12, -5).Put16(16, 700)
-           .Put32(28, -100).Put32(32, 100).bytes},
-      {"two points",
-       [] { return VELOR::CalibrateLinear2(0x1005, 10, 20, -30, 1023, -40, 50); }, 513,
-       Record(44).Put32(0, 0x1005).Put32(4, 10).Put16(8, 20).Put32(20, -30).Put16(24, 1023)
-           .Put32(36, -40).Put32(40, 50).bytes},
+       Record(40)
+           .PutDouble(0, 0.5)
+           .Put32(8, 0x1008)
+           .Put32(12, -5)
+           .Put16(16, 700)
+           .Put32(28, -100)
+           .Put32(32, 100)
+           .bytes},
+      {"two points", [] { return VELOR::CalibrateLinear2(0x1005, 10, 20, -30, 1023, -40, 50); },
+       513,
+       Record(44)
+           .Put32(0, 0x1005)
+           .Put32(4, 10)
+           .Put16(8, 20)
+           .Put32(20, -30)
+           .Put16(24, 1023)
+           .Put32(36, -40)
+           .Put32(40, 50)
+           .bytes},
       {"one point, a slope and four more, in argument order",
-       [&] { return VELOR::CalibrateLinear1_p4(0x101c, 0, 512, -1.25, further, -500, 500); },
-       514,
-       Record(104).PutDouble(0, -1.25).Put32(8, 0x101c).Put32(12, 0).Put16(16, 512)
-           .Put32(28, -300).Put16(32, 10).Put32(44, 200).Put16(48, 900).Put32(60, -100)
-           .Put16(64, 300).Put32(76, 400).Put16(80, 1023).Put32(92, -500).Put32(96, 500).bytes},
+       [&] { return VELOR::CalibrateLinear1_p4(0x101c, 0, 512, -1.25, further, -500, 500); }, 514,
+       Record(104)
+           .PutDouble(0, -1.25)
+           .Put32(8, 0x101c)
+           .Put32(12, 0)
+           .Put16(16, 512)
+           .Put32(28, -300)
+           .Put16(32, 10)
+           .Put32(44, 200)
+           .Put16(48, 900)
+           .Put32(60, -100)
+           .Put16(64, 300)
+           .Put32(76, 400)
+           .Put16(80, 1023)
+           .Put32(92, -500)
+           .Put32(96, 500)
+           .bytes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

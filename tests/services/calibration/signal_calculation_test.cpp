@@ -46,6 +46,7 @@ TEST(SignalCalculation, SignalOfOneLine) {
     int32_t x;
     uint16_t expected;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 500, 2.0, 100, 700},
       {0, 500, 2.0, 300, 0xFFFF},   // 1100 is above the range
@@ -66,9 +67,10 @@ TEST(SignalCalculation, SignalOfOneLine) {
       {0, 500, 1e300, 1, 0xFFFF},
       {0, 500, -1e300, 1, 0xFFFF},
   };
+  // clang-format on
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x0) + " " + std::to_string(c.s0) + " " +
-                 std::to_string(c.slope) + " " + std::to_string(c.x));
+    SCOPED_TRACE(std::to_string(c.x0) + " " + std::to_string(c.s0) + " " + std::to_string(c.slope) +
+                 " " + std::to_string(c.x));
     EXPECT_EQ(VELOR::CalculateSignal1(c.x0, c.s0, c.slope, c.x), c.expected);
   }
 }
@@ -82,6 +84,7 @@ TEST(SignalCalculation, SignalOfTheLineThroughTwoPoints) {
     int32_t x;
     uint16_t expected;
   };
+  // clang-format off
   const Case cases[] = {
       {0, 0, 1000, 1000, 500, 500},
       {0, 1000, 1000, 0, 250, 750},
@@ -90,6 +93,7 @@ TEST(SignalCalculation, SignalOfTheLineThroughTwoPoints) {
       {5, 100, 5, 200, 5, 0xFFFF},  // no line through one x
       {kMin, 0, kMax, 1023, 0, 511},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.x0) + " " + std::to_string(c.x1) + " " + std::to_string(c.x));
     EXPECT_EQ(VELOR::CalculateSignal2(c.x0, c.s0, c.x1, c.s1, c.x), c.expected);
@@ -118,9 +122,9 @@ TEST(SignalCalculation, LineBetweenLimitsMovesLimitsToTheSignalRange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Out out;
-    ASSERT_EQ(VELOR::CalculateLinear1(c.x0, c.s0, c.slope, c.xmin, c.xmax, out.xs, out.ss,
-                                      &out.count),
-              0);
+    ASSERT_EQ(
+        VELOR::CalculateLinear1(c.x0, c.s0, c.slope, c.xmin, c.xmax, out.xs, out.ss, &out.count),
+        0);
     EXPECT_EQ(out.Result(), c.expected);
   }
 }
@@ -149,6 +153,7 @@ TEST(SignalCalculation, LineThroughTwoPoints) {
     OStatus status;
     Points expected;
   };
+  // clang-format off
   const Case cases[] = {
       // The inner points keep the argument order, whichever x is smaller.
       {"both inside", 100, 600, -100, 400, -1000, 1000, 0,
@@ -159,12 +164,13 @@ TEST(SignalCalculation, LineThroughTwoPoints) {
       {"s0 above the range", 0, 1024, 10, 0, -10, 10, 24, {}},
       {"s1 above the range", 0, 0, 10, 1024, -10, 10, 24, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Out out;
-    ASSERT_EQ(VELOR::CalculateLinear2(c.x0, c.s0, c.x1, c.s1, c.xmin, c.xmax, out.xs, out.ss,
-                                      &out.count),
-              c.status);
+    ASSERT_EQ(
+        VELOR::CalculateLinear2(c.x0, c.s0, c.x1, c.s1, c.xmin, c.xmax, out.xs, out.ss, &out.count),
+        c.status);
     if (c.status == 0) {
       EXPECT_EQ(out.Result(), c.expected);
     } else {
@@ -183,6 +189,7 @@ TEST(SignalCalculation, PolylineThroughFivePoints) {
     int32_t xmin, xmax;
     Points expected;
   };
+  // clang-format off
   const Case cases[] = {
       // The limits' signals come from the segments around them, not from the line through x0.
       {"further points outside, x0 inside", 0, 500, 1.0,
@@ -202,6 +209,7 @@ TEST(SignalCalculation, PolylineThroughFivePoints) {
       {"limit on a point", 0, 500, 1.0, {{-20, 100}, {-10, 490}, {10, 510}, {20, 520}}, -20, 10,
        {{-20, 480}, {-10, 490}, {0, 500}, {10, 510}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Out out;
@@ -212,9 +220,9 @@ TEST(SignalCalculation, PolylineThroughFivePoints) {
   }
   Out refused;
   const VELOR::LinearPoint far[4] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}};
-  EXPECT_EQ(VELOR::CalculateLinear1_p4(0, 1024, 1.0, far, 0, 10, refused.xs, refused.ss,
-                                       &refused.count),
-            24);
+  EXPECT_EQ(
+      VELOR::CalculateLinear1_p4(0, 1024, 1.0, far, 0, 10, refused.xs, refused.ss, &refused.count),
+      24);
   EXPECT_TRUE(refused.Untouched());
 }
 

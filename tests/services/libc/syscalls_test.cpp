@@ -11,10 +11,12 @@
 namespace {
 
 TEST(Syscalls, OpenFlagsMapToTheFileSystemMode) {
+  // clang-format off
   const std::pair<int, int32_t> cases[] = {
       {0x0, 0x0},   {0x1, 0x1},     {0x2, 0x2},     {0x602, 0x302}, {0x8, 0x8},
       {0xA01, 0x501}, {0xF0F0, 0x0}, {0x3, 0x3},
   };
+  // clang-format on
   for (const auto& [flags, mode] : cases) {
     SCOPED_TRACE(flags);
     EXPECT_EQ(OfsModeOfOpenFlags(flags), mode);
@@ -22,11 +24,13 @@ TEST(Syscalls, OpenFlagsMapToTheFileSystemMode) {
 }
 
 TEST(Syscalls, FileSystemErrorsMapToErrno) {
+  // clang-format off
   const std::pair<int32_t, int> cases[] = {
       {0, 0},   {1, 13},  {3, 22},  {9, 22},   {10, 22}, {15, 22},  {4, 9},   {6, 17},
       {12, 21}, {14, 24}, {16, 2},  {17, 135}, {18, 28}, {19, 20},  {21, 134}, {26, 30},
       {28, 116}, {2, 5},  {5, 5},   {7, 5},    {13, 5},  {27, 5},   {99, 5},  {-1, 5},
   };
+  // clang-format on
   for (const auto& [error, expected] : cases) {
     SCOPED_TRACE(error);
     EXPECT_EQ(ErrnoOfOfsError(error), expected);
@@ -106,8 +110,7 @@ struct FileSystemFixture {
           std::memcpy(reply, words, 16);
           return 0;
         }
-        default:
-          return 0;
+        default: return 0;
       }
     };
   }

@@ -19,6 +19,7 @@ TEST(IPAddress, ReadsTheDottedText) {
     const char* text;
     uint32_t address;
   };
+  // clang-format off
   const Case cases[] = {
       {"192.168.0.1", 0xC0A80001},
       {"10.0.0", 0},
@@ -33,6 +34,7 @@ TEST(IPAddress, ReadsTheDottedText) {
       {"", 0},
       {"255.255.255.255", 0xFFFFFFFF},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(IPAddress(c.text).Address(), c.address);

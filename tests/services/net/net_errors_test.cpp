@@ -25,7 +25,8 @@ TEST(NetErrors, IPv4ErrorNames) {
 
 TEST(NetErrors, ZynErrorNames) {
   std::string all;
-  for (int32_t e = 0; e <= 29; ++e) all += std::string(zynErrorString(static_cast<zynError>(e))) + " ";
+  for (int32_t e = 0; e <= 29; ++e)
+    all += std::string(zynErrorString(static_cast<zynError>(e))) + " ";
   EXPECT_EQ(all,
             "ZYN_SUCCESS ZYN_FAIL ZYN_NOMEMORY ZYN_INVALIDPTR ZYN_NO_STATE_TRANSITION "
             "ZYN_SDU_BADRANGE ZYN_SDU_NOMORE_DATACELL ZYN_SDU_NOOWNER ZYN_SDUPOOL_ALLOCATED "

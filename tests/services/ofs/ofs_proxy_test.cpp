@@ -66,8 +66,7 @@ class OfsProxyTest : public ::testing::Test {
         w[2] = dirCount >= 0 ? dirCount : static_cast<int32_t>(listing.size());
         return 0;
       }
-      default:
-        return 0;
+      default: return 0;
     }
   }
 
@@ -193,9 +192,8 @@ OFS::dirent Entry(const char* name, int32_t attributes) {
 }
 
 TEST_F(OfsProxyTest, DirectoryNamesAreRepacked) {
-  listing = {Entry(".          ", 0x10), Entry("..         ", 0x10),
-             Entry("NAME    .EXT", 0x20), Entry("README  .   ", 0x20),
-             Entry("LONG NAME", 0xF), Entry("P       .   ", 0x10)};
+  listing = {Entry(".          ", 0x10),  Entry("..         ", 0x10), Entry("NAME    .EXT", 0x20),
+             Entry("README  .   ", 0x20), Entry("LONG NAME", 0xF),    Entry("P       .   ", 0x10)};
   OFS::DIR* dir = proxy.opendir("/FC/VELOR");
   ASSERT_NE(dir, nullptr);
   std::vector<std::string> got;

@@ -39,7 +39,9 @@ class PowerManagerProxyTest : public ::testing::Test {
       return OStatus{0};
     };
   }
-  long Finds() const { return std::count(kernel.log.begin(), kernel.log.end(), "Find OPowerManager"); }
+  long Finds() const {
+    return std::count(kernel.log.begin(), kernel.log.end(), "Find OPowerManager");
+  }
 
   qbxtest::FakeKernel kernel;
   OPowerManagerProxy proxy;
@@ -51,7 +53,7 @@ struct RecordCase {
   std::function<OStatus(OPowerManagerProxy&)> request;
   int32_t selector;
   Bytes record;
-  size_t replySize;  // 0 for a request sent without reply
+  size_t replySize;   // 0 for a request sent without reply
   OStatus untouched;  // the result when the power manager leaves the reply as preset
 };
 
@@ -65,8 +67,8 @@ TEST_F(PowerManagerProxyTest, EveryRequestSendsItsRecordToItsEntry) {
   OBootCondition boot;
   OPowerStatus status;
   const RecordCase cases[] = {
-      {"SetTime", [](auto& p) { return p.SetTime(OTime(1000, -3)); }, 4,
-       Words({1028, 1000, 0xFD}), 8, 1},
+      {"SetTime", [](auto& p) { return p.SetTime(OTime(1000, -3)); }, 4, Words({1028, 1000, 0xFD}),
+       8, 1},
       {"SetTimeDif", [](auto& p) { return p.SetTimeDif(-12); }, 5, Words({1028, 0, 0xF4}), 8, 1},
       {"SetVolume", [](auto& p) { return p.SetVolume(3); }, 6, Words({1035, 3}), 8, 1},
       {"SetMotorPower", [](auto& p) { return p.SetMotorPower(true); }, 7, Words({1031, 1}), 8, 1},
@@ -87,8 +89,8 @@ TEST_F(PowerManagerProxyTest, EveryRequestSendsItsRecordToItsEntry) {
        Words({1036, 4, 1, 2, 7, 100, 9}), 8, 1},
       {"SetAlarm", [&](auto& p) { return p.SetAlarm(OTime(5000, 12), me); }, 16,
        Words({1033, 5000, 12, 100, 9}), 8, 1},
-      {"CancelAlarm", [&](auto& p) { return p.CancelAlarm(me); }, 17,
-       Words({1033, 0, 127, 100, 9}), 8, 1},
+      {"CancelAlarm", [&](auto& p) { return p.CancelAlarm(me); }, 17, Words({1033, 0, 127, 100, 9}),
+       8, 1},
       {"SetStationRegister", [](auto& p) { return p.SetStationRegister(14, 0xDEADBEEF); }, 22,
        Words({1037, 0, 14, 0xDEADBEEF}), 8, 1},
       {"GetStationRegister", [&](auto& p) { return p.GetStationRegister(3, &value); }, 23,
@@ -98,8 +100,7 @@ TEST_F(PowerManagerProxyTest, EveryRequestSendsItsRecordToItsEntry) {
          return p.ObservePowerStatus(
              OPowerStatus(0x80000001, 0x8020, 1500, 300, 2000, 8400, -120, -9, 2), me);
        },
-       18,
-       Words({1034, 100, 9, 0x80000001, 0x05DC8020, 0x07D0012C, 0xFF8820D0, 0x000002F7}), 8, 1},
+       18, Words({1034, 100, 9, 0x80000001, 0x05DC8020, 0x07D0012C, 0xFF8820D0, 0x000002F7}), 8, 1},
       {"UnobservePowerStatus", [&](auto& p) { return p.UnobservePowerStatus(me); }, 19,
        Words({1034, 100, 9, 0, 0, 0, 0, 0}), 8, 1},
       {"Shutdown", [](auto& p) { return p.Shutdown(OBootCondition(3, -1, 7, 9)); }, 24,
@@ -163,7 +164,8 @@ TEST_F(PowerManagerProxyTest, GettersCopyWhatThePowerManagerAnswered) {
       case 14: WriteWords(reply, {1039, 0xFFFF1234}); break;
       case 31: WriteWords(reply, {1040, 0x0281}); break;
       case 13: WriteWords(reply, {1038, 2, 0xFFFFFFFE, 40, 1}); break;
-      case 15: WriteWords(reply, {1030, 0x00000012, 0x00640020, 0x07D0012C, 0x0000209C, 0x0203});
+      case 15:
+        WriteWords(reply, {1030, 0x00000012, 0x00640020, 0x07D0012C, 0x0000209C, 0x0203});
         break;
       case 23: WriteWords(reply, {1037, 5, 0, 42}); break;
     }
@@ -243,9 +245,9 @@ TEST_F(PowerManagerProxyTest, MissingPowerManagerGivesSixAndIsLookedUpAgain) {
 struct LimitCase {
   const char* name;
   std::function<OStatus(OPowerManagerProxy&)> request;
-  OStatus found;     // with the power manager there
-  OStatus missing;   // without it: 6 when the lookup comes first
-  bool sends;        // whether the request goes out when the power manager is there
+  OStatus found;    // with the power manager there
+  OStatus missing;  // without it: 6 when the lookup comes first
+  bool sends;       // whether the request goes out when the power manager is there
 };
 
 TEST_F(PowerManagerProxyTest, ArgumentLimitsBeforeOrAfterTheLookup) {
@@ -271,16 +273,15 @@ TEST_F(PowerManagerProxyTest, ArgumentLimitsBeforeOrAfterTheLookup) {
        true},
       {"write kind 2 size 33", [&](auto& p) { return p.WriteDataStream(2, 0, 0, 33, me); }, 4, 4,
        false},
-      {"write kind 3 size 124", [&](auto& p) { return p.WriteDataStream(3, 0, 0, 124, me); }, 1,
-       6, true},
-      {"write kind 3 size 125", [&](auto& p) { return p.WriteDataStream(3, 0, 0, 125, me); }, 4,
-       4, false},
+      {"write kind 3 size 124", [&](auto& p) { return p.WriteDataStream(3, 0, 0, 124, me); }, 1, 6,
+       true},
+      {"write kind 3 size 125", [&](auto& p) { return p.WriteDataStream(3, 0, 0, 125, me); }, 4, 4,
+       false},
       {"read kind 3 size 32", [&](auto& p) { return p.ReadDataStream(3, 0, 0, 32, me); }, 1, 6,
        true},
       {"read kind 3 size 33", [&](auto& p) { return p.ReadDataStream(3, 0, 0, 33, me); }, 4, 4,
        false},
-      {"read kind 4 size 7", [&](auto& p) { return p.ReadDataStream(4, 0, 0, 7, me); }, 1, 6,
-       true},
+      {"read kind 4 size 7", [&](auto& p) { return p.ReadDataStream(4, 0, 0, 7, me); }, 1, 6, true},
       {"read kind 4 size 8", [&](auto& p) { return p.ReadDataStream(4, 0, 0, 8, me); }, 4, 4,
        false},
       {"read kind 1 size 124", [&](auto& p) { return p.ReadDataStream(1, 0, 0, 124, me); }, 1, 6,

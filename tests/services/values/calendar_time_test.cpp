@@ -17,6 +17,7 @@ struct Conversion {
 };
 
 TEST(CalendarTimeTest, ClockBrokenIntoFieldsAndBack) {
+  // clang-format off
   const Conversion cases[] = {
       {0, 0, "Sat Jan 01 00:00:00 2000\n", 6, 2},             // 2000 is not a proper year
       {86400 * 366, 0, "Mon Jan 01 00:00:00 2001\n", 1, 0},
@@ -25,6 +26,7 @@ TEST(CalendarTimeTest, ClockBrokenIntoFieldsAndBack) {
       {86400 * (366 + 365 + 365 + 365 + 59), 0, "Sun Feb 29 00:00:00 2004\n", 0, 0},
       {86400 * (366 + 365) - 1, -5, "Mon Dec 31 18:59:59 2001\n", 1, 0},
   };
+  // clang-format on
   for (const Conversion& c : cases) {
     SCOPED_TRACE(c.sprinted);
     OCalendarTime t(c.clock, c.timeDif);
@@ -47,12 +49,14 @@ TEST(CalendarTimeTest, ProperDates) {
     int32_t year, month, day;
     int8_t timeDif;
     bool proper;
+    // clang-format off
   } cases[] = {
       {4, 2, 29, 0, true},    {100, 2, 29, 0, false}, {1, 2, 29, 0, false},
       {0, 6, 1, 0, false},    {66, 12, 31, 0, true},  {67, 1, 1, 0, false},
       {5, 4, 31, 0, false},   {5, 13, 1, 0, false},   {5, 1, 1, 13, false},
       {5, 1, 1, -12, true},
   };
+  // clang-format on
   for (const Case& c : cases) {
     OCalendarTime t;
     t.year = c.year;

@@ -62,6 +62,7 @@ TEST_F(DataVectorsTest, RegionSizesArePageRounded) {
     bool sensor;
     uint32_t size;
   };
+  // clang-format off
   const Case cases[] = {
       {24, false, 4096},   // 24 * 160 + 192 = 4032
       {25, false, 8192},   // 4192
@@ -69,6 +70,7 @@ TEST_F(DataVectorsTest, RegionSizesArePageRounded) {
       {14, true, 8192},    // 4224
       {31, true, 12288},   // 9120
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
     OStatus st = c.sensor ? VELOR::NewSensorFrameVectorData(c.n, &id, &base)
@@ -98,7 +100,8 @@ TEST_F(DataVectorsTest, ColourTableVectorHasEightUnsetTables) {
   for (int i = 0; i < 8; ++i) {
     const OCdtRecord* record = vector->GetInfo(i);
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(record) - static_cast<uint8_t*>(base), 192 + 144 * i);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(record) - static_cast<uint8_t*>(base),
+              192 + 144 * i);
     EXPECT_EQ(record->dataType, 21);
     EXPECT_EQ(record->primitiveID, -1);
     EXPECT_EQ(record->channelMask, 0u);
@@ -158,9 +161,11 @@ TEST_F(DataVectorsTest, FailedRegionLeavesNothing) {
   EXPECT_EQ(base, nullptr);
   ASSERT_EQ(kernel.deleted.size(), 1u);
   EXPECT_FALSE(kernel.regions[kernel.deleted[0]].live);
-  EXPECT_EQ(kernel.console,
-            "[oid:00000064,prio:1] VELOR::NewCommandVectorData() : NewSharedMemoryRegion() error 12\n"
-            "[oid:00000064,prio:1] VELOR::NewSensorFrameVectorData() : AllowToAttachMemoryRegion() error 13\n");
+  EXPECT_EQ(
+      kernel.console,
+      "[oid:00000064,prio:1] VELOR::NewCommandVectorData() : NewSharedMemoryRegion() error 12\n"
+      "[oid:00000064,prio:1] VELOR::NewSensorFrameVectorData() : AllowToAttachMemoryRegion() error "
+      "13\n");
 }
 
 TEST_F(DataVectorsTest, RobotMadeVectorsAttachOrClear) {
@@ -182,16 +187,18 @@ TEST_F(DataVectorsTest, RobotMadeVectorsAttachOrClear) {
   EXPECT_EQ(VELOR::NewFbkImageVectorData(&id, &base), 5);
   EXPECT_EQ(id, 0);
   EXPECT_EQ(base, nullptr);
-  EXPECT_EQ(kernel.console,
-            "[oid:00000064,prio:1] VELOR::NewFbkImageVectorData() : AttachMemoryRegion() error 4\n");
+  EXPECT_EQ(
+      kernel.console,
+      "[oid:00000064,prio:1] VELOR::NewFbkImageVectorData() : AttachMemoryRegion() error 4\n");
 }
 
 TEST_F(DataVectorsTest, DeleteOwnVectorReportsFailure) {
   ASSERT_EQ(VELOR::NewCommandVectorData(1, &id, &base), 0);
   EXPECT_EQ(VELOR::DeleteCommandVectorData(id), 0);
   EXPECT_EQ(VELOR::DeleteCdtVectorData(9999), 2);
-  EXPECT_EQ(kernel.console,
-            "[oid:00000064,prio:1] VELOR::DeleteCdtVectorData() : DeleteSharedMemoryRegion() error 1\n");
+  EXPECT_EQ(
+      kernel.console,
+      "[oid:00000064,prio:1] VELOR::DeleteCdtVectorData() : DeleteSharedMemoryRegion() error 1\n");
 }
 
 // The robot-made regions are read through their types: a camera frame's layer records follow the

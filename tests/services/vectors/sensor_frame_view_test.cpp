@@ -98,9 +98,9 @@ TEST(SensorFrameView, AnotherTypeIsNotASensorFrameButKeepsItsItems) {
 TEST(SensorFrameView, ItemsAreReadOnlyWhereTheirSamplesLieInsideTheRegion) {
   std::vector<uint8_t> v = SensorVector();
   const uint32_t end = static_cast<uint32_t>(v.size());
-  vec::ItemInfo(v.data(), 1)->dataOffset = end - 16;          // one sample fits
-  vec::ItemInfo(v.data(), 2)->dataOffset = 0xfffffff0u;       // would wrap a 32-bit sum
-  vec::ItemInfo(v.data(), 3)->frameSize = 8;                  // not sensor samples
+  vec::ItemInfo(v.data(), 1)->dataOffset = end - 16;     // one sample fits
+  vec::ItemInfo(v.data(), 2)->dataOffset = 0xfffffff0u;  // would wrap a 32-bit sum
+  vec::ItemInfo(v.data(), 3)->frameSize = 8;             // not sensor samples
   const SensorFrameView frame(v.data(), v.size());
   ASSERT_TRUE(frame.Valid());
   // Item 0's data starts at 320 in a region of 1344 bytes: room for 64 samples.
@@ -108,12 +108,14 @@ TEST(SensorFrameView, ItemsAreReadOnlyWhereTheirSamplesLieInsideTheRegion) {
     int item, samples;
     bool fits, has;
   };
+  // clang-format off
   const Case cases[] = {
       {-1, 1, false, false}, {kItems, 1, false, false}, {0, -1, false, false},
       {0, 4, true, true},    {0, 64, true, true},       {0, 65, false, false},
       {1, 1, true, true},    {1, 2, false, false},      {1, 0, true, true},
       {2, 0, false, false},  {2, 1, false, false},      {3, 4, true, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "item " << c.item << ", " << c.samples << " samples");
     EXPECT_EQ(frame.Fits(c.item, c.samples), c.fits);

@@ -16,6 +16,7 @@ TEST(DivideSyncKey, SplitsAlignedBlocks) {
     uint32_t upper;
     uint32_t lower;
   };
+  // clang-format off
   const Case cases[] = {
       {0x0001FFFF, 0, 0x0001FF00, 0x000100FF},
       {0x0001FF00, 0, 0x0001F000, 0x00010F00},
@@ -32,6 +33,7 @@ TEST(DivideSyncKey, SplitsAlignedBlocks) {
       {0x00010180, 2, 0xFFFFFFFF, 0xFFFFFFFF},  // two bits, but not an aligned block
       {0x00010FF0, 2, 0xFFFFFFFF, 0xFFFFFFFF},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
     uint32_t upper = 0, lower = 0;
@@ -62,8 +64,9 @@ TEST_F(VelorApiTest, GainRecordsGoOutAndComeBackInOrder) {
   ASSERT_EQ(VELOR::SetJointGain(0x31, 16, 4, 8, 14, 2, 15), 0);
   const auto& req = kernel.calls.back().bytes;
   const std::vector<uint8_t> gain(req.begin() + 24, req.begin() + 48);
-  EXPECT_EQ(gain, (std::vector<uint8_t>{16, 0, 0, 0, 0, 0, 0, 0, 0x31, 0, 0, 0, 16, 0, 4, 0, 8,
-                                         0, 14, 0, 2, 0, 15, 0}));  // size 16, reserved, record
+  EXPECT_EQ(gain, (std::vector<uint8_t>{
+                      16, 0, 0, 0, 0, 0, 0,  0, 0x31, 0, 0,  0,
+                      16, 0, 4, 0, 8, 0, 14, 0, 2,    0, 15, 0}));  // size 16, reserved, record
   uint16_t v[6] = {};
   ASSERT_EQ(VELOR::GetJointGain(0x31, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]), 0);
   EXPECT_EQ(std::vector<uint16_t>(v, v + 6), (std::vector<uint16_t>{16, 4, 8, 14, 2, 15}));
@@ -92,8 +95,10 @@ TEST_F(VelorApiTest, MissingDesignedRobotAndLogger) {
 TEST_F(VelorApiTest, FatalDisablesThenReports) {
   kernel.names["OSystemLogger"] = {72, 0};
   kernel.onCall = [](OServiceEntry target, const std::vector<uint8_t>&, void* reply, size_t) {
-    if (target.oid == 70) std::memset(static_cast<uint8_t*>(reply) + 4, 0, 4);
-    else static_cast<int32_t*>(reply)[1] = 0;
+    if (target.oid == 70)
+      std::memset(static_cast<uint8_t*>(reply) + 4, 0, 4);
+    else
+      static_cast<int32_t*>(reply)[1] = 0;
     return OStatus{0};
   };
   EXPECT_EQ(VELOR::Fatal(3), 0);

@@ -26,11 +26,11 @@ TEST(OList, FullEmptyAndEraseResults) {
   EXPECT_EQ(list.__Erase__(-1), 3);
 
   auto it = list.Begin();
-  ++it;                               // 20, a middle slot
+  ++it;  // 20, a middle slot
   EXPECT_EQ(list.Erase(it), 0);
   EXPECT_EQ(Contents(list), (std::vector<int>{10, 30, 40}));
-  EXPECT_EQ(list.PopBack(), 0);       // 40
-  EXPECT_EQ(list.PopFront(), 0);      // 10
+  EXPECT_EQ(list.PopBack(), 0);   // 40
+  EXPECT_EQ(list.PopFront(), 0);  // 10
   EXPECT_EQ(Contents(list), (std::vector<int>{30}));
 
   // Freed slots are reused: the list takes four elements again.

@@ -41,7 +41,7 @@ TEST_F(VirtualRobotProxyTest, MissingRobotGivesSixAndTouchesNothing) {
   EXPECT_TRUE(kernel.calls.empty());
   EXPECT_TRUE(kernel.sent.empty());
   EXPECT_EQ(kernel.log, (std::vector<std::string>{"Find OVirtualRobot", "Find OVirtualRobot",
-                                                   "Find OVirtualRobot"}));
+                                                  "Find OVirtualRobot"}));
 }
 
 TEST_F(VirtualRobotProxyTest, OpenSendsTheLocatorAndTakesTheReply) {
@@ -86,7 +86,8 @@ TEST_F(VirtualRobotProxyTest, UntouchedCloseReplyReadsOne) {
   EXPECT_EQ(proxy.Close(17), 1);
   ASSERT_EQ(kernel.calls.size(), 1u);
   EXPECT_EQ(kernel.calls[0].target.selector, 5);
-  EXPECT_EQ(kernel.calls[0].bytes, (std::vector<uint8_t>{0x01, 0x04, 0, 0, 1, 0, 0, 0, 17, 0, 0, 0}));
+  EXPECT_EQ(kernel.calls[0].bytes,
+            (std::vector<uint8_t>{0x01, 0x04, 0, 0, 1, 0, 0, 0, 17, 0, 0, 0}));
 }
 
 TEST_F(VirtualRobotProxyTest, DataRecordCarriesItemsAndPadsTheRest) {

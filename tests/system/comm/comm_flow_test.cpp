@@ -27,9 +27,10 @@ TEST(CommFlow, ConnectAndAddHandshakeByteForByte) {
   EXPECT_EQ(Starting(run, "Dst", "notify"),
             (Lines{"notify 1: 1 items 1 units: c1i0", "notify 2: 1 items 1 units: c2i0"}));
   // Every region came back: the first ready (at Start) found nothing to return.
-  EXPECT_EQ(Starting(run, "Src", "after ready"),
-            (Lines{"after ready: observer 4 ready 1 holds 0", "after ready: observer 4 ready 1 holds 0",
-                   "after ready: observer 4 ready 1 holds 0"}));
+  EXPECT_EQ(
+      Starting(run, "Src", "after ready"),
+      (Lines{"after ready: observer 4 ready 1 holds 0", "after ready: observer 4 ready 1 holds 0",
+             "after ready: observer 4 ready 1 holds 0"}));
 }
 
 struct FlowCase {
@@ -41,6 +42,7 @@ struct FlowCase {
 };
 
 TEST(CommFlow, QueueingSkipAndHandBack) {
+  // clang-format off
   const FlowCase cases[] = {
       // The sink re-asserts two ticks after each notify: a unit set meanwhile replaces the one
       // waiting (maxUnits 1), so cycles 2 and 4 never leave; each assert sends at once.
@@ -82,10 +84,11 @@ TEST(CommFlow, QueueingSkipAndHandBack) {
         "after ready: observer 4 ready 1 holds 10", "after ready: observer 4 ready 1 holds 2",
         "after ready: observer 4 ready 1 holds 0", "after ready: observer 4 ready 1 holds 0"}},
   };
+  // clang-format on
   for (const FlowCase& c : cases) {
     SCOPED_TRACE(c.name);
-    auto run = Boot(std::string("program Src comm_source ") + c.source + "\nprogram Dst comm_sink " +
-                    c.sink + "\n");
+    auto run = Boot(std::string("program Src comm_source ") + c.source +
+                    "\nprogram Dst comm_sink " + c.sink + "\n");
     EXPECT_EQ(Starting(run, "Dst", "notify"), c.notifies);
     EXPECT_EQ(Starting(run, "Src", "after ready"), c.readies);
     EXPECT_EQ(Starting(run, "Src", "cycle"), Lines{});  // no data status but 0
@@ -117,10 +120,12 @@ TEST(CommFlow, SelfConnectionInBothFormsOfTheGlue) {
             (Lines{"OServiceManager: connect Self.Loop.Blob.S -> Self.Loop.Blob.O: 0"}));
   // The other form's lookup finds nothing: the self-call fails with 16 and nothing connects.
   auto plain = Boot("program P comm_self\n", "self.cfg");
+  // clang-format off
   EXPECT_EQ(plain.Console("P"),
             (Lines{"Error ! OObsever(OID:0x3 ,Sel:7)::ConnectHandler()",
                    "\tSending ControlMessage myself failed. sError = 16", "observers 0 subjects 0",
                    "NotifyObservers 0"}));
+  // clang-format on
 }
 
 TEST(CommFlow, RegistrationWithoutServiceManagerIsRetried) {

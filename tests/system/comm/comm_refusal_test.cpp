@@ -17,6 +17,7 @@ TEST(CommRefusals, ControlAndReadyMessagesNoObserverSends) {
       "program Src comm_source cycles:2\nprogram Dst comm_sink\n"
       "program Raw comm_raw add:3:1:1 type:256 type:99 forge add:7:0:0 ready:258:0 ready:77:0 "
       "ready:261:14\n");
+  // clang-format off
   // Replies {13, status, ready entry (3, 5), 4}; old and unknown types get no reply, so the
   // kernel fails the wait with 7.
   EXPECT_EQ(run.Console("Raw"), (Lines{"add:3:1:1 -> 0 reply 13 23 3 5 4",
@@ -25,6 +26,7 @@ TEST(CommRefusals, ControlAndReadyMessagesNoObserverSends) {
                                        "forge -> 0 reply 13 4 3 5 4",
                                        "add:7:0:0 -> 0 reply 13 4 3 5 4", "ready:258:0 -> 0",
                                        "ready:77:0 -> 0", "ready:261:14 -> 0"}));
+  // clang-format on
   Lines src;
   for (const std::string& line : run.Console("Src")) {
     if (line.rfind("after ready", 0) != 0 && line.rfind("control", 0) != 0) src.push_back(line);
@@ -85,17 +87,20 @@ TEST(CommRefusals, ConnectOnlyFromTheServiceManagerAndNotifyItemsInsideTheirRegi
 TEST(CommRefusals, ServiceManagerTakesRegistrationsOnlyForTheSendersOwnEntries) {
   // Two programs of the same object register the same names: the first keeps them.
   auto run = Boot("program K comm_self kinex\nprogram L comm_self kinex\n", "self.cfg");
+  // clang-format off
   EXPECT_EQ(run.Console("OServiceManager"),
             (Lines{"OServiceManager: refused: object 4 registers Self.Loop.Blob.S, which object 3 holds",
                    "OServiceManager: refused: object 4 registers Self.Loop.Blob.O, which object 3 holds",
                    "OServiceManager: connect Self.Loop.Blob.S -> Self.Loop.Blob.O: 0"}));
+  // clang-format on
   EXPECT_EQ(run.Console("L"), (Lines{"observers 0 subjects 0", "NotifyObservers 0"}));
 }
 
 TEST(CommRefusals, SystemLoggerKeepsRecordsWithTheTrueSender) {
-  auto run = Boot("program Src comm_source cycles:0\nprogram Raw comm_raw log:hello fatal:5 medium\n");
-  EXPECT_EQ(run.Console("Raw"), (Lines{"log:hello -> 0", "fatal:5 -> 0 reply 2 0",
-                                       "medium -> 0 reply 17 0"}));
+  auto run =
+      Boot("program Src comm_source cycles:0\nprogram Raw comm_raw log:hello fatal:5 medium\n");
+  EXPECT_EQ(run.Console("Raw"),
+            (Lines{"log:hello -> 0", "fatal:5 -> 0 reply 2 0", "medium -> 0 reply 17 0"}));
   EXPECT_EQ(run.Console("OSystemLogger"),
             (Lines{"[oid:00000004,prio:1] hello", "[oid:00000004] fatal error 5"}));
 }

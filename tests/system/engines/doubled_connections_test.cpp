@@ -37,7 +37,8 @@ TEST(DoubledConnections, EachRepeatedPairIsRefusedAndTheRobotRuns) {
   setup.connections = file;
   setup.runlengthMs = 6000;
   setup.root = qbxtest::StorageRootWithBasePostures("oNeutral oNeutral oNeutral oNeutral\n");
-  const auto run = qbxtest::BootRobot(setup, "at 100ms move type=after mask=0x010 name=oStanding id=1\n");
+  const auto run =
+      qbxtest::BootRobot(setup, "at 100ms move type=after mask=0x010 name=oStanding id=1\n");
 
   Lines expected;
   for (size_t i = 0; i < kPairs.size(); ++i) {

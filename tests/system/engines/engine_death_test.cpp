@@ -35,7 +35,9 @@ std::map<int, Lines> Finishes(const qbxtest::BootRun& run) {
     std::string what, type, id, mask, name;
     words >> what >> type >> id >> mask >> name;
     if (what != "FinishCommand") continue;
-    const char* kind = type == "0x01030001" ? "Complete" : type == "0x01030002" ? "Incomplete" : "?";
+    const char* kind = type == "0x01030001"   ? "Complete"
+                       : type == "0x01030002" ? "Incomplete"
+                                              : "?";
     finishes[std::stoi(id.substr(3))].push_back(std::string(kind) + " " + name.substr(5));
   }
   return finishes;
@@ -55,7 +57,8 @@ void ExpectCleanedUp(const qbxtest::BootRun& run, const std::string& victim, int
   EXPECT_EQ(deaths, (Lines{victim + ": died (signal 9)",
                            "OServiceManager: clean-up of " + victim + " -> status 0",
                            "run: ended at virtual time 13000 ms", "summary: " + victim + " died"}));
-  EXPECT_EQ(run.Console("Reaper"), Lines{"killed " + victim + " at " + std::to_string(atMs) + " ms"});
+  EXPECT_EQ(run.Console("Reaper"),
+            Lines{"killed " + victim + " at " + std::to_string(atMs) + " ms"});
   Lines disconnects;
   for (const std::string& line : run.Console("OServiceManager")) {
     if (line.find("disconnect") != std::string::npos) disconnects.push_back(line);
@@ -79,7 +82,8 @@ TEST(EngineDeath, PostraKilledWhileSitting) {
                                   "at 100ms move type=after mask=0x111 name=oSitting id=1\n"
                                   "at 100ms move type=after mask=0x111 name=oSleeping id=2\n"
                                   "at 100ms move type=after mask=0x010 name=oStanding id=3\n"
-                                  "at 100ms move type=after mask=0x100 name=oMoving id=4 " + kHead +
+                                  "at 100ms move type=after mask=0x100 name=oMoving id=4 " +
+                                      kHead +
                                       "\n"
                                       "at 100ms move type=after mask=0x001 name=oSwinging id=5 " +
                                       kTail +
@@ -104,20 +108,21 @@ TEST(EngineDeath, PostraKilledWhileSitting) {
 // later fails; the head and the tail finish theirs, and a whole-body command sent later runs
 // (the legs rest at "oNeutral", the base row).
 TEST(EngineDeath, GaitraKilledMidWalk) {
-  const auto run = BootWithReaper("GAITRA", 2004,
-                                  "at 100ms move type=after mask=0x010 name=oWalking id=1 " + kWalk +
-                                      "\n"
-                                      "at 100ms move type=after mask=0x010 name=oStanding id=2\n"
-                                      "at 100ms move type=after mask=0x100 name=oMoving id=3 " +
-                                      kHead +
-                                      "\n"
-                                      "at 100ms move type=after mask=0x100 name=oStanding id=4\n"
-                                      "at 100ms move type=after mask=0x001 name=oSwinging id=5 " +
-                                      kTail +
-                                      "\n"
-                                      "at 100ms move type=after mask=0x001 name=oStanding id=6\n"
-                                      "at 4000ms move type=after mask=0x010 name=oStanding id=7\n"
-                                      "at 4000ms move type=after mask=0x111 name=oSitting id=8\n");
+  const auto run =
+      BootWithReaper("GAITRA", 2004,
+                     "at 100ms move type=after mask=0x010 name=oWalking id=1 " + kWalk +
+                         "\n"
+                         "at 100ms move type=after mask=0x010 name=oStanding id=2\n"
+                         "at 100ms move type=after mask=0x100 name=oMoving id=3 " +
+                         kHead +
+                         "\n"
+                         "at 100ms move type=after mask=0x100 name=oStanding id=4\n"
+                         "at 100ms move type=after mask=0x001 name=oSwinging id=5 " +
+                         kTail +
+                         "\n"
+                         "at 100ms move type=after mask=0x001 name=oStanding id=6\n"
+                         "at 4000ms move type=after mask=0x010 name=oStanding id=7\n"
+                         "at 4000ms move type=after mask=0x111 name=oSitting id=8\n");
   EXPECT_EQ(Finishes(run), (std::map<int, Lines>{{1, {"Incomplete oWalking"}},
                                                  {2, {"Incomplete oStanding"}},
                                                  {3, {"Complete oMoving"}},

@@ -35,7 +35,9 @@ TEST(FaultLimits, AFloodIsRefusedAtTheLimitAndTheOthersGoOn) {
     auto run = qbxtest::BootSystem(std::string(c.directive) +
                                    "\nrunlength 50\n"
                                    "program T hostile_object\n"
-                                   "program H hostile_object " + c.action + " " + c.action + "\n"
+                                   "program H hostile_object " +
+                                   c.action + " " + c.action +
+                                   "\n"
                                    "program A zelko_testobject\n"
                                    "program B zelko_testobject share:A call:A:4:7 rbox:A:4:8 "
                                    "timer:20000\n");

@@ -44,9 +44,9 @@ TEST(FaultRunStatus, EveryObjectThatFailedIsNamedAndTheStatusIsOne) {
       "program D zelko_testobject\n"
       "program B zelko_testobject call:C:8 call:D:4:3\n");
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.LogOf("summary: "),
-            (Lines{"summary: A failed Init, X died, C died"}));
-  EXPECT_EQ(run.Console("B")[5], "call:D:4:3 -> status 0 reply 00000003 eeeeeeee eeeeeeee eeeeeeee");
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: A failed Init, X died, C died"}));
+  EXPECT_EQ(run.Console("B")[5],
+            "call:D:4:3 -> status 0 reply 00000003 eeeeeeee eeeeeeee eeeeeeee");
   EXPECT_EQ(run.output.substr(run.output.rfind("zelko: ")),
             "zelko: summary: A failed Init, X died, C died\n");
 }
@@ -55,8 +55,8 @@ TEST(FaultRunStatus, EmptyUnreadableAndOversizedBootDescriptionsAreRefused) {
   const std::string dir = qbxtest::ScratchDirectory();
   qbxtest::WriteFile(dir + "/empty.boot", "");
   qbxtest::WriteFile(dir + "/comments.boot", "# nothing\nmodel QBX-120\n");
-  qbxtest::WriteFile(dir + "/long.boot", "program A zelko_testobject\n" +
-                                             std::string(10 << 20, 'x') + " 1\n");
+  qbxtest::WriteFile(dir + "/long.boot",
+                     "program A zelko_testobject\n" + std::string(10 << 20, 'x') + " 1\n");
   qbxtest::WriteFile(dir + "/sub/keep", "");
   struct Case {
     std::string file;

@@ -1,6 +1,6 @@
 // No unbounded wait: an object that does not answer (never registers, blocks in a life-cycle call
-// or an invocation, stops itself, asks the kernel for ever) is ended after the watchdog's time and its waiters fail; a
-// timer set at or before "now" cannot hold virtual time still.
+// or an invocation, stops itself, asks the kernel for ever) is ended after the watchdog's time and
+// its waiters fail; a timer set at or before "now" cannot hold virtual time still.
 #include <gtest/gtest.h>
 
 #include "tests/support/system_boot.h"
@@ -50,7 +50,8 @@ TEST(FaultWatchdog, AnObjectThatNeverAnswersIsEndedAndTheRestRuns) {
     EXPECT_EQ(run.LogOf("summary: "), (Lines{c.summary}));
     // A and B run their whole life cycle, B's call included.
     EXPECT_EQ(run.LogOf("B: Destroy -> ").size(), 1u);
-    EXPECT_EQ(run.Console("B")[4], "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
+    EXPECT_EQ(run.Console("B")[4],
+              "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
     EXPECT_EQ(run.LogOf("A: Destroy -> ").size(), 1u);
   }
 }
@@ -62,12 +63,14 @@ TEST(FaultWatchdog, ACallIntoAnInvocationThatNeverEndsFailsAndTheCallerGoesOn) {
       "program A zelko_testobject\n"
       "program B zelko_testobject call:H:5 call:A:4:7 send:H:4\n");
   EXPECT_EQ(run.exitStatus, 1);
+  // clang-format off
   EXPECT_EQ(run.Console("B"),
             (Lines{"library static ready", "constructed as oid 3", "DoInit reason 0", "DoStart",
                    "call:H:5 -> status 8 reply eeeeeeee eeeeeeee eeeeeeee eeeeeeee",
                    "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee",
                    "find H failed", "send:H:4 -> status 3 reply eeeeeeee eeeeeeee eeeeeeee eeeeeeee", "DoStop",
                    "DoDestroy"}));
+  // clang-format on
   EXPECT_EQ(run.LogOf("H: no answer"), (Lines{"H: no answer in 3 s"}));
   EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: H was stopped"}));
 }

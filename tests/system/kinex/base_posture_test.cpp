@@ -8,10 +8,12 @@
 namespace kinextest {
 namespace {
 
+// clang-format off
 const Lines kTailFails{
     "Kinex::ProcessToFailToSearch ### error ###", "\tpath search error", "\tnetType_  = 0",
     "\tnetworkID = 3", "\t0: src  = oNeutral", "\t1: src  = oNeutral", "\t2: src  = oNeutral",
     "\t3: src  = oNeutral", "\t3: dest = StandToStay(arc)"};
+// clang-format on
 
 Lines Join(Lines a, const Lines& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -28,11 +30,14 @@ struct FileCase {
 TEST(KinexBasePostures, FilesAndWhatTheyAllow) {
   const std::string row = "oStanding oStanding oStanding oStanding\n";
   const FileCase cases[] = {
-      {"missing: the default row", "<missing>",
+      {"missing: the default row",
+       "<missing>",
        {"Kinex NotifyRegisterMotion fail to read base posture from file"},
        "FinishCommand 0x01030001 id=1 mask=0x00000001 name=StandToStay frame=20"},
-      {"one good row and words after the fourth", "oStanding oStanding oStanding oStanding x y\n",
-       {}, "FinishCommand 0x01030001 id=1 mask=0x00000001 name=StandToStay frame=20"},
+      {"one good row and words after the fourth",
+       "oStanding oStanding oStanding oStanding x y\n",
+       {},
+       "FinishCommand 0x01030001 id=1 mask=0x00000001 name=StandToStay frame=20"},
       {"first line with three names", "oStanding oStanding oStanding\n",
        Join({"Kinex::FReadBasePos ### error ###", "\tno string of base posture",
              "Kinex NotifyRegisterMotion fail to read base posture from file",
@@ -40,7 +45,8 @@ TEST(KinexBasePostures, FilesAndWhatTheyAllow) {
              "Kinex NotifyRegisterMotion fail to initialize base node"},
             kTailFails),
        "FinishCommand 0x01030002 id=1 mask=0x00000001 name=StandToStay frame=0"},
-      {"second line with three names", row + "oSitting oStay oStanding\n",
+      {"second line with three names",
+       row + "oSitting oStay oStanding\n",
        {"Kinex::FReadBasePos ### error ###", "\tno string of base posture",
         "Kinex::InitializeBaseNode ", "\terror: don't find basePos_[1][3] = ",
         "Kinex NotifyRegisterMotion fail to initialize base node"},

@@ -32,11 +32,13 @@ TEST(KinexSystem, MoveStaysClosedUntilEveryEngineRegistered) {
 TEST(KinexSystem, MultiArcPathReportsEachArcAndFinishesOnce) {
   KinexRun run = Boot("at 100ms move type=after mask=0x111 name=SitToStand id=7 block=5,6\n");
   ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
+  // clang-format off
   EXPECT_EQ(run.Engine("WholeEngine"),
             (Lines{"recv 0x02010001 mask=0x00000111 name=NToSit from=oNeutral to=oSitting block0=0",
                    "send 0x02030001 mask=0x00000111 name=NToSit from=oNeutral to=oSitting block0=15",
                    "recv 0x02010001 mask=0x00000111 name=SitToStand from=oSitting to=oStanding block0=5",
                    "send 0x02030001 mask=0x00000111 name=SitToStand from=oSitting to=oStanding block0=18"}));
+  // clang-format on
   EXPECT_EQ(run.Client(),
             (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSit frame=15",
                    "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=SitToStand frame=18",
@@ -123,6 +125,7 @@ TEST(KinexSystem, StopAndInterrupt) {
     const char* scenario;
     Lines client;
   };
+  // clang-format off
   const Case cases[] = {
       {"stop", "at 100ms move type=after mask=0x111 name=oStanding id=1\n"
                "at 110ms move type=stop mask=0x111\n",
@@ -134,15 +137,18 @@ TEST(KinexSystem, StopAndInterrupt) {
         "FinishCommand 0x01030002 id=1 mask=0x00000111 name=oStanding frame=15",
         "FinishCommand 0x01030001 id=2 mask=0x00000111 name=oSitting frame=0"}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     KinexRun run = Boot(c.scenario);
     ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
     EXPECT_EQ(run.Client(), c.client);
+    // clang-format off
     EXPECT_EQ(run.Engine("WholeEngine"),
               (Lines{"recv 0x02010001 mask=0x00000111 name=NToSit from=oNeutral to=oSitting block0=0",
                      "recv 0x02010002 mask=0x00000111 name=NToSit from=oNeutral to=oSitting block0=0",
                      "send 0x02030001 mask=0x00000111 name=NToSit from=oNeutral to=oSitting block0=15"}));
+    // clang-format on
   }
 }
 
@@ -154,12 +160,14 @@ TEST(KinexSystem, EmergencyStopRestartsFromNeutral) {
       "at 110ms move type=estop mask=0\n"
       "at 300ms move type=after mask=0x111 name=oSitting id=2\n");
   ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
+  // clang-format off
   EXPECT_EQ(run.Engine("WholeEngine"),
             (Lines{"recv 0x02010001 mask=0x00000111 name=NToSit from=oNeutral to=oSitting block0=0",
                    "recv 0x02010003 mask=0x00000111 name=NToSit from=oNeutral to=oSitting block0=0",
                    "send 0x02030002 mask=0x00000111 name=NToSit from=oNeutral to=oSitting block0=13",
                    "recv 0x02010001 mask=0x00000111 name=NToSit from=oNeutral to=oSitting block0=0",
                    "send 0x02030001 mask=0x00000111 name=NToSit from=oNeutral to=oSitting block0=40"}));
+  // clang-format on
   EXPECT_EQ(run.Client(),
             (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSit frame=13",
                    "FinishCommand 0x01030002 id=1 mask=0x00000111 name=oStanding frame=13",
@@ -172,7 +180,8 @@ TEST(KinexSystem, EmergencyStopRestartsFromNeutral) {
 TEST(KinexSystem, LoopingPostureRepeatsUntilANewCommand) {
   KinexRun run = Boot(
       "at 100ms move type=after mask=0x100 name=StayToCT id=1\n"
-      "at 230ms move type=after mask=0x100 name=CTToStay id=2\n", 400);
+      "at 230ms move type=after mask=0x100 name=CTToStay id=2\n",
+      400);
   ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
   EXPECT_EQ(run.Client(),
             (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSit frame=15",

@@ -22,6 +22,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// clang-format off
 const Lines kRegistrations = {
     "register 0x02020001 NToSleep oNeutral->oSleeping mask=0x00000111 from=-,-,- to=0,0,0 entry=engine",
     "register 0x02020001 NToSit oNeutral->oSitting mask=0x00000111 from=-,-,- to=558505,0,0 entry=engine",
@@ -30,6 +31,7 @@ const Lines kRegistrations = {
     "register 0x02020001 ReactiveGU oFallDown->oStanding mask=0x00000111 from=-,-,- to=0,0,0 entry=engine",
     "register 0x02020002 NToFD oNeutral->oFallDown mask=0x00000111 from=-,-,- to=-,-,- entry=engine",
 };
+// clang-format on
 
 const char* const kRefusedStart[] = {" ---- Error! POSTRA::ReceiveCntrl()",
                                      "  Receive Move Command, but Never send Complete/Incomplete."};
@@ -48,18 +50,22 @@ std::string WriteScenario(const std::string& name, const std::string& text) {
 }
 
 qbxtest::BootRun Boot(const std::string& model, const std::string& scenario, int runlengthMs) {
-  return qbxtest::BootSystem(
-      "model " + model + "\n" +
-      "connections {source}/tests/system/postra/driver.conf\n"
-      "root {source}/flashcard\n"
-      "runlength " + std::to_string(runlengthMs) + "\n"
-      "program OServiceManager OServiceManager\n"
-      "program OSystemLogger OSystemLogger\n"
-      "program FileSystemManager FileSystemManager\n"
-      "program ODesignedRobot ODesignedRobot\n"
-      "program OVirtualRobot OVirtualRobot --scenario " + scenario + "\n"
-      "program POSTRA postra\n"
-      "program Driver engine_driver " + scenario + "\n");
+  return qbxtest::BootSystem("model " + model + "\n" +
+                             "connections {source}/tests/system/postra/driver.conf\n"
+                             "root {source}/flashcard\n"
+                             "runlength " +
+                             std::to_string(runlengthMs) +
+                             "\n"
+                             "program OServiceManager OServiceManager\n"
+                             "program OSystemLogger OSystemLogger\n"
+                             "program FileSystemManager FileSystemManager\n"
+                             "program ODesignedRobot ODesignedRobot\n"
+                             "program OVirtualRobot OVirtualRobot --scenario " +
+                             scenario +
+                             "\n"
+                             "program POSTRA postra\n"
+                             "program Driver engine_driver " +
+                             scenario + "\n");
 }
 
 // POSTRA's log lines on the system logger's console, without their "[oid:...,prio:1] " prefix.
@@ -77,7 +83,8 @@ Lines PostraLog(const qbxtest::BootRun& run) {
 }
 
 // "tick command P,I,D" of one joint at the given ticks, from the robot's trace.
-Lines Played(const qbxtest::BootRun& run, const std::string& locator, const std::vector<int>& ticks) {
+Lines Played(const qbxtest::BootRun& run, const std::string& locator,
+             const std::vector<int>& ticks) {
   Lines out;
   for (const qbxtest::JointPlay& play : qbxtest::PlaysOf(run, locator)) {
     if (std::find(ticks.begin(), ticks.end(), play.tick) == ticks.end()) continue;
@@ -114,6 +121,7 @@ TEST(PostraDriver, CommandsThatStartNothing) {
     Lines results;
     Lines log;
   };
+  // clang-format off
   const Case cases[] = {
       {"unknown-name", "start type=start name=NToRun from=oNeutral to=oRunning",
        {"result 0x02030002 NToRun oNeutral->oRunning mask=0x00000111 id=-1 to=-,-,- frame=5"},
@@ -126,6 +134,7 @@ TEST(PostraDriver, CommandsThatStartNothing) {
       {"estop-idle", "start type=estop name=NToSit from=oNeutral to=oSitting", {}, {}},
       {"stop-idle", "start type=stop name=NToSit from=oNeutral to=oSitting", {}, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto run =
@@ -142,10 +151,12 @@ TEST(PostraDriver, CommandsThatStartNothing) {
 // two frames were filled after tick 912 with lastFrame 911 (sensor frame 908). The last frame
 // itself plays at tick 914.
 TEST(PostraDriver, NToStandPlaysToTheStandingPose) {
+  // clang-format off
   const auto run = Boot("QBX-110",
                         WriteScenario("stand", "at 100ms start type=start name=NToStand "
                                                "from=oNeutral to=oStanding id=42\n"),
                         7400);
+  // clang-format on
   EXPECT_EQ(run.Console("Driver"),
             Concat(kRegistrations, {"result 0x02030001 NToStand oNeutral->oStanding "
                                     "mask=0x00000111 id=-1 to=0,0,0 frame=913"}));
@@ -156,9 +167,9 @@ TEST(PostraDriver, NToStandPlaysToTheStandingPose) {
                    "464 -784040 22,4,8", "913 -174532 22,4,8", "914 -174532 22,4,8",
                    "920 -174532 22,4,8"}));
   // 2268927 * 8/3600; 2268927 + (436332 - 2268927) * 8/3600; row 0.
-  EXPECT_EQ(Played(run, kHindKnee, {13, 462, 464, 914}),
-            (Lines{"13 5042 0,0,0", "462 2268927 35,4,5", "464 2264854 35,4,5",
-                   "914 436332 35,4,5"}));
+  EXPECT_EQ(
+      Played(run, kHindKnee, {13, 462, 464, 914}),
+      (Lines{"13 5042 0,0,0", "462 2268927 35,4,5", "464 2264854 35,4,5", "914 436332 35,4,5"}));
   EXPECT_EQ(Played(run, "PRM:/r1/c1/c2/c3/c4-Joint2:j4", {462, 914}),
             (Lines{"462 0 14,8,16", "914 -52359 14,8,16"}));
 }
@@ -173,12 +184,14 @@ TEST(PostraDriver, NToPStationRunsToItsEndWhateverArrives) {
     const char* meanwhile;
     Lines log;
   };
+  // clang-format off
   const Case cases[] = {
       {"alone", "", {}},
       {"stop", "at 1004ms start type=stop name=NToPStation from=oNeutral to=oPStation\n", {}},
       {"second-start", "at 1004ms start type=start name=NToSleep from=oNeutral to=oSleeping\n",
        {kRefusedStart[0], kRefusedStart[1]}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text =
@@ -192,8 +205,7 @@ TEST(PostraDriver, NToPStationRunsToItsEndWhateverArrives) {
     // 872664 * 8/3600, then row 3, limp; the head with table gains: -174532 * 8/3600, row 3.
     EXPECT_EQ(Played(run, kFrontKnee, {13, 461, 463}),
               (Lines{"13 1939 0,0,0", "461 870724 0,0,0", "463 872664 0,0,0"}));
-    EXPECT_EQ(Played(run, kHeadJ1, {13, 463}),
-              (Lines{"13 -387 10,8,12", "463 -174532 10,8,12"}));
+    EXPECT_EQ(Played(run, kHeadJ1, {13, 463}), (Lines{"13 -387 10,8,12", "463 -174532 10,8,12"}));
   }
 }
 
@@ -201,12 +213,14 @@ TEST(PostraDriver, NToPStationRunsToItsEndWhateverArrives) {
 // (113 and 114, filled after tick 124 with lastFrame 123) play, then the joints hold. Afterwards
 // POSTRA is idle and takes the next command.
 TEST(PostraDriver, EmergencyStopEndsTheRunningMotion) {
+  // clang-format off
   const auto run = Boot("QBX-110",
                         WriteScenario("estop",
                                       "at 100ms start type=start name=NToSit from=oNeutral to=oSitting\n"
                                       "at 1004ms start type=estop name=NToSit from=oNeutral to=oSitting\n"
                                       "at 1204ms start type=start name=PSToStation from=oPStation to=oStation\n"),
                         1300);
+  // clang-format on
   EXPECT_EQ(run.Console("Driver"),
             Concat(kRegistrations,
                    {"result 0x02030002 NToSit oNeutral->oSitting mask=0x00000111 id=-1 "
@@ -222,10 +236,12 @@ TEST(PostraDriver, EmergencyStopEndsTheRunningMotion) {
 
 // PSToStation sets poseTable row 3 for one frame, head and tail with table gains, legs limp.
 TEST(PostraDriver, PSToStationIsOneFrameWithLimpLegs) {
+  // clang-format off
   const auto run = Boot("QBX-110",
                         WriteScenario("station", "at 100ms start type=start name=PSToStation "
                                                  "from=oPStation to=oStation\n"),
                         200);
+  // clang-format on
   EXPECT_EQ(run.Console("Driver"),
             Concat(kRegistrations, {"result 0x02030001 PSToStation oPStation->oStation "
                                     "mask=0x00000111 id=-1 to=261799,0,0 frame=12"}));
@@ -261,6 +277,7 @@ TEST(PostraDriver, PSToStationIsOneFrameWithLimpLegs) {
 // refused. The driver's ready sends it, with the frame number of its own motion (lastFrame 23 at
 // 204 ms, buffer 1 empty: 23 + 0 + 1).
 TEST(PostraDriver, HeldResultLeavesWithTheNextReady) {
+  // clang-format off
   const auto run = Boot("QBX-110",
                         WriteScenario("held",
                                       "at 0ms hold service=results\n"
@@ -269,6 +286,7 @@ TEST(PostraDriver, HeldResultLeavesWithTheNextReady) {
                                       "at 300ms start type=start name=NToSit from=oNeutral to=oSitting\n"
                                       "at 404ms release service=results\n"),
                         500);
+  // clang-format on
   EXPECT_EQ(run.Console("Driver"),
             Concat(kRegistrations,
                    {"hold results",

@@ -24,8 +24,8 @@ using Lines = std::vector<std::string>;
 
 const std::string kHeadJ1 = "PRM:/r1/c1-Joint2:j1";
 const std::string kHeadJ4 = "PRM:/r1/c1/c2/c3/c4-Joint2:j4";
-const std::string kFrontJ1 = "PRM:/r4/c1-Joint2:j1";    // joint 6
-const std::string kFront2J1 = "PRM:/r2/c1-Joint2:j1";   // joint 9
+const std::string kFrontJ1 = "PRM:/r4/c1-Joint2:j1";       // joint 6
+const std::string kFront2J1 = "PRM:/r2/c1-Joint2:j1";      // joint 9
 const std::string kHindJ3 = "PRM:/r5/c1/c2/c3-Joint2:j3";  // joint 14
 
 // The whole robot: POSTRA with the part engines and the sensing objects.
@@ -82,8 +82,8 @@ TEST(PostraSystem, SitFrameByFrame) {
 // NToFD: 188 frames from the measured neutral pose to the standing row in 1500 ms with full gains
 // from the first frame; the 188th frame (tick 200) is the row itself, which the joints then hold.
 TEST(PostraSystem, FallDownFrameByFrame) {
-  const auto run = BootScenario("QBX-110", "at 100ms move type=after mask=0x111 name=oFallDown id=1\n",
-                                3000);
+  const auto run =
+      BootScenario("QBX-110", "at 100ms move type=after mask=0x111 name=oFallDown id=1\n", 3000);
   EXPECT_EQ(run.Console("Client"),
             (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToFD frame=197",
                    "FinishCommand 0x01030001 id=1 mask=0x00000111 name=oFallDown frame=197"}));
@@ -141,7 +141,7 @@ struct GetUpCase {
   int attitudeClass;
   const char* keyFrame0;  // head j1, front j1 under r4, front j1 under r2
   const char* keyFrame1;
-  int frame;              // the result's frame number
+  int frame;  // the result's frame number
 };
 
 void PrintTo(const GetUpCase& c, std::ostream* out) { *out << c.attitude; }
@@ -177,14 +177,14 @@ const GetUpCase kGetUps[] = {
     {"roll=180 pitch=0", 5, "-1396263,-174532,-174532", "-1396263,1570796,-872664", 649},
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Classes, GetUpByAttitude,
-    ::testing::Combine(::testing::ValuesIn(kGetUps), ::testing::Values("QBX-110", "QBX-120")),
-    [](const auto& info) {
-      const std::string model = std::get<1>(info.param);
-      return "Class" + std::to_string(std::get<0>(info.param).attitudeClass) + "_" +
-             model.substr(0, 3) + model.substr(4);
-    });
+INSTANTIATE_TEST_SUITE_P(Classes, GetUpByAttitude,
+                         ::testing::Combine(::testing::ValuesIn(kGetUps),
+                                            ::testing::Values("QBX-110", "QBX-120")),
+                         [](const auto& info) {
+                           const std::string model = std::get<1>(info.param);
+                           return "Class" + std::to_string(std::get<0>(info.param).attitudeClass) +
+                                  "_" + model.substr(0, 3) + model.substr(4);
+                         });
 
 // Still on its nose after the four key frames of group 0 (tick 500), the robot starts the
 // sequence again from the measured pose (tick 501) and reaches group 0's first key frame once

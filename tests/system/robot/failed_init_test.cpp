@@ -47,7 +47,8 @@ TEST(RobotFailedInit, StaysInertWhileTheRestRunsToTheEnd) {
     auto run = qbxtest::BootSystem(std::string("model ") + c.model +
                                    "\nrunlength 100\n"
                                    "program OServiceManager OServiceManager\n"
-                                   "program OVirtualRobot OVirtualRobot --scenario " + path +
+                                   "program OVirtualRobot OVirtualRobot --scenario " +
+                                   path +
                                    "\n"
                                    "program A zelko_testobject timer:64000\n"
                                    "program B zelko_testobject call:A:9 call:OVirtualRobot:4\n");
@@ -56,8 +57,9 @@ TEST(RobotFailedInit, StaysInertWhileTheRestRunsToTheEnd) {
     for (const std::string& line : run.LogOf("OVirtualRobot: ")) {
       if (line.find(" -> ") != std::string::npos) calls.push_back(line);
     }
-    EXPECT_EQ(calls, (Lines{"OVirtualRobot: Init -> status 2", "OVirtualRobot: Start -> status 2",
-                            "OVirtualRobot: Stop -> status 0", "OVirtualRobot: Destroy -> status 0"}));
+    EXPECT_EQ(calls,
+              (Lines{"OVirtualRobot: Init -> status 2", "OVirtualRobot: Start -> status 2",
+                     "OVirtualRobot: Stop -> status 0", "OVirtualRobot: Destroy -> status 0"}));
     // A's timer fires at its time and B's call reaches A; the robot, never started, answers
     // nothing.
     EXPECT_EQ(run.Console("A"),
@@ -71,7 +73,8 @@ TEST(RobotFailedInit, StaysInertWhileTheRestRunsToTheEnd) {
                      "DoStop", "DoDestroy"}));
     // With no tick of the robot pending, the run ends when A's timer has fired.
     EXPECT_EQ(run.LogOf("run: "), (Lines{"run: ended at virtual time 64 ms"}));
-    for (const std::string& line : run.kernelLog) EXPECT_EQ(line.find("died"), std::string::npos) << line;
+    for (const std::string& line : run.kernelLog)
+      EXPECT_EQ(line.find("died"), std::string::npos) << line;
   }
 }
 

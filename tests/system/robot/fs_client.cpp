@@ -68,7 +68,8 @@ class FsClient : public OObject {
     CShow("c open exclusive", rtsys_open("/FC/TEST/C.TXT", 1 | kRtsysCreate | kRtsysExclusive, 0));
     std::FILE* f = rtsys_fopen("/FC/TEST/C.TXT", "r");
     char line[32] = {};
-    while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) ConsolePrintf("c line %s", line);
+    while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr)
+      ConsolePrintf("c line %s", line);
     if (f != nullptr) std::fclose(f);
     CShow("c unlink", OFS::FileSystem()->unlink("/FC/TEST/C.TXT"));
   }

@@ -82,8 +82,10 @@ class JointClient : public OObject {
     }
     effector_.SetReadyEntry({myOID_, kSelEffectorReady});
     sensor_.SetNotifyEntry({myOID_, kSelSensorNotify});
-    RegisterServiceEntry({myOID_, kSelEffectorControl}, "JointClient.Effector.OCommandVectorData.S");
-    RegisterServiceEntry({myOID_, kSelSensorConnect}, "JointClient.Sensor.OSensorFrameVectorData.O");
+    RegisterServiceEntry({myOID_, kSelEffectorControl},
+                         "JointClient.Effector.OCommandVectorData.S");
+    RegisterServiceEntry({myOID_, kSelSensorConnect},
+                         "JointClient.Sensor.OSensorFrameVectorData.O");
     return oSUCCESS;
   }
 
@@ -107,8 +109,8 @@ class JointClient : public OObject {
 
   void SensorNotify(void* m) {
     ONotifyEvent event;
-    if (sensor_.NotifyHandler(*static_cast<ONotifyMessage*>(m), &event, host::loader::InvocationSize()) ==
-            oSUCCESS &&
+    if (sensor_.NotifyHandler(*static_cast<ONotifyMessage*>(m), &event,
+                              host::loader::InvocationSize()) == oSUCCESS &&
         frames_ < 3) {
       const void* base = event.Data(0);
       auto sample = [&](int item, int s) {
@@ -120,7 +122,8 @@ class JointClient : public OObject {
       int distance = qbx110_ ? 5 : 3;
       int paw = qbx110_ ? 19 : 18;
       ConsolePrintf(
-          "sensor frame %d frames %d items %d head %d %d %d %d acc %d %d %d distance %d %d paw %d %d\n",
+          "sensor frame %d frames %d items %d head %d %d %d %d acc %d %d %d distance %d %d paw %d "
+          "%d\n",
           first->frameNumber, first->numFrames, vec::Header(base)->numItemsInUse, sample(0, 0),
           sample(0, 1), sample(0, 2), sample(0, 3), sample(28, 3), sample(29, 3), sample(30, 3),
           sample(distance, 0), sample(distance, 3), sample(paw, 0), sample(paw, 3));

@@ -28,6 +28,7 @@ Lines ReadLines(const std::string& path) {
   return lines;
 }
 
+// clang-format off
 const ModelCase kModels[] = {
     {"QBX-110",
      {"open PRM:/r1/c1-Joint2:j1 -> 0 id 0x1000", "open PRM:/r1/c1/c2-Joint2:j2 -> 0 id 0x1001",
@@ -52,6 +53,7 @@ const ModelCase kModels[] = {
       "open PRM:/r3/c1/c2-Joint2:j2 -> 0 id 0x100c",
       "open PRM:/r3/c1/c2/c3-Joint2:j3 -> 0 id 0x100d"}},
 };
+// clang-format on
 
 class RobotSystemTest : public ::testing::TestWithParam<ModelCase> {};
 
@@ -114,9 +116,11 @@ TEST_P(RobotSystemTest, JointsGainsPlaybackAndSensorFrames) {
     std::getline(in, command, ',');
     commands.push_back(tick + ":" + command);
   }
+  // clang-format off
   EXPECT_EQ(commands, (Lines{"0:10000", "1:20000", "2:30000", "3:40000", "4:50000", "5:60000",
                              "6:70000", "7:80000", "8:80000", "9:80000", "10:80000", "11:80000",
                              "12:80000"}));
+  // clang-format on
   EXPECT_EQ(trace[11], "5,event,attitude,attitude roll=0 pitch=10");
   EXPECT_EQ(trace[12], "5,event,distance,distance mm=250");
   EXPECT_EQ(trace[13], "5,event,paw,paw leg=0 state=up");

@@ -3,7 +3,8 @@
 //
 // Services (connected by sensing.connect):
 //   "SensingClient.Psd.PsdCntrl.S"               rules to Rangix
-//   "SensingClient.Distance.PsdResults.O"        Rangix's results: "psd <n> <frame>:<value> ... <rule>"
+//   "SensingClient.Distance.PsdResults.O"        Rangix's results: "psd <n> <frame>:<value> ...
+//   <rule>"
 //                                                (first and last record only)
 //   "SensingClient.Events.GravixsensorMessage.O" Gravix's events: "event <frame> <code> <acc...>"
 //   "SensingClient.State.GravixsensorMessage.O"  Gravix's per-frame record, printed only when its
@@ -40,8 +41,18 @@
 namespace {
 
 enum Sel : int32_t {
-  kPsdControl = 4, kPsdReady, kDistanceConnect, kDistanceNotify, kEventsConnect, kEventsNotify,
-  kStateConnect, kStateNotify, kRequestControl, kRequestReady, kRelayedConnect, kRelayedNotify,
+  kPsdControl = 4,
+  kPsdReady,
+  kDistanceConnect,
+  kDistanceNotify,
+  kEventsConnect,
+  kEventsNotify,
+  kStateConnect,
+  kStateNotify,
+  kRequestControl,
+  kRequestReady,
+  kRelayedConnect,
+  kRelayedNotify,
   kTimer
 };
 
@@ -89,7 +100,8 @@ class SensingClient : public OObject {
     uint64_t now = 0;
     HostNow(&now);
     for (const Action& a : actions) HostSetTimer(now + a.atUs, kTimer);
-    for (OObserver* o : {&distance, &events, &state, &relayed}) o->SendReadyAll(objcommASSERT_READY);
+    for (OObserver* o : {&distance, &events, &state, &relayed})
+      o->SendReadyAll(objcommASSERT_READY);
     return oSUCCESS;
   }
 
@@ -133,7 +145,8 @@ class SensingClient : public OObject {
       GravixsensorMessage m;
       if (!Read(event, i, &m)) continue;
       ++stateRecords;
-      if (m.code != lastState) Print("state " + Describe(m) + " after " + std::to_string(stateRecords));
+      if (m.code != lastState)
+        Print("state " + Describe(m) + " after " + std::to_string(stateRecords));
       lastState = m.code;
     }
     state.SendReadyAll(objcommASSERT_READY);

@@ -28,6 +28,7 @@ TEST(SensingSystem, DistanceResultsFollowTheRuleOfTheObserver) {
   // 500 mm ahead, 300 mm from 640 ms; a rule "below 400" from 300 ms, erased at 900 ms.
   auto run = Boot({"distance.scn", 1000, "psd:300:1:1:400:0:0 psd:900:2:0:0:0:0"});
   ASSERT_EQ(run.exitStatus, 0) << run.output;
+  // clang-format off
   EXPECT_EQ(Starting(run, "SensingClient", "psd"),
             (Lines{"psd 1 16:488 rule 0 -1 -1 -1",  // the eighth frame, carrying the fifth's number
                    "psd 2 20:488 16:488 rule 0 -1 -1 -1",
@@ -40,6 +41,7 @@ TEST(SensingSystem, DistanceResultsFollowTheRuleOfTheObserver) {
                    "psd 10 100:293 64:488 rule 0 -1 -1 -1",
                    "psd 10 104:293 68:490 rule 0 -1 -1 -1",
                    "psd 10 108:293 72:491 rule 0 -1 -1 -1"}));
+  // clang-format on
   EXPECT_EQ(run.Console("Rangix"), Lines{});
 }
 
@@ -55,6 +57,7 @@ TEST(SensingSystem, AttitudeFallAndRecovery) {
   // (frames 600 and 636); set down at 6400 ms.
   auto run = Boot({"fall.scn", 8000, ""});
   ASSERT_EQ(run.exitStatus, 0) << run.output;
+  // clang-format off
   EXPECT_EQ(GravixLines(run),
             (Lines{"state 124 0x1 0.00 0.00 -1.00 after 1",  // the 32nd frame: first record
                    "event 260 0x4 0.00 0.41 -0.59",
@@ -67,12 +70,14 @@ TEST(SensingSystem, AttitudeFallAndRecovery) {
                    "event 892 0x40 0.00 0.00 -1.00",  // still on its paws: recovered
                    "state 892 0x40 0.00 0.00 -1.00 after 193",
                    "state 896 0x10 0.00 0.00 -1.00 after 194"}));
+  // clang-format on
   EXPECT_EQ(run.Console("Gravix"), Lines{});
 }
 
 TEST(SensingSystem, RelayedRequestsAreAnnouncedAndRequest8WhileFallenRecovers) {
   auto run = Boot({"fall.scn", 7000, "gain:1000:3 gain:5500:8"});
   ASSERT_EQ(run.exitStatus, 0) << run.output;
+  // clang-format off
   EXPECT_EQ(GravixLines(run),
             (Lines{"relayed 3",
                    "state 124 0x1 0.00 0.00 -1.00 after 1",
@@ -90,6 +95,7 @@ TEST(SensingSystem, RelayedRequestsAreAnnouncedAndRequest8WhileFallenRecovers) {
                    "event 760 0x40 0.00 0.00 -1.00",
                    "state 760 0x40 0.00 0.00 -1.00 after 160",
                    "state 764 0x10 0.00 0.00 -1.00 after 161"}));
+  // clang-format on
 }
 
 TEST(SensingSystem, APushedHeadIsATouch) {

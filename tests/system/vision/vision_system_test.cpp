@@ -25,43 +25,58 @@ std::string WriteScenario(const std::string& text) {
   return path;
 }
 
-qbxtest::BootRun BootChromix(const std::string& scenario, const std::string& client, int runlengthMs,
-                             const std::string& connections = "vision.conf",
+qbxtest::BootRun BootChromix(const std::string& scenario, const std::string& client,
+                             int runlengthMs, const std::string& connections = "vision.conf",
                              const std::string& morePrograms = "") {
   return qbxtest::BootSystem(
       "model QBX-110\n"
-      "connections {source}/config/connect/" + connections + "\n"
+      "connections {source}/config/connect/" +
+      connections +
+      "\n"
       "root {source}/flashcard\n"
-      "runlength " + std::to_string(runlengthMs) + "\n"
+      "runlength " +
+      std::to_string(runlengthMs) +
+      "\n"
       "program OServiceManager OServiceManager\n"
       "program OSystemLogger OSystemLogger\n"
       "program ODesignedRobot ODesignedRobot\n"
-      "program OVirtualRobot OVirtualRobot --scenario " + WriteScenario(scenario) + "\n"
+      "program OVirtualRobot OVirtualRobot --scenario " +
+      WriteScenario(scenario) +
+      "\n"
       "program Chromix chromix\n"
-      "program ColourClient colour_client " + client + "\n" + morePrograms);
+      "program ColourClient colour_client " +
+      client + "\n" + morePrograms);
 }
 
 qbxtest::BootRun BootTracking(const std::string& model, const std::string& scenario,
                               const std::string& client, int runlengthMs) {
   const std::string path = WriteScenario(scenario);
   return qbxtest::BootSystem(
-      "model " + model + "\n"
+      "model " + model +
+      "\n"
       "connections {source}/config/connect/vision-tracking.conf\n"
       "root {source}/flashcard\n"
-      "runlength " + std::to_string(runlengthMs) + "\n"
+      "runlength " +
+      std::to_string(runlengthMs) +
+      "\n"
       "program OServiceManager OServiceManager\n"
       "program OSystemLogger OSystemLogger\n"
       "program FileSystemManager FileSystemManager\n"
       "program ODesignedRobot ODesignedRobot\n"
-      "program OVirtualRobot OVirtualRobot --scenario " + path + "\n"
+      "program OVirtualRobot OVirtualRobot --scenario " +
+      path +
+      "\n"
       "program Kinex kinex\n"
       "program TRAKTA trakta\n"
       "program WholeEngine standin_engine WholeEngine {source}/config/standin/whole.engine\n"
       "program LegsEngine standin_engine LegsEngine {source}/config/standin/legs.engine\n"
       "program TailEngine standin_engine TailEngine {source}/config/standin/tail.engine\n"
       "program Chromix chromix\n"
-      "program ColourClient colour_client " + client + "\n"
-      "program Client kinex_client " + path + "\n");
+      "program ColourClient colour_client " +
+      client +
+      "\n"
+      "program Client kinex_client " +
+      path + "\n");
 }
 
 // Trace lines "tick,play,locator,command,measured,drive,P,I,D" of one joint.
@@ -106,8 +121,8 @@ TEST(VisionSystem, ChromixCommandsAndChannelResults) {
                                "cdt:100:0:2:0xD2BEA08C "  // band 1 190..210, band 2 140..160
                                "cdt:200:0:2:0xD2BEA08C "  // a second table without a reset
                                "cdt:300:3:9 cdt:320:0:-1:0xD2BEA08C "  // channels out of range
-                               "cdt:400:3:2 "             // count only
-                               "cdt:500:1:2 "             // reset
+                               "cdt:400:3:2 "                          // count only
+                               "cdt:500:1:2 "                          // reset
                                "cdt:600:4:2 cdt:650:7:2 "  // measure; an unknown command
                                // learn from the seed band 1 200..240, band 2 90..110, which misses
                                // the orange ball; the learned table (174..206, 64..96) finds it
@@ -117,32 +132,18 @@ TEST(VisionSystem, ChromixCommandsAndChannelResults) {
   const std::string empty = "pixels=0 centre=0,0 size=0,0";
   const std::string box = "pixels=95 centre=120,40 size=23,23";
   const std::string counted = "pixels=95 centre=0,0 size=0,0";
-  EXPECT_EQ(run.Console("ColourClient"),
-            (Lines{
-                Result(7, 4, 6, none, 0),
-                Result(15, 4, 5, empty, 0),
-                "reply command=0 status=0",
-                Result(23, 4, 5, box, 93),
-                Result(31, 4, 5, box, 93),
-                "reply command=0 status=1",
-                Result(39, 4, 5, box, 93),
-                "reply command=3 status=3",
-                Result(47, 4, 5, box, 93),
-                "reply command=0 status=3",
-                Result(55, 3, 4, counted, 0),
-                "reply command=3 status=0",
-                Result(63, 3, 6, counted, 0),
-                "reply command=1 status=0",
-                Result(71, 3, 6, counted, 0),
-                Result(79, 4, 6, counted, 0),
-                "reply command=4 status=0",
-                Result(87, 4, 6, none, 0),
-                "reply command=7 status=2",
-                Result(95, 4, 5, empty, 0),
-                "reply command=2 status=0",
-                Result(103, 4, 5, box, 100),
-                Result(111, 4, 5, box, 100),
-            }));
+  EXPECT_EQ(
+      run.Console("ColourClient"),
+      (Lines{
+          Result(7, 4, 6, none, 0),     Result(15, 4, 5, empty, 0),   "reply command=0 status=0",
+          Result(23, 4, 5, box, 93),    Result(31, 4, 5, box, 93),    "reply command=0 status=1",
+          Result(39, 4, 5, box, 93),    "reply command=3 status=3",   Result(47, 4, 5, box, 93),
+          "reply command=0 status=3",   Result(55, 3, 4, counted, 0), "reply command=3 status=0",
+          Result(63, 3, 6, counted, 0), "reply command=1 status=0",   Result(71, 3, 6, counted, 0),
+          Result(79, 4, 6, counted, 0), "reply command=4 status=0",   Result(87, 4, 6, none, 0),
+          "reply command=7 status=2",   Result(95, 4, 5, empty, 0),   "reply command=2 status=0",
+          Result(103, 4, 5, box, 100),  Result(111, 4, 5, box, 100),
+      }));
   EXPECT_EQ(run.Console("Chromix"), Lines{});
   EXPECT_EQ(run.Console("OVirtualRobot"), Lines{});
 }
@@ -153,28 +154,30 @@ TEST(VisionSystem, ChromixCommandsAndChannelResults) {
 // to anyone. ColourClient's own table for the same channel then finds the channel busy.
 TEST(VisionSystem, NoReplyToAnObserverOfAnotherObject) {
   // The table 0xC8B45A46 takes band 1 180..200 and band 2 70..90: the orange ball.
-  const auto run = BootChromix("at 0ms ball x=60 y=20 colour=orange\n", "cdt:200:0:2:0xC8B45A46", 400,
-                               "vision-intruder.conf",
+  const auto run = BootChromix("at 0ms ball x=60 y=20 colour=orange\n", "cdt:200:0:2:0xC8B45A46",
+                               400, "vision-intruder.conf",
                                "program Intruder colour_client name:Intruder "
                                "cdt:100:0:2:0xC8B45A46:6:7\n");
   const std::string colour = " colour=16,128,128 ratio=";
-  EXPECT_EQ(run.Console("ColourClient"),
-            (Lines{"result frame=7 mode=4 status=6 tag=7 pixels=15 centre=0,0 size=0,0" + colour + "0",
-                   "result frame=15 mode=4 status=5 tag=15 pixels=0 centre=0,0 size=0,0" + colour + "0",
-                   "result frame=23 mode=4 status=5 tag=23 pixels=95 centre=120,40 size=23,23" +
-                       colour + "100",
-                   "result frame=31 mode=4 status=5 tag=31 pixels=95 centre=120,40 size=23,23" +
-                       colour + "100",
-                   "reply command=0 status=1",
-                   "result frame=39 mode=4 status=5 tag=39 pixels=95 centre=120,40 size=23,23" +
-                       colour + "100",
-                   "result frame=47 mode=4 status=5 tag=47 pixels=95 centre=120,40 size=23,23" +
-                       colour + "100"}));
+  EXPECT_EQ(
+      run.Console("ColourClient"),
+      (Lines{"result frame=7 mode=4 status=6 tag=7 pixels=15 centre=0,0 size=0,0" + colour + "0",
+             "result frame=15 mode=4 status=5 tag=15 pixels=0 centre=0,0 size=0,0" + colour + "0",
+             "result frame=23 mode=4 status=5 tag=23 pixels=95 centre=120,40 size=23,23" + colour +
+                 "100",
+             "result frame=31 mode=4 status=5 tag=31 pixels=95 centre=120,40 size=23,23" + colour +
+                 "100",
+             "reply command=0 status=1",
+             "result frame=39 mode=4 status=5 tag=39 pixels=95 centre=120,40 size=23,23" + colour +
+                 "100",
+             "result frame=47 mode=4 status=5 tag=47 pixels=95 centre=120,40 size=23,23" + colour +
+                 "100"}));
   EXPECT_EQ(run.Console("Intruder"), Lines{});
 }
 
 // Trace lines of one joint at the given ticks.
-Lines PlayAt(const qbxtest::BootRun& run, const std::string& locator, const std::vector<int>& ticks) {
+Lines PlayAt(const qbxtest::BootRun& run, const std::string& locator,
+             const std::vector<int>& ticks) {
   Lines out;
   for (const std::string& line : PlayOf(run, locator)) {
     for (int tick : ticks)

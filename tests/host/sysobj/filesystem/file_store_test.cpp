@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +38,7 @@ TEST_F(FileStoreTest, NamesOutsideTheRootAreRefused) {
     const char* name;
     int32_t error;
   };
+  // clang-format off
   const Case cases[] = {
       {"/FC/VELOR/BASEPOS.CFG", 0},
       {"/FC/VELOR/../VELOR/./BASEPOS.CFG", 0},
@@ -49,6 +50,7 @@ TEST_F(FileStoreTest, NamesOutsideTheRootAreRefused) {
       {"/FC/LINK", 16},            // a link leading out
       {"/FC/UP/secret", 16},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int32_t d = -1;
@@ -105,9 +107,11 @@ TEST_F(FileStoreTest, ListingGivesShortNamesAndRefusesOverflow) {
     const char* name;
     int32_t attributes;
   };
+  // clang-format off
   const Expect expected[] = {{".          ", 0x10}, {"..         ", 0x10},
                              {"BASEPOS .CFG", 0x20}, {"README  .   ", 0x20},
                              {"long-name.data", 0x2F}};
+  // clang-format on
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(std::string(entries[i].name), expected[i].name);
     EXPECT_EQ(entries[i].attributes, expected[i].attributes);

@@ -35,7 +35,8 @@ class OfsRoundTripTest : public ::testing::Test {
     kernel.names["FileSystemManager"] = {73, 0};
     kernel.onCall = [this](OServiceEntry target, const std::vector<uint8_t>& req, void* reply,
                            size_t replySize) {
-      std::vector<uint8_t> answer = handler->Handle(ofs::OperationOf(target.selector), kernel.self, req.data(), req.size());
+      std::vector<uint8_t> answer =
+          handler->Handle(ofs::OperationOf(target.selector), kernel.self, req.data(), req.size());
       if (answer.empty()) return OStatus{1};
       std::memcpy(reply, answer.data(), std::min(answer.size(), replySize));
       return OStatus{0};
@@ -69,7 +70,7 @@ TEST_F(OfsRoundTripTest, FilesOnTheMedium) {
   EXPECT_TRUE(std::equal(big.begin(), big.end(), back.begin()));
   EXPECT_EQ(ofs.close(d), 0);
 
-  struct OFS::stat st{};
+  struct OFS::stat st {};
   EXPECT_EQ(ofs.stat("/FC/BIG.BIN", &st), 0);
   EXPECT_EQ(st.size, 40000u);
   EXPECT_EQ(st.isDir, 0);
@@ -103,18 +104,21 @@ TEST_F(OfsRoundTripTest, MalformedRequestsAreRefused) {
   EXPECT_TRUE(handler->Handle(ofs::kSelectorOpen, 5, shortOpen, sizeof shortOpen).empty());
   // A read before any open has no transfer region.
   ofs::TransferRequest read{0, 0, 16};
-  auto reply = handler->Handle(ofs::kSelectorRead, 5, reinterpret_cast<uint8_t*>(&read), sizeof read);
+  auto reply =
+      handler->Handle(ofs::kSelectorRead, 5, reinterpret_cast<uint8_t*>(&read), sizeof read);
   ASSERT_EQ(reply.size(), 8u);
   EXPECT_EQ(reply[0], 27);
   // A chunk longer than the client's region is refused.
   ASSERT_GE(ofs.open("/FC/VELOR/BASEPOS.CFG", ofs::kRead), 0);
   read.length = 0x4001;
-  reply = handler->Handle(ofs::kSelectorRead, kernel.self, reinterpret_cast<uint8_t*>(&read), sizeof read);
+  reply = handler->Handle(ofs::kSelectorRead, kernel.self, reinterpret_cast<uint8_t*>(&read),
+                          sizeof read);
   EXPECT_EQ(reply[0], 9);
   // An unterminated name.
   ofs::NameRequest name;
   std::memset(name.name, 'A', sizeof name.name);
-  reply = handler->Handle(ofs::kSelectorMkdir, kernel.self, reinterpret_cast<uint8_t*>(&name), sizeof name);
+  reply = handler->Handle(ofs::kSelectorMkdir, kernel.self, reinterpret_cast<uint8_t*>(&name),
+                          sizeof name);
   EXPECT_EQ(reply, (std::vector<uint8_t>{15, 0, 0, 0}));
 }
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "runtime/proxies/status_reply.h"
 #include "services/pm/pm_records.h"
 #include "services/pm/power_manager_proxy.h"
-#include "runtime/proxies/status_reply.h"
 #include "services/velor/velor_api.h"
 #include "tests/support/fake_kernel.h"
 
@@ -36,7 +36,8 @@ class PowerManagerTest : public ::testing::Test {
     kernel.names["OPowerManager"] = {kPowerManager, 0};
     kernel.onCall = [this](OServiceEntry target, const Bytes& request, void* reply,
                            size_t replySize) {
-      Bytes answer = state.Answer(target.selector, kernel.self, request.data(), request.size(), now);
+      Bytes answer =
+          state.Answer(target.selector, kernel.self, request.data(), request.size(), now);
       if (answer.empty()) return OStatus{1};  // refused: the kernel fails the waiting Call
       std::memcpy(reply, answer.data(), std::min(answer.size(), replySize));
       return OStatus{0};

@@ -35,11 +35,13 @@ TEST(ConnectionConfig, PairsInFileOrderCommentsAndBadLines) {
   EXPECT_EQ(pairs[0].line, 2);
   EXPECT_EQ(pairs[1].subject, "Chromix.Channel3.CdtResults.S");
   EXPECT_EQ(pairs[1].line, 4);
+  // clang-format off
   EXPECT_EQ(errors,
             (std::vector<std::string>{
                 "line 5: not a subject and observer pair: Kinex.Move.KinexMessage.O Kinex.Move.KinexMessage.S",
                 "line 6: not a subject and observer pair: only.one.S",
                 "line 7: not a subject and observer pair: a.S b.O c.O"}));
+  // clang-format on
 }
 
 // A pair listed again is refused with both line numbers and left out; the same subject with
@@ -58,10 +60,12 @@ TEST(ConnectionConfig, APairListedTwiceIsRefusedWithItsLine) {
   EXPECT_EQ(pairs[0].line, 1);
   EXPECT_EQ(pairs[1].observer, "Other.Move.KinexMessage.O");
   EXPECT_EQ(pairs[1].line, 2);
+  // clang-format off
   EXPECT_EQ(errors,
             (std::vector<std::string>{
                 "line 4: pair already listed on line 1: Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O",
                 "line 5: pair already listed on line 1: Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O"}));
+  // clang-format on
 }
 
 // A 10 MB line is quoted with its first 200 characters only, whether it is refused as no pair
@@ -74,10 +78,12 @@ TEST(ConnectionConfig, ErrorsQuoteAtMostTwoHundredCharactersOfALine) {
   std::vector<std::string> errors;
   std::vector<ConnectionPair> pairs = host::sysobj::servicemanager::ParseConnections(in, &errors);
   ASSERT_EQ(pairs.size(), 1u);
+  // clang-format off
   EXPECT_EQ(errors, (std::vector<std::string>{
                         "line 1: not a subject and observer pair: short.S",
                         "line 2: not a subject and observer pair: " + huge.substr(0, 200) + "...",
                         "line 4: pair already listed on line 3: " + subject.substr(0, 200) + "..."}));
+  // clang-format on
 }
 
 TEST(ConnectionConfig, ServicePartIsTheSecondName) {

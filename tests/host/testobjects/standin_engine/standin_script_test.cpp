@@ -8,11 +8,12 @@ namespace {
 TEST(StandInScript, BatchesMotionsFramesAndResults) {
   Script script;
   std::string error;
-  ASSERT_TRUE(ParseScript("# legs\nmask 0x010\nframes 4\nbatch\n"
-                          "motion NToStand oNeutral oStanding\n"
-                          "motion StandToWalk oStanding oWalking frames=0 result=incomplete\n"
-                          "batch\nmotion WalkToStand oWalking oStanding frames=12\n",
-                          &script, &error))
+  ASSERT_TRUE(
+      ParseScript("# legs\nmask 0x010\nframes 4\nbatch\n"
+                  "motion NToStand oNeutral oStanding\n"
+                  "motion StandToWalk oStanding oWalking frames=0 result=incomplete\n"
+                  "batch\nmotion WalkToStand oWalking oStanding frames=12\n",
+                  &script, &error))
       << error;
   EXPECT_EQ(script.mask, 0x010);
   ASSERT_EQ(script.batches.size(), 2u);

@@ -115,9 +115,7 @@ class EngineProtocolTest : public testing::Test, private FreshStatics<E>, public
     return results;
   }
 
-  static std::string Log(const std::string& line) {
-    return "[oid:00000064,prio:1] " + line + "\n";
-  }
+  static std::string Log(const std::string& line) { return "[oid:00000064,prio:1] " + line + "\n"; }
   // The engine's two lines of a command it drops or ends.
   static std::string CntrlLog(const char* detail) {
     return Log(E::kReceiveCntrlError) + Log(detail);
@@ -155,12 +153,14 @@ TYPED_TEST(EngineProtocolTest, RegisterControlCommands) {
   const struct {
     int32_t command;
     int32_t before, after;
+    // clang-format off
   } cases[] = {
       {objcommCMD_ADD_V10, 0, 1},     {objcommCMD_ADD, 0, 1},
       {objcommCMD_REMOVE_V10, 1, 0},  {objcommCMD_REMOVE, 1, 0},
       {objcommCMD_ADD_SELF, 0, 0},    {objcommCMD_REMOVE_SELF, 1, 1},
       {0, 1, 1},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     this->engine->registered = c.before;

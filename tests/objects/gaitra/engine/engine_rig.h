@@ -110,7 +110,7 @@ class EngineRig {
       if (b.Region() != nullptr) b.Free();
     }
     // GAITRA's gait engine lives as long as its program; a test ends it with the object.
-    if constexpr (requires(E& e) { e.engine; }) {
+    if constexpr (requires(E & e) { e.engine; }) {
       delete engine->engine;
       engine->engine = nullptr;
     }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "services/dr/dr_records.h"
 #include "runtime/proxies/service_manager_messages.h"
+#include "services/dr/dr_records.h"
 #include "services/velor/control_numbers.h"
 #include "services/vr/vr_records.h"
 #include "tests/support/fake_kernel.h"
@@ -40,7 +40,7 @@ class FakePlatform {
   OStatus gainStatus = 0;  // what SetJointGain answers
   std::vector<std::string> opened;
   std::vector<ControlRecord> controls;
-  std::vector<std::string> services;    // registered service names, in order
+  std::vector<std::string> services;  // registered service names, in order
   std::string design = "QBX-110";
   OStatus designStatus = 0;
 
@@ -51,8 +51,8 @@ class FakePlatform {
       if (c.command != velor::kSetJointGain) continue;
       OJointGainRecord g;
       std::memcpy(&g, c.data.data(), sizeof g);
-      out.push_back({g.primitiveID, g.value[0], g.value[1], g.value[2], g.value[3], g.value[4],
-                     g.value[5]});
+      out.push_back(
+          {g.primitiveID, g.value[0], g.value[1], g.value[2], g.value[3], g.value[4], g.value[5]});
     }
     return out;
   }

@@ -76,8 +76,8 @@ TEST_F(JointCommandBufferTest, FramesGoIntoTheirSlotsAndNowhereElse) {
   ASSERT_EQ(b.Allocate(2, 1), 0);
   b.SetJointValue(0, 0, 111);
   b.SetJointValue(1, 0, -222);
-  b.SetJointValue(1, 1, 333);   // beyond maxFrames
-  b.SetJointValue(2, 0, 444);   // beyond the joints
+  b.SetJointValue(1, 1, 333);  // beyond maxFrames
+  b.SetJointValue(2, 0, 444);  // beyond the joints
   b.SetJointValue(-1, 0, 555);
   EXPECT_EQ(Frame(b, 0, 0), 111);
   EXPECT_EQ(Frame(b, 1, 0), -222);
@@ -107,12 +107,14 @@ TEST_F(JointCommandBufferTest, GainsAreSentOnlyWhenThePlatformHasOthers) {
     OStatus platform;  // the answer to a gain request
     bool sent;
   };
+  // clang-format off
   const Step steps[] = {
       {0, 10, 1, 1, 0, true},   {0, 10, 1, 1, 0, false}, {1, 10, 1, 1, 0, false},
       {1, 0, 0, 0, 0, true},    {0, 10, 1, 1, 0, true},  {0, 10, 1, 2, 6, true},
       {1, 10, 1, 2, 0, true},   // the refused request is asked again
       {1, 10, 1, 2, 0, false},
   };
+  // clang-format on
   size_t expected = 0;
   for (size_t n = 0; n < std::size(steps); ++n) {
     SCOPED_TRACE(n);

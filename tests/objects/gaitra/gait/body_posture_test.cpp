@@ -17,11 +17,13 @@ TEST(PostureManager, EachTypeSelectsItsWaveforms) {
     int32_t type;
     double yaw, pitch, roll, vertical, lateral, longitudinal;
   };
+  // clang-format off
   const Case kCases[] = {
       {-1, 0, c, s, 0, s, c},       {0, 0, s2, c, s2, c, s2},     {1, 0, s, c, 0, c, s},
       {2, s, s2, s2, s2, s2, s2},   {3, s, s2, s, s2, s, s2},     {4, 0, s, s2, s, 0, s},
       {5, 0, 0, 0, 0, 0, 0},        {-2, 0, 0, 0, 0, 0, 0},
   };
+  // clang-format on
   for (const Case& k : kCases) {
     SCOPED_TRACE(k.type);
     PostureManager m;
@@ -36,7 +38,8 @@ TEST(PostureManager, EachTypeSelectsItsWaveforms) {
   }
 }
 
-// The default set's motion: type 0, translation amplitudes (0, -35, -20), roll amplitude 0.17453289.
+// The default set's motion: type 0, translation amplitudes (0, -35, -20), roll amplitude
+// 0.17453289.
 BodyPosture DefaultMotion() {
   BodyPosture posture;
   posture.SetProfileType(0);
@@ -53,12 +56,14 @@ TEST(BodyPosture, SwaysAndRollsWithTheCycle) {
     double phase;
     double translation[3], rotation[3];
   };
+  // clang-format off
   const Case kCases[] = {
       {0.0, {0, -35, 0}, {0, 0, 0.17453289}},
       {1.5707963267948966, {0, 0, 0}, {0, 0, 0}},
       {3.141592653589793, {0, 35, 0}, {0, 0, -0.17453289}},
       {0.7853981633974483, {0, -35 * std::cos(0.7853981633974483), -20}, {0, 0, 0.17453289 * std::cos(0.7853981633974483)}},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.phase);
     BodyPosture posture = DefaultMotion();

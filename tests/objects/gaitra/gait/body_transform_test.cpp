@@ -62,23 +62,27 @@ TEST(BodyTransform, CarriesFeetIntoTheLegFrame) {
     Motion motion;
     double out[3];
   };
+  // clang-format off
   const Case kCases[] = {
       {"translation only", {5, 1, -2}, {0, 0, 0}, {{1, 2, 3}, {0, 0, 0}}, {-111, 59, 82}},
       {"posture roll of a quarter turn", {0, 0, 0}, {0, 0, 0}, {{0, 0, 0}, {0, 0, kQuarter}}, {-61, -110, 85}},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     BodyTransform frame;
     Connect(frame, c.motion);
     frame.SetHeightVector(110, 0, 0);
-    frame.SetTranslationOffset(c.translationOffset[0], c.translationOffset[1], c.translationOffset[2]);
+    frame.SetTranslationOffset(c.translationOffset[0], c.translationOffset[1],
+                               c.translationOffset[2]);
     frame.SetRotationOffset(c.rotationOffset[0], c.rotationOffset[1], c.rotationOffset[2]);
     frame.Activate();
     for (int leg = 0; leg < 4; ++leg) frame.SetFootPoint(leg, foot);
     frame.Apply();
     for (int leg = 0; leg < 4; ++leg) {
       EXPECT_EQ(frame.LegTarget(leg), frame.Out(leg));
-      for (int axis = 0; axis < 3; ++axis) EXPECT_NEAR(frame.Out(leg)[axis], c.out[axis], kTolerance) << axis;
+      for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(frame.Out(leg)[axis], c.out[axis], kTolerance) << axis;
     }
   }
 }
@@ -96,7 +100,8 @@ TEST(BodyTransform, PostureRotationEqualToTheOffsetCancels) {
   const double foot[3] = {0, 61, 85};
   frame.SetFootPoint(0, foot);
   frame.Apply();
-  for (int axis = 0; axis < 3; ++axis) EXPECT_DOUBLE_EQ(frame.Out(0)[axis], foot[axis] - frame.Centre()[axis]);
+  for (int axis = 0; axis < 3; ++axis)
+    EXPECT_DOUBLE_EQ(frame.Out(0)[axis], foot[axis] - frame.Centre()[axis]);
 }
 
 // With no posture rotation, out = M(-a, -b, -c) * (footIn - centre - T) + activeTranslationOffset.

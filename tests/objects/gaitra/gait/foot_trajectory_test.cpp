@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr double kPi = 3.14159;       // the trajectory's own swing/stance boundary
-constexpr double kTolerance = 1e-9;   // for points reached through sin and cos
+constexpr double kPi = 3.14159;      // the trajectory's own swing/stance boundary
+constexpr double kTolerance = 1e-9;  // for points reached through sin and cos
 
 // Set 10's neutral points, activated, with a 35 mm lift.
 void SetDefaultFeet(FootTrajectory& feet) {

@@ -28,7 +28,9 @@ void StepFrames(GaitEngine& engine, int frames) {
 
 struct Pose {
   double angle[4][3];
-  bool operator==(const Pose& other) const { return std::memcmp(angle, other.angle, sizeof angle) == 0; }
+  bool operator==(const Pose& other) const {
+    return std::memcmp(angle, other.angle, sizeof angle) == 0;
+  }
 };
 
 Pose PoseOf(const GaitEngine& engine) {
@@ -76,7 +78,8 @@ TEST(GaitEngine, SelectParamSetOnlyChangesTheCurrentSet) {
   struct Case {
     int32_t index, slot, result;
   };
-  const Case kCases[] = {{3, 1, 1}, {10, 10, 1}, {11, 9, 1}, {15, 7, 1}, {0, 7, 0}, {16, 7, 0}, {-1, 7, 0}};
+  const Case kCases[] = {{3, 1, 1}, {10, 10, 1}, {11, 9, 1}, {15, 7, 1},
+                         {0, 7, 0}, {16, 7, 0},  {-1, 7, 0}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.index);
     GaitEngine engine;
@@ -155,7 +158,8 @@ TEST(GaitEngine, FrameOfZeroMillisecondsReproducesThePose) {
   EXPECT_EQ(engine->Feet().Step(0, 2), step);
 }
 
-// Set 7 (swings 0-600, 1100-1700, 1650-2150, 550-1050 in 2200) has all four feet down first at 1056.
+// Set 7 (swings 0-600, 1100-1700, 1650-2150, 550-1050 in 2200) has all four feet down first at
+// 1056.
 TEST(GaitEngine, StoppingHaltsWhenAllFourLegsAreInStance) {
   auto engine = WalkingEngine(7);
   engine->StopWalking();
@@ -282,7 +286,8 @@ TEST(GaitEngine, KickRunsFromLiftOffBackToWalking) {
   EXPECT_EQ(engine->StepFrame(8), 0);
   for (int joint = 0; joint < 3; ++joint) EXPECT_EQ(engine->Leg(0).Angle(joint), kWindUp[joint]);
   for (int leg = 1; leg < 4; ++leg) {
-    for (int joint = 0; joint < 3; ++joint) EXPECT_EQ(engine->Leg(leg).Angle(joint), braced.angle[leg][joint]);
+    for (int joint = 0; joint < 3; ++joint)
+      EXPECT_EQ(engine->Leg(leg).Angle(joint), braced.angle[leg][joint]);
   }
   StepFrames(*engine, 100);  // elapsed 808: the strike
   EXPECT_EQ(engine->Leg(0).Angle(1), -0.5);
@@ -302,7 +307,8 @@ TEST(GaitEngine, KickFromHaltedEndsInStopping) {
   const Pose before = PoseOf(engine);
   EXPECT_EQ(engine.StepFrame(8), 0);  // leg 1's phase is still 0: the kick starts at once
   EXPECT_EQ(engine.Mode(), GaitMode::Kicking1);
-  EXPECT_EQ(engine.Leg(2).Angle(2), before.angle[2][2] > 0 ? before.angle[2][2] + kPush : before.angle[2][2] - kPush);
+  EXPECT_EQ(engine.Leg(2).Angle(2),
+            before.angle[2][2] > 0 ? before.angle[2][2] + kPush : before.angle[2][2] - kPush);
   EXPECT_EQ(engine.StartKickLeg0(0.2), 0);
   EXPECT_EQ(StepUntilModeLeaves(engine, GaitMode::Kicking1, 400), 200);
   EXPECT_EQ(engine.Mode(), GaitMode::Stopping);
@@ -316,10 +322,12 @@ TEST(GaitEngine, RefusesKickAnglesThatAreNotFiniteOrBeyondHalfATurn) {
     double angle;
     int32_t accepted;
   };
+  // clang-format off
   const Case kCases[] = {
       {std::numeric_limits<double>::quiet_NaN(), 0}, {std::numeric_limits<double>::infinity(), 0},
       {-std::numeric_limits<double>::infinity(), 0}, {3.2, 0}, {-3.2, 0}, {3.141592, 1}, {-3.141592, 1},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.angle);
     auto engine = WalkingEngine(8);
@@ -376,7 +384,8 @@ TEST(GaitEngine, UsesACustomSetOnlyWhenItIsUsable) {
   EXPECT_EQ(engine->Current(), &custom);
   EXPECT_EQ(engine->CyclePending(), 1);
   EXPECT_EQ(engine->TransitionTime(), 2200);
-  for (int32_t slot = 0; slot < kParamSlotCount; ++slot) EXPECT_EQ(engine->Slot(slot).walkSpeed, 60.0f) << slot;
+  for (int32_t slot = 0; slot < kParamSlotCount; ++slot)
+    EXPECT_EQ(engine->Slot(slot).walkSpeed, 60.0f) << slot;
   custom.swingGains[0] = 99;
   custom.stanceGains[0] = 98;
   int32_t p = 0, i = 0, d = 0;
@@ -425,7 +434,7 @@ TEST(GaitEngine, NonPositiveTransitionTimeReachesTheWalkCommandInOneFrame) {
 
 TEST(GaitEngine, HoldFramePutsEveryFootOnTheGround) {
   auto engine = WalkingEngine(8);
-  StepFrames(*engine, 24);  // leg 0 is in mid-swing at 192
+  StepFrames(*engine, 24);                        // leg 0 is in mid-swing at 192
   ASSERT_GT(engine->Frame().FootIn(0)[0], 24.0);  // lifted by about its 25 mm step height
   EXPECT_EQ(engine->HoldFrame(), 192);
   EXPECT_EQ(engine->LegsInStance(), 4);

@@ -39,7 +39,8 @@ TEST(KickMotion, RunsItsThreePhasesInEightMillisecondFrames) {
       }
     }
     EXPECT_EQ(done, c.done);
-    for (int joint = 0; joint < 3; ++joint) EXPECT_DOUBLE_EQ(kick.Angle(joint), c.angle[joint]) << joint;
+    for (int joint = 0; joint < 3; ++joint)
+      EXPECT_DOUBLE_EQ(kick.Angle(joint), c.angle[joint]) << joint;
   }
   EXPECT_EQ(kick.Elapsed(), 0);
   EXPECT_EQ(kick.Step(8), 0);  // the next kick starts from the wind-up

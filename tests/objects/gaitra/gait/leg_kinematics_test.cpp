@@ -45,17 +45,19 @@ TEST(LegKinematics, DerivesTheGeometryOfEachLegUnit) {
 // Points built from chosen angles solve back to those angles on every leg.
 TEST(LegKinematics, SolvesPointsInReachBackToTheirAngles) {
   const double kAngles[][3] = {{0.1, 0.05, 1.2}, {-0.4, 0.3, 0.8}, {0.2, -0.1, 1.0},
-                               {-0.2, 0.6, 1.4}, {0.5, 0.2, 0.6}, {-0.6, 0.1, 1.1}};
+                               {-0.2, 0.6, 1.4}, {0.5, 0.2, 0.6},  {-0.6, 0.1, 1.1}};
   for (int32_t index = 0; index < 4; ++index) {
     LegKinematics leg(index);
     double target[3];
     leg.SetTarget(target);
     for (const auto& a : kAngles) {
-      SCOPED_TRACE(testing::Message() << "leg " << index << " angles " << a[0] << " " << a[1] << " " << a[2]);
+      SCOPED_TRACE(testing::Message()
+                   << "leg " << index << " angles " << a[0] << " " << a[1] << " " << a[2]);
       ASSERT_EQ(leg.ForwardPoint(a[0], a[1], a[2]), 0);
       target[0] = leg.Forward0(), target[1] = leg.Forward1(), target[2] = leg.Forward2();
       EXPECT_EQ(leg.SolveLegIK(), 0);
-      for (int joint = 0; joint < 3; ++joint) EXPECT_NEAR(leg.Angle(joint), a[joint], kRoundTrip) << joint;
+      for (int joint = 0; joint < 3; ++joint)
+        EXPECT_NEAR(leg.Angle(joint), a[joint], kRoundTrip) << joint;
     }
   }
 }
@@ -121,7 +123,8 @@ TEST(LegKinematics, MirroredTargetsGiveTheSameAngles) {
   const double kTargets[][3] = {{-100, 70, 90}, {-120, 60, 40}, {-90, 62, 110}};
   for (const auto& t : kTargets) {
     SCOPED_TRACE(testing::Message() << t[0] << " " << t[1] << " " << t[2]);
-    const double points[4][3] = {{t[0], t[1], t[2]}, {t[0], -t[1], t[2]}, {t[0], t[1], -t[2]}, {t[0], -t[1], -t[2]}};
+    const double points[4][3] = {
+        {t[0], t[1], t[2]}, {t[0], -t[1], t[2]}, {t[0], t[1], -t[2]}, {t[0], -t[1], -t[2]}};
     int32_t status[4];
     double angles[4][3];
     for (int32_t index = 0; index < 4; ++index) {
@@ -171,7 +174,8 @@ TEST(LegKinematics, ASolveAfterSetPointUsesTheNewGeometry) {
   shortLeg.SetPoint<LegPoint::kUpperLeg>(-30.0, 5.5, 13.0);
   const double upperLen = std::sqrt(30.0 * 30.0 + 13.0 * 13.0);
   EXPECT_DOUBLE_EQ(shortLeg.UpperLen(), upperLen);
-  EXPECT_NEAR(shortLeg.ReachMax(), std::sqrt(std::pow(upperLen + 69.4973, 2) + std::pow(5.5 + 1.058, 2)), 0.0001);
+  EXPECT_NEAR(shortLeg.ReachMax(),
+              std::sqrt(std::pow(upperLen + 69.4973, 2) + std::pow(5.5 + 1.058, 2)), 0.0001);
   double far[3] = {-120.0, 56.0, 65.1};  // 120 mm below the hip: in reach of the full leg only
   shortLeg.SetTarget(far);
   fresh.SetTarget(far);

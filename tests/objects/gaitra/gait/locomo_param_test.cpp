@@ -8,7 +8,8 @@ namespace {
 
 uint32_t WordAt(const uint8_t* bytes, size_t offset) {
   return static_cast<uint32_t>(bytes[offset]) | static_cast<uint32_t>(bytes[offset + 1]) << 8 |
-         static_cast<uint32_t>(bytes[offset + 2]) << 16 | static_cast<uint32_t>(bytes[offset + 3]) << 24;
+         static_cast<uint32_t>(bytes[offset + 2]) << 16 |
+         static_cast<uint32_t>(bytes[offset + 3]) << 24;
 }
 
 // The default set as it goes over the wire: little-endian words at their offsets.
@@ -20,6 +21,7 @@ TEST(LocomoParamStruct, DefaultSetHasItsWireBytes) {
     size_t offset;
     uint32_t value;
   };
+  // clang-format off
   const Word kWords[] = {
       {0, 0x42700000},   // walkSpeed 60
       {4, 0},            // walkDirection
@@ -48,11 +50,13 @@ TEST(LocomoParamStruct, DefaultSetHasItsWireBytes) {
       {184, 0},          // motionProfile
       {188, 0},          // motionPhase
   };
+  // clang-format on
   for (const Word& w : kWords) {
     SCOPED_TRACE(w.offset);
     EXPECT_EQ(WordAt(bytes, w.offset), w.value);
   }
-  const uint8_t kGains[18] = {32, 32, 32, 1, 1, 1, 128, 128, 128, 32, 32, 32, 1, 1, 1, 128, 128, 128};
+  const uint8_t kGains[18] = {32, 32, 32, 1, 1, 1, 128, 128, 128,
+                              32, 32, 32, 1, 1, 1, 128, 128, 128};
   EXPECT_EQ(std::memcmp(bytes + 192, kGains, sizeof kGains), 0);
   EXPECT_EQ(bytes[210], 0);
   EXPECT_EQ(bytes[211], 0);

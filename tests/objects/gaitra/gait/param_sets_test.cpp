@@ -26,12 +26,14 @@ TEST(ParamSlotOfIndex, MapsEveryIndexAndFallsBackToSetEight) {
   struct Case {
     int32_t index, slot, result;
   };
+  // clang-format off
   const Case kCases[] = {
       {1, 0, 1},  {2, 2, 1},   {3, 1, 1},   {4, 3, 1},   {5, 4, 1},   {6, 5, 1},   {7, 6, 1},
       {8, 7, 1},  {9, 8, 1},   {10, 10, 1}, {11, 9, 1},  {12, 11, 1}, {13, 12, 1}, {14, 13, 1},
       {15, 7, 1}, {0, 7, 0},   {16, 7, 0},  {-1, 7, 0},  {std::numeric_limits<int32_t>::min(), 7, 0},
       {std::numeric_limits<int32_t>::max(), 7, 0},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.index);
     int32_t slot = -1;
@@ -49,6 +51,7 @@ TEST(LoadGaitPresets, FillsEverySetWithItsPreset) {
     float lateralFront, lateralRear, longFront, longRear, stepFront, stepRear, height, pitch;
     int32_t profile;
   };
+  // clang-format off
   const Case kCases[] = {
       {1, {0, .5f, .75f, .25f}, 600, 600, 2400, 500, 56, 56, 75, -95, 35, 35, 130, -0.052359868f, 0},
       {2, {0, .75f, .25f, .5f}, 450, 450, 1800, 1000, 64, 64, 75, -75, 35, 35, 120, 0, -1},
@@ -66,6 +69,7 @@ TEST(LoadGaitPresets, FillsEverySetWithItsPreset) {
       {13, {0, .5f, .75f, .25f}, 1200, 1200, 2800, 1000, 66, 66, 85, -85, 35, 35, 130, 0, 0},
       {14, {0, .5f, .75f, .25f}, 400, 400, 1500, 1000, 66, 86, 105, -95, 15, 15, 80, -0.052359868f, 0},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.index);
     const LocomoParamStruct& set = SetOfIndex(c.index);
@@ -128,8 +132,14 @@ TEST(LoadGaitPresets, GivesEachSetItsGainGroups) {
     const uint8_t* swing;
     const uint8_t* stance;
   };
-  const Case kCases[] = {{1, kA, kA},  {3, kA, kA}, {4, kDefault, kDefault}, {5, kDefault, kDefault},
-                         {8, kA, kA},  {10, kDefault, kDefault}, {11, kA, kB}, {14, kA, kA}};
+  const Case kCases[] = {{1, kA, kA},
+                         {3, kA, kA},
+                         {4, kDefault, kDefault},
+                         {5, kDefault, kDefault},
+                         {8, kA, kA},
+                         {10, kDefault, kDefault},
+                         {11, kA, kB},
+                         {14, kA, kA}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.index);
     const LocomoParamStruct& set = SetOfIndex(c.index);
@@ -151,6 +161,7 @@ TEST(ParamSetIsUsable, RefusesNonFiniteAndOutOfRangeValues) {
     std::function<void(LocomoParamStruct&)> change;
     bool usable;
   };
+  // clang-format off
   const Case kCases[] = {
       {"defaults", [](LocomoParamStruct&) {}, true},
       {"walk speed NaN", [&](LocomoParamStruct& s) { s.walkSpeed = kNaN; }, false},
@@ -175,6 +186,7 @@ TEST(ParamSetIsUsable, RefusesNonFiniteAndOutOfRangeValues) {
       {"profile -2", [](LocomoParamStruct& s) { s.motionProfile = -2; }, false},
       {"transition 0 (blended in one step)", [](LocomoParamStruct& s) { s.transitionTime = 0; }, true},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     LocomoParamStruct set;

@@ -37,6 +37,7 @@ struct SearchCase {
 };
 
 TEST(GraphSearch, FewestArcsWithFixedTieBreaking) {
+  // clang-format off
   const SearchCase cases[] = {
       {"same posture without arcs", {}, 7, 7, 1, {}},
       {"same posture with arcs", {{0, 0, 1}, {1, 1, 0}}, 0, 0, 1, {}},
@@ -58,6 +59,7 @@ TEST(GraphSearch, FewestArcsWithFixedTieBreaking) {
       {"target reached through a dead end's sibling", {{0, 0, 1}, {1, 0, 2}, {2, 2, 3}}, 0, 3, 1, {1, 2}},
       {"invalid target", {{0, 0, 1}}, 0, 0xFFFFFFFF, 0, {}},
   };
+  // clang-format on
   for (const SearchCase& c : cases) {
     SCOPED_TRACE(c.what);
     Graph graph = Build(c.arcs);

@@ -70,6 +70,7 @@ TEST(KinexMessage, FieldsLandAtTheWireOffsets) {
 }
 
 TEST(KinexMessage, TypeCodesAndMasks) {
+  // clang-format off
   const std::pair<int32_t, uint32_t> codes[] = {
       {MoveInterrupt, 0x01010001},        {MoveAfter, 0x01010002},
       {MoveStartPosInterrupt, 0x01010003}, {MoveStartPos, 0x01010004},
@@ -82,6 +83,7 @@ TEST(KinexMessage, TypeCodesAndMasks) {
       {CustomBlockType, 0x02000002},      {WholeBodyMask, 0x111},
       {HeadMask, 0x100},                  {LegsMask, 0x010},
       {TailMask, 0x001}};
+  // clang-format on
   for (const auto& [code, expected] : codes) EXPECT_EQ(uint32_t(code), expected);
 }
 

@@ -1,5 +1,5 @@
-#include "objects/kinex/model/command_buffer.h"
 #include "objects/kinex/model/motion_command.h"
+#include "objects/kinex/model/command_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +100,7 @@ TEST(MotionCommand, PrintFormats) {
     MotionCommand command;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {MotionCommand(MotionCommand::kDummy, 5), "\tid_ = 0x5 dummy \n"},
       {MotionCommand(MotionCommand::kEStop, 0xFFFFFFFF), "\tid_ = 0xffffffff estop \n"},
@@ -111,6 +112,7 @@ TEST(MotionCommand, PrintFormats) {
        "\tid_ = 0x10 arc  7 estop \n"},
       {stopped, "\tid_ = 0x1a node 2 normal -> stop \n"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(Printed(c.command), c.expected);
 }
 

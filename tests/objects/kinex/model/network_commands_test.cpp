@@ -35,7 +35,8 @@ TEST(NetworkCommands, AddingNeedsRegisteredNames) {
   EXPECT_EQ(network.AddMotionCommand("z", kNormal, 1, 10, 0, nullptr), 0);
   EXPECT_EQ(network.AddStartPostureCommand("oLying", "a", kNormal, 1, 10), 0);
   EXPECT_EQ(network.AddStartPostureCommand("oNeutral", "z", kNormal, 1, 10), 0);
-  EXPECT_EQ(network.AddMotionCommand("a", kNormal, 1, 10, 33, nullptr), 1);  // block refused, not the command
+  EXPECT_EQ(network.AddMotionCommand("a", kNormal, 1, 10, 33, nullptr),
+            1);  // block refused, not the command
   EXPECT_EQ(network.AddFrontPostureCommand(NodeID(3), kInterpolate, 2, -1), 0);
   EXPECT_EQ(network.AddFrontPostureCommand(NodeID(2), kInterpolate, 2, -1), 1);
   network.AddFrontCommand(kDummy, 3);
@@ -57,7 +58,8 @@ TEST(NetworkCommands, RemovingKeepsTheOrderOfTheRest) {
   network.AddCommand(kDummy, 6);
   network.AddCommand(kDummy, 5);
   network.RemoveDummies(5);
-  EXPECT_EQ(Contents(network), (std::vector<std::pair<int32_t, SequenceID>>{{kNormal, 3}, {kDummy, 6}}));
+  EXPECT_EQ(Contents(network),
+            (std::vector<std::pair<int32_t, SequenceID>>{{kNormal, 3}, {kDummy, 6}}));
 
   network.AddCommand(kEStop, 6);
   network.AddCommand(kEStop, 7);
@@ -165,6 +167,7 @@ TEST(NetworkDiagnostics, PrintCommand) {
     MotionCommand command;
     const char* expected;
   };
+  // clang-format off
   const Case cases[] = {
       {"dummy", MotionCommand(kDummy, 5), "   \t0x5 dummy \n"},
       {"estop", MotionCommand(kEStop, 0xFFFFFFFF), "   \t0xffffffff estop \n"},
@@ -177,6 +180,7 @@ TEST(NetworkDiagnostics, PrintCommand) {
       {"unknown motion", MotionCommand(Arc(6, NodeID(0), NodeID(1)), kNormal, 1, -1, 0, nullptr),
        "   \t0x1 Network::PrintCommand error: no arc name(id = 6)\n\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::ostringstream os;
     network.PrintCommand(c.command, os);

@@ -22,7 +22,8 @@ inline constexpr OServiceEntry kEngine{40, 7};
 inline Network MakeNetwork(const std::vector<MotionSpec>& motions) {
   Network network(NodeData("oNeutral"));
   std::ostringstream ignored;
-  for (const MotionSpec& m : motions) network.RegisterMotion(ArcData(m.name, m.from, m.to, kEngine), ignored);
+  for (const MotionSpec& m : motions)
+    network.RegisterMotion(ArcData(m.name, m.from, m.to, kEngine), ignored);
   return network;
 }
 
@@ -47,8 +48,8 @@ struct Step {
 inline Step Next(Network& network, int blockLength = kBlockSize) {
   Step step;
   std::ostringstream os;
-  step.result = network.NextCommand(step.kind, step.motion, step.posture, blockLength,
-                                    step.block.data(), os);
+  step.result =
+      network.NextCommand(step.kind, step.motion, step.posture, blockLength, step.block.data(), os);
   step.printed = os.str();
   return step;
 }

@@ -53,7 +53,8 @@ TEST(NetworkRetire, CommandsAndLoopsOfRetiredMotionsAreNotPlanned) {
   EXPECT_EQ(network.CanStart(), 0);
   Step step = Next(network);
   EXPECT_EQ(step.result, 0);
-  EXPECT_EQ(step.printed, "Network::StartNewCommand fail to search\n\tsrc  = oNeutral\n\tdest = sit\n");
+  EXPECT_EQ(step.printed,
+            "Network::StartNewCommand fail to search\n\tsrc  = oNeutral\n\tdest = sit\n");
 
   // Another engine's motion still runs.
   network.PopCommand();
@@ -61,8 +62,8 @@ TEST(NetworkRetire, CommandsAndLoopsOfRetiredMotionsAreNotPlanned) {
   EXPECT_EQ(Next(network).result, 1);
   EXPECT_EQ(network.PathUsesRetired(), 0);
 
-  Network tracking = MakeNetwork({{"go", "oNeutral", "oCTracking"},
-                                  {"oCTracking", "oCTracking", "oCTracking"}});
+  Network tracking =
+      MakeNetwork({{"go", "oNeutral", "oCTracking"}, {"oCTracking", "oCTracking", "oCTracking"}});
   ASSERT_EQ(tracking.SetPostureByName("oCTracking"), 1);
   ASSERT_EQ(tracking.GetLoopMotion(loop), 1);
   tracking.RetireEngine(kEngine);

@@ -70,10 +70,12 @@ TEST(NetworkStepping, PostureAlreadyReachedNeedsNoMotion) {
   EXPECT_EQ(network.ApplyReturnStatus(Network::kPostureReached, ArcData(), wrong, finished), 0);
   EXPECT_EQ(finished, kNoSequenceID);
   EXPECT_EQ(network.CommandCount(), 1);
-  EXPECT_EQ(network.ApplyReturnStatus(Network::kPostureReached, ArcData(), step.posture, finished), 1);
+  EXPECT_EQ(network.ApplyReturnStatus(Network::kPostureReached, ArcData(), step.posture, finished),
+            1);
   EXPECT_EQ(finished, 4u);
   EXPECT_EQ(network.CommandCount(), 0);
-  EXPECT_EQ(network.ApplyReturnStatus(Network::kPostureReached, ArcData(), step.posture, finished), 0);
+  EXPECT_EQ(network.ApplyReturnStatus(Network::kPostureReached, ArcData(), step.posture, finished),
+            0);
   EXPECT_EQ(network.ApplyReturnStatus(3, ArcData(), step.posture, finished), 0);
 }
 
@@ -95,8 +97,9 @@ TEST(NetworkStepping, MotionCommandBlockTravelsOnTheLastArcOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Network network = MakeNetwork(
-        {{"a", "oNeutral", "oSitting"}, {"b", "oSitting", "oStanding"}, {"m", "oStanding", "oStanding"}});
+    Network network = MakeNetwork({{"a", "oNeutral", "oSitting"},
+                                   {"b", "oSitting", "oStanding"},
+                                   {"m", "oStanding", "oStanding"}});
     ASSERT_EQ(network.SetPostureByName(c.start), 1);
     ASSERT_EQ(network.AddMotionCommand("m", MotionCommand::kNormal, 7, 70, 32, block.data()), 1);
     for (size_t i = 0; i < c.motions.size(); ++i) {
@@ -203,10 +206,12 @@ TEST(NetworkStepping, StartPostureCommandStopsBeforeTheMotion) {
 }
 
 TEST(NetworkStepping, LoopMotionOfTheCurrentPosture) {
+  // clang-format off
   Network network = MakeNetwork({{"oCTracking", "oNeutral", "oNeutral"},
                                  {"go", "oNeutral", "oCTracking"},
                                  {"oCTracking", "oCTracking", "oCTracking"},  // refused: other postures
                                  {"oSitting", "oNeutral", "oSitting"}});
+  // clang-format on
   ModelName name = "keep";
   EXPECT_EQ(network.GetLoopMotion(name), 0);  // "oNeutral" has no motion of its name
   ASSERT_EQ(network.SetPostureByName("oCTracking"), 1);
@@ -215,8 +220,8 @@ TEST(NetworkStepping, LoopMotionOfTheCurrentPosture) {
   EXPECT_EQ(network.GetLoopMotion(name), 0);  // the motion of its name does not loop
   EXPECT_STREQ(name, "keep");
 
-  Network tracking = MakeNetwork({{"go", "oNeutral", "oCTracking"},
-                                  {"oCTracking", "oCTracking", "oCTracking"}});
+  Network tracking =
+      MakeNetwork({{"go", "oNeutral", "oCTracking"}, {"oCTracking", "oCTracking", "oCTracking"}});
   ASSERT_EQ(tracking.SetPostureByName("oCTracking"), 1);
   ASSERT_EQ(tracking.GetLoopMotion(name), 1);
   EXPECT_STREQ(name, "oCTracking");

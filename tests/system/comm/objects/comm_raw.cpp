@@ -18,12 +18,12 @@
 #include "runtime/comm/messages.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
+#include "runtime/log/osyslog.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/oobject.h"
-#include "runtime/startup/object_startup.h"
-#include "runtime/log/osyslog.h"
 #include "runtime/proxies/status_reply.h"
+#include "runtime/startup/object_startup.h"
 #include "tests/system/comm/objects/test_args.h"
 
 namespace {
@@ -104,9 +104,9 @@ class Raw : public OObject {
       std::strcpy(connect.name, "Data");
       ConsolePrintf("%s -> %d\n", Join(p).c_str(), Send({dst_, 4}, &connect, sizeof connect));
     } else if (p[0] == "notify") {
-      ConsolePrintf("%s -> %d\n", Join(p).c_str(), SendNotify(static_cast<uint32_t>(n(1)),
-                                                              static_cast<uint32_t>(n(2)),
-                                                              static_cast<uint16_t>(n(3))));
+      ConsolePrintf("%s -> %d\n", Join(p).c_str(),
+                    SendNotify(static_cast<uint32_t>(n(1)), static_cast<uint32_t>(n(2)),
+                               static_cast<uint16_t>(n(3))));
     } else if (p[0] == "log" && p.size() > 1) {
       ConsolePrintf("%s -> %d\n", Join(p).c_str(), osyslog(1, "%s", p[1].c_str()));
     } else if (p[0] == "fatal" || p[0] == "medium") {
@@ -115,8 +115,9 @@ class Raw : public OObject {
       int32_t reply[2] = {0x77, 0x77};
       OStatus status = Find("OSystemLogger", &logger);
       if (status == oSUCCESS) {
-        status = p[0] == "fatal" ? Call({logger.oid, 5}, request, sizeof request, reply, sizeof reply)
-                                 : Call({logger.oid, 7}, request, 0, reply, sizeof reply);
+        status = p[0] == "fatal"
+                     ? Call({logger.oid, 5}, request, sizeof request, reply, sizeof reply)
+                     : Call({logger.oid, 7}, request, 0, reply, sizeof reply);
       }
       ConsolePrintf("%s -> %d reply %d %d\n", Join(p).c_str(), status, reply[0], reply[1]);
     }

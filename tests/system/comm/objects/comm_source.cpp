@@ -65,7 +65,7 @@ class Source : public OObject {
   void Tick(void*) {
     ++cycle_;
     const long items = cycle_ == 1 && commtest::Arg("open", 0) > 0 ? commtest::Arg("open", 0)
-                                                                    : commtest::Arg("items", 1);
+                                                                   : commtest::Arg("items", 1);
     for (long i = 0; i < items; ++i) {
       std::string text = "c" + std::to_string(cycle_) + "i" + std::to_string(i);
       OStatus status = subject_.SetData(text.c_str(), static_cast<unsigned>(text.size() + 1));
