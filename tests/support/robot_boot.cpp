@@ -51,16 +51,9 @@ std::string Connections(const RobotSetup& setup) {
 BootRun BootRobotFile(const RobotSetup& setup, const std::string& scenarioPath) {
   const std::string connections = ScratchDirectory() + "/robot.conf";
   WriteFile(connections, Connections(setup));
-  std::string boot = "model " + setup.model + "\n" + "connections " + connections + "\n" + "root " +
-                     (setup.root.empty() ? "{source}/flashcard" : setup.root) + "\n" +
-                     "runlength " + std::to_string(setup.runlengthMs) + "\n" +
-                     "program OServiceManager OServiceManager\n"
-                     "program OSystemLogger OSystemLogger\n"
-                     "program FileSystemManager FileSystemManager\n"
-                     "program ODesignedRobot ODesignedRobot\n"
-                     "program OVirtualRobot OVirtualRobot --scenario " +
-                     scenarioPath +
-                     "\n"
+  std::string boot = "model " + setup.model + "\nconnections " + connections + "\nroot " +
+                     (setup.root.empty() ? "{source}/flashcard" : setup.root) + "\nrunlength " +
+                     std::to_string(setup.runlengthMs) + "\n" + SystemObjectPrograms(scenarioPath) +
                      "program Kinex kinex\n";
   for (const RobotObject& o : kRobotObjects) {
     if (Booted(setup, o.name)) boot += std::string("program ") + o.name + " " + o.program + "\n";

@@ -140,4 +140,13 @@ BootRun BootSystem(const std::string& bootText, const std::string& kernelArgumen
   return run;
 }
 
+std::string SystemObjectPrograms(const std::string& scenarioPath) {
+  return "program OServiceManager OServiceManager\n"
+         "program OSystemLogger OSystemLogger\n"
+         "program FileSystemManager FileSystemManager\n"
+         "program ODesignedRobot ODesignedRobot\n"
+         "program OVirtualRobot OVirtualRobot --scenario " +
+         scenarioPath + "\n";
+}
+
 }  // namespace qbxtest

@@ -39,6 +39,9 @@ struct BootRun {
 
 BootRun BootSystem(const std::string& bootText, const std::string& kernelArguments = "");
 
+// The boot lines of a whole robot's system objects, the simulated robot playing the scenario file.
+std::string SystemObjectPrograms(const std::string& scenarioPath);
+
 // Environment helpers of the system tests.
 std::string BinDirectory();
 std::string SourceDirectory();

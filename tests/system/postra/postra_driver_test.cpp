@@ -50,22 +50,11 @@ std::string WriteScenario(const std::string& name, const std::string& text) {
 }
 
 qbxtest::BootRun Boot(const std::string& model, const std::string& scenario, int runlengthMs) {
-  return qbxtest::BootSystem("model " + model + "\n" +
-                             "connections {source}/tests/system/postra/driver.conf\n"
-                             "root {source}/flashcard\n"
-                             "runlength " +
-                             std::to_string(runlengthMs) +
-                             "\n"
-                             "program OServiceManager OServiceManager\n"
-                             "program OSystemLogger OSystemLogger\n"
-                             "program FileSystemManager FileSystemManager\n"
-                             "program ODesignedRobot ODesignedRobot\n"
-                             "program OVirtualRobot OVirtualRobot --scenario " +
-                             scenario +
-                             "\n"
-                             "program POSTRA postra\n"
-                             "program Driver engine_driver " +
-                             scenario + "\n");
+  return qbxtest::BootSystem(
+      "model " + model + "\nconnections {source}/tests/system/postra/driver.conf\n" +
+      "root {source}/flashcard\nrunlength " + std::to_string(runlengthMs) + "\n" +
+      qbxtest::SystemObjectPrograms(scenario) +
+      "program POSTRA postra\nprogram Driver engine_driver " + scenario + "\n");
 }
 
 // POSTRA's log lines on the system logger's console, without their "[oid:...,prio:1] " prefix.

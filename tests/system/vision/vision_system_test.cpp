@@ -52,20 +52,9 @@ qbxtest::BootRun BootTracking(const std::string& model, const std::string& scena
                               const std::string& client, int runlengthMs) {
   const std::string path = WriteScenario(scenario);
   return qbxtest::BootSystem(
-      "model " + model +
-      "\n"
-      "connections {source}/config/connect/vision-tracking.conf\n"
-      "root {source}/flashcard\n"
-      "runlength " +
-      std::to_string(runlengthMs) +
-      "\n"
-      "program OServiceManager OServiceManager\n"
-      "program OSystemLogger OSystemLogger\n"
-      "program FileSystemManager FileSystemManager\n"
-      "program ODesignedRobot ODesignedRobot\n"
-      "program OVirtualRobot OVirtualRobot --scenario " +
-      path +
-      "\n"
+      "model " + model + "\nconnections {source}/config/connect/vision-tracking.conf\n" +
+      "root {source}/flashcard\nrunlength " + std::to_string(runlengthMs) + "\n" +
+      qbxtest::SystemObjectPrograms(path) +
       "program Kinex kinex\n"
       "program TRAKTA trakta\n"
       "program WholeEngine standin_engine WholeEngine {source}/config/standin/whole.engine\n"
