@@ -16,6 +16,13 @@
 #include "host/common/shm_channel.h"
 #include "host/common/socket_channel.h"
 
+namespace host {
+// Names the transport in the test's listing instead of its bytes.
+void PrintTo(Transport transport, std::ostream* out) {
+  *out << (transport == Transport::kSocket ? "socket" : "shared memory");
+}
+}  // namespace host
+
 namespace {
 
 using host::Channel;

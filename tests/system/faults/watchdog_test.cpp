@@ -10,51 +10,60 @@ namespace {
 using Lines = std::vector<std::string>;
 
 struct SilentCase {
+  const char* name;     // the test's name
   const char* program;  // the program line of S
   Lines log;            // S's log lines
   const char* summary;
 };
+void PrintTo(const SilentCase& c, std::ostream* out) { *out << c.program; }
 
-TEST(FaultWatchdog, AnObjectThatNeverAnswersIsEndedAndTheRestRuns) {
-  const SilentCase cases[] = {
-      {"program S /bin/sleep 100",
-       {"S: started as oid 2", "S: no answer in 3 s", "S: died (signal 9)"},
-       "summary: S was stopped"},
-      {"program S hostile_object hang-init",
-       {"S: started as oid 2", "S: entry table registered (8 entries)",
-        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: no answer in 3 s",
-        "S: died (signal 9)", "S: Init -> died"},
-       "summary: S was stopped and failed Init"},
-      {"program S hostile_object hang",
-       {"S: started as oid 2", "S: entry table registered (8 entries)",
-        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
-        "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
-       "summary: S was stopped"},
-      {"program S hostile_object spin",
-       {"S: started as oid 2", "S: entry table registered (8 entries)",
-        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
-        "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
-       "summary: S was stopped"},
-      {"program S hostile_object stop",
-       {"S: started as oid 2", "S: entry table registered (8 entries)",
-        "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
-        "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
-       "summary: S was stopped"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.program);
-    auto run = qbxtest::BootSystem(std::string("watchdog 3\nprogram A zelko_testobject\n") +
-                                   c.program + "\nprogram B zelko_testobject call:A:4:7\n");
-    EXPECT_EQ(run.exitStatus, 1);
-    EXPECT_EQ(run.LogOf("S: "), c.log);
-    EXPECT_EQ(run.LogOf("summary: "), (Lines{c.summary}));
-    // A and B run their whole life cycle, B's call included.
-    EXPECT_EQ(run.LogOf("B: Destroy -> ").size(), 1u);
-    EXPECT_EQ(run.Console("B")[4],
-              "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
-    EXPECT_EQ(run.LogOf("A: Destroy -> ").size(), 1u);
-  }
+// clang-format off
+const SilentCase kSilentCases[] = {
+    {"NeverRegisters", "program S /bin/sleep 100",
+     {"S: started as oid 2", "S: no answer in 3 s", "S: died (signal 9)"},
+     "summary: S was stopped"},
+    {"HangsInInit", "program S hostile_object hang-init",
+     {"S: started as oid 2", "S: entry table registered (8 entries)",
+      "S: start-up follow-up {13, 8}", "S: end of start-up", "S: no answer in 3 s",
+      "S: died (signal 9)", "S: Init -> died"},
+     "summary: S was stopped and failed Init"},
+    {"HangsInStart", "program S hostile_object hang",
+     {"S: started as oid 2", "S: entry table registered (8 entries)",
+      "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+      "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
+     "summary: S was stopped"},
+    {"SpinsAskingTheKernel", "program S hostile_object spin",
+     {"S: started as oid 2", "S: entry table registered (8 entries)",
+      "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+      "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
+     "summary: S was stopped"},
+    {"StopsItself", "program S hostile_object stop",
+     {"S: started as oid 2", "S: entry table registered (8 entries)",
+      "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+      "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
+     "summary: S was stopped"},
+};
+// clang-format on
+
+// Each case waits out the watchdog's 3 s; as cases of their own they wait side by side.
+class FaultWatchdogSilent : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(FaultWatchdogSilent, AnObjectThatNeverAnswersIsEndedAndTheRestRuns) {
+  const SilentCase& c = GetParam();
+  auto run = qbxtest::BootSystem(std::string("watchdog 3\nprogram A zelko_testobject\n") +
+                                 c.program + "\nprogram B zelko_testobject call:A:4:7\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.LogOf("S: "), c.log);
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{c.summary}));
+  // A and B run their whole life cycle, B's call included.
+  EXPECT_EQ(run.LogOf("B: Destroy -> ").size(), 1u);
+  EXPECT_EQ(run.Console("B")[4],
+            "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
+  EXPECT_EQ(run.LogOf("A: Destroy -> ").size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Objects, FaultWatchdogSilent, ::testing::ValuesIn(kSilentCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaultWatchdog, ACallIntoAnInvocationThatNeverEndsFailsAndTheCallerGoesOn) {
   auto run = qbxtest::BootSystem(
