@@ -94,14 +94,7 @@ void GAITRA2_S::LogError(const char* where, const char* detail) {
 OStatus GAITRA2_S::DoInit(const OSystemEvent&) {
   AllocateCommandBuffers(kNumJoints, 1);
   for (int32_t j = 0; j < kNumJoints; ++j) OpenJointPrimitive(j, kJointLocators[j]);
-  RegisterSubjectEntry(&Effector, "GAITRA.Effector.OCommandVectorData.S", kEffectorControl,
-                       kEffectorReady);
-  RegisterSubjectEntry(&Results, "GAITRA.Results.KinexMessage.S", kResultsControl, kResultsReady);
-  RegisterSubjectEntry(&Register, "GAITRA.Register.KinexMessage.S", kRegisterControl,
-                       kRegisterReady);
-  RegisterObserverEntry(&Cntrl, "GAITRA.Cntrl.KinexMessage.O", kCntrlConnect, kCntrlNotify);
-  RegisterObserverEntry(&Sensor, "GAITRA.Sensor.OSensorFrameVectorData.O", kSensorConnect,
-                        kSensorNotify);
+  RegisterSharedEntries();
   RegisterObserverEntry(&CustomParam, "GAITRA.CustomParam.LocomoParamStruct.O", kCustomParamConnect,
                         kCustomParamNotify);
 

@@ -37,16 +37,10 @@ class GaitEngine;
 class GAITRA2_S : public motion_engine::MotionEngine<GAITRA2_S> {
  public:
   static constexpr int32_t kBodyMask = LegsMask;
-  static constexpr bool kCopyEngineEntry = true;
+  static constexpr const char* kServiceName = "GAITRA";
   static constexpr const char* kDoInitError = " ---- Error! GAITRA2_S::DoInit()";
   static constexpr const char* kReceiveCntrlError = " ---- Error! GAITRA2_S::ReceiveCntrl()";
 
-  // Entry selectors.
-  static constexpr int32_t kEffectorControl = 4, kEffectorReady = 5;
-  static constexpr int32_t kResultsControl = 6, kResultsReady = 7;
-  static constexpr int32_t kRegisterControl = 8, kRegisterReady = 9;
-  static constexpr int32_t kCntrlConnect = 10, kCntrlNotify = 11;
-  static constexpr int32_t kSensorConnect = 12, kSensorNotify = 13;
   static constexpr int32_t kCustomParamConnect = 14, kCustomParamNotify = 15;
   static constexpr int32_t kNumJoints = 12;
 
@@ -91,7 +85,7 @@ class GAITRA2_S : public motion_engine::MotionEngine<GAITRA2_S> {
   int32_t footSwitch[4] = {-1, -1, -1, -1};
   int32_t firstFrame = -1;
   GaitEngine* engine = nullptr;
-  OObserver Sensor, CustomParam;
+  OObserver CustomParam;
   int32_t model = 0;
   int32_t sensorItem[19];
   int32_t walkWord = 0;

@@ -15,14 +15,7 @@ POSTRA::POSTRA() : motion(tables) {}
 OStatus POSTRA::DoInit(const OSystemEvent&) {
   AllocateCommandBuffers(kNumJoints, 1);
   for (int j = 0; j < kNumJoints; ++j) OpenJointPrimitive(j, JointLocator(j));
-  RegisterSubjectEntry(&Effector, "POSTRA.Effector.OCommandVectorData.S", kEffectorControl,
-                       kEffectorReady);
-  RegisterSubjectEntry(&Results, "POSTRA.Results.KinexMessage.S", kResultsControl, kResultsReady);
-  RegisterSubjectEntry(&Register, "POSTRA.Register.KinexMessage.S", kRegisterControl,
-                       kRegisterReady);
-  RegisterObserverEntry(&Cntrl, "POSTRA.Cntrl.KinexMessage.O", kCntrlConnect, kCntrlNotify);
-  RegisterObserverEntry(&Sensor, "POSTRA.Sensor.OSensorFrameVectorData.O", kSensorConnect,
-                        kSensorNotify);
+  RegisterSharedEntries();
 
   return ReadSensingModel(&model);
 }

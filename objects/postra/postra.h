@@ -36,16 +36,9 @@
 class POSTRA : public motion_engine::MotionEngine<POSTRA> {
  public:
   static constexpr int32_t kBodyMask = WholeBodyMask;
-  static constexpr bool kCopyEngineEntry = true;
+  static constexpr const char* kServiceName = "POSTRA";
   static constexpr const char* kDoInitError = " ---- Error! POSTRA::DoInit()";
   static constexpr const char* kReceiveCntrlError = " ---- Error! POSTRA::ReceiveCntrl()";
-
-  // Entry selectors.
-  static constexpr int32_t kEffectorControl = 4, kEffectorReady = 5;
-  static constexpr int32_t kResultsControl = 6, kResultsReady = 7;
-  static constexpr int32_t kRegisterControl = 8, kRegisterReady = 9;
-  static constexpr int32_t kCntrlConnect = 10, kCntrlNotify = 11;
-  static constexpr int32_t kSensorConnect = 12, kSensorNotify = 13;
 
   POSTRA();
   ~POSTRA() override = default;
@@ -70,7 +63,6 @@ class POSTRA : public motion_engine::MotionEngine<POSTRA> {
   const postra::KeyFrameTables tables;
   postra::KeyFrameMotion motion;    // phase, elapsed, motion index, get-up state, start pose
   postra::KeyFrame measuredPose{};  // duration word: the sensor frame number
-  OObserver Sensor;
   int32_t model = 0;
   bool firstSensorFrame = true;  // the zero-gain hold is still to be sent
 

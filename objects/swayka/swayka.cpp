@@ -47,14 +47,7 @@ OStatus SWAYKA::DoInit(const OSystemEvent&) {
   if (model == kSensingModelQbx120) return oSUCCESS;  // no tail: nothing is opened or offered
   AllocateCommandBuffers(kNumJoints, 1);
   for (int32_t j = 0; j < kNumJoints; ++j) OpenJointPrimitive(j, kJointLocators[j]);
-  RegisterSubjectEntry(&Effector, "SWAYKA.Effector.OCommandVectorData.S", kEffectorControl,
-                       kEffectorReady);
-  RegisterSubjectEntry(&Results, "SWAYKA.Results.KinexMessage.S", kResultsControl, kResultsReady);
-  RegisterSubjectEntry(&Register, "SWAYKA.Register.KinexMessage.S", kRegisterControl,
-                       kRegisterReady);
-  RegisterObserverEntry(&Cntrl, "SWAYKA.Cntrl.KinexMessage.O", kCntrlConnect, kCntrlNotify);
-  RegisterObserverEntry(&Sensor, "SWAYKA.Sensor.OSensorFrameVectorData.O", kSensorConnect,
-                        kSensorNotify);
+  RegisterSharedEntries();
   return oSUCCESS;
 }
 

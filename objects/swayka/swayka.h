@@ -32,17 +32,10 @@
 class SWAYKA : public motion_engine::MotionEngine<SWAYKA> {
  public:
   static constexpr int32_t kBodyMask = TailMask;
-  // Results name SWAYKA's own command entry, as its registrations do: Kinex takes a result only
-  // from the engine that the running motion's entry names.
-  static constexpr bool kCopyEngineEntry = true;
+  static constexpr const char* kServiceName = "SWAYKA";
   static constexpr const char* kDoInitError = " ---- Error! SWAYKA::DoInit()";
   static constexpr const char* kReceiveCntrlError = " ---- Error! SWAYKA::ReceiveCntrl()";
 
-  static constexpr int32_t kEffectorControl = 4, kEffectorReady = 5;
-  static constexpr int32_t kResultsControl = 6, kResultsReady = 7;
-  static constexpr int32_t kRegisterControl = 8, kRegisterReady = 9;
-  static constexpr int32_t kCntrlConnect = 10, kCntrlNotify = 11;
-  static constexpr int32_t kSensorConnect = 12, kSensorNotify = 13;
   static constexpr int32_t kNumJoints = 2;
   // Sensor-frame items of the two tail joints (QBX-110).
   static constexpr int32_t kTailItem[2] = {24, 25};
@@ -74,7 +67,6 @@ class SWAYKA : public motion_engine::MotionEngine<SWAYKA> {
   void LogUnknownMotion(const char*) { LogCntrl("  Motion Name is Unknown."); }
 
   swayka::TailMotion tail;  // period, timed, motion, start and measured angles, amplitudes
-  OObserver Sensor;
   int32_t model = 0;
   static inline int32_t registrationCount = 0;
 

@@ -62,14 +62,7 @@ OStatus TRAKTA::DoInit(const OSystemEvent&) {
   OpenJointPrimitive(kJointJ1, kLocatorJ1);
   OpenJointPrimitive(kJointJ2, kLocatorJ2);
   OpenJointPrimitive(kJointJ3, kLocatorJ3);
-  RegisterSubjectEntry(&Effector, "TRAKTA.Effector.OCommandVectorData.S", kEffectorControl,
-                       kEffectorReady);
-  RegisterSubjectEntry(&Results, "TRAKTA.Results.KinexMessage.S", kResultsControl, kResultsReady);
-  RegisterSubjectEntry(&Register, "TRAKTA.Register.KinexMessage.S", kRegisterControl,
-                       kRegisterReady);
-  RegisterObserverEntry(&Cntrl, "TRAKTA.Cntrl.KinexMessage.O", kCntrlConnect, kCntrlNotify);
-  RegisterObserverEntry(&Sensor, "TRAKTA.Sensor.OSensorFrameVectorData.O", kSensorConnect,
-                        kSensorNotify);
+  RegisterSharedEntries();
   RegisterObserverEntry(&ImageCdt, "TRAKTA.Image.CdtResults.O", kImageCdtConnect, kImageCdtNotify);
   RegisterObserverEntry(&ImageMdt, "TRAKTA.Image.MDTData.O", kImageMdtConnect, kImageMdtNotify);
   return oSUCCESS;

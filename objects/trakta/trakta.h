@@ -34,16 +34,10 @@
 class TRAKTA : public motion_engine::MotionEngine<TRAKTA> {
  public:
   static constexpr int32_t kBodyMask = HeadMask;
-  static constexpr bool kCopyEngineEntry = true;
+  static constexpr const char* kServiceName = "TRAKTA";
   static constexpr const char* kDoInitError = " ---- Error! TRAKTA::DoInit()";
   static constexpr const char* kReceiveCntrlError = " ---- Error! TRAKTA::ReceiveCntrl()";
 
-  // Entry selectors.
-  static constexpr int32_t kEffectorControl = 4, kEffectorReady = 5;
-  static constexpr int32_t kResultsControl = 6, kResultsReady = 7;
-  static constexpr int32_t kRegisterControl = 8, kRegisterReady = 9;
-  static constexpr int32_t kCntrlConnect = 10, kCntrlNotify = 11;
-  static constexpr int32_t kSensorConnect = 12, kSensorNotify = 13;
   static constexpr int32_t kImageCdtConnect = 14, kImageCdtNotify = 15;
   static constexpr int32_t kImageMdtConnect = 16, kImageMdtNotify = 17;
 
@@ -85,7 +79,7 @@ class TRAKTA : public motion_engine::MotionEngine<TRAKTA> {
   static int32_t jointItem[3];
 
   HeadMotion head;  // histories, targets, the running motion and its angles
-  OObserver ImageCdt, ImageMdt, Sensor;
+  OObserver ImageCdt, ImageMdt;
 
  private:
   int32_t FillFrames(JointCommandBuffer& b, int32_t maxFrames);

@@ -5,8 +5,9 @@
 //
 // MotionEngine<E> is the base of each engine class E (GAITRA2_S, POSTRA, SWAYKA, TRAKTA) and owns
 // all of that; the engine keeps only what is its own. E supplies:
-//   traits   static constexpr int32_t kBodyMask; static constexpr bool kCopyEngineEntry;
-//            static constexpr const char* kDoInitError, *kReceiveCntrlError
+//   traits   static constexpr int32_t kBodyMask;
+//            static constexpr const char* kServiceName (the prefix of its service names),
+//            *kDoInitError, *kReceiveCntrlError
 //   hooks    void GenerateFrames(); void RegisterMotions();
 //            bool StartMotion(const KinexMessage& command)  -- looks the name up and sets the
 //                 motion state; false for a name the engine does not know
@@ -20,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "objects/gaitra/engine/joint_command_buffer.h"
@@ -48,6 +50,14 @@ class MotionEngine : public OObject {
   using Busy = ::motion_engine::Busy;
   using Abort = ::motion_engine::Abort;
 
+  // Entry selectors of the shared subjects and observers, the same in every engine's stub table;
+  // an engine's own observers take the selectors from 14 on.
+  static constexpr int32_t kEffectorControl = 4, kEffectorReady = 5;
+  static constexpr int32_t kResultsControl = 6, kResultsReady = 7;
+  static constexpr int32_t kRegisterControl = 8, kRegisterReady = 9;
+  static constexpr int32_t kCntrlConnect = 10, kCntrlNotify = 11;
+  static constexpr int32_t kSensorConnect = 12, kSensorNotify = 13;
+
   MotionEngine() : buffer{JointCommandBuffer(&gains), JointCommandBuffer(&gains)} {}
 
   OStatus DoDestroy(const OSystemEvent&) override { return 0; }
@@ -75,6 +85,23 @@ class MotionEngine : public OObject {
   }
 
   // ---- service registration (DoInit) ----
+  // Offers the shared subjects and observers under the engine's names, e.g.
+  // "POSTRA.Effector.OCommandVectorData.S" and "POSTRA.Cntrl.KinexMessage.O".
+  void RegisterSharedEntries() {
+    char name[64];
+    auto named = [&name](const char* service) {
+      std::snprintf(name, sizeof name, "%s.%s", E::kServiceName, service);
+      return name;
+    };
+    RegisterSubjectEntry(&Effector, named("Effector.OCommandVectorData.S"), kEffectorControl,
+                         kEffectorReady);
+    RegisterSubjectEntry(&Results, named("Results.KinexMessage.S"), kResultsControl, kResultsReady);
+    RegisterSubjectEntry(&Register, named("Register.KinexMessage.S"), kRegisterControl,
+                         kRegisterReady);
+    RegisterObserverEntry(&Cntrl, named("Cntrl.KinexMessage.O"), kCntrlConnect, kCntrlNotify);
+    RegisterObserverEntry(&Sensor, named("Sensor.OSensorFrameVectorData.O"), kSensorConnect,
+                          kSensorNotify);
+  }
   void RegisterSubjectEntry(OSubject* subject, const char* name, int32_t control, int32_t ready) {
     if (RegisterServiceEntry(OServiceEntry{myOID_, control}, name) != oSUCCESS) {
       osyslog(kLogPriority, "%s", E::kDoInitError);
@@ -135,7 +162,7 @@ class MotionEngine : public OObject {
   JointGainMirror gains;  // shared by both buffers: gains live per joint in the platform
   JointCommandBuffer buffer[2];
   OSubject Effector, Results, Register;
-  OObserver Cntrl;
+  OObserver Cntrl, Sensor;
 
  protected:
   static void LogCntrl(const char* detail) {
@@ -300,7 +327,9 @@ class MotionEngine : public OObject {
     KinexMessage::CopyName(echo.name, command.name);
     KinexMessage::CopyName(echo.fromPosture, command.fromPosture);
     KinexMessage::CopyName(echo.toPosture, command.toPosture);
-    if (E::kCopyEngineEntry) echo.engineEntry = command.engineEntry;
+    // The result names the engine entry the command came with: Kinex takes a result only from the
+    // engine that the running motion's entry names.
+    echo.engineEntry = command.engineEntry;
   }
 
   static void CopyText(char (&to)[kKinexNameSize], const char* from) {
