@@ -138,6 +138,7 @@ int Kernel::Run() {
   CallEveryObject("Stop", kSelectorStop, true);
   CallEveryObject("Destroy", kSelectorDestroy, true);
   Shutdown();
+  LogRefusalCounts();
   std::vector<std::string> names;
   for (auto& o : objects_) names.push_back(o->program.name);
   counters_.Report(boot_.output, names, nowUs_);

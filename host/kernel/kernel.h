@@ -62,6 +62,7 @@ struct Object {
   bool stopped = false;                // ended by the watchdog
   std::vector<std::string> failures;   // "failed Init", "died", "was stopped"
   std::set<std::string> limitsLogged;  // limits already named in the log
+  uint64_t refusals = 0;               // requests refused, logged or not
 };
 
 struct Message {
@@ -142,7 +143,11 @@ class Kernel {
   void OnConsole(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnTimer(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnAnalyzer(Object& o, const uint8_t* body, size_t size);
+  // Logs why a request was refused: the first kLoggedRefusals of an object, then one line saying
+  // the rest are counted; the count goes to the log at the end of the run.
+  static constexpr uint64_t kLoggedRefusals = 16;
   void Refuse(Object& o, const std::string& why);
+  void LogRefusalCounts();
   void RefuseOrAnswer(Object& o, bool oneWay, int32_t status, const std::string& why);
   wire::KernelView ViewOf(const Object& o) const;
   void SetState(Object& o, Object::State state);

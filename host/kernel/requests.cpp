@@ -33,8 +33,23 @@ bool IsOneWay(uint32_t op) {
 
 }  // namespace
 
+// An object can send malformed requests without end; past the first few, a line each would only
+// grow the log, so the rest are counted.
 void Kernel::Refuse(Object& o, const std::string& why) {
-  Log(o.program.name + ": refused request: " + why);
+  ++o.refusals;
+  if (o.refusals <= kLoggedRefusals) {
+    Log(o.program.name + ": refused request: " + why);
+  } else if (o.refusals == kLoggedRefusals + 1) {
+    Log(o.program.name + ": further refused requests are counted, not logged");
+  }
+}
+
+void Kernel::LogRefusalCounts() {
+  for (auto& o : objects_) {
+    if (o->refusals > kLoggedRefusals) {
+      Log(o->program.name + ": " + std::to_string(o->refusals) + " requests refused in all");
+    }
+  }
 }
 
 // A request that fails: answered with its status, or, sent one way, refused with a log line. A

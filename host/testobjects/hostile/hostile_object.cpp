@@ -9,6 +9,7 @@
 //   sends:PEER:SEL      sends 64 KiB messages to PEER's entry SEL until refused
 //   boxes:PEER:SEL      sends small messages with reply boxes to PEER's entry SEL until refused
 //   timers              sets platform timers one second ahead until refused
+//   garbage:N           writes N one-way send records one byte long, each refused by the kernel
 //   past-timer          sets a timer at 0 whose handler sets it again at 0, every time it fires
 //   read FILE           prints the first line of FILE (a separate argument, so that a relative
 //                       path is taken from the boot file's folder)
@@ -172,6 +173,13 @@ class Hostile : public OObject {
       uint64_t now = 0;
       HostNow(&now);
       Flood("timers", [&] { return HostSetTimer(now + 1000000, 6); });
+    } else if (kind == "garbage" && p.size() == 2) {
+      const int count = std::stoi(p[1]);
+      const uint8_t byte = 0;
+      for (int i = 0; i < count; ++i) {
+        host::loader::SendOneWay(host::wire::Op::kSendOneWay, &byte, sizeof byte);
+      }
+      ConsolePrintf("garbage: %d sent\n", count);
     } else if (kind == "past-timer") {
       HostSetTimer(0, 7);
     } else if (kind == "hang") {

@@ -61,4 +61,25 @@ TEST(FaultLimits, AFloodIsRefusedAtTheLimitAndTheOthersGoOn) {
   }
 }
 
+// A flood of malformed requests: the first 16 are logged with their reason, the rest counted, so
+// the kernel log stays short; the other objects go on.
+TEST(FaultLimits, RefusedRequestsBeyondSixteenAreCountedNotLogged) {
+  auto run = qbxtest::BootSystem(
+      "runlength 50\n"
+      "program H hostile_object garbage:20000\n"
+      "program A zelko_testobject\n"
+      "program B zelko_testobject call:A:4:7\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.Console("H")[0], "garbage: 20000 sent");
+  EXPECT_EQ(run.LogOf("H: refused request: "),
+            Lines(16, "H: refused request: message record of the wrong size"));
+  EXPECT_EQ(run.LogOf("H: further"),
+            (Lines{"H: further refused requests are counted, not logged"}));
+  EXPECT_EQ(run.LogOf("H: 20000 "), (Lines{"H: 20000 requests refused in all"}));
+  EXPECT_LT(run.kernelLog.size(), 100u);
+  EXPECT_EQ(run.Console("B")[4],
+            "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
+  EXPECT_EQ(run.LogOf("B: Destroy -> ").size(), 1u);
+}
+
 }  // namespace
