@@ -67,6 +67,13 @@ class ShmChannel final : public Channel {
     QBX_POSIX_CALL(munmap(base_, kRingsSize));
   }
 
+  void SetSendLimit(int limitMs) override {
+    sendLimitNs_ = int64_t{limitMs} * 1000000;
+    socket_->SetSendLimit(limitMs);
+  }
+
+  bool PeerGone() const override { return Gone() || socket_->PeerGone(); }
+
   bool Send(const void* head, size_t headSize, const void* body, size_t bodySize, int fd) override {
     return Write(head, headSize, body, bodySize, fd, true);
   }
@@ -136,7 +143,9 @@ class ShmChannel final : public Channel {
     };
     // Posted packets may wait unannounced: a full ring rings the peer so that it drains.
     if (!room()) Ring(out_->dataBell, out_->dataWaiting);
-    if (Wait(out_->spaceBell, out_->spaceWaiting, room, -1) != Woken::kReady) return false;
+    if (Wait(out_->spaceBell, out_->spaceWaiting, room, sendLimitNs_) != Woken::kReady) {
+      return false;
+    }
     if (impossible) return Broken() != 0;
     RingFrame frame{static_cast<uint32_t>(size), fd != -1 ? kFramePassesFd : 0};
     Put(written_, &frame, sizeof frame);
@@ -218,9 +227,10 @@ class ShmChannel final : public Channel {
   uint8_t* outBytes_;
   const uint8_t* inBytes_;
   long checkNs_;
-  uint64_t written_;   // our own copy of out_->head: the peer cannot move it
-  uint64_t read_;      // our own copy of in_->tail
-  bool gone_ = false;  // the peer's socket hung up
+  uint64_t written_;          // our own copy of out_->head: the peer cannot move it
+  uint64_t read_;             // our own copy of in_->tail
+  bool gone_ = false;         // the peer's socket hung up
+  int64_t sendLimitNs_ = -1;  // longest wait for room in the outgoing ring; -1: none
   pid_t owner_;
 };
 

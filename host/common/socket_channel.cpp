@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -66,6 +67,12 @@ bool SocketChannel::WaitForPacket(int timeoutMs) {
   pollfd p{fd_, POLLIN, 0};
   // A failed poll is reported as ready: the Receive that follows finds out what is wrong.
   return QBX_POSIX_TRY(poll(&p, 1, timeoutMs)) != 0;
+}
+
+// A blocking send that finds no room within the limit fails with EAGAIN.
+void SocketChannel::SetSendLimit(int limitMs) {
+  timeval limit{limitMs / 1000, (limitMs % 1000) * 1000};
+  QBX_POSIX_CALL(setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit));
 }
 
 bool SocketChannel::PeerGone() const {

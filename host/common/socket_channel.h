@@ -17,8 +17,8 @@ class SocketChannel final : public Channel {
   bool WaitForPacket(int timeoutMs) override;
   // Receive without waiting: 0 when no packet is there.
   long ReceiveNow(void* buffer, size_t capacity, int* fd);
-  // True once the peer has closed its end (for a transport that waits elsewhere).
-  bool PeerGone() const;
+  void SetSendLimit(int limitMs) override;
+  bool PeerGone() const override;
 
  private:
   long Take(void* buffer, size_t capacity, int* fd, int flags);

@@ -208,6 +208,7 @@ void Kernel::CallEveryObject(const char* name, int32_t selector, bool reverse) {
 
 void Kernel::RunUntilIdle(bool withClock) {
   for (;;) {
+    EndUnreachable();
     if (!stack_.empty()) {
       ServeTop();
     } else if (!queue_.empty()) {
@@ -325,7 +326,29 @@ bool Kernel::AwaitPacket(Object& o) {
 
 // The object on top gave no answer in time: it is ended, and its death fails its waiters.
 void Kernel::NoAnswer(Object& o) {
-  Log(o.program.name + ": no answer in " + std::to_string(boot_.watchdogSeconds) + " s");
+  StopObject(o, "no answer in " + std::to_string(boot_.watchdogSeconds) + " s");
+}
+
+// A packet the object's channel did not take: its process has gone, or it left the channel full
+// for the watchdog's time (it reads nothing), and is then ended like one that gives no answer.
+void Kernel::SendFailed(Object& o) {
+  o.sendFailed = false;
+  if (o.state == Object::State::kDead) return;
+  if (o.channel && !o.channel->PeerGone()) {
+    return StopObject(o, "took no packet in " + std::to_string(boot_.watchdogSeconds) + " s");
+  }
+  Died(o);
+}
+
+// Answers go out in the middle of serving a request; a failed one is seen to between two steps.
+void Kernel::EndUnreachable() {
+  for (auto& o : objects_) {
+    if (o->sendFailed) SendFailed(*o);
+  }
+}
+
+void Kernel::StopObject(Object& o, const std::string& why) {
+  Log(o.program.name + ": " + why);
   o.stopped = true;
   Fail(o, "was stopped");
   if (o.pid > 0) QBX_POSIX_CALL(kill(o.pid, SIGKILL));
@@ -352,7 +375,7 @@ void Kernel::Dispatch(Frame frame) {
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &invoke, sizeof invoke);
   if (!o->channel || !o->channel->Send(head, sizeof head, sent.bytes.data(), sent.bytes.size())) {
-    Died(*o);
+    SendFailed(*o);
   }
 }
 

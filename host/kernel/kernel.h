@@ -63,6 +63,7 @@ struct Object {
   std::vector<std::string> failures;   // "failed Init", "died", "was stopped"
   std::set<std::string> limitsLogged;  // limits already named in the log
   uint64_t refusals = 0;               // requests refused, logged or not
+  bool sendFailed = false;             // an answer did not go out; seen to at the next step
 };
 
 struct Message {
@@ -119,6 +120,9 @@ class Kernel {
   void ServePacket();
   bool AwaitPacket(Object& o);
   void NoAnswer(Object& o);
+  void SendFailed(Object& o);
+  void EndUnreachable();
+  void StopObject(Object& o, const std::string& why);
   void Dispatch(Frame frame);
   void DispatchQueued();
   void EndTop(int32_t failure);

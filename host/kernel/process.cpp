@@ -5,8 +5,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "host/common/posix_call.h"
 #include "host/kernel/kernel.h"
@@ -18,6 +20,9 @@ bool Kernel::Spawn(Object& o) {
   std::unique_ptr<host::Channel> channel = std::move(pair.first);
   int childFd = pair.second;  // a plain variable: the POSIX-call lambdas capture it
   if (!channel) return false;
+  // An object that leaves its channel full holds the kernel no longer than the watchdog's time.
+  channel->SetSendLimit(static_cast<int>(
+      std::min<uint64_t>(uint64_t{boot_.watchdogSeconds} * 1000, std::numeric_limits<int>::max())));
   std::fflush(nullptr);
   pid_t pid = QBX_POSIX_CALL(fork());
   if (pid == -1) {

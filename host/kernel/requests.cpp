@@ -112,8 +112,7 @@ void Kernel::Answer(Object& o, const wire::ResultRecord& answer, const void* byt
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &result, sizeof result);
   counters_.Answered();
-  // A failed send means the process died; the next read from it finds that out.
-  if (o.channel) o.channel->Send(head, sizeof head, bytes, size, fd);
+  if (o.channel && !o.channel->Send(head, sizeof head, bytes, size, fd)) o.sendFailed = true;
 }
 
 void Kernel::AnswerStatus(Object& o, int32_t status) {

@@ -10,6 +10,7 @@
 //   boxes:PEER:SEL      sends small messages with reply boxes to PEER's entry SEL until refused
 //   timers              sets platform timers one second ahead until refused
 //   garbage:N           writes N one-way send records one byte long, each refused by the kernel
+//   deaf                asks the kernel for the time without end and never reads an answer
 //   past-timer          sets a timer at 0 whose handler sets it again at 0, every time it fires
 //   read FILE           prints the first line of FILE (a separate argument, so that a relative
 //                       path is taken from the boot file's folder)
@@ -180,6 +181,8 @@ class Hostile : public OObject {
         host::loader::SendOneWay(host::wire::Op::kSendOneWay, &byte, sizeof byte);
       }
       ConsolePrintf("garbage: %d sent\n", count);
+    } else if (kind == "deaf") {
+      for (;;) host::loader::SendOneWay(host::wire::Op::kNow);
     } else if (kind == "past-timer") {
       HostSetTimer(0, 7);
     } else if (kind == "hang") {

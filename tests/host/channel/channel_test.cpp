@@ -68,6 +68,25 @@ TEST_P(ChannelTest, PacketsKeepBoundariesAndOrderBothWaysAcrossTheRingsEnd) {
   }
 }
 
+// A peer that stays but reads nothing holds a sender with a limit no longer than the limit; room
+// it makes by reading is taken again, and only its going away counts as gone.
+TEST_P(ChannelTest, ASendThatFindsNoRoomWithinItsLimitFailsWhileThePeerStays) {
+  maker->SetSendLimit(50);
+  const auto packet = Pattern(4096, 1);
+  int sent = 0;
+  while (sent < 10000 && maker->Send(packet.data(), packet.size(), nullptr, 0)) ++sent;
+  EXPECT_GT(sent, 0);
+  EXPECT_LT(sent, 10000);
+  EXPECT_FALSE(maker->PeerGone());
+  std::vector<uint8_t> buffer(host::kMaxPacket);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(adopted->Receive(buffer.data(), buffer.size(), nullptr), 4096);
+  }
+  EXPECT_TRUE(maker->Send(packet.data(), packet.size(), nullptr, 0));
+  adopted.reset();
+  EXPECT_TRUE(maker->PeerGone());
+}
+
 TEST_P(ChannelTest, ADescriptorTravelsWithItsPacket) {
   int region = memfd_create("test-region", MFD_CLOEXEC);
   ASSERT_NE(region, -1);

@@ -65,6 +65,28 @@ TEST_P(FaultWatchdogSilent, AnObjectThatNeverAnswersIsEndedAndTheRestRuns) {
 INSTANTIATE_TEST_SUITE_P(Objects, FaultWatchdogSilent, ::testing::ValuesIn(kSilentCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An object that floods the kernel with requests and reads none of the answers: once its channel
+// stays full for the watchdog's time, it is ended and the others go on.
+TEST(FaultWatchdog, AnObjectThatReadsNoAnswerIsEndedAndTheRestRuns) {
+  auto run = qbxtest::BootSystem(
+      "watchdog 3\n"
+      "program A zelko_testobject\n"
+      "program D hostile_object deaf\n"
+      "program B zelko_testobject call:A:4:7\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  // clang-format off
+  EXPECT_EQ(run.LogOf("D: "),
+            (Lines{"D: started as oid 2", "D: entry table registered (8 entries)",
+                   "D: start-up follow-up {13, 8}", "D: end of start-up", "D: Init -> status 0",
+                   "D: took no packet in 3 s", "D: died (signal 9)", "D: Start -> died"}));
+  // clang-format on
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: D was stopped"}));
+  EXPECT_EQ(run.Console("B")[4],
+            "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
+  EXPECT_EQ(run.LogOf("A: Destroy -> ").size(), 1u);
+  EXPECT_EQ(run.LogOf("B: Destroy -> ").size(), 1u);
+}
+
 TEST(FaultWatchdog, ACallIntoAnInvocationThatNeverEndsFailsAndTheCallerGoesOn) {
   auto run = qbxtest::BootSystem(
       "watchdog 3\n"
