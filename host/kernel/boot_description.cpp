@@ -49,6 +49,7 @@ uint64_t* LimitNamed(ObjectLimits& limits, const std::string& kind) {
   if (kind == "messages") return &limits.messages;
   if (kind == "reply-boxes") return &limits.replyBoxes;
   if (kind == "timers") return &limits.timers;
+  if (kind == "console-bytes") return &limits.consoleBytes;
   return nullptr;
 }
 
@@ -124,7 +125,7 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
       uint64_t* limit = LimitNamed(boot->limits, args[0]);
       if (limit == nullptr) {
         return fail("unknown limit " + Quote(args[0]) +
-                    " (regions, region-bytes, messages, reply-boxes, timers)");
+                    " (regions, region-bytes, messages, reply-boxes, timers, console-bytes)");
       }
       if (!Number(args[1], UINT64_MAX, limit)) return fail("limit " + args[0] + " is a number");
     } else if (key == "cpu") {

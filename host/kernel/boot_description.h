@@ -42,14 +42,16 @@ struct ProgramLine {
   std::string inputFile;  // console input; empty when none
 };
 
-// What one object may hold at a time. A request beyond a limit is refused with kOverLimit.
-// The defaults lie at least ten times above the whole robot's peak (docs/architecture.md).
+// What one object may hold at a time, and the console output it may write over the whole run. A
+// request beyond a limit is refused (kOverLimit; a console write with -1). The defaults lie at
+// least ten times above the whole robot's peak (docs/architecture.md).
 struct ObjectLimits {
-  uint64_t regions = 256;                     // limit regions N: shared regions it owns
-  uint64_t regionBytes = uint64_t{16} << 20;  // limit region-bytes N: their bytes together
-  uint64_t messages = 512;                    // limit messages N: its sent messages in the queue
-  uint64_t replyBoxes = 64;                   // limit reply-boxes N: reply boxes not yet taken
-  uint64_t timers = 256;                      // limit timers N: platform timers pending
+  uint64_t regions = 256;                      // limit regions N: shared regions it owns
+  uint64_t regionBytes = uint64_t{16} << 20;   // limit region-bytes N: their bytes together
+  uint64_t messages = 512;                     // limit messages N: its sent messages in the queue
+  uint64_t replyBoxes = 64;                    // limit reply-boxes N: reply boxes not yet taken
+  uint64_t timers = 256;                       // limit timers N: platform timers pending
+  uint64_t consoleBytes = uint64_t{64} << 20;  // limit console-bytes N: console output in all
 };
 
 struct BootDescription {

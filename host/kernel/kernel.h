@@ -64,6 +64,7 @@ struct Object {
   std::set<std::string> limitsLogged;  // limits already named in the log
   uint64_t refusals = 0;               // requests refused, logged or not
   bool sendFailed = false;             // an answer did not go out; seen to at the next step
+  uint64_t consoleBytes = 0;           // console output written
 };
 
 struct Message {

@@ -395,6 +395,11 @@ void Kernel::OnConsole(Object& o, Op op, const uint8_t* body, size_t size) {
   }
   if (record.descriptor < 0 || record.descriptor > 2) return AnswerStatus(o, -1);
   if (op == Op::kConsoleWrite) {
+    // A write that would go beyond the limit is refused whole, like a full disk.
+    if (OverLimit(o, "console bytes", boot_.limits.consoleBytes, o.consoleBytes + size)) {
+      return AnswerStatus(o, -1);
+    }
+    o.consoleBytes += size;
     o.console->Append(reinterpret_cast<const char*>(body), size);
     return AnswerStatus(o, static_cast<int32_t>(size));
   }

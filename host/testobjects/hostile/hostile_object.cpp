@@ -11,6 +11,7 @@
 //   timers              sets platform timers one second ahead until refused
 //   garbage:N           writes N one-way send records one byte long, each refused by the kernel
 //   deaf                asks the kernel for the time without end and never reads an answer
+//   chatter:N           prints N lines of 999 characters
 //   past-timer          sets a timer at 0 whose handler sets it again at 0, every time it fires
 //   read FILE           prints the first line of FILE (a separate argument, so that a relative
 //                       path is taken from the boot file's folder)
@@ -183,6 +184,9 @@ class Hostile : public OObject {
       ConsolePrintf("garbage: %d sent\n", count);
     } else if (kind == "deaf") {
       for (;;) host::loader::SendOneWay(host::wire::Op::kNow);
+    } else if (kind == "chatter" && p.size() == 2) {
+      const std::string line(999, 'c');
+      for (int i = std::stoi(p[1]); i > 0; --i) ConsolePrintf("%s\n", line.c_str());
     } else if (kind == "past-timer") {
       HostSetTimer(0, 7);
     } else if (kind == "hang") {

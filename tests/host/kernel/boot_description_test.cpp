@@ -55,7 +55,8 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
       {"watchdog 86401\n", "line 1: watchdog is a number of seconds from 1 to 86400"},
       {"limit timers\n", "line 1: limit KIND N"},
       {"limit files 3\n",
-       "line 1: unknown limit 'files' (regions, region-bytes, messages, reply-boxes, timers)"},
+       "line 1: unknown limit 'files' (regions, region-bytes, messages, reply-boxes, timers, "
+       "console-bytes)"},
       {"limit timers -1\n", "line 1: limit timers is a number"},
       {"counters maybe\n", "line 1: counters is on or off"},
   };
@@ -78,11 +79,12 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
   EXPECT_EQ(boot.limits.messages, 512u);
   EXPECT_EQ(boot.limits.replyBoxes, 64u);
   EXPECT_EQ(boot.limits.timers, 256u);
+  EXPECT_EQ(boot.limits.consoleBytes, 64u << 20);
   boot = BootDescription{};
   // clang-format off
   ASSERT_TRUE(ParseBootDescription(
       "watchdog 3\nlimit regions 1\nlimit region-bytes 2\nlimit messages 3\n"
-      "limit reply-boxes 4\nlimit timers 0\nprogram A a\n",
+      "limit reply-boxes 4\nlimit timers 0\nlimit console-bytes 5\nprogram A a\n",
       "/b", "/bin", &boot, &error))
       << error;
   // clang-format on
@@ -92,6 +94,7 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
   EXPECT_EQ(boot.limits.messages, 3u);
   EXPECT_EQ(boot.limits.replyBoxes, 4u);
   EXPECT_EQ(boot.limits.timers, 0u);
+  EXPECT_EQ(boot.limits.consoleBytes, 5u);
 }
 
 TEST(BootDescription, RelativePathArgumentsAreTakenFromTheBootFilesFolder) {

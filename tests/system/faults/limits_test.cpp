@@ -61,6 +61,23 @@ TEST(FaultLimits, AFloodIsRefusedAtTheLimitAndTheOthersGoOn) {
   }
 }
 
+// An object that prints without end: its console stops at the limit, a write that would cross it
+// refused whole, with one log line; the object and the others go on.
+TEST(FaultLimits, ConsoleOutputStopsAtTheLimit) {
+  auto run = qbxtest::BootSystem(
+      "limit console-bytes 100000\n"
+      "runlength 50\n"
+      "program H hostile_object chatter:1000\n"
+      "program A zelko_testobject\n"
+      "program B zelko_testobject call:A:4:7\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.Console("H"), Lines(100, std::string(999, 'c')));
+  EXPECT_EQ(run.LogOf("H: over"), (Lines{"H: over its limit of 100000 console bytes"}));
+  EXPECT_EQ(run.LogOf("H: Stop -> "), (Lines{"H: Stop -> status 0"}));
+  EXPECT_EQ(run.Console("B")[4],
+            "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
+}
+
 // A flood of malformed requests: the first 16 are logged with their reason, the rest counted, so
 // the kernel log stays short; the other objects go on.
 TEST(FaultLimits, RefusedRequestsBeyondSixteenAreCountedNotLogged) {
