@@ -32,8 +32,8 @@ class Channel {
   // Waits at most timeoutMs for a packet (or the peer's going away) to be ready for Receive.
   // False when the time ran out first.
   virtual bool WaitForPacket(int timeoutMs) = 0;
-  // Bounds how long Send and Post wait for room while the peer reads nothing: past limitMs they
-  // fail. Unbounded until set.
+  // Bounds how long Send and Post wait for room while the peer reads nothing: past limitMs (> 0)
+  // they fail. Unbounded until set.
   virtual void SetSendLimit(int limitMs) = 0;
   // True once the peer has closed its end or died.
   virtual bool PeerGone() const = 0;

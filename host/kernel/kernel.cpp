@@ -332,7 +332,6 @@ void Kernel::NoAnswer(Object& o) {
 // A packet the object's channel did not take: its process has gone, or it left the channel full
 // for the watchdog's time (it reads nothing), and is then ended like one that gives no answer.
 void Kernel::SendFailed(Object& o) {
-  o.sendFailed = false;
   if (o.state == Object::State::kDead) return;
   if (o.channel && !o.channel->PeerGone()) {
     return StopObject(o, "took no packet in " + std::to_string(boot_.watchdogSeconds) + " s");
@@ -342,8 +341,10 @@ void Kernel::SendFailed(Object& o) {
 
 // Answers go out in the middle of serving a request; a failed one is seen to between two steps.
 void Kernel::EndUnreachable() {
-  for (auto& o : objects_) {
-    if (o->sendFailed) SendFailed(*o);
+  while (!sendFailed_.empty()) {
+    const OID oid = sendFailed_.back();
+    sendFailed_.pop_back();
+    if (Object* o = ByOid(oid)) SendFailed(*o);
   }
 }
 

@@ -63,7 +63,6 @@ struct Object {
   std::vector<std::string> failures;   // "failed Init", "died", "was stopped"
   std::set<std::string> limitsLogged;  // limits already named in the log
   uint64_t refusals = 0;               // requests refused, logged or not
-  bool sendFailed = false;             // an answer did not go out; seen to at the next step
   uint64_t consoleBytes = 0;           // console output written
 };
 
@@ -178,6 +177,7 @@ class Kernel {
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Frame> stack_;
   std::deque<Message> queue_;
+  std::vector<OID> sendFailed_;  // objects an answer did not reach; seen to at the next step
   std::map<std::pair<OID, int32_t>, Box> boxes_;
   struct Timer {
     OID object;

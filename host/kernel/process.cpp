@@ -5,10 +5,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 #include "host/common/posix_call.h"
 #include "host/kernel/kernel.h"
@@ -21,8 +19,8 @@ bool Kernel::Spawn(Object& o) {
   int childFd = pair.second;  // a plain variable: the POSIX-call lambdas capture it
   if (!channel) return false;
   // An object that leaves its channel full holds the kernel no longer than the watchdog's time.
-  channel->SetSendLimit(static_cast<int>(
-      std::min<uint64_t>(uint64_t{boot_.watchdogSeconds} * 1000, std::numeric_limits<int>::max())));
+  // (The watchdog is at most a day, well within an int of milliseconds.)
+  channel->SetSendLimit(static_cast<int>(boot_.watchdogSeconds) * 1000);
   std::fflush(nullptr);
   pid_t pid = QBX_POSIX_CALL(fork());
   if (pid == -1) {

@@ -112,7 +112,9 @@ void Kernel::Answer(Object& o, const wire::ResultRecord& answer, const void* byt
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &result, sizeof result);
   counters_.Answered();
-  if (o.channel && !o.channel->Send(head, sizeof head, bytes, size, fd)) o.sendFailed = true;
+  if (o.channel && !o.channel->Send(head, sizeof head, bytes, size, fd)) {
+    sendFailed_.push_back(o.oid);
+  }
 }
 
 void Kernel::AnswerStatus(Object& o, int32_t status) {

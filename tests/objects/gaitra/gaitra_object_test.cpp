@@ -11,6 +11,7 @@
 
 #include "objects/gaitra/gait/gait_engine.h"
 #include "tests/objects/gaitra/engine/engine_rig.h"
+#include "tests/objects/gaitra/walk_setup.h"
 
 namespace {
 
@@ -18,16 +19,7 @@ using motion_engine::Abort;
 using motion_engine::Busy;
 
 using namespace enginetest;
-
-void PrepareAsInit(GaitEngine& e) {
-  e.DisableGravityInput();
-  e.SelectApplyNow(8, 0);
-  e.SelectApply(8, 0);
-  e.SetWalkVelocity(80.0, 0.0);
-  e.SetTurn(0.0, 0.0, 0.0);
-  e.ApplyWalkCommand();
-  e.StartWalking();
-}
+using gaitratest::PrepareWalk;
 
 std::vector<int32_t> GaitFrame(const GaitEngine& e) {
   std::vector<int32_t> f;
@@ -215,7 +207,7 @@ TEST_F(GaitraObjectTest, WalkCommandSelectsSetSpeedAndTurnAndWalksItsSteps) {
   // The same walk on a gait engine driven by hand: set 8 with a forced transition (the set
   // before was 1), 60 mm/s, -10 degrees per second, one frame of 8 ms per vector.
   GaitEngine twin;
-  PrepareAsInit(twin);
+  PrepareWalk(twin);
   twin.ResetStanceEntries();
   twin.SelectApply(8, 1);
   twin.SetWalkVelocity(60.0, 0.0);
@@ -379,7 +371,7 @@ TEST_F(GaitraObjectTest, KickRightAfterStandUpSetsUpTheSlowWalkFirst) {
   EXPECT_EQ(BlockWord(results[0], 1), 0);  // a kick's block words stay out of the result
 
   GaitEngine twin;
-  PrepareAsInit(twin);
+  PrepareWalk(twin);
   twin.SelectApplyNow(6, 0);
   twin.SetWalkVelocity(40.0, 0.0);
   twin.SetTurn(0.0, 0.0, 0.0);

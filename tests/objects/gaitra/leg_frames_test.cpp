@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "objects/gaitra/gait/gait_engine.h"
+#include "tests/objects/gaitra/walk_setup.h"
 
 namespace {
 
 using gaitra::LegFrameMaker;
 using gaitra::MotionFields;
+using gaitratest::PrepareWalk;
 using motion_engine::Abort;
 using motion_engine::Busy;
 
@@ -33,17 +35,6 @@ class Recorder : public gaitra::JointFrameWriter {
   int32_t frames = 0;
   int writes = 0;
 };
-
-// GAITRA's engine as its DoInit leaves it: set 8 in walking mode at 80 mm/s.
-void PrepareWalk(GaitEngine& e) {
-  e.DisableGravityInput();
-  e.SelectApplyNow(8, 0);
-  e.SelectApply(8, 0);
-  e.SetWalkVelocity(80.0, 0.0);
-  e.SetTurn(0.0, 0.0, 0.0);
-  e.ApplyWalkCommand();
-  e.StartWalking();
-}
 
 struct Fields {
   Busy busy = Busy::kRunning;

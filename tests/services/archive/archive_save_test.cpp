@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/sysobj/filesystem/fsm_requests.h"
 #include "services/archive/data_archive.h"
 #include "services/ofs/ofs.h"
+#include "tests/host/sysobj/filesystem/fsm_rig.h"
 #include "tests/services/archive/archive_builder.h"
 #include "tests/support/fake_kernel.h"
 
@@ -26,24 +26,14 @@ using archivetest::IdOf;
 class ArchiveSave : public ::testing::Test {
  protected:
   ArchiveSave() {
-    char pattern[] = "/tmp/qbx-archive-XXXXXX";
-    root = mkdtemp(pattern);
-    store = std::make_unique<host::sysobj::filesystem::FileStore>(root);
-    handler = std::make_unique<host::sysobj::filesystem::RequestHandler>(
-        *store, [this](MemoryRegionID id, uint32_t size) -> uint8_t* {
-          auto it = kernel.regions.find(id);
-          if (it == kernel.regions.end() || it->second.memory.size() < size) return nullptr;
-          return it->second.memory.data();
-        });
-    kernel.names["FileSystemManager"] = {73, 0};
     kernel.onCall = [this](OServiceEntry target, const std::vector<uint8_t>& req, void* reply,
                            size_t replySize) { return Answer(target, req, reply, replySize); };
   }
   ~ArchiveSave() override {
     OFS::FileSystem()->initializeFileSystem(0);  // the next case starts with a fresh client
-    std::system(("rm -rf " + root).c_str());
   }
 
+  // The medium as the test sets it: an open it refuses, a write it takes one byte short of.
   OStatus Answer(OServiceEntry target, std::vector<uint8_t> req, void* reply, size_t replySize) {
     int32_t operation = ofs::OperationOf(target.selector);
     operations.push_back(operation);
@@ -58,10 +48,7 @@ class ArchiveSave : public ::testing::Test {
       write.length -= 1;  // the medium takes one byte less than asked
       std::memcpy(req.data(), &write, sizeof write);
     }
-    std::vector<uint8_t> answer = handler->Handle(operation, kernel.self, req.data(), req.size());
-    if (answer.empty()) return 1;
-    std::memcpy(reply, answer.data(), std::min(answer.size(), replySize));
-    return 0;
+    return fsm.Handle(operation, req, reply, replySize);
   }
 
   std::string Contents(const std::string& name) {
@@ -74,9 +61,8 @@ class ArchiveSave : public ::testing::Test {
   }
 
   qbxtest::FakeKernel kernel;
-  std::string root;
-  std::unique_ptr<host::sysobj::filesystem::FileStore> store;
-  std::unique_ptr<host::sysobj::filesystem::RequestHandler> handler;
+  fsmtest::FsmRig fsm{kernel, "/tmp/qbx-archive-XXXXXX"};
+  const std::string& root = fsm.root;
   std::vector<int32_t> operations;
   int opens = 0;
   int failOpen = 0;  // the open that the medium refuses, counted from 1

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "host/sysobj/filesystem/fsm_requests.h"
 #include "services/ofs/ofs.h"
+#include "tests/host/sysobj/filesystem/fsm_rig.h"
 #include "tests/support/fake_kernel.h"
 
 namespace {
@@ -21,33 +21,13 @@ namespace {
 class OfsRoundTripTest : public ::testing::Test {
  protected:
   OfsRoundTripTest() {
-    char pattern[] = "/tmp/qbx-ofs-XXXXXX";
-    root = mkdtemp(pattern);
     mkdir((root + "/VELOR").c_str(), 0755);
     std::ofstream(root + "/VELOR/BASEPOS.CFG") << "oNeutral 0\n";
-    store = std::make_unique<host::sysobj::filesystem::FileStore>(root);
-    handler = std::make_unique<host::sysobj::filesystem::RequestHandler>(
-        *store, [this](MemoryRegionID id, uint32_t size) -> uint8_t* {
-          auto it = kernel.regions.find(id);
-          if (it == kernel.regions.end() || it->second.memory.size() < size) return nullptr;
-          return it->second.memory.data();
-        });
-    kernel.names["FileSystemManager"] = {73, 0};
-    kernel.onCall = [this](OServiceEntry target, const std::vector<uint8_t>& req, void* reply,
-                           size_t replySize) {
-      std::vector<uint8_t> answer =
-          handler->Handle(ofs::OperationOf(target.selector), kernel.self, req.data(), req.size());
-      if (answer.empty()) return OStatus{1};
-      std::memcpy(reply, answer.data(), std::min(answer.size(), replySize));
-      return OStatus{0};
-    };
   }
-  ~OfsRoundTripTest() override { std::system(("rm -rf " + root).c_str()); }
 
   qbxtest::FakeKernel kernel;
-  std::string root;
-  std::unique_ptr<host::sysobj::filesystem::FileStore> store;
-  std::unique_ptr<host::sysobj::filesystem::RequestHandler> handler;
+  fsmtest::FsmRig fsm{kernel, "/tmp/qbx-ofs-XXXXXX"};
+  const std::string& root = fsm.root;
   OFSProxy ofs;
 };
 
@@ -101,24 +81,24 @@ TEST_F(OfsRoundTripTest, TheManagerRefusesWhatLeavesItsRoot) {
 
 TEST_F(OfsRoundTripTest, MalformedRequestsAreRefused) {
   const uint8_t shortOpen[10] = {};
-  EXPECT_TRUE(handler->Handle(ofs::kSelectorOpen, 5, shortOpen, sizeof shortOpen).empty());
+  EXPECT_TRUE(fsm.handler->Handle(ofs::kSelectorOpen, 5, shortOpen, sizeof shortOpen).empty());
   // A read before any open has no transfer region.
   ofs::TransferRequest read{0, 0, 16};
   auto reply =
-      handler->Handle(ofs::kSelectorRead, 5, reinterpret_cast<uint8_t*>(&read), sizeof read);
+      fsm.handler->Handle(ofs::kSelectorRead, 5, reinterpret_cast<uint8_t*>(&read), sizeof read);
   ASSERT_EQ(reply.size(), 8u);
   EXPECT_EQ(reply[0], 27);
   // A chunk longer than the client's region is refused.
   ASSERT_GE(ofs.open("/FC/VELOR/BASEPOS.CFG", ofs::kRead), 0);
   read.length = 0x4001;
-  reply = handler->Handle(ofs::kSelectorRead, kernel.self, reinterpret_cast<uint8_t*>(&read),
-                          sizeof read);
+  reply = fsm.handler->Handle(ofs::kSelectorRead, kernel.self, reinterpret_cast<uint8_t*>(&read),
+                              sizeof read);
   EXPECT_EQ(reply[0], 9);
   // An unterminated name.
   ofs::NameRequest name;
   std::memset(name.name, 'A', sizeof name.name);
-  reply = handler->Handle(ofs::kSelectorMkdir, kernel.self, reinterpret_cast<uint8_t*>(&name),
-                          sizeof name);
+  reply = fsm.handler->Handle(ofs::kSelectorMkdir, kernel.self, reinterpret_cast<uint8_t*>(&name),
+                              sizeof name);
   EXPECT_EQ(reply, (std::vector<uint8_t>{15, 0, 0, 0}));
 }
 
