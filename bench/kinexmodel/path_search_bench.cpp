@@ -71,7 +71,7 @@ void BM_SearchPath(benchmark::State& state) {
   for (auto _ : state) {
     ArcPath path;
     benchmark::DoNotOptimize(g.network.SearchPath(targets[0], targets[next], path));
-    arcs += path.Length();
+    arcs += path.length;
     next = (next + 1) % targets.size();
   }
   state.counters["arcs/path"] = benchmark::Counter(double(arcs) / double(state.iterations()));

@@ -21,18 +21,18 @@ int32_t Kinex::PathLength(int network, const NodeID& from, const NodeID& to) {
   if (!from.IsValid() || !to.IsValid()) return -1;
   ArcPath path;
   if (!network_[network]->SearchPath(from, to, path)) return -1;
-  return path.Length();
+  return path.length;
 }
 
 int32_t Kinex::PathLengthToTarget(int network, const NodeID& from, const MotionCommand& command) {
   if (!from.IsValid()) return -1;
-  if (command.TargetKind() == MotionCommand::kPosture) {
-    return PathLength(network, from, command.Node());
+  if (command.target == MotionCommand::kPosture) {
+    return PathLength(network, from, command.node);
   }
-  if (command.TargetKind() == MotionCommand::kMotion) {
+  if (command.target == MotionCommand::kMotion) {
     ArcPath path;
-    if (!network_[network]->SearchPathToMotion(from, command.TargetArc(), path)) return -1;
-    return path.Length();
+    if (!network_[network]->SearchPathToMotion(from, command.arc, path)) return -1;
+    return path.length;
   }
   return -1;
 }
@@ -42,10 +42,10 @@ bool Kinex::CheckStart(int k, StartPlan& plan) {
   for (int i = 0; i < kNetworks; ++i) plan.start[i] = network_[i]->State();
   MotionCommand front;
   network_[k]->FrontCommand(front);
-  if (front.TargetKind() == MotionCommand::kPosture) {
-    plan.target.SetNode(front.Node());
-  } else if (front.TargetKind() == MotionCommand::kMotion) {
-    plan.target.SetArc(front.TargetArc());
+  if (front.target == MotionCommand::kPosture) {
+    plan.target.SetNode(front.node);
+  } else if (front.target == MotionCommand::kMotion) {
+    plan.target.SetArc(front.arc);
   }
   if (netType_ == 0) return k == kWhole ? CheckWholeAfterWhole(plan) : CheckPartAfterWhole(k, plan);
   if (netType_ == 1) return k == kWhole ? CheckWholeAfterParts(plan) : CheckPartAfterParts(k, plan);
@@ -74,7 +74,7 @@ bool Kinex::FailStart(int k, const MotionCommand& command, const StartPlan& plan
 bool Kinex::CheckWholeAfterWhole(StartPlan& plan) {
   MotionCommand front;
   network_[kWhole]->FrontCommand(front);
-  if (front.TargetKind() == MotionCommand::kNoTarget) return true;
+  if (front.target == MotionCommand::kNoTarget) return true;
   NodeID current;
   HasCurrentPosture(kWhole, current);
   if (PathLengthToTarget(kWhole, current, front) >= 0) return true;
@@ -170,7 +170,7 @@ bool Kinex::CheckPartAfterParts(int k, StartPlan& plan) {
   if (PathLengthToTarget(k, current, front) >= 0) return true;
 
   // The part cannot get there in its own graph: it must pass through the whole body.
-  AddDummyCommands(k, front.ID());
+  AddDummyCommands(k, front.id_);
   for (int part : kParts) {
     if (network_[part]->HasPath()) return false;
   }

@@ -29,15 +29,15 @@ void Kinex::ProcessOfDeadLock() {
   MotionCommand wholeFront;
   const bool wholeHasFront = whole.FrontCommand(wholeFront) != 0;
   // 1: nothing of the whole body waits for a dummy of its own.
-  if (wholeHasFront && wholeFront.Kind() == MotionCommand::kDummy) {
+  if (wholeHasFront && wholeFront.kind == MotionCommand::kDummy) {
     ReportDeadLock("\terr(1): frist all-com is dummy -> remove");
     whole.PopCommand();
     return;
   }
 
   // 2: a whole-body command that some part does not hold a dummy for could never start.
-  if (wholeHasFront && wholeFront.Kind() != MotionCommand::kEStop) {
-    const SequenceID e = wholeFront.ID();
+  if (wholeHasFront && wholeFront.kind != MotionCommand::kEStop) {
+    const SequenceID e = wholeFront.id_;
     bool missing = false;
     for (int part : kParts) missing = missing || !network_[part]->HasDummy(e);
     if (missing) {
@@ -53,14 +53,14 @@ void Kinex::ProcessOfDeadLock() {
   SequenceID orphanID = kNoSequenceID;
   for (int part : kParts) {
     MotionCommand front;
-    if (!network_[part]->FrontCommand(front) || front.Kind() != MotionCommand::kDummy) continue;
+    if (!network_[part]->FrontCommand(front) || front.kind != MotionCommand::kDummy) continue;
     bool carried = false;
     for (int k = 0; k < kNetworks; ++k) {
-      carried = carried || network_[k]->HasNormalCommand(front.ID());
+      carried = carried || network_[k]->HasNormalCommand(front.id_);
     }
     if (!carried) {
       orphan = true;
-      orphanID = front.ID();
+      orphanID = front.id_;
     }
   }
   if (orphan) {
@@ -75,7 +75,7 @@ void Kinex::ProcessOfDeadLock() {
   for (int k = 0; k < kNetworks; ++k) {
     MotionCommand front;
     if (estopNetwork < 0 && network_[k]->FrontCommand(front) &&
-        front.Kind() == MotionCommand::kEStop) {
+        front.kind == MotionCommand::kEStop) {
       estopNetwork = k;
     }
     someoneWithout = someoneWithout || !network_[k]->HasEStop();
@@ -85,7 +85,7 @@ void Kinex::ProcessOfDeadLock() {
     network_[estopNetwork]->FrontCommand(front);
     ReportDeadLock("\terr(4): no full estop -> remove estop");
     for (int k = 0; k < kNetworks; ++k) {
-      network_[k]->RemoveCommands(MotionCommand::kEStop, front.ID());
+      network_[k]->RemoveCommands(MotionCommand::kEStop, front.id_);
     }
     return;
   }

@@ -30,7 +30,7 @@ void Kinex::AbandonFrontCommand(int n) {
   network.PopCommand();
   stopRequested_[n] = estopRequested_[n] = false;
   stopSent_[n] = estopSent_[n] = false;
-  RemoveDummyCommands(front.ID());
+  RemoveDummyCommands(front.id_);
   QueueFinishIncomplete(n, front);
   CompleteEStop();
 }

@@ -6,7 +6,7 @@
 void Kinex::QueueFinishCommand(int network, int32_t resultType, const MotionCommand& command,
                                SequenceID finishedID) {
   // Only a client's command whose whole path is done gets its FinishCommand.
-  if (command.Kind() != MotionCommand::kNormal || finishedID == kNoSequenceID) return;
+  if (command.kind != MotionCommand::kNormal || finishedID == kNoSequenceID) return;
   KinexMessage message;
   FillMessage(network, command, message);
   if (resultType == ReturnStatusComplete) {
@@ -21,7 +21,7 @@ void Kinex::QueueFinishCommand(int network, int32_t resultType, const MotionComm
 // A client command that ends without reaching its target. Kinex's own commands (dummy, estop,
 // interpolate, repeat) have no client waiting and get nothing.
 void Kinex::QueueFinishIncomplete(int network, const MotionCommand& command) {
-  if (command.Kind() != MotionCommand::kNormal) return;
+  if (command.kind != MotionCommand::kNormal) return;
   KinexMessage message;
   FillMessage(network, command, message);
   message.type = FinishCommandIncomplete;
@@ -38,16 +38,16 @@ void Kinex::QueueReportPosture(const KinexMessage& result) {
 
 void Kinex::FillMessage(int network, const MotionCommand& command, KinexMessage& message) {
   message.bodyMask = NetworkToMask(network);
-  if (command.Kind() == MotionCommand::kDummy || command.Kind() == MotionCommand::kEStop) return;
+  if (command.kind == MotionCommand::kDummy || command.kind == MotionCommand::kEStop) return;
   char name[33] = "";
-  if (command.TargetArc().IsValid()) {
-    network_[network]->GetMotionName(command.TargetArc().ID(), name);
-  } else if (command.Node().IsValid()) {
-    network_[network]->GetPostureName(command.Node().ID(), name);
+  if (command.arc.IsValid()) {
+    network_[network]->GetMotionName(command.arc.ID(), name);
+  } else if (command.node.IsValid()) {
+    network_[network]->GetPostureName(command.node.ID(), name);
   } else {
     return;
   }
-  message.commandID = command.ClientID();
+  message.commandID = command.clientID;
   std::memcpy(message.name, name, sizeof(name));
   command.GetBlock(32, message.customBlock);
 }

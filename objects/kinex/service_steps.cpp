@@ -20,13 +20,13 @@ bool Kinex::IsStartable(int k) {
   if (!network.HasCommand()) return true;
   MotionCommand front;
   network.FrontCommand(front);
-  if (front.Kind() == MotionCommand::kDummy || front.Kind() == MotionCommand::kEStop) return false;
+  if (front.kind == MotionCommand::kDummy || front.kind == MotionCommand::kEStop) return false;
   if (k != kWhole) return true;
   // The whole body starts only when every part holds it with a dummy of its front command.
   for (int part = 1; part < kNetworks; ++part) {
     MotionCommand partFront;
     if (!network_[part]->FrontCommand(partFront)) return false;
-    if (partFront.Kind() != MotionCommand::kDummy || !partFront.SameID(front)) return false;
+    if (partFront.kind != MotionCommand::kDummy || !partFront.SameID(front)) return false;
   }
   return true;
 }
@@ -49,7 +49,7 @@ void Kinex::StartNextMotion() {
     if (!CheckStart(k, plans[k])) continue;
     MotionCommand front;
     network_[k]->FrontCommand(front);
-    const uint32_t id = front.ID();
+    const uint32_t id = front.id_;
     if (best < 0 || id < bestID) {
       best = k;
       bestID = id;
@@ -90,7 +90,7 @@ void Kinex::StartServed(int served) {
     // for ever and block its network: it is failed like any other path-search failure.
     MotionCommand front;
     if (!network.IsOnArc() && network.NeedsPlan() && network.FrontCommand(front) &&
-        front.Kind() != MotionCommand::kDummy && front.Kind() != MotionCommand::kEStop) {
+        front.kind != MotionCommand::kDummy && front.kind != MotionCommand::kEStop) {
       ProcessToFailToSearch(served, front);
     }
     return;

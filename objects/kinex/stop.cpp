@@ -26,7 +26,7 @@ std::list<MotionCommand> TakeCommands(Network& network) {
 }
 
 bool IsHolder(const MotionCommand& command) {
-  return command.Kind() == MotionCommand::kDummy || command.Kind() == MotionCommand::kEStop;
+  return command.kind == MotionCommand::kDummy || command.kind == MotionCommand::kEStop;
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ void Kinex::ClearPendingCommands(int n) {
     if (onArc[k] && !commands.empty()) commands.pop_front();
     for (const MotionCommand& command : commands) {
       if (IsHolder(command)) continue;
-      for (int part = 1; part < kNetworks; ++part) network_[part]->RemoveDummies(command.ID());
+      for (int part = 1; part < kNetworks; ++part) network_[part]->RemoveDummies(command.id_);
     }
   }
 
@@ -119,7 +119,7 @@ bool Kinex::CompleteEStop() {
   MotionCommand fronts[kNetworks];
   for (int k = 0; k < kNetworks; ++k) {
     if (!network_[k]->FrontCommand(fronts[k])) return false;
-    if (fronts[k].Kind() != MotionCommand::kEStop || !fronts[k].SameID(fronts[0])) return false;
+    if (fronts[k].kind != MotionCommand::kEStop || !fronts[k].SameID(fronts[0])) return false;
   }
   for (int k = 0; k < kNetworks; ++k) {
     network_[k]->PopCommand();
@@ -178,11 +178,11 @@ void Kinex::SendStopToEngines() {
 void Kinex::FinishStoppedCommand(int network, const MotionCommand& command, SequenceID finishedID) {
   stopRequested_[network] = estopRequested_[network] = false;
   stopSent_[network] = estopSent_[network] = false;
-  if (!command.StopAfter()) return;
+  if (!command.stopAfter) return;
   if (finishedID == kNoSequenceID) {
     network_[network]->ClearPath();
     network_[network]->PopCommand();
-    RemoveDummyCommands(command.ID());
+    RemoveDummyCommands(command.id_);
     QueueFinishIncomplete(network, command);
   }
   CompleteEStop();
@@ -191,7 +191,7 @@ void Kinex::FinishStoppedCommand(int network, const MotionCommand& command, Sequ
 void Kinex::ProcessToFailToSearch(int network, const MotionCommand& command) {
   QueueFinishIncomplete(network, command);
   network_[network]->PopCommand();
-  RemoveDummyCommands(command.ID());
+  RemoveDummyCommands(command.id_);
   ConsoleOut() << "Kinex::ProcessToFailToSearch ### error ###\n\tpath search error\n\tnetType_  = "
                << netType_ << "\n\tnetworkID = " << network << "\n";
 }

@@ -31,7 +31,7 @@ int CommandBuffer::SetStopAfterFront() {
 int CommandBuffer::FindPostureCommand(SequenceID id) const {
   int position = 1;
   for (const MotionCommand& command : commands_) {
-    if (command.TargetKind() == MotionCommand::kPosture && command.ID() == id) {
+    if (command.target == MotionCommand::kPosture && command.id_ == id) {
       return position == 1 ? 1 : 2;
     }
     ++position;

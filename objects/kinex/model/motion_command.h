@@ -11,8 +11,8 @@
 
 inline constexpr int kBlockSize = 32;
 
-class MotionCommand {
- public:
+// A plain copyable value: its fields, in this order, are the command.
+struct MotionCommand {
   enum Target : int32_t { kNoTarget = 0, kPosture = 1, kMotion = 2 };
   enum Kind : int32_t {
     kNormal = 0,       // a client's command
@@ -22,14 +22,25 @@ class MotionCommand {
     kRepeat = 4,       // runs the looping motion of the current posture again
   };
 
+  int32_t target = kNoTarget;
+  int32_t kind = kNormal;
+  bool stopAfter = false;  // end the command when its running arc ends
+  NodeID node;             // the target posture when target is kPosture
+  // The target motion when target is kMotion; with kPosture, the motion that starts at the target.
+  Arc arc;
+  SequenceID id_ = kNoSequenceID;  // sequence id from Kinex's one counter
+  int32_t clientID = -1;           // the client's command id; -1 for Kinex's own commands
+  uint8_t block[kBlockSize] = {};  // the client's custom block of a motion command
+
   MotionCommand() = default;
-  explicit MotionCommand(const NodeID& node);
-  MotionCommand(int32_t kind, SequenceID id);
-  MotionCommand(const NodeID& node, int32_t kind, SequenceID id, int32_t clientID = -1);
-  MotionCommand(const Arc& arc, int32_t kind, SequenceID id, int32_t clientID, int blockLength,
-                const void* block);
+  explicit MotionCommand(const NodeID& posture);
+  MotionCommand(int32_t commandKind, SequenceID id);
+  MotionCommand(const NodeID& posture, int32_t commandKind, SequenceID id, int32_t client = -1);
+  MotionCommand(const Arc& motion, int32_t commandKind, SequenceID id, int32_t client,
+                int blockLength, const void* bytes);
   // A posture command that also records the motion starting at that posture.
-  MotionCommand(const NodeID& node, const Arc& arc, int32_t kind, SequenceID id, int32_t clientID);
+  MotionCommand(const NodeID& posture, const Arc& motion, int32_t commandKind, SequenceID id,
+                int32_t client);
 
   bool operator==(const MotionCommand&) const = default;
 
@@ -37,34 +48,11 @@ class MotionCommand {
   int GetBlock(int length, void* out) const;
   void ClearBlock();
   int HasBlock() const;
-  void SetTarget(const NodeID& node);
-  void SetTarget(const Arc& arc);
+  void SetTarget(const NodeID& posture);
+  void SetTarget(const Arc& motion);
   int SetStopAfter();
-
-  int32_t TargetKind() const { return target_; }
-  int32_t Kind() const { return kind_; }
-  bool StopAfter() const { return stopAfter_; }
-  SequenceID ID() const { return id_; }
-  int32_t ClientID() const { return clientID_; }
-  uint32_t NodeNumber() const { return node_.ID(); }
-  uint32_t ArcNumber() const { return arc_.ID(); }
-  NodeID& Node() { return node_; }
-  const NodeID& Node() const { return node_; }
-  Arc& TargetArc() { return arc_; }
-  const Arc& TargetArc() const { return arc_; }
-  const uint8_t* Block() const { return block_; }
-  int IsDummy() const { return kind_ == kDummy; }
-  int IsInterpolate() const { return kind_ == kInterpolate; }
+  int IsDummy() const { return kind == kDummy; }
+  int IsInterpolate() const { return kind == kInterpolate; }
   int SameID(const MotionCommand& other) const { return id_ == other.id_; }
   void Print(std::ostream& os) const;
-
- private:
-  int32_t target_ = kNoTarget;
-  int32_t kind_ = kNormal;
-  bool stopAfter_ = false;
-  NodeID node_;
-  Arc arc_;
-  SequenceID id_ = kNoSequenceID;
-  int32_t clientID_ = -1;
-  uint8_t block_[kBlockSize] = {};
 };

@@ -23,10 +23,10 @@ class NamedTable {
     auto found = records_.find(key);
     if (found != records_.end()) return found->second.ID();
     Record stored = record;
-    stored.SetID(nextID_);
+    stored.id = nextID;
     records_.emplace(key, stored);
     keysByID_.push_back(key);
-    return nextID_++;
+    return nextID++;
   }
 
   int GetID(const char* name, uint32_t& id) const {
@@ -85,7 +85,7 @@ class NamedTable {
 
  private:
   std::map<std::string, Record> records_;
-  uint32_t nextID_ = 0;
+  uint32_t nextID = 0;                 // the number the next new name gets
   std::vector<std::string> keysByID_;  // name filed under each number handed out
   bool indexTrusted_ = true;
 };

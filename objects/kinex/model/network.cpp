@@ -36,7 +36,7 @@ int Network::SetPostureByName(const char* name) {
 // Dummy and emergency-stop commands hold the network: they are never planned.
 int Network::FrontIsHeld() const {
   const MotionCommand& front = commandBuffer_.Commands().front();
-  return front.Kind() == MotionCommand::kDummy || front.Kind() == MotionCommand::kEStop;
+  return front.kind == MotionCommand::kDummy || front.kind == MotionCommand::kEStop;
 }
 
 int Network::PlanCommand(ArcPath& path, bool& found, ModelName& startName,
@@ -45,17 +45,17 @@ int Network::PlanCommand(ArcPath& path, bool& found, ModelName& startName,
   if (arcPath_.Size() > 0 || !commandBuffer_.NotEmpty() || FrontIsHeld()) return 0;
   const NodeID& current = state_.Node();
   const MotionCommand& command = commandBuffer_.Commands().front();
-  if (command.TargetKind() == MotionCommand::kPosture) {
-    found = graph_.SearchPath(current, command.Node(), path) == 1;
-  } else if (command.TargetKind() == MotionCommand::kMotion && !IsRetired(command.ArcNumber())) {
-    found = graph_.SearchPathToMotion(current, command.TargetArc(), path) == 1;
+  if (command.target == MotionCommand::kPosture) {
+    found = graph_.SearchPath(current, command.node, path) == 1;
+  } else if (command.target == MotionCommand::kMotion && !IsRetired(command.arc.id)) {
+    found = graph_.SearchPathToMotion(current, command.arc, path) == 1;
   }
   if (found) return 1;
   dataBase_.GetPostureName(current.ID(), startName);
-  if (command.TargetKind() == MotionCommand::kPosture) {
-    dataBase_.GetPostureName(command.NodeNumber(), destName);
-  } else if (command.TargetKind() == MotionCommand::kMotion) {
-    dataBase_.GetMotionName(command.ArcNumber(), destName);
+  if (command.target == MotionCommand::kPosture) {
+    dataBase_.GetPostureName(command.node.id, destName);
+  } else if (command.target == MotionCommand::kMotion) {
+    dataBase_.GetMotionName(command.arc.id, destName);
   }
   return 0;
 }
@@ -95,7 +95,7 @@ int Network::NextCommand(int32_t& kind, ArcData& motion, NodeData& posture, int 
 
   if (arcPath_.Size() == 0) {
     if (!StartNewCommand(os)) return 0;
-    if (state_.Node() == commandBuffer_.Commands().front().Node()) {
+    if (state_.Node() == commandBuffer_.Commands().front().node) {
       dataBase_.GetPostureData(state_.NodeNumber(), posture);
       kind = kPostureStep;
       return 1;
@@ -105,7 +105,7 @@ int Network::NextCommand(int32_t& kind, ArcData& motion, NodeData& posture, int 
   const Arc arc = arcPath_.Arcs().front();
   state_.SetArc(arc);
   const MotionCommand& command = commandBuffer_.Commands().front();
-  if (arcPath_.Size() == 1 && command.TargetKind() == MotionCommand::kMotion &&
+  if (arcPath_.Size() == 1 && command.target == MotionCommand::kMotion &&
       blockLength == kBlockSize) {
     command.GetBlock(kBlockSize, block);
   }
@@ -144,7 +144,7 @@ int Network::ApplyReturnStatus(int32_t which, const ArcData& motion, const NodeD
 void Network::FinishCommand(SequenceID& id) {
   id = kNoSequenceID;
   if (!commandBuffer_.NotEmpty()) return;
-  id = commandBuffer_.Commands().front().ID();
+  id = commandBuffer_.Commands().front().id_;
   commandBuffer_.PopFront();
 }
 

@@ -44,13 +44,13 @@ int Network::AddFrontPostureCommand(const NodeID& node, int32_t kind, SequenceID
 int Network::PopDummy(SequenceID id) {
   if (!commandBuffer_.NotEmpty()) return 0;
   const MotionCommand& front = commandBuffer_.Commands().front();
-  if (!front.IsDummy() || front.ID() != id) return 0;
+  if (!front.IsDummy() || front.id_ != id) return 0;
   return commandBuffer_.PopFront();
 }
 
 void Network::RemoveCommands(int32_t kind, SequenceID id) {
   commandBuffer_.Commands().remove_if(
-      [&](const MotionCommand& command) { return command.Kind() == kind && command.ID() == id; });
+      [&](const MotionCommand& command) { return command.kind == kind && command.id_ == id; });
 }
 
 void Network::Clear() {
@@ -72,7 +72,7 @@ int Network::GetCurrentPostureName(ModelName& name) const {
 int Network::CountKind(int32_t kind) const {
   int count = 0;
   for (const MotionCommand& command : commandBuffer_.Commands()) {
-    if (command.Kind() == kind) ++count;
+    if (command.kind == kind) ++count;
   }
   return count;
 }
@@ -80,21 +80,21 @@ int Network::CountKind(int32_t kind) const {
 int Network::CountCommands(int32_t kind, SequenceID id) const {
   int count = 0;
   for (const MotionCommand& command : commandBuffer_.Commands()) {
-    if (command.Kind() == kind && (id == kNoSequenceID || command.ID() == id)) ++count;
+    if (command.kind == kind && (id == kNoSequenceID || command.id_ == id)) ++count;
   }
   return count;
 }
 
 int Network::HasDummy(SequenceID id) const {
   for (const MotionCommand& command : commandBuffer_.Commands()) {
-    if (command.IsDummy() && command.ID() == id) return 1;
+    if (command.IsDummy() && command.id_ == id) return 1;
   }
   return 0;
 }
 
 int Network::HasNormalCommand(SequenceID id) const {
   for (const MotionCommand& command : commandBuffer_.Commands()) {
-    if (!IsHoldKind(command.Kind()) && command.ID() == id) return 1;
+    if (!IsHoldKind(command.kind) && command.id_ == id) return 1;
   }
   return 0;
 }
@@ -103,7 +103,7 @@ int Network::CollectIDs(int32_t kind, int maximum, SequenceID* ids) const {
   int count = 0;
   for (const MotionCommand& command : commandBuffer_.Commands()) {
     if (count >= maximum) break;
-    if (command.Kind() == kind) ids[count++] = command.ID();
+    if (command.kind == kind) ids[count++] = command.id_;
   }
   return count;
 }
@@ -112,7 +112,7 @@ int Network::CollectNormalIDs(int maximum, SequenceID* ids) const {
   int count = 0;
   for (const MotionCommand& command : commandBuffer_.Commands()) {
     if (count >= maximum) break;
-    if (!IsHoldKind(command.Kind())) ids[count++] = command.ID();
+    if (!IsHoldKind(command.kind)) ids[count++] = command.id_;
   }
   return count;
 }

@@ -16,19 +16,17 @@ void Network::PrintName(uint32_t id, bool motion, const char* suffix, std::ostre
 
 void Network::PrintCommand(const MotionCommand& command, std::ostream& os) const {
   os << "   \t";
-  PrintSequenceID(os, command.ID());
+  PrintSequenceID(os, command.id_);
   os << ' ';
-  if (command.TargetKind() == MotionCommand::kPosture)
-    PrintName(command.NodeNumber(), false, "(node) ", os);
-  if (command.TargetKind() == MotionCommand::kMotion)
-    PrintName(command.ArcNumber(), true, "(arc) ", os);
-  switch (command.Kind()) {
+  if (command.target == MotionCommand::kPosture) PrintName(command.node.id, false, "(node) ", os);
+  if (command.target == MotionCommand::kMotion) PrintName(command.arc.id, true, "(arc) ", os);
+  switch (command.kind) {
     case MotionCommand::kDummy: os << "dummy "; break;
     case MotionCommand::kEStop: os << "estop "; break;
     case MotionCommand::kInterpolate: os << "interpolate "; break;
     default: break;
   }
-  if (command.StopAfter()) os << "-> stop ";
+  if (command.stopAfter) os << "-> stop ";
   os << '\n';
 }
 

@@ -1,55 +1,55 @@
 #include "objects/kinex/model/network_types.h"
 
-void NodeID::Print(std::ostream& os) const { os << '\t' << id_ << '\n'; }
+void NodeID::Print(std::ostream& os) const { os << '\t' << id << '\n'; }
 
 void Arc::Print(std::ostream& os) const {
-  os << '\t' << id_ << ": " << from_.ID() << " -> " << to_.ID() << '\n';
+  os << '\t' << id << ": " << from.id << " -> " << to.id << '\n';
 }
 
 void ArcPath::PushBack(const Arc& arc) {
-  arcs_.push_back(arc);
-  ++length_;
+  arcs.push_back(arc);
+  ++length;
 }
 
 int ArcPath::PopFront() {
-  if (arcs_.empty()) return 0;
-  arcs_.pop_front();
-  --length_;
+  if (arcs.empty()) return 0;
+  arcs.pop_front();
+  --length;
   return 1;
 }
 
 int ArcPath::PopBack() {
-  if (arcs_.empty()) return 0;
-  arcs_.pop_back();
-  --length_;
+  if (arcs.empty()) return 0;
+  arcs.pop_back();
+  --length;
   return 1;
 }
 
 int ArcPath::Front(Arc& arc) const {
-  if (arcs_.empty()) return 0;
-  arc = arcs_.front();
+  if (arcs.empty()) return 0;
+  arc = arcs.front();
   return 1;
 }
 
 const NodeID& ArcPath::Destination() const {
   static const NodeID none;
-  return arcs_.empty() ? none : arcs_.back().To();
+  return arcs.empty() ? none : arcs.back().to;
 }
 
 void ArcPath::Clear() {
-  arcs_.clear();
-  length_ = 0;
+  arcs.clear();
+  length = 0;
 }
 
 void ArcPath::Print(std::ostream& os) const {
-  for (const Arc& arc : arcs_) arc.Print(os);
+  for (const Arc& arc : arcs) arc.Print(os);
 }
 
 void NetworkState::Print(std::ostream& os) const {
-  if (kind_ == kAtNode) {
-    os << "\tnode(" << node_.ID() << ")\n";
-  } else if (kind_ == kOnArc) {
-    os << "\tarc(" << arc_.ID() << ")\n";
+  if (kind == kAtNode) {
+    os << "\tnode(" << node.id << ")\n";
+  } else if (kind == kOnArc) {
+    os << "\tarc(" << arc.id << ")\n";
   } else {
     os << '\n';
   }

@@ -1,6 +1,7 @@
 // Value types of a motion network: a posture (NodeID), a registered motion between two postures
 // (Arc), a sequence of motions to run (ArcPath) and where a network stands (NetworkState).
 // Ids are the numbers a network's DataBase hands out; names live only in the DataBase.
+// All four are plain copyable values whose fields anyone may read and set.
 #pragma once
 
 #include <cstdint>
@@ -9,59 +10,58 @@
 
 inline constexpr uint32_t kInvalidID = 0xFFFFFFFF;
 
-class NodeID {
- public:
+struct NodeID {
+  uint32_t id = kInvalidID;
+
   NodeID() = default;
-  explicit NodeID(uint32_t id) : id_(id) {}
+  explicit NodeID(uint32_t number) : id(number) {}
 
-  bool operator==(const NodeID& other) const { return id_ == other.id_; }
+  bool operator==(const NodeID& other) const { return id == other.id; }
   // Unsigned order: the invalid id sorts after every valid one.
-  bool operator<(const NodeID& other) const { return id_ < other.id_; }
+  bool operator<(const NodeID& other) const { return id < other.id; }
 
-  uint32_t ID() const { return id_; }
-  int IsValid() const { return id_ != kInvalidID; }
-  void Invalidate() { id_ = kInvalidID; }
+  uint32_t ID() const { return id; }
+  int IsValid() const { return id != kInvalidID; }
+  void Invalidate() { id = kInvalidID; }
   void Print(std::ostream& os) const;
-
- private:
-  uint32_t id_ = kInvalidID;
 };
 
-class Arc {
- public:
+struct Arc {
+  uint32_t id = kInvalidID;
+  NodeID from;
+  NodeID to;
+
   Arc() = default;
-  Arc(uint32_t id, NodeID from, NodeID to) : id_(id), from_(from), to_(to) {}
+  Arc(uint32_t number, NodeID start, NodeID end) : id(number), from(start), to(end) {}
 
   bool operator==(const Arc&) const = default;
 
-  uint32_t& ID() { return id_; }
-  const uint32_t& ID() const { return id_; }
-  NodeID& From() { return from_; }
-  const NodeID& From() const { return from_; }
-  NodeID& To() { return to_; }
-  const NodeID& To() const { return to_; }
-  int IsValid() const { return id_ != kInvalidID; }
+  uint32_t& ID() { return id; }
+  const uint32_t& ID() const { return id; }
+  NodeID& From() { return from; }
+  const NodeID& From() const { return from; }
+  NodeID& To() { return to; }
+  const NodeID& To() const { return to; }
+  int IsValid() const { return id != kInvalidID; }
   void Invalidate() { *this = Arc(); }
   void Print(std::ostream& os) const;
-
- private:
-  uint32_t id_ = kInvalidID;
-  NodeID from_;
-  NodeID to_;
 };
 
-class ArcPath {
- public:
+// The operations keep length equal to the number of arcs; a path built with a length and no arcs
+// keeps the length it was given until an operation changes it.
+struct ArcPath {
+  int32_t length = 0;
+  std::list<Arc> arcs;  // first to run first; each arc's `to` is the next arc's `from`
+
   ArcPath() = default;
-  explicit ArcPath(int32_t length) : length_(length) {}
-  explicit ArcPath(const Arc& arc) : length_(1), arcs_{arc} {}
+  explicit ArcPath(int32_t pathLength) : length(pathLength) {}
+  explicit ArcPath(const Arc& arc) : length(1), arcs{arc} {}
 
   bool operator==(const ArcPath&) const = default;
   // Paths are ordered by their length alone.
-  bool operator<(const ArcPath& other) const { return length_ < other.length_; }
+  bool operator<(const ArcPath& other) const { return length < other.length; }
 
-  int32_t Length() const { return length_; }
-  int Size() const { return static_cast<int>(arcs_.size()); }
+  int Size() const { return static_cast<int>(arcs.size()); }
   void PushBack(const Arc& arc);
   int PopFront();
   int PopBack();
@@ -70,49 +70,44 @@ class ArcPath {
   const NodeID& Destination() const;
   void Clear();
   void Print(std::ostream& os) const;
-  int IsValid() const { return length_ != -1; }
-  std::list<Arc>& Arcs() { return arcs_; }
-  const std::list<Arc>& Arcs() const { return arcs_; }
-
- private:
-  int32_t length_ = 0;
-  std::list<Arc> arcs_;
+  int IsValid() const { return length != -1; }
+  std::list<Arc>& Arcs() { return arcs; }
+  const std::list<Arc>& Arcs() const { return arcs; }
 };
 
-class NetworkState {
- public:
+// Only the field that `kind` selects is meaningful; the other keeps whatever it held before.
+struct NetworkState {
   enum Kind : int32_t { kNone = 0, kAtNode = 1, kOnArc = 2 };
 
+  int32_t kind = kNone;
+  NodeID node;
+  Arc arc;
+
   NetworkState() = default;
-  explicit NetworkState(const NodeID& node) : kind_(kAtNode), node_(node) {}
-  explicit NetworkState(const Arc& arc) : kind_(kOnArc), arc_(arc) {}
+  explicit NetworkState(const NodeID& at) : kind(kAtNode), node(at) {}
+  explicit NetworkState(const Arc& on) : kind(kOnArc), arc(on) {}
 
   bool operator==(const NetworkState&) const = default;
 
   // Each setter changes only the field its kind selects; the other keeps its old value.
-  void SetNode(const NodeID& node) {
-    kind_ = kAtNode;
-    node_ = node;
+  void SetNode(const NodeID& at) {
+    kind = kAtNode;
+    node = at;
   }
-  void SetArc(const Arc& arc) {
-    kind_ = kOnArc;
-    arc_ = arc;
+  void SetArc(const Arc& on) {
+    kind = kOnArc;
+    arc = on;
   }
   void Clear() { *this = NetworkState(); }
 
-  int32_t Kind() const { return kind_; }
-  NodeID& Node() { return node_; }
-  const NodeID& Node() const { return node_; }
-  Arc& CurrentArc() { return arc_; }
-  const Arc& CurrentArc() const { return arc_; }
-  uint32_t NodeNumber() const { return node_.ID(); }
-  uint32_t ArcNumber() const { return arc_.ID(); }
-  int IsAtNode() const { return kind_ == kAtNode; }
-  int IsOnArc() const { return kind_ == kOnArc; }
+  int32_t Kind() const { return kind; }
+  NodeID& Node() { return node; }
+  const NodeID& Node() const { return node; }
+  Arc& CurrentArc() { return arc; }
+  const Arc& CurrentArc() const { return arc; }
+  uint32_t NodeNumber() const { return node.id; }
+  uint32_t ArcNumber() const { return arc.id; }
+  int IsAtNode() const { return kind == kAtNode; }
+  int IsOnArc() const { return kind == kOnArc; }
   void Print(std::ostream& os) const;
-
- private:
-  int32_t kind_ = kNone;
-  NodeID node_;
-  Arc arc_;
 };

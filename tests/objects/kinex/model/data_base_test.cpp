@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -52,6 +53,42 @@ TEST(DataBase, NumbersFollowFirstRegistration) {
   Arc arc;
   EXPECT_EQ(db.FindMotion("c", arc), 1);
   EXPECT_EQ(arc, Arc(2, NodeID(3), NodeID(4)));
+}
+
+// The records are plain copyable values: a motion filled field by field registers as one built
+// with a constructor, and what the database hands back carries the same fields.
+static_assert(std::is_trivially_copyable_v<NodeData> && std::is_trivially_copyable_v<ArcData>);
+
+TEST(DataBase, RecordsFilledFieldByFieldRegisterByTheirFields) {
+  ArcData motion;
+  EXPECT_EQ(motion.id, kInvalidID);
+  EXPECT_EQ(motion.engineEntry, (OServiceEntry{-1, -1}));
+  EXPECT_EQ(motion.toParams[2], kOpen);
+  CopyModelName(motion.name, "sit");
+  CopyModelName(motion.from, "oNeutral");
+  CopyModelName(motion.to, "oSitting");
+  motion.engineEntry = kEngine;
+  motion.fromParams[0] = 11;
+  motion.toParams[1] = 22;
+
+  DataBase db;
+  NodeData neutral;
+  CopyModelName(neutral.name, "oNeutral");
+  neutral.params[2] = 7;
+  EXPECT_EQ(db.AddPosture(neutral), NodeID(0));
+  EXPECT_EQ(db.AddMotion(motion), Arc(0, NodeID(0), NodeID(1)));
+
+  ArcData stored;
+  EXPECT_EQ(db.GetMotionData("sit", stored), 1);
+  ArcData expected = motion;
+  expected.id = 0;  // the database numbers what it stores
+  EXPECT_EQ(stored, expected);
+  int32_t params[3] = {};
+  EXPECT_EQ(db.GetPostureParams("oNeutral", params), 1);
+  EXPECT_EQ(params[2], 7);  // the posture registered first keeps its own parameters
+  EXPECT_EQ(params[0], kOpen);
+  EXPECT_EQ(db.GetPostureParams("oSitting", params), 1);
+  EXPECT_EQ(params[1], 22);
 }
 
 TEST(DataBase, RegisteringAMotionAgainKeepsItsFirstData) {
@@ -153,7 +190,7 @@ TEST(NodeTable, EntryCreatesADefaultRecordWithoutANumber) {
   EXPECT_EQ(table.Size(), 2);
   EXPECT_EQ(table.Contains("oGhost"), 1);
   EXPECT_EQ(table.Add("oSitting", params), 1u);  // numbering goes on from the last handed out
-  entry.SetID(1);                                // renumbered by hand: found by the scan first
+  entry.id = 1;                                  // renumbered by hand: found by the scan first
   ModelName name = {};
   EXPECT_EQ(table.GetName(1, name), 1);
   EXPECT_STREQ(name, "");

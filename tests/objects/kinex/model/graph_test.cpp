@@ -67,7 +67,7 @@ TEST(GraphSearch, FewestArcsWithFixedTieBreaking) {
     EXPECT_EQ(graph.SearchPath(NodeID(c.from), NodeID(c.to), path), c.found);
     if (c.found) {
       EXPECT_EQ(Ids(path), c.path);
-      EXPECT_EQ(path.Length(), static_cast<int32_t>(c.path.size()));
+      EXPECT_EQ(path.length, static_cast<int32_t>(c.path.size()));
     } else {
       EXPECT_EQ(path, Sentinel());
     }
@@ -157,7 +157,7 @@ TEST(GraphSearch, MatchesTheWholePathQueueOnRandomGraphs) {
         int want = ReferenceSearch(graph, NodeID(from), NodeID(to), expected);
         ASSERT_EQ(graph.SearchPath(NodeID(from), NodeID(to), actual), want) << from << "->" << to;
         ASSERT_EQ(actual, expected) << from << "->" << to;
-        if (want && expected.Length() >= 2) ++longPaths;
+        if (want && expected.length >= 2) ++longPaths;
       }
     }
   }

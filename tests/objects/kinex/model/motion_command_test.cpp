@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -21,6 +23,40 @@ std::string Printed(const MotionCommand& c) {
   std::ostringstream os;
   c.Print(os);
   return os.str();
+}
+
+// A command is a plain copyable value whose fields come in this order: target, kind, stopAfter,
+// node, arc, id_, clientID, block.
+static_assert(std::is_trivially_copyable_v<MotionCommand>);
+static_assert(offsetof(MotionCommand, target) < offsetof(MotionCommand, kind));
+static_assert(offsetof(MotionCommand, kind) < offsetof(MotionCommand, stopAfter));
+static_assert(offsetof(MotionCommand, stopAfter) < offsetof(MotionCommand, node));
+static_assert(offsetof(MotionCommand, node) < offsetof(MotionCommand, arc));
+static_assert(offsetof(MotionCommand, arc) < offsetof(MotionCommand, id_));
+static_assert(offsetof(MotionCommand, id_) < offsetof(MotionCommand, clientID));
+static_assert(offsetof(MotionCommand, clientID) < offsetof(MotionCommand, block));
+static_assert(sizeof(MotionCommand::block) == 32);
+
+TEST(MotionCommand, FieldsSetByNameAreTheCommand) {
+  MotionCommand command;
+  command.target = MotionCommand::kPosture;
+  command.node.id = 3;
+  command.kind = MotionCommand::kDummy;
+  command.id_ = 5;
+  command.stopAfter = true;
+  EXPECT_EQ(Printed(command), "\tid_ = 0x5 node 3 dummy -> stop \n");
+  EXPECT_EQ(command.IsDummy(), 1);
+  MotionCommand built(NodeID(3), MotionCommand::kDummy, 5);
+  built.SetStopAfter();
+  EXPECT_EQ(command, built);
+
+  MotionCommand copy = command;
+  copy.block[31] = 1;  // the last block byte counts for equality, and the original keeps its own
+  EXPECT_NE(copy, command);
+  EXPECT_EQ(command.HasBlock(), 0);
+  EXPECT_EQ(copy.HasBlock(), 1);
+  copy.clientID = 12;
+  EXPECT_EQ(command.clientID, -1);
 }
 
 TEST(MotionCommand, SetBlockCopiesUpTo32BytesAndZeroesTheRest) {
@@ -39,7 +75,7 @@ TEST(MotionCommand, SetBlockCopiesUpTo32BytesAndZeroesTheRest) {
     EXPECT_EQ(command.SetBlock(c.length, source.data()), c.result);
     for (int i = 0; i < kBlockSize; ++i) {
       uint8_t expected = c.copied < 0 ? old[i] : (i < c.copied ? source[i] : 0);
-      EXPECT_EQ(command.Block()[i], expected) << "byte " << i;
+      EXPECT_EQ(command.block[i], expected) << "byte " << i;
     }
     EXPECT_EQ(command.HasBlock(), c.copied != 0 ? 1 : 0);
   }
@@ -64,24 +100,24 @@ TEST(MotionCommand, GetBlockNeedsExactly32Bytes) {
 TEST(MotionCommand, ConstructorsFillTheirFieldsAndDefaultTheRest) {
   const Arc arc(3, NodeID(1), NodeID(2));
   const MotionCommand plain;
-  EXPECT_EQ(plain.TargetKind(), MotionCommand::kNoTarget);
-  EXPECT_EQ(plain.Kind(), MotionCommand::kNormal);
-  EXPECT_FALSE(plain.StopAfter());
-  EXPECT_EQ(plain.ID(), 0xFFFFFFFFu);
-  EXPECT_EQ(plain.ClientID(), -1);
-  EXPECT_EQ(plain.NodeNumber(), 0xFFFFFFFFu);
-  EXPECT_EQ(plain.ArcNumber(), 0xFFFFFFFFu);
+  EXPECT_EQ(plain.target, MotionCommand::kNoTarget);
+  EXPECT_EQ(plain.kind, MotionCommand::kNormal);
+  EXPECT_FALSE(plain.stopAfter);
+  EXPECT_EQ(plain.id_, 0xFFFFFFFFu);
+  EXPECT_EQ(plain.clientID, -1);
+  EXPECT_EQ(plain.node.id, 0xFFFFFFFFu);
+  EXPECT_EQ(plain.arc.id, 0xFFFFFFFFu);
 
   const MotionCommand startPosture(NodeID(1), arc, MotionCommand::kNormal, 8, 21);
-  EXPECT_EQ(startPosture.TargetKind(), MotionCommand::kPosture);
-  EXPECT_EQ(startPosture.Node(), NodeID(1));
-  EXPECT_EQ(startPosture.TargetArc(), arc);
-  EXPECT_EQ(startPosture.ID(), 8u);
-  EXPECT_EQ(startPosture.ClientID(), 21);
+  EXPECT_EQ(startPosture.target, MotionCommand::kPosture);
+  EXPECT_EQ(startPosture.node, NodeID(1));
+  EXPECT_EQ(startPosture.arc, arc);
+  EXPECT_EQ(startPosture.id_, 8u);
+  EXPECT_EQ(startPosture.clientID, 21);
 
   MotionCommand retargeted = startPosture;
   retargeted.SetTarget(arc);
-  EXPECT_EQ(retargeted.TargetKind(), MotionCommand::kMotion);
+  EXPECT_EQ(retargeted.target, MotionCommand::kMotion);
   EXPECT_NE(retargeted, startPosture);
   EXPECT_EQ(retargeted.SameID(startPosture), 1);
 
@@ -135,7 +171,7 @@ TEST(CommandBuffer, OrderAndEditing) {
   ASSERT_EQ(buffer.Size(), 6);
   const SequenceID order[] = {8, 9, 10, 11, 12, 13};
   int i = 0;
-  for (const MotionCommand& c : buffer.Commands()) EXPECT_EQ(c.ID(), order[i++]);
+  for (const MotionCommand& c : buffer.Commands()) EXPECT_EQ(c.id_, order[i++]);
 
   EXPECT_EQ(buffer.FindPostureCommand(8), 1);
   EXPECT_EQ(buffer.FindPostureCommand(10), 2);
@@ -146,12 +182,12 @@ TEST(CommandBuffer, OrderAndEditing) {
   EXPECT_EQ(buffer.SetStopAfterFront(), 1);
   EXPECT_EQ(buffer.PopFront(), 1);
   EXPECT_EQ(buffer.Front(out), 1);
-  EXPECT_EQ(out.ID(), 9u);
-  EXPECT_FALSE(out.StopAfter());
+  EXPECT_EQ(out.id_, 9u);
+  EXPECT_FALSE(out.stopAfter);
   EXPECT_EQ(buffer.KeepFront(), 1);
   EXPECT_EQ(buffer.Size(), 1);
   EXPECT_EQ(buffer.Front(out), 1);
-  EXPECT_EQ(out.ID(), 9u);
+  EXPECT_EQ(out.id_, 9u);
   EXPECT_EQ(buffer.Clear(), 1);
   EXPECT_EQ(buffer.Size(), 0);
 }

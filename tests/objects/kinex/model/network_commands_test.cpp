@@ -19,7 +19,7 @@ Network Sample() {
 std::vector<std::pair<int32_t, SequenceID>> Contents(const Network& network) {
   std::vector<std::pair<int32_t, SequenceID>> contents;
   const CommandBuffer buffer = network.GetCommandBuffer();
-  for (const MotionCommand& c : buffer.Commands()) contents.emplace_back(c.Kind(), c.ID());
+  for (const MotionCommand& c : buffer.Commands()) contents.emplace_back(c.kind, c.id_);
   return contents;
 }
 

@@ -193,9 +193,9 @@ TEST(NetworkStepping, StartPostureCommandStopsBeforeTheMotion) {
   ASSERT_EQ(network.AddStartPostureCommand("oSitting", "kick", MotionCommand::kRepeat, 2, 20), 1);
   MotionCommand front;
   ASSERT_EQ(network.FrontCommand(front), 1);
-  EXPECT_EQ(front.Kind(), MotionCommand::kNormal);
-  EXPECT_EQ(front.TargetKind(), MotionCommand::kPosture);
-  EXPECT_EQ(front.ArcNumber(), 1u);
+  EXPECT_EQ(front.kind, MotionCommand::kNormal);
+  EXPECT_EQ(front.target, MotionCommand::kPosture);
+  EXPECT_EQ(front.arc.id, 1u);
   Step step = Next(network);
   ASSERT_EQ(step.result, 1);
   EXPECT_STREQ(step.motion.Name(), "a");

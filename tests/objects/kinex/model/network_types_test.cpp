@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -40,6 +41,51 @@ TEST(NetworkTypes, PrintFormats) {
   for (const Case& c : cases) EXPECT_EQ(Printed(c.print), c.expected) << c.what;
 }
 
+// NodeID, Arc, ArcPath and NetworkState are plain copyable values: whoever holds one reads and
+// sets its fields by their names, and a copy goes its own way.
+static_assert(std::is_trivially_copyable_v<NodeID>);
+static_assert(std::is_trivially_copyable_v<Arc>);
+static_assert(std::is_trivially_copyable_v<NetworkState>);
+static_assert(std::is_copy_constructible_v<ArcPath> && std::is_copy_assignable_v<ArcPath>);
+
+TEST(NetworkTypes, FieldsAreSetByNameAndCopiesAreIndependent) {
+  NodeID node;
+  node.id = 4;
+  Arc arc;
+  arc.id = 7;
+  arc.from.id = 0;
+  arc.to = node;
+  ArcPath path;
+  path.arcs.push_back(arc);
+  path.length = 1;
+  NetworkState state;
+  state.kind = NetworkState::kOnArc;
+  state.node.id = 2;
+  state.arc = arc;
+
+  EXPECT_EQ(Printed([&](std::ostream& os) { arc.Print(os); }), "\t7: 0 -> 4\n");
+  EXPECT_EQ(path.Destination(), NodeID(4));
+  EXPECT_EQ(Printed([&](std::ostream& os) { state.Print(os); }), "\tarc(7)\n");
+  EXPECT_EQ(state.NodeNumber(), 2u);
+  // The accessors the model names hand out the fields themselves.
+  arc.From().id = 3;
+  EXPECT_EQ(arc.from, NodeID(3));
+
+  Arc arcCopy = arc;
+  ArcPath pathCopy = path;
+  NetworkState stateCopy = state;
+  arcCopy.to.id = 9;
+  EXPECT_EQ(Printed([&](std::ostream& os) { arcCopy.Print(os); }), "\t7: 3 -> 9\n");
+  pathCopy.arcs.front().id = 8;
+  pathCopy.length = 5;
+  stateCopy.kind = NetworkState::kAtNode;
+  EXPECT_EQ(arc.to.id, 4u);
+  EXPECT_EQ(path.arcs.front().id, 7u);
+  EXPECT_EQ(path.length, 1);
+  EXPECT_EQ(state.kind, NetworkState::kOnArc);
+  EXPECT_EQ(Printed([&](std::ostream& os) { stateCopy.Print(os); }), "\tnode(2)\n");
+}
+
 TEST(NetworkTypes, InvalidNodeSortsAfterEveryValidNode) {
   const uint32_t valid[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFE};
   for (uint32_t id : valid) {
@@ -72,26 +118,26 @@ TEST(NetworkTypes, ArcPathKeepsLengthWithTheList) {
   EXPECT_EQ(path.PopBack(), 0);
   EXPECT_EQ(path.Front(out), 0);
   EXPECT_EQ(out, Arc(9, NodeID(9), NodeID(9)));
-  EXPECT_EQ(path.Length(), 0);
+  EXPECT_EQ(path.length, 0);
   EXPECT_EQ(path.Destination(), NodeID());
 
   const Arc a(0, NodeID(0), NodeID(1)), b(1, NodeID(1), NodeID(2)), c(2, NodeID(2), NodeID(3));
   path.PushBack(a);
   path.PushBack(b);
   path.PushBack(c);
-  EXPECT_EQ(path.Length(), 3);
+  EXPECT_EQ(path.length, 3);
   EXPECT_EQ(path.Destination(), NodeID(3));
   EXPECT_EQ(path.PopFront(), 1);
   EXPECT_EQ(path.Front(out), 1);
   EXPECT_EQ(out, b);
   EXPECT_EQ(path.PopBack(), 1);
-  EXPECT_EQ(path.Length(), 1);
+  EXPECT_EQ(path.length, 1);
   EXPECT_EQ(path.Size(), 1);
   EXPECT_EQ(path.Destination(), NodeID(2));
   path.Clear();
-  EXPECT_EQ(path.Length(), 0);
+  EXPECT_EQ(path.length, 0);
   EXPECT_EQ(path.Size(), 0);
-  EXPECT_EQ(ArcPath(a).Length(), 1);
+  EXPECT_EQ(ArcPath(a).length, 1);
   EXPECT_EQ(ArcPath(-1).IsValid(), 0);
   EXPECT_EQ(ArcPath().IsValid(), 1);
 }
