@@ -33,13 +33,14 @@ SensorFrameBuilder StandingFrame() {
 void BM_GravixFrame(benchmark::State& state) {
   CountingPorts ports;
   gravix::GravixCore core(ports);
-  core.Init(kSensingModelQbx110);
-  core.Start();
+  core.InitTouchDetectors();
+  core.model = kSensingModelQbx110;
+  core.StartSensing();
   SensorFrameBuilder frame = StandingFrame();
   int32_t frameNumber = 0;
-  for (int i = 0; i < 40; ++i) core.ReceiveSensor(frame.Frame(frameNumber += 4).View());
+  for (int i = 0; i < 40; ++i) core.ProcessFrame(frame.Frame(frameNumber += 4).View());
   for (auto _ : state) {
-    benchmark::DoNotOptimize(core.ReceiveSensor(frame.Frame(frameNumber += 4).View()));
+    benchmark::DoNotOptimize(core.ProcessFrame(frame.Frame(frameNumber += 4).View()));
   }
   state.SetItemsProcessed(state.iterations());
 }

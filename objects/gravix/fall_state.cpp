@@ -2,9 +2,16 @@
 
 #include <cmath>
 
-#include "objects/gravix/gravix_message.h"
-
 namespace gravix {
+
+bool warmedUp = false;
+float windowStartC = 1.0f;
+float windowMin = 10.0f;
+float windowMax = -10.0f;
+int32_t minAt = -1;
+int32_t maxAt = -1;
+int32_t peakAt = -1;
+float maxDelta = 0.0f;
 
 AccelerationState::AccelerationState() {
   for (int k = 0; k < kAccelRing; ++k) {
@@ -14,7 +21,7 @@ AccelerationState::AccelerationState() {
   }
 }
 
-void AccelerationState::Start() {
+void AccelerationState::StartFallState() {
   fallState = kUpright;
   fallInput = reportedFallInput = attitude = reportedAttitude = 1;
   fallWindow = 0;
@@ -57,10 +64,10 @@ void AccelerationState::AccelerationStatistics() {
   }
 }
 
-void AccelerationState::CurrentAcceleration(float acc[3]) const {
-  acc[0] = smoothed[kAxisC][ringIndex];
-  acc[1] = smoothed[kAxisB][ringIndex];
-  acc[2] = smoothed[kAxisA][ringIndex];
+void AccelerationState::CurrentAcceleration(GravixsensorMessage& message) const {
+  message.acc[0] = smoothed[kAxisC][ringIndex];
+  message.acc[1] = smoothed[kAxisB][ringIndex];
+  message.acc[2] = smoothed[kAxisA][ringIndex];
 }
 
 void AccelerationState::UpdateFallState() {

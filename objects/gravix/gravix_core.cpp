@@ -19,19 +19,14 @@ const int* PawItems(int32_t model) {
 
 GravixCore::GravixCore(GravixPorts& ports) : ports_(ports) {}
 
-void GravixCore::Init(int32_t robotModel) {
-  touch.Init();
-  model = robotModel;
-}
-
-void GravixCore::Start() {
-  accel.Start();
+void GravixCore::StartSensing() {
+  StartFallState();
   touchFlag = false;
   requestRing.Clear();
   eventRing.Clear();
 }
 
-void GravixCore::Stop() {
+void GravixCore::StopSensing() {
   touchFlag = false;
   requestRing.Clear();
   eventRing.Clear();
@@ -57,51 +52,51 @@ void GravixCore::ReadSamples(const SensorFrameView& frame) {
   for (int axis = 0; axis < 3; ++axis) {
     for (int s = 0; s < kSamplesPerSensorItem; ++s) raw[axis][s] = frame.Value(kAccelItem[axis], s);
   }
-  accel.TakeSamples(raw, paws);
+  TakeSamples(raw, paws);
 }
 
-bool GravixCore::ReceiveSensor(const SensorFrameView& frame) {
+bool GravixCore::ProcessFrame(const SensorFrameView& frame) {
   if (!FrameComplete(frame)) return false;
   const int32_t frameNumber = frame.FrameNumber();
   ReadSamples(frame);
-  if (accel.WarmingUp()) {
-    accel.AdvanceRing();
+  if (WarmingUp()) {
+    AdvanceRing();
     return true;
   }
-  accel.Smooth();
-  accel.CurrentAcceleration(current.acc);
-  accel.UpdateFallState();
+  Smooth();
+  CurrentAcceleration(current);
+  UpdateFallState();
   SelectCode(frameNumber);
   SendCurrent();
-  accel.ClearVariance();
+  ClearVariance();
   AnnounceRelayed(frameNumber);
   DetectTouch(frame);
   SendTouch(frameNumber);
-  accel.AdvanceRing();
+  AdvanceRing();
   return true;
 }
 
 void GravixCore::DetectTouch(const SensorFrameView& frame) {
-  if (touch.Detect(frame, model)) touchFlag = true;
+  if (FeedTouchDetectors(frame, model)) touchFlag = true;
 }
 
 void GravixCore::SelectCode(int32_t frame) {
   current.frame = frame;
-  if (accel.fallInput != accel.reportedFallInput) {
-    const int32_t old = accel.reportedFallInput;
-    current.code = accel.reportedFallInput = accel.fallInput;
+  if (fallInput != reportedFallInput) {
+    const int32_t old = reportedFallInput;
+    current.code = reportedFallInput = fallInput;
     SendEvent(old);
-  } else if (accel.attitude != accel.reportedAttitude) {
-    const int32_t old = accel.reportedAttitude;
-    current.code = accel.reportedAttitude = accel.attitude;
+  } else if (attitude != reportedAttitude) {
+    const int32_t old = reportedAttitude;
+    current.code = reportedAttitude = attitude;
     SendEvent(old);
   } else {
-    current.code = accel.attitude;
+    current.code = attitude;
   }
 }
 
 void GravixCore::SendEvent(int32_t oldCode) {
-  if (accel.sampleCount != kAccelRing || current.code == oldCode ||
+  if (sampleCount != kAccelRing || current.code == oldCode ||
       (current.code & kGravixEventCodes) == 0) {
     current.code = kGravixUnannounced;
     return;
@@ -114,7 +109,7 @@ void GravixCore::SendEvent(int32_t oldCode) {
     pendingFlag = 1;
   }
   ports_.NotifyObservers(Channel::kControlE);
-  accel.PauseAfterEvent();
+  PauseAfterEvent();
 }
 
 void GravixCore::SendCurrent() {
@@ -144,23 +139,24 @@ void GravixCore::SendTouch(int32_t frame) {
   touchFlag = false;
 }
 
-void GravixCore::ReadyEvents() {
-  if (pendingFlag != 1) return;
+int GravixCore::ReadyEvents() {
+  if (pendingFlag != 1) return 0;
   ports_.SetData(Channel::kControlE, &pending, sizeof pending);
   ports_.NotifyObservers(Channel::kControlE);
   pendingFlag = 0;
+  return 0;
 }
 
-bool GravixCore::ControlEvents(int command) {
+bool GravixCore::CountEventObserver(int command) {
   if (command != 1 && command != 7) return false;
   const bool warn = eventObserverCount > 0;
   ++eventObserverCount;
   return warn;
 }
 
-void GravixCore::ReceiveJointGain(int32_t request) {
+void GravixCore::TakeJointGain(int32_t request) {
   ForwardJointGain(request);
-  if (request == kOVRRequestRecover && accel.fallState == kFallen) accel.recoveryRequest = 1;
+  if (request == kOVRRequestRecover && fallState == kFallen) recoveryRequest = 1;
 }
 
 void GravixCore::RelayRequest(int32_t request) {

@@ -1,7 +1,8 @@
 // GravixCore: everything Gravix does with a sensor frame, a ready message or a joint-gain request,
 // apart from the services themselves, which it reaches through GravixPorts. The object
-// (Gravixsensor) owns the subjects and observers and implements the ports; tests implement them
-// with a recorder.
+// (Gravixsensor) derives from it, so its fields and operations are the object's own; the object
+// owns the subjects and observers and implements the ports. Tests implement the ports with a
+// recorder.
 //
 // Per processed frame: one ControlC record (placed only when exactly one observer is ready), a
 // ControlE state event when the fall verdict or the attitude changed (held in `pending` while no
@@ -33,27 +34,28 @@ class GravixPorts {
   virtual void AssertGainObserver() = 0;
 };
 
-class GravixCore {
+class GravixCore : public AccelerationState, public TouchDetection {
  public:
   explicit GravixCore(GravixPorts& ports);
 
-  void Init(int32_t robotModel);  // touch detectors, robot model
-  void Start();
-  void Stop();
+  // DoStart and DoStop: state reset, touch flag cleared, request rings emptied.
+  void StartSensing();
+  void StopSensing();
 
-  // One sensor frame. Returns false, changing nothing, for a frame that lacks an item Gravix reads.
-  bool ReceiveSensor(const SensorFrameView& frame);
-  // A ready message on ControlE: sends the held event.
-  void ReadyEvents();
+  // Everything of one sensor frame between taking the notification and re-asserting UpdateData,
+  // ending with the ring slot advanced. Returns false, changing nothing, for a frame that lacks an
+  // item Gravix reads.
+  bool ProcessFrame(const SensorFrameView& frame);
+  // A ready message on ControlE: sends the held event. Returns 0.
+  int ReadyEvents();
   // A control command on ControlE; returns true when a second observer connects (to be warned
   // about).
-  bool ControlEvents(int command);
-  // A request from the JointGainControl observer, and a ready message of the JointGainControl
+  bool CountEventObserver(int command);
+  // A request taken from the JointGainControl observer, and a ready message of the JointGainControl
   // subject.
-  void ReceiveJointGain(int32_t request);
+  void TakeJointGain(int32_t request);
   void ReadyJointGain();
 
-  // Steps of a frame and of a request, also reachable one at a time through the object.
   // Feeds the touch detectors; a touch sets touchFlag until it is sent.
   void DetectTouch(const SensorFrameView& frame);
   // Announces the code in `current` on ControlE when it is an event that differs from oldCode.
@@ -63,8 +65,6 @@ class GravixCore {
   // Relays a joint-gain request at once when its receiver is ready, else queues it.
   void ForwardJointGain(int32_t request);
 
-  AccelerationState accel;
-  TouchDetection touch;
   GainRequestRing requestRing;  // waiting for the JointGainControl subject
   GainRequestRing eventRing;    // relayed, waiting to be announced on ControlE
   GravixsensorMessage current{0, kGravixNotClassified, {0.0f, 0.0f, 0.0f}};

@@ -17,7 +17,7 @@ const RCRegion* FirstItem(const ONotifyEvent& event, size_t size) {
 
 }  // namespace
 
-Gravixsensor::Gravixsensor() : core_(*this) {}
+Gravixsensor::Gravixsensor() : GravixCore(static_cast<gravix::GravixPorts&>(*this)) {}
 
 void Gravixsensor::RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
                                         int32_t ready) {
@@ -54,13 +54,13 @@ OStatus Gravixsensor::DoInit(const OSystemEvent&) {
                         kJointGainConnect, kJointGainNotify);
   RegisterSubjectEntry(JointGainSubject, "Gravix.JointGainControl.OVRRequest.S", kJointGainControl,
                        kJointGainReady);
-  core_.model = kSensingModelOther;
   InitTouchDetectors();
-  return ReadSensingModel(&core_.model);
+  model = kSensingModelOther;
+  return ReadSensingModel(&model);
 }
 
 OStatus Gravixsensor::DoStart(const OSystemEvent&) {
-  core_.Start();
+  StartSensing();
   UpdateData.SendReadyAll(objcommASSERT_READY);
   return oSUCCESS;
 }
@@ -68,27 +68,27 @@ OStatus Gravixsensor::DoStart(const OSystemEvent&) {
 OStatus Gravixsensor::DoStop(const OSystemEvent&) {
   UpdateData.SendReadyAll(objcommDEASSERT_READY);
   JointGainObserver.SendReadyAll(objcommDEASSERT_READY);
-  core_.Stop();
+  StopSensing();
   return oSUCCESS;
 }
 
 OStatus Gravixsensor::DoDestroy(const OSystemEvent&) { return oSUCCESS; }
 
-void Gravixsensor::ReceiveSensor(void* message) {
+int Gravixsensor::ReceiveSensor(void* message) {
   ONotifyEvent event(0);
   UpdateData.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   // A frame too short for the items Gravix reads is dropped whole.
   if (const RCRegion* region = FirstItem(event, 0)) {
-    core_.ReceiveSensor(SensorFrameView(region->Base(), region->Size()));
+    ProcessFrame(SensorFrameView(region->Base(), region->Size()));
   }
   UpdateData.SendReadyAll(objcommASSERT_READY);
+  return 0;
 }
 
-void Gravixsensor::ControlEvents(int command) {
-  if (core_.ControlEvents(command)) osyslog(1, "Gravix :: Warning Multi Observer!!");
+int Gravixsensor::ControlEvents(int command) {
+  if (CountEventObserver(command)) osyslog(1, "Gravix :: Warning Multi Observer!!");
+  return 0;
 }
-
-void Gravixsensor::ReadyEvents() { core_.ReadyEvents(); }
 
 void Gravixsensor::ReceiveUpdateKinex(void* message) {
   ONotifyEvent event(1);
@@ -107,32 +107,8 @@ void Gravixsensor::ReceiveJointGain(void* message) {
   }
   OVRRequest request;
   std::memcpy(&request, region->Base(), sizeof request);
-  core_.ReceiveJointGain(request.code);
+  TakeJointGain(request.code);
 }
-
-void Gravixsensor::ReadyJointGain() { core_.ReadyJointGain(); }
-
-void Gravixsensor::InitTouchDetectors() { core_.touch.Init(); }
-
-void Gravixsensor::ResetTouchDetectors() { core_.touch.Reset(); }
-
-void Gravixsensor::DetectTouch(const SensorFrameView& frame) { core_.DetectTouch(frame); }
-
-float Gravixsensor::TrimmedMean(const int32_t block[4]) { return ::TrimmedMean(block); }
-
-float Gravixsensor::SmoothAcceleration(const float ring[kAccelRing], int32_t ringIndex) {
-  return ::SmoothAcceleration(ring, ringIndex);
-}
-
-void Gravixsensor::AccelerationStatistics() { core_.accel.AccelerationStatistics(); }
-
-void Gravixsensor::UpdateFallState() { core_.accel.UpdateFallState(); }
-
-void Gravixsensor::SendEvent(int32_t oldCode) { core_.SendEvent(oldCode); }
-
-void Gravixsensor::SendCurrent() { core_.SendCurrent(); }
-
-void Gravixsensor::ForwardJointGain(int32_t request) { core_.ForwardJointGain(request); }
 
 OSubject& Gravixsensor::SubjectOf(gravix::Channel channel) {
   switch (channel) {

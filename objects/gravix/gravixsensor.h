@@ -7,11 +7,18 @@
 // "Gravix.UpdateData.OSensorFrameVectorData.O" (sensor frames), "Gravix.UpdateKinex.KinexMessage.O"
 // (not read) and "Gravix.JointGainControl.OVRRequest.O" (joint-gain requests).
 //
-// Per sensor frame (GravixCore): paws, accelerations and touch joints are read; after the first 31
-// frames the accelerations are smoothed, the fall state and attitude updated, one ControlC record
-// placed, and state, relayed-request and touch events sent on ControlE. UpdateData is re-asserted
-// after every frame. Joint-gain requests are relayed one per acknowledgement of the receiving
-// client.
+// Per sensor frame: paws, accelerations and touch joints are read; after the first 31 frames the
+// accelerations are smoothed, the fall state and attitude updated, one ControlC record placed, and
+// state, relayed-request and touch events sent on ControlE. UpdateData is re-asserted after every
+// frame. Joint-gain requests are relayed one per acknowledgement of the receiving client.
+//
+// The fields and the steps of a frame (TrimmedMean, SmoothAcceleration, AccelerationStatistics,
+// UpdateFallState with DetectFall, DetectRecovery, ClassifyAttitude and NextFallState,
+// CurrentAcceleration, SendEvent, SendCurrent, the touch detectors and DetectTouch, the request
+// relay) are the object's own, inherited from GravixCore (gravix_core.h) and its bases
+// AccelerationState (fall_state.h) and TouchDetection (touch_detection.h), which reach the
+// services through the ports this class implements. The warm-up flag and the fall window's
+// statistics are process-wide (fall_state.h).
 //
 // Buffers: received frames and requests belong to their senders and are read in place during the
 // notify call only; every record sent is copied into a region of the sending subject.
@@ -22,7 +29,8 @@
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
 
-class Gravixsensor : public OObject, private gravix::GravixPorts {
+// GravixPorts comes first so that it is built before GravixCore takes it.
+class Gravixsensor : private gravix::GravixPorts, public OObject, public gravix::GravixCore {
  public:
   // Entry selectors.
   static constexpr int32_t kControlEControl = 4;
@@ -48,30 +56,12 @@ class Gravixsensor : public OObject, private gravix::GravixPorts {
   OStatus DoStop(const OSystemEvent& event) override;
   OStatus DoDestroy(const OSystemEvent& event) override;
 
-  void ReceiveSensor(void* message);
-  void ControlEvents(int command);
-  void ReadyEvents();
+  // Notify and control handlers; each returns 0. ReadyEvents and ReadyJointGain come from
+  // GravixCore.
+  int ReceiveSensor(void* message);
+  int ControlEvents(int command);
   void ReceiveUpdateKinex(void* message);
   void ReceiveJointGain(void* message);
-  void ReadyJointGain();
-
-  // The steps of one sensor frame and of one joint-gain request, as the object's own operations.
-  // The work lies in the core and its parts (touch detectors, acceleration state); these hand it
-  // on.
-  void InitTouchDetectors();
-  void ResetTouchDetectors();
-  void DetectTouch(const SensorFrameView& frame);
-  static float TrimmedMean(const int32_t block[4]);
-  static float SmoothAcceleration(const float ring[kAccelRing], int32_t ringIndex);
-  void AccelerationStatistics();
-  void UpdateFallState();
-  void SendEvent(int32_t oldCode);
-  void SendCurrent();
-  void ForwardJointGain(int32_t request);
-
-  // The state the steps act on.
-  const gravix::GravixCore& Core() const { return core_; }
-  gravix::GravixCore& Core() { return core_; }
 
   OSubject ControlE;
   OSubject ControlC;
@@ -93,6 +83,4 @@ class Gravixsensor : public OObject, private gravix::GravixPorts {
   void AssertGainObserver() override;
   OSubject& SubjectOf(gravix::Channel channel);
   const OSubject& SubjectOf(gravix::Channel channel) const;
-
-  gravix::GravixCore core_;
 };

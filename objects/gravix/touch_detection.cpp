@@ -40,22 +40,22 @@ bool TouchItemsPresent(const SensorFrameView& frame, int32_t model) {
   return true;
 }
 
-void TouchDetection::Init() {
-  for (WindowDetector& d : detector_) d.Set(kTouchWindow, kFireBelow, kTouchThreshold);
+void TouchDetection::InitTouchDetectors() {
+  for (WindowDetector& d : detector) d.Set(kTouchWindow, kFireBelow, kTouchThreshold);
 }
 
-void TouchDetection::Reset() {
-  for (WindowDetector& d : detector_) d.Reset();
+void TouchDetection::ResetTouchDetectors() {
+  for (WindowDetector& d : detector) d.Reset();
 }
 
-bool TouchDetection::Detect(const SensorFrameView& frame, int32_t model) {
+bool TouchDetection::FeedTouchDetectors(const SensorFrameView& frame, int32_t model) {
   for (int d = 0; d < kTouchDetectors; ++d) {
     const TouchItems items = TouchItemsOf(model, d);
     const int32_t value = frame.Value(items.item, 0);
     const int32_t partner = items.partner >= 0 ? frame.Value(items.partner, 0) : 0;
     const int16_t sample = DriveCounts(d, value, partner) ? frame.Drive(items.item, 0) : 0;
-    if (detector_[d].Update(sample) == WindowDetector::kFired) {
-      Reset();
+    if (detector[d].Update(sample) == WindowDetector::kFired) {
+      ResetTouchDetectors();
       return true;
     }
   }

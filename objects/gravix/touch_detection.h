@@ -22,19 +22,18 @@ TouchItems TouchItemsOf(int32_t model, int detector);
 // Every item the detectors read, for the frame check.
 bool TouchItemsPresent(const SensorFrameView& frame, int32_t model);
 
+// The five detectors, fields of the Gravix object (Gravixsensor derives from this through
+// GravixCore, which adds DetectTouch and the touch flag).
 class TouchDetection {
  public:
   // Sets every detector to a 48-sample window firing below a mean of -480.
-  void Init();
-  void Reset();
+  void InitTouchDetectors();
+  void ResetTouchDetectors();
   // Feeds detectors 0 to 4 in order; the first that fires empties all five windows, the later ones
   // are not fed on this frame. Returns true for a touch.
-  bool Detect(const SensorFrameView& frame, int32_t model);
+  bool FeedTouchDetectors(const SensorFrameView& frame, int32_t model);
 
-  const WindowDetector& Detector(int i) const { return detector_[i]; }
-
- private:
-  WindowDetector detector_[kTouchDetectors];
+  WindowDetector detector[kTouchDetectors];
 };
 
 }  // namespace gravix

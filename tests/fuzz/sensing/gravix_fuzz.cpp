@@ -8,6 +8,7 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/sensing/frame_input.h"
 #include "tests/fuzz/sensing/tail_region.h"
+#include "tests/objects/gravix/gravix_load.h"
 #include "tests/objects/sensing/object_rig.h"
 
 namespace {
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static qbxfuzz::TailRegion frames(rig.kernel, 20480);
   static qbxfuzz::TailRegion requests(rig.kernel, 256);
   qbxfuzz::FuzzInput in(data, size);
+  LoadGravix();  // every input runs a freshly loaded Gravix
   rig.design = (in.Byte() & 1) ? "QBX-120" : "QBX-110";
   const OSystemEvent event(0, nullptr, 0);
   Gravixsensor g;

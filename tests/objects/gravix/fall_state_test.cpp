@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "objects/gravix/gravix_message.h"
+#include "tests/objects/gravix/gravix_load.h"
 
 namespace gravix {
 namespace {
+
+// The acceleration state of a freshly loaded Gravix.
+struct LoadedState : AccelerationState {
+  LoadedState() { LoadGravix(); }
+};
 
 void SetSmoothed(AccelerationState& s, float a, float b, float c) {
   s.smoothed[kAxisA][s.ringIndex] = a;
@@ -40,7 +46,7 @@ TEST(ClassifyAttitude, ClassesFromTheSmoothedAccelerations) {
   // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    AccelerationState s;
+    LoadedState s;
     s.ringIndex = 7;
     s.attitude = c.before;
     SetSmoothed(s, c.a, c.b, c.c);
@@ -86,7 +92,7 @@ TEST(DetectRecovery, FiveQuietFramesWithTwoPawsDownRecover) {
   // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    AccelerationState s;
+    LoadedState s;
     s.fallState = kFallen;
     s.fallInput = kGravixFall;
     EXPECT_EQ(RunRecovery(s, c.frames), c.fallInput);
@@ -95,7 +101,7 @@ TEST(DetectRecovery, FiveQuietFramesWithTwoPawsDownRecover) {
 }
 
 TEST(DetectRecovery, ARequestRecoversAtOnce) {
-  AccelerationState s;
+  LoadedState s;
   s.fallState = kFallen;
   s.fallInput = kGravixFall;
   s.stillCount = 3;
@@ -156,27 +162,41 @@ TEST(DetectFall, ARiseThenHigherMagnitudeWithNoPawDownIsAFall) {
   // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    AccelerationState s;
+    LoadedState s;
     RunFall(s, c.frames, c.a);
     EXPECT_EQ(s.fallInput, c.fallInput);
   }
 }
 
 TEST(DetectFall, EvaluationResetsTheWindowStatisticsButKeepsTheWindowOpen) {
-  AccelerationState s;
+  LoadedState s;
   RunFall(s, {{0.75f, 0.07f, 0}, {0.85f, 0.1f, 1}});  // a paw down evaluates on the second frame
   EXPECT_EQ(s.fallInput, 1);
   EXPECT_EQ(s.fallWindow, 8);
-  EXPECT_EQ(s.windowMin, 10.0f);
-  EXPECT_EQ(s.windowMax, -10.0f);
-  EXPECT_EQ(s.peakAt, -1);
-  EXPECT_EQ(s.maxAt, 9);
-  EXPECT_EQ(s.minAt, 10);
-  EXPECT_FLOAT_EQ(s.maxDelta, 0.1f);
+  EXPECT_EQ(windowMin, 10.0f);
+  EXPECT_EQ(windowMax, -10.0f);
+  EXPECT_EQ(peakAt, -1);
+  EXPECT_EQ(maxAt, 9);
+  EXPECT_EQ(minAt, 10);
+  EXPECT_FLOAT_EQ(maxDelta, 0.1f);
+}
+
+// The window's statistics belong to the program, not to one object: a window opened by another
+// object of the same program starts from what the last evaluation left.
+TEST(DetectFall, WindowStatisticsOutliveTheObjectThatTookThem) {
+  {
+    LoadedState first;
+    RunFall(first, {{0.75f, 0.07f, 0}});  // opens a window and takes its maximum
+  }
+  AccelerationState second;
+  RunFall(second, {{0.70f, 0.07f, 0}});  // opens another: the first one's maximum still stands
+  EXPECT_EQ(windowMax, 0.75f);
+  EXPECT_EQ(windowMin, 0.70f);
+  EXPECT_EQ(second.fallWindow, 9);
 }
 
 TEST(FallState, FallAndRecoveryMoveTheStateOnlyInOrder) {
-  AccelerationState s;
+  LoadedState s;
   s.fallInput = kGravixRecovered;
   s.NextFallState();
   EXPECT_EQ(s.fallState, kUpright);
@@ -191,7 +211,7 @@ TEST(FallState, FallAndRecoveryMoveTheStateOnlyInOrder) {
 }
 
 TEST(FallState, TheFirstProcessedFrameRisesFromMagnitudeOne) {
-  AccelerationState s;
+  LoadedState s;
   for (int axis = 0; axis < 3; ++axis) {
     for (float& r : s.rawRing[axis]) r = axis == kAxisA ? 0.5f : 0.0f;
   }
@@ -202,7 +222,7 @@ TEST(FallState, TheFirstProcessedFrameRisesFromMagnitudeOne) {
 }
 
 TEST(FallState, WarmUpHoldsTheFirst31FramesOnceAfterLoad) {
-  AccelerationState s;
+  LoadedState s;
   const int32_t raw[3][4] = {};
   for (int frame = 1; frame <= 31; ++frame) {
     s.TakeSamples(raw, 4);
@@ -212,12 +232,16 @@ TEST(FallState, WarmUpHoldsTheFirst31FramesOnceAfterLoad) {
   s.TakeSamples(raw, 4);
   EXPECT_FALSE(s.WarmingUp());
   EXPECT_EQ(s.sampleCount, 31);
-  // A new start does not warm up again.
-  s.Start();
+  // A new start does not warm up again, nor does another object of the same program.
+  s.StartFallState();
   s.PauseAfterEvent();
   s.TakeSamples(raw, 4);
   EXPECT_FALSE(s.WarmingUp());
   EXPECT_EQ(s.sampleCount, 1);
+  AccelerationState second;
+  second.TakeSamples(raw, 4);
+  EXPECT_FALSE(second.WarmingUp());
+  EXPECT_EQ(second.sampleCount, 1);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/gravix/ovr_request.h"
+#include "tests/objects/gravix/gravix_load.h"
 #include "tests/objects/gravix/sensor_frame_builder.h"
 
 namespace gravix {
@@ -75,8 +76,10 @@ constexpr int kG = static_cast<int>(Channel::kJointGain);
 class GravixCoreTest : public ::testing::Test {
  protected:
   GravixCoreTest() : core(ports) {
-    core.Init(kSensingModelQbx110);
-    core.Start();
+    LoadGravix();
+    core.InitTouchDetectors();
+    core.model = kSensingModelQbx110;
+    core.StartSensing();
     Attitude(-0.5, 0.0, -0.5);  // A not above the bound: no attitude classified
   }
 
@@ -88,7 +91,7 @@ class GravixCoreTest : public ::testing::Test {
   bool Feed() {
     frame.Frame(frameNumber);
     frameNumber += 4;
-    return core.ReceiveSensor(frame.View());
+    return core.ProcessFrame(frame.View());
   }
   void Feed(int frames) {
     for (int i = 0; i < frames; ++i) ASSERT_TRUE(Feed());
@@ -105,7 +108,7 @@ TEST_F(GravixCoreTest, TheFirst31FramesOnlyFillTheRings) {
   WarmUp();
   EXPECT_TRUE(ports.sent.empty());
   EXPECT_EQ(ports.notifies[kC], 0);
-  EXPECT_EQ(core.accel.ringIndex, 0);  // 31 advances around a ring of 31
+  EXPECT_EQ(core.ringIndex, 0);  // 31 advances around a ring of 31
   Feed(1);
   const auto c = ports.Messages(Channel::kControlC);
   ASSERT_EQ(c.size(), 1u);
@@ -124,7 +127,7 @@ TEST_F(GravixCoreTest, AnAttitudeClassifiedOnTheFirstProcessedFrameIsAlsoAnEvent
   EXPECT_EQ(ports.Codes(Channel::kControlE), std::vector<int32_t>{kGravixAttitudeUp});
   EXPECT_EQ(ports.Codes(Channel::kControlC), std::vector<int32_t>{kGravixAttitudeUp});
   EXPECT_EQ(ports.notifies[kE], 1);
-  EXPECT_EQ(core.accel.sampleCount, 0);  // the event pauses the state logic
+  EXPECT_EQ(core.sampleCount, 0);  // the event pauses the state logic
   // ControlC keeps reporting the attitude every frame; no second event.
   Feed(5);
   EXPECT_EQ(ports.Codes(Channel::kControlC), std::vector<int32_t>(6, kGravixAttitudeUp));
@@ -166,7 +169,7 @@ TEST_F(GravixCoreTest, AnEventWithoutReadyObserverIsHeldUntilTheNextReady) {
   // A later change before the ready is lost; the first one stays held.
   Attitude(-0.3, 0.9, 0.0);
   Feed(31);
-  EXPECT_EQ(core.accel.reportedAttitude, kGravixAttitudeBPos);
+  EXPECT_EQ(core.reportedAttitude, kGravixAttitudeBPos);
   core.ReadyEvents();
   const auto e = ports.Messages(Channel::kControlE);
   ASSERT_EQ(e.size(), 1u);
@@ -179,19 +182,19 @@ TEST_F(GravixCoreTest, AnEventWithoutReadyObserverIsHeldUntilTheNextReady) {
 
 TEST_F(GravixCoreTest, AFrameMissingAnItemIsRefusedWithoutAnyChange) {
   SensorFrameBuilder shortFrame(28);  // no accelerations
-  EXPECT_FALSE(core.ReceiveSensor(shortFrame.View()));
+  EXPECT_FALSE(core.ProcessFrame(shortFrame.View()));
   std::vector<uint8_t> header(100, 0);  // not even a vector header
-  EXPECT_FALSE(core.ReceiveSensor(SensorFrameView(header.data(), header.size())));
+  EXPECT_FALSE(core.ProcessFrame(SensorFrameView(header.data(), header.size())));
   SensorFrameBuilder wrongType;
   vec::Header(wrongType.Bytes().data())->type = vec::kTypeCommand;
-  EXPECT_FALSE(core.ReceiveSensor(wrongType.View()));
+  EXPECT_FALSE(core.ProcessFrame(wrongType.View()));
   // Item data pointing outside the region.
   SensorFrameBuilder outside;
   vec::ItemInfo(outside.Bytes().data(), 29)->dataOffset =
       static_cast<uint32_t>(outside.Bytes().size() - 32);
-  EXPECT_FALSE(core.ReceiveSensor(outside.View()));
-  EXPECT_EQ(core.accel.sampleCount, 0);
-  EXPECT_EQ(core.accel.ringIndex, 0);
+  EXPECT_FALSE(core.ProcessFrame(outside.View()));
+  EXPECT_EQ(core.sampleCount, 0);
+  EXPECT_EQ(core.ringIndex, 0);
   EXPECT_TRUE(ports.sent.empty());
 }
 
@@ -210,13 +213,14 @@ TEST_F(GravixCoreTest, PawsAreCountedOnTheLastSampleOfTheModelsItems) {
   for (const auto& c : cases) {
     RecordingPorts p;
     GravixCore g(p);
-    g.Init(c.model);
-    g.Start();
+    g.InitTouchDetectors();
+    g.model = c.model;
+    g.StartSensing();
     SensorFrameBuilder f;
     f.Paws(kSensingModelQbx110, false).Paws(kSensingModelQbx120, false);
     for (int item : c.down) f.Value(item, 0, 0).Value(item, 3, 1);
-    ASSERT_TRUE(g.ReceiveSensor(f.View()));
-    EXPECT_EQ(g.accel.pawCount, c.count) << "model " << c.model;
+    ASSERT_TRUE(g.ProcessFrame(f.View()));
+    EXPECT_EQ(g.pawCount, c.count) << "model " << c.model;
   }
 }
 
@@ -236,7 +240,7 @@ TEST_F(GravixCoreTest, TouchWaitsForExactlyOneReadyEventObserver) {
   EXPECT_EQ(e[0].acc[0], 0.0f);
   EXPECT_FALSE(core.touchFlag);
   // Touches do not pause the state logic.
-  EXPECT_EQ(core.accel.sampleCount, 31);
+  EXPECT_EQ(core.sampleCount, 31);
 }
 
 TEST_F(GravixCoreTest, StartAndStopClearTheTouchFlagButKeepTheWindows) {
@@ -244,30 +248,30 @@ TEST_F(GravixCoreTest, StartAndStopClearTheTouchFlagButKeepTheWindows) {
   frame.Value(0, 1000).Drive(0, -1000);
   Feed(10);
   core.touchFlag = true;
-  core.Stop();
+  core.StopSensing();
   EXPECT_FALSE(core.touchFlag);
   core.touchFlag = true;
-  core.Start();
+  core.StartSensing();
   EXPECT_FALSE(core.touchFlag);
-  EXPECT_EQ(core.touch.Detector(0).Sum(), -10000);
+  EXPECT_EQ(core.detector[0].Sum(), -10000);
 }
 
 TEST_F(GravixCoreTest, ARequestIsRelayedAtOnceToExactlyOneReadyReceiverAndAnnouncedNextFrame) {
   WarmUp();
-  core.ReceiveJointGain(5);
+  core.TakeJointGain(5);
   EXPECT_EQ(ports.Relayed(), std::vector<int32_t>{5});
   EXPECT_EQ(ports.notifies[kG], 1);
   Feed(1);
   const auto e = ports.Messages(Channel::kControlE);
   ASSERT_EQ(e.size(), 1u);
   EXPECT_EQ(e[0].code, kGravixGainRequestOther);
-  EXPECT_EQ(core.accel.sampleCount, 31);  // no pause
+  EXPECT_EQ(core.sampleCount, 31);  // no pause
 }
 
 TEST_F(GravixCoreTest, RequestsQueueWhileTheReceiverIsNotReadyAndGoOnePerReady) {
   ports.ready[kG] = 0;
-  core.ReceiveJointGain(8);
-  core.ReceiveJointGain(3);
+  core.TakeJointGain(8);
+  core.TakeJointGain(3);
   EXPECT_TRUE(ports.Relayed().empty());
   EXPECT_EQ(core.requestRing.Count(), 2);
   ports.ready[kG] = 1;
@@ -283,7 +287,7 @@ TEST_F(GravixCoreTest, RequestsQueueWhileTheReceiverIsNotReadyAndGoOnePerReady) 
 
 TEST_F(GravixCoreTest, TwoReadyReceiversQueueTheRequest) {
   ports.ready[kG] = 2;
-  core.ReceiveJointGain(4);
+  core.TakeJointGain(4);
   EXPECT_TRUE(ports.Relayed().empty());
   core.ReadyJointGain();
   EXPECT_EQ(ports.Relayed(), std::vector<int32_t>{4});
@@ -291,12 +295,12 @@ TEST_F(GravixCoreTest, TwoReadyReceiversQueueTheRequest) {
 
 TEST_F(GravixCoreTest, RingsDropTheNinthRequest) {
   ports.ready[kG] = 0;
-  for (int r = 1; r <= 9; ++r) core.ReceiveJointGain(r);
+  for (int r = 1; r <= 9; ++r) core.TakeJointGain(r);
   EXPECT_EQ(core.requestRing.Count(), 8);
   ports.ready[kG] = 1;
   for (int i = 0; i < 9; ++i) core.ReadyJointGain();
   EXPECT_EQ(ports.Relayed(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
-  core.ReceiveJointGain(10);  // relayed, but the announcement ring is full
+  core.TakeJointGain(10);  // relayed, but the announcement ring is full
   EXPECT_EQ(ports.Relayed().back(), 10);
   EXPECT_EQ(core.eventRing.Count(), 8);
   EXPECT_EQ(core.eventRing.Oldest(), 1);
@@ -305,44 +309,44 @@ TEST_F(GravixCoreTest, RingsDropTheNinthRequest) {
 TEST_F(GravixCoreTest, Request8WhileFallenRecoversAtTheNextStateUpdate) {
   WarmUp();
   Feed(1);
-  core.accel.fallState = kFallen;
-  core.accel.fallInput = core.accel.reportedFallInput = kGravixFall;
-  core.ReceiveJointGain(8);
-  EXPECT_EQ(core.accel.recoveryRequest, 1);
+  core.fallState = kFallen;
+  core.fallInput = core.reportedFallInput = kGravixFall;
+  core.TakeJointGain(8);
+  EXPECT_EQ(core.recoveryRequest, 1);
   Feed(1);
   EXPECT_EQ(ports.Codes(Channel::kControlE),
             (std::vector<int32_t>{kGravixRecovered, kGravixGainRequest8}));
-  EXPECT_EQ(core.accel.fallState, kUpright);
+  EXPECT_EQ(core.fallState, kUpright);
 }
 
 TEST_F(GravixCoreTest, Request8WhileUprightIsOnlyAnnounced) {
   WarmUp();
-  core.ReceiveJointGain(8);
-  EXPECT_EQ(core.accel.recoveryRequest, 0);
+  core.TakeJointGain(8);
+  EXPECT_EQ(core.recoveryRequest, 0);
   Feed(1);
   EXPECT_EQ(ports.Codes(Channel::kControlE), std::vector<int32_t>{kGravixGainRequest8});
 }
 
 TEST_F(GravixCoreTest, StartAndStopEmptyBothRings) {
   ports.ready[kG] = 0;
-  core.ReceiveJointGain(1);
+  core.TakeJointGain(1);
   core.eventRing.Push(2);
-  core.Stop();
+  core.StopSensing();
   EXPECT_TRUE(core.requestRing.Empty());
   EXPECT_TRUE(core.eventRing.Empty());
-  core.ReceiveJointGain(1);
+  core.TakeJointGain(1);
   core.eventRing.Push(2);
-  core.Start();
+  core.StartSensing();
   EXPECT_TRUE(core.requestRing.Empty());
   EXPECT_TRUE(core.eventRing.Empty());
 }
 
 TEST_F(GravixCoreTest, OnlyASecondConnectIsWarnedAbout) {
-  EXPECT_FALSE(core.ControlEvents(7));
-  EXPECT_FALSE(core.ControlEvents(2));
-  EXPECT_FALSE(core.ControlEvents(8));
-  EXPECT_TRUE(core.ControlEvents(1));
-  EXPECT_TRUE(core.ControlEvents(7));
+  EXPECT_FALSE(core.CountEventObserver(7));
+  EXPECT_FALSE(core.CountEventObserver(2));
+  EXPECT_FALSE(core.CountEventObserver(8));
+  EXPECT_TRUE(core.CountEventObserver(1));
+  EXPECT_TRUE(core.CountEventObserver(7));
   EXPECT_EQ(core.eventObserverCount, 3);
 }
 
@@ -351,13 +355,13 @@ TEST_F(GravixCoreTest, ACodeWithoutEventBitsIsSentAsUnannounced) {
   // the code 1 itself carries no event bit.
   WarmUp();
   Feed(1);
-  core.accel.attitude = 1;
-  core.accel.reportedAttitude = 2;
-  core.accel.sampleCount = 30;  // paused: the classifier does not run
+  core.attitude = 1;
+  core.reportedAttitude = 2;
+  core.sampleCount = 30;  // paused: the classifier does not run
   Feed(1);
   EXPECT_EQ(ports.Codes(Channel::kControlC).back(), kGravixUnannounced);
   EXPECT_TRUE(ports.Messages(Channel::kControlE).empty());
-  EXPECT_EQ(core.accel.reportedAttitude, 1);
+  EXPECT_EQ(core.reportedAttitude, 1);
 }
 
 }  // namespace
@@ -382,11 +386,11 @@ TEST_F(FallScenario, AFallThenARecoveryGiveCodes32Then64) {
   Lifted(-0.4, 0.9165, 1);  // rolled to 66 degrees for one frame
   Lifted(-1.0, 0.0, 8);
   EXPECT_TRUE(ports.Messages(Channel::kControlE).empty());
-  EXPECT_EQ(core.accel.fallWindow, 1);
+  EXPECT_EQ(core.fallWindow, 1);
   Lifted(0.5, 0.866, 1);  // rolled over to 120 degrees for one frame
   EXPECT_EQ(ports.Codes(Channel::kControlE), std::vector<int32_t>{kGravixFall});
   EXPECT_EQ(ports.Codes(Channel::kControlC).back(), kGravixFall);
-  EXPECT_EQ(core.accel.fallState, kFallen);
+  EXPECT_EQ(core.fallState, kFallen);
   // Back on its paws and still. The pause of 31 frames passes first; the smoothed rings then hold
   // the jolts until they have gone through both 31-frame rings, and five quiet frames follow.
   frame.Accel(-1.0, 0.0, 0.0).Paws(kSensingModelQbx110, true);
@@ -396,7 +400,7 @@ TEST_F(FallScenario, AFallThenARecoveryGiveCodes32Then64) {
   Feed(1);
   EXPECT_EQ(ports.Codes(Channel::kControlE), (std::vector<int32_t>{kGravixFall, kGravixRecovered}));
   EXPECT_EQ(ports.Codes(Channel::kControlC).back(), kGravixRecovered);
-  EXPECT_EQ(core.accel.fallState, kUpright);
+  EXPECT_EQ(core.fallState, kUpright);
 }
 
 TEST_F(FallScenario, WithAPawDownTheSameJoltsAreNoFall) {
@@ -411,7 +415,7 @@ TEST_F(FallScenario, WithAPawDownTheSameJoltsAreNoFall) {
   frame.Accel(-1.0, 0.0, 0.0);
   Feed(20);
   EXPECT_TRUE(ports.Messages(Channel::kControlE).empty());
-  EXPECT_EQ(core.accel.fallState, kUpright);
+  EXPECT_EQ(core.fallState, kUpright);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/gravix/ovr_request.h"
+#include "tests/objects/gravix/gravix_load.h"
 #include "tests/objects/gravix/sensor_frame_builder.h"
 #include "tests/objects/sensing/object_rig.h"
 
@@ -21,6 +22,8 @@ constexpr OID kKinex = 410;
 const OSystemEvent kEvent(0, nullptr, 0);
 
 struct GravixObject : ::testing::Test {
+  GravixObject() { LoadGravix(); }
+
   qbxtest::SensingRig rig;
 
   void Boot(Gravixsensor& g) {
@@ -170,6 +173,87 @@ TEST_F(GravixObject, EveryFrameReassertsAndTheFirstRecordComesWithThe32nd) {
   EXPECT_FLOAT_EQ(m.acc[2], -1.0f);
 }
 
+// The warm-up belongs to the program, not to one object: once the first 31 frames after load have
+// filled the rings, another Gravix of the same program reports from its very first frame.
+TEST_F(GravixObject, TheWarmUpHappensOnceAfterLoad) {
+  SensorFrameBuilder f;
+  f.Accel(-1.0, 0.0, 0.0).Paws(kSensingModelQbx110, true);
+  auto feed = [&](Gravixsensor& g, int32_t frame) {
+    f.Frame(frame);
+    ONotifyMessage m =
+        rig.Notification(kRobot, f.Bytes().data(), static_cast<uint32_t>(f.Bytes().size()));
+    EXPECT_EQ(g.ReceiveSensor(&m), 0);
+  };
+  {
+    Gravixsensor first;
+    Boot(first);
+    for (int i = 0; i < 31; ++i) feed(first, 4 * i);
+    EXPECT_TRUE(gravix::warmedUp);
+  }
+  Gravixsensor second;
+  Boot(second);
+  rig.AddObserver(second.ControlC, kClient, true);
+  feed(second, 400);
+  const auto n = rig.NotificationsTo(kClient);
+  ASSERT_EQ(n.size(), 1u);
+  GravixsensorMessage m;
+  ASSERT_EQ(n[0][0].size(), sizeof m);
+  std::memcpy(&m, n[0][0].data(), sizeof m);
+  EXPECT_EQ(m.frame, 400);
+  EXPECT_EQ(m.code, kGravixNotClassified);
+}
+
+// Fall and recovery, attitude and the acceleration fields are the object's own operations: called
+// on Gravix, each acts on Gravix's fields.
+TEST_F(GravixObject, FallStateOperationsActOnTheObjectsFields) {
+  Gravixsensor g;
+  Boot(g);
+  auto smoothed = [&](float a, float b, float c) {
+    g.smoothed[gravix::kAxisA][g.ringIndex] = a;
+    g.smoothed[gravix::kAxisB][g.ringIndex] = b;
+    g.smoothed[gravix::kAxisC][g.ringIndex] = c;
+  };
+  const struct {
+    float a, b, c;
+    int32_t before, after;
+  } attitudes[] = {
+      {0.6f, 5.0f, -5.0f, 1, kGravixAttitudeUp},
+      {-0.5f, 0.2f, -0.3f, 1, kGravixAttitudeCNeg},
+      {-0.5f, 0.1f, -0.5f, kGravixAttitudeBPos, kGravixAttitudeBPos},  // bound -0.4: unchanged
+  };
+  for (const auto& c : attitudes) {
+    g.attitude = c.before;
+    smoothed(c.a, c.b, c.c);
+    g.ClassifyAttitude();
+    EXPECT_EQ(g.attitude, c.after) << c.a << " " << c.b << " " << c.c;
+  }
+
+  smoothed(-0.25f, 0.5f, 0.75f);
+  GravixsensorMessage message{9, kGravixAttitudeUp, {0.0f, 0.0f, 0.0f}};
+  g.CurrentAcceleration(message);
+  EXPECT_EQ(message.acc[0], 0.75f);  // C, B, A
+  EXPECT_EQ(message.acc[1], 0.5f);
+  EXPECT_EQ(message.acc[2], -0.25f);
+  EXPECT_EQ(message.frame, 9);
+
+  // A rise of the magnitude above 0.06 opens the ten-frame fall window; this frame is its first.
+  g.magnitude = 0.8f;
+  g.magnitudeDelta = 0.07f;
+  g.DetectFall();
+  EXPECT_EQ(g.fallWindow, 9);
+  EXPECT_EQ(gravix::maxDelta, 0.07f);
+
+  g.fallInput = kGravixFall;
+  g.NextFallState();
+  EXPECT_EQ(g.fallState, gravix::kFallen);
+  g.recoveryRequest = 1;
+  g.DetectRecovery();
+  EXPECT_EQ(g.fallInput, kGravixRecovered);
+  EXPECT_EQ(g.recoveryRequest, 0);
+  g.NextFallState();
+  EXPECT_EQ(g.fallState, gravix::kUpright);
+}
+
 TEST_F(GravixObject, AKinexMessageIsNotReadButReasserted) {
   Gravixsensor g;
   Boot(g);
@@ -196,22 +280,22 @@ SensorFrameBuilder PressedOnDetectorZero(int32_t model) {
 TEST_F(GravixObject, TouchDetectorsAreSetByInitFedByDetectTouchAndEmptiedByReset) {
   Gravixsensor g;
   Boot(g);
-  const SensorFrameBuilder pressed = PressedOnDetectorZero(g.Core().model);
+  const SensorFrameBuilder pressed = PressedOnDetectorZero(g.model);
   for (int i = 1; i < 24; ++i) {
     g.DetectTouch(pressed.View());
-    ASSERT_FALSE(g.Core().touchFlag) << "frame " << i;
+    ASSERT_FALSE(g.touchFlag) << "frame " << i;
   }
-  EXPECT_EQ(g.Core().touch.Detector(0).Sum(), -23000);
+  EXPECT_EQ(g.detector[0].Sum(), -23000);
   g.DetectTouch(pressed.View());
-  EXPECT_TRUE(g.Core().touchFlag);
-  EXPECT_EQ(g.Core().touch.Detector(0).Count(), 0);
+  EXPECT_TRUE(g.touchFlag);
+  EXPECT_EQ(g.detector[0].Count(), 0);
   g.DetectTouch(pressed.View());
-  EXPECT_EQ(g.Core().touch.Detector(0).Count(), 1);
+  EXPECT_EQ(g.detector[0].Count(), 1);
   g.ResetTouchDetectors();
-  EXPECT_EQ(g.Core().touch.Detector(0).Count(), 0);
-  EXPECT_EQ(g.Core().touch.Detector(0).Sum(), 0);
+  EXPECT_EQ(g.detector[0].Count(), 0);
+  EXPECT_EQ(g.detector[0].Sum(), 0);
   g.InitTouchDetectors();
-  EXPECT_EQ(g.Core().touch.Detector(1).Count(), 0);
+  EXPECT_EQ(g.detector[1].Count(), 0);
 }
 
 TEST_F(GravixObject, AccelerationStepsWorkOnTheObjectsRings) {
@@ -223,28 +307,27 @@ TEST_F(GravixObject, AccelerationStepsWorkOnTheObjectsRings) {
 
   Gravixsensor g;
   Boot(g);
-  gravix::AccelerationState& a = g.Core().accel;
   for (int k = 0; k < kAccelRing; ++k) {
-    a.smoothed[gravix::kAxisA][k] = static_cast<float>(k);
-    a.smoothed[gravix::kAxisB][k] = 1.0f;
-    a.smoothed[gravix::kAxisC][k] = -1.0f;
+    g.smoothed[gravix::kAxisA][k] = static_cast<float>(k);
+    g.smoothed[gravix::kAxisB][k] = 1.0f;
+    g.smoothed[gravix::kAxisC][k] = -1.0f;
   }
   g.AccelerationStatistics();
-  EXPECT_FLOAT_EQ(a.mean[gravix::kAxisA], 15.0f);
-  EXPECT_FLOAT_EQ(a.variance[gravix::kAxisA], 2480.0f / 30.0f);
-  EXPECT_EQ(a.mean[gravix::kAxisB], 1.0f);
-  EXPECT_EQ(a.variance[gravix::kAxisB], 0.0f);
-  EXPECT_FLOAT_EQ(a.totalVariance, 2480.0f / 30.0f);
+  EXPECT_FLOAT_EQ(g.mean[gravix::kAxisA], 15.0f);
+  EXPECT_FLOAT_EQ(g.variance[gravix::kAxisA], 2480.0f / 30.0f);
+  EXPECT_EQ(g.mean[gravix::kAxisB], 1.0f);
+  EXPECT_EQ(g.variance[gravix::kAxisB], 0.0f);
+  EXPECT_FLOAT_EQ(g.totalVariance, 2480.0f / 30.0f);
 
   // The attitude is looked at only once 31 frames have passed since start or the last event.
-  a.ringIndex = 4;
-  a.smoothed[gravix::kAxisA][4] = 0.6f;
-  a.sampleCount = 30;
+  g.ringIndex = 4;
+  g.smoothed[gravix::kAxisA][4] = 0.6f;
+  g.sampleCount = 30;
   g.UpdateFallState();
-  EXPECT_EQ(a.attitude, kGravixNotClassified);
-  a.sampleCount = kAccelRing;
+  EXPECT_EQ(g.attitude, kGravixNotClassified);
+  g.sampleCount = kAccelRing;
   g.UpdateFallState();
-  EXPECT_EQ(a.attitude, kGravixAttitudeUp);
+  EXPECT_EQ(g.attitude, kGravixAttitudeUp);
 }
 
 TEST_F(GravixObject, EventsRecordsAndRequestsLeaveThroughTheObjectsSenders) {
@@ -267,25 +350,25 @@ TEST_F(GravixObject, EventsRecordsAndRequestsLeaveThroughTheObjectsSenders) {
     return codes;
   };
 
-  g.Core().current = GravixsensorMessage{77, kGravixAttitudeUp, {0.0f, 0.0f, 1.0f}};
+  g.current = GravixsensorMessage{77, kGravixAttitudeUp, {0.0f, 0.0f, 1.0f}};
   g.SendCurrent();
   EXPECT_EQ(codesTo(kClient), std::vector<int32_t>{kGravixAttitudeUp});
 
-  g.Core().current.code = kGravixFall;
-  g.Core().accel.sampleCount = kAccelRing;
+  g.current.code = kGravixFall;
+  g.sampleCount = kAccelRing;
   g.SendEvent(kGravixRecovered);
   EXPECT_EQ(codesTo(kEventClient), std::vector<int32_t>{kGravixFall});
-  EXPECT_EQ(g.Core().accel.sampleCount, 0);  // the fall logic pauses after an event
-  g.Core().current.code = kGravixRecovered;
+  EXPECT_EQ(g.sampleCount, 0);  // the fall logic pauses after an event
+  g.current.code = kGravixRecovered;
   g.SendEvent(kGravixFall);  // within the pause: not announced
-  EXPECT_EQ(g.Core().current.code, kGravixUnannounced);
+  EXPECT_EQ(g.current.code, kGravixUnannounced);
   EXPECT_EQ(codesTo(kEventClient).size(), 1u);
 
   g.ForwardJointGain(5);
   EXPECT_EQ(Relayed(), std::vector<int32_t>{5});
   g.ForwardJointGain(6);  // the receiver has not taken the first: queued
   EXPECT_EQ(Relayed(), std::vector<int32_t>{5});
-  EXPECT_FALSE(g.Core().requestRing.Empty());
+  EXPECT_FALSE(g.requestRing.Empty());
 }
 
 }  // namespace

@@ -98,10 +98,10 @@ TEST(TouchDetection, EachDetectorFeedsItsDriveOnlyInsideItsRange) {
     b.Value(items.item, c.value);
     if (items.partner >= 0) b.Value(items.partner, c.partner);
     TouchDetection t;
-    t.Init();
-    EXPECT_FALSE(t.Detect(b.View(), c.model));
-    EXPECT_EQ(t.Detector(c.detector).Sum(), c.sum);
-    EXPECT_EQ(t.Detector(c.detector).Count(), 1);
+    t.InitTouchDetectors();
+    EXPECT_FALSE(t.FeedTouchDetectors(b.View(), c.model));
+    EXPECT_EQ(t.detector[c.detector].Sum(), c.sum);
+    EXPECT_EQ(t.detector[c.detector].Count(), 1);
   }
 }
 
@@ -133,17 +133,17 @@ TEST(TouchDetection, TheFirstDetectorThatFiresEmptiesAllAndStopsTheRest) {
   b.Value(TouchItemsOf(model, 1).item, 300000).Value(TouchItemsOf(model, 2).item, 300000);
   b.Value(TouchItemsOf(model, 0).item, 5).Drive(TouchItemsOf(model, 0).item, -10);
   TouchDetection t;
-  t.Init();
-  for (int i = 1; i < 24; ++i) ASSERT_FALSE(t.Detect(b.View(), model)) << "frame " << i;
-  EXPECT_EQ(t.Detector(2).Sum(), -23000);
-  EXPECT_TRUE(t.Detect(b.View(), model));
+  t.InitTouchDetectors();
+  for (int i = 1; i < 24; ++i) ASSERT_FALSE(t.FeedTouchDetectors(b.View(), model)) << "frame " << i;
+  EXPECT_EQ(t.detector[2].Sum(), -23000);
+  EXPECT_TRUE(t.FeedTouchDetectors(b.View(), model));
   for (int d = 0; d < kTouchDetectors; ++d) {
-    EXPECT_EQ(t.Detector(d).Count(), 0) << "detector " << d;
-    EXPECT_EQ(t.Detector(d).Sum(), 0) << "detector " << d;
+    EXPECT_EQ(t.detector[d].Count(), 0) << "detector " << d;
+    EXPECT_EQ(t.detector[d].Sum(), 0) << "detector " << d;
   }
   // The windows start over: the next touch needs 24 new frames.
-  for (int i = 1; i < 24; ++i) ASSERT_FALSE(t.Detect(b.View(), model)) << "frame " << i;
-  EXPECT_TRUE(t.Detect(b.View(), model));
+  for (int i = 1; i < 24; ++i) ASSERT_FALSE(t.FeedTouchDetectors(b.View(), model)) << "frame " << i;
+  EXPECT_TRUE(t.FeedTouchDetectors(b.View(), model));
 }
 
 TEST(TouchDetection, AFrameWithoutAJointItemIsNotComplete) {
