@@ -14,10 +14,10 @@ void PlayFrames(benchmark::State& state, int32_t motionIndex, int attitudeClass)
   KeyFrameMotion motion(tables);
   KeyFrame measured{};
   JointCommand frame[kNumJoints];
-  motion.Start(motionIndex, measured, attitudeClass);
+  motion.BeginMotion(motionIndex, measured, attitudeClass);
   for (auto _ : state) {
     if (motion.NextFrame(measured, attitudeClass, true, frame)) {
-      motion.Start(motionIndex, measured, attitudeClass);
+      motion.BeginMotion(motionIndex, measured, attitudeClass);
     }
     benchmark::DoNotOptimize(frame);
   }

@@ -17,17 +17,17 @@ int ClassifyAngles(double v, double h) {
   return 4;
 }
 
-void AccelerationRings::Push(int32_t a, int32_t b, int32_t c) {
-  index = (index + 1) % kAccelRingSize;
+void AccelerationRings::PushAccelerations(int32_t a, int32_t b, int32_t c) {
+  accelIndex = (accelIndex + 1) % kAccelRingSize;
   const int32_t sample[3] = {a, b, c};
   for (int axis = 0; axis < 3; ++axis) {
     // Wrapping arithmetic: the sum stays exact whenever the true sum fits, and an extreme input
     // can never make the update undefined.
-    uint32_t s = static_cast<uint32_t>(sum[axis]);
-    s -= static_cast<uint32_t>(ring[axis][index]);
-    ring[axis][index] = sample[axis];
+    uint32_t s = static_cast<uint32_t>(accelSum[axis]);
+    s -= static_cast<uint32_t>(accelRing[axis][accelIndex]);
+    accelRing[axis][accelIndex] = sample[axis];
     s += static_cast<uint32_t>(sample[axis]);
-    sum[axis] = static_cast<int32_t>(s);
+    accelSum[axis] = static_cast<int32_t>(s);
   }
 }
 

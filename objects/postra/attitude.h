@@ -14,14 +14,18 @@ int ClassifyAttitude(double a, double b, double c);
 // The same from the two angles: v of the first axis against the sum, h within the other two axes.
 int ClassifyAngles(double v, double h);
 
+// Fields of the POSTRA object (POSTRA derives from this).
 struct AccelerationRings {
-  int32_t index = 0;  // slot of the newest sample
-  int32_t ring[3][kAccelRingSize] = {};
-  int32_t sum[3] = {};
+  int32_t accelIndex = 0;  // slot of the newest sample
+  int32_t accelRing[3][kAccelRingSize] = {};
+  int32_t accelSum[3] = {};
 
   // Replaces the oldest sample of each axis with the new one and keeps the running sums.
-  void Push(int32_t a, int32_t b, int32_t c);
-  int Classify() const { return ClassifyAttitude(sum[0], sum[1], sum[2]); }
+  void PushAccelerations(int32_t a, int32_t b, int32_t c);
+  // The attitude class of the running sums.
+  int ClassifyAccelerations() const {
+    return ClassifyAttitude(accelSum[0], accelSum[1], accelSum[2]);
+  }
 };
 
 }  // namespace postra

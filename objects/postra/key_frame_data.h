@@ -12,8 +12,9 @@ inline constexpr int kPoseRows = 11;
 inline constexpr int kGetUpGroups = 6;
 inline constexpr int kGetUpKeyFrames = 4;
 
-// Everything the key-frame motions read. poseTable[m] is the final pose of motion m, poseTable[7 +
-// m] its intermediate pose. getUpGroups[g] is played key frame 0 to 3.
+// Everything the key-frame motions read; fields of the POSTRA object (POSTRA derives from this).
+// poseTable[m] is the final pose of motion m, poseTable[7 + m] its intermediate pose.
+// getUpGroups[g] is played key frame 0 to 3.
 struct KeyFrameTables {
   uint8_t gainP[kNumJoints];
   uint8_t gainI[kNumJoints];

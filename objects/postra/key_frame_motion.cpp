@@ -14,6 +14,8 @@ void Blend(const KeyFrame& start, const KeyFrame& target, double w, JointCommand
 
 }  // namespace
 
+bool uprightSequence = false;
+
 int32_t Interpolate(int32_t start, int32_t target, double w) {
   return static_cast<int32_t>(static_cast<double>(target) * w +
                               static_cast<double>(start) * (1.0 - w));
@@ -22,7 +24,7 @@ int32_t Interpolate(int32_t start, int32_t target, double w) {
 KeyFrameMotion::KeyFrameMotion(const KeyFrameTables& tables)
     : getUpKeyFrame(&tables.getUpGroups[4][0]), tables_(tables) {}
 
-void KeyFrameMotion::Start(int32_t index, const KeyFrame& measuredPose, int attitudeClass) {
+void KeyFrameMotion::BeginMotion(int32_t index, const KeyFrame& measuredPose, int attitudeClass) {
   elapsed = 0;
   currentPose = measuredPose;
   motionIndex = index;

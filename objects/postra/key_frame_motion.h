@@ -1,6 +1,7 @@
 // The frame arithmetic of POSTRA's motions: from a start pose toward key frames, 8 ms per frame,
 // with the gains each motion asks for. It knows nothing of buffers or services; the POSTRA object
-// writes what it produces into its joint command buffers.
+// derives from it, so its fields are the object's, and writes what it produces into its joint
+// command buffers.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,10 @@ struct JointCommand {
   uint8_t p, i, d;
 };
 
+// True while the running get-up group is the one chosen for the upright class (false at load).
+// Process-wide: it belongs to the program, not to one object.
+extern bool uprightSequence;
+
 // trunc(target * w + start * (1 - w)) in double precision, truncated toward zero.
 int32_t Interpolate(int32_t start, int32_t target, double w);
 
@@ -27,7 +32,7 @@ class KeyFrameMotion {
   explicit KeyFrameMotion(const KeyFrameTables& tables);
 
   // Starts motion m (a motion index) from the measured pose with the attitude measured now.
-  void Start(int32_t motionIndex, const KeyFrame& measuredPose, int attitudeClass);
+  void BeginMotion(int32_t motionIndex, const KeyFrame& measuredPose, int attitudeClass);
 
   // Computes the next frame of the running motion into out[18]. lastSlot says that this frame
   // fills the buffer. Returns true when this is the motion's last frame.
@@ -40,7 +45,6 @@ class KeyFrameMotion {
   int32_t getUpClass = 0;         // attitude class the get-up group was chosen for
   const KeyFrame* getUpKeyFrame;  // the key frame being approached
   KeyFrame currentPose{};         // the pose the interpolation starts from
-  bool uprightSequence = false;   // the running get-up group is the upright one
 
  private:
   bool TwoPhase(JointCommand* out);

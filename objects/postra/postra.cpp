@@ -10,7 +10,9 @@
 
 using namespace postra;
 
-POSTRA::POSTRA() : motion(tables) {}
+bool postra::firstSensorFrame = true;
+
+POSTRA::POSTRA() : KeyFrameMotion(static_cast<const KeyFrameTables&>(*this)) {}
 
 OStatus POSTRA::DoInit(const OSystemEvent&) {
   AllocateCommandBuffers(kNumJoints, 1);
@@ -43,7 +45,7 @@ void POSTRA::RegisterMotions() {
 bool POSTRA::StartMotion(const KinexMessage& command) {
   const MotionEntry* entry = FindMotion(command.name);
   if (entry == nullptr) return false;
-  motion.Start(entry->motionIndex, measuredPose, attitudeClass);
+  BeginMotion(entry->motionIndex, measuredPose, attitudeClass);
   for (int k = 0; k < 3; ++k) {
     echo.fromParam[k] = kUnspecified;
     echo.toParam[k] = entry->toParam[k];
@@ -69,8 +71,8 @@ int POSTRA::ReceiveSensor(void* message) {
     lastFrame = reading.frameNumber + reading.frameCount - 1;
     measuredPose.duration = static_cast<uint32_t>(reading.frameNumber);
     for (int j = 0; j < kNumJoints; ++j) measuredPose.angle[j] = reading.angle[j];
-    accel.Push(reading.accel[0], reading.accel[1], reading.accel[2]);
-    attitudeClass = accel.Classify();
+    PushAccelerations(reading.accel[0], reading.accel[1], reading.accel[2]);
+    attitudeClass = ClassifyAccelerations();
     if (firstSensorFrame && Effector.IsAnyReady() != 0) {
       HoldMeasuredPose();
       firstSensorFrame = false;
@@ -103,8 +105,7 @@ int32_t POSTRA::FillFrames(JointCommandBuffer& b, int32_t maxFrames) {
   int32_t written = 0;
   while (written < maxFrames && busy == Busy::kRunning) {
     JointCommand frame[kNumJoints];
-    const bool last =
-        motion.NextFrame(measuredPose, attitudeClass, written + 1 == maxFrames, frame);
+    const bool last = NextFrame(measuredPose, attitudeClass, written + 1 == maxFrames, frame);
     for (int j = 0; j < kNumJoints; ++j) {
       b.SetJointValue(j, written, frame[j].angle, frame[j].p, frame[j].i, frame[j].d);
     }

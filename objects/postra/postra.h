@@ -15,6 +15,12 @@
 // gains. Per returned command vector (8 ms): while a motion runs, one frame of all 18 joints goes
 // into each free buffer and out on the Effector; when the motion ends the result goes to Kinex.
 //
+// Fields: the engine's shared state comes from the skeleton; the key-frame tables (gainP, gainI,
+// gainD, poseTable, getUpGroups), the running motion (phase, elapsed, motionIndex, getUpStep,
+// getUpClass, getUpKeyFrame, currentPose) and the acceleration rings (accelIndex, accelRing,
+// accelSum) are POSTRA's own through its bases. Two flags are process-wide: firstSensorFrame here
+// and uprightSequence (key_frame_motion.h).
+//
 // Buffers: POSTRA owns two command vectors (one 8-ms frame each) for its whole life and fills one
 // only while it holds the sole reference; the platform holds the other while it plays it. Received
 // regions belong to the observers and are given back with the next ready.
@@ -33,7 +39,17 @@
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
 
-class POSTRA : public motion_engine::MotionEngine<POSTRA> {
+namespace postra {
+// True from load until the first sensor frame has held the measured pose. Process-wide: it belongs
+// to the program, not to one object.
+extern bool firstSensorFrame;
+}  // namespace postra
+
+// KeyFrameTables comes before KeyFrameMotion, which reads it.
+class POSTRA : public motion_engine::MotionEngine<POSTRA>,
+               public postra::KeyFrameTables,
+               public postra::KeyFrameMotion,
+               public postra::AccelerationRings {
  public:
   static constexpr int32_t kBodyMask = WholeBodyMask;
   static constexpr const char* kServiceName = "POSTRA";
@@ -58,13 +74,9 @@ class POSTRA : public motion_engine::MotionEngine<POSTRA> {
   void StopMotion() {}  // a running posture motion always plays to its end
   void LogUnknownMotion(const char*) { LogCntrl("  Motion Name is Unknown."); }
 
-  int32_t attitudeClass = 0;
-  postra::AccelerationRings accel;
-  const postra::KeyFrameTables tables;
-  postra::KeyFrameMotion motion;    // phase, elapsed, motion index, get-up state, start pose
+  int32_t attitudeClass = 0;        // recomputed at every sensor frame
   postra::KeyFrame measuredPose{};  // duration word: the sensor frame number
   int32_t model = 0;
-  bool firstSensorFrame = true;  // the zero-gain hold is still to be sent
 
  private:
   int32_t FillFrames(JointCommandBuffer& b, int32_t maxFrames);

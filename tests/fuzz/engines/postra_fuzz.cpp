@@ -1,6 +1,7 @@
 // POSTRA's StartMotion records: key-frame motions named by Kinex, with their posture parameters.
 #include "objects/postra/postra.h"
 #include "tests/fuzz/engines/engine_fuzz.h"
+#include "tests/objects/postra/postra_rig.h"
 
 namespace {
 
@@ -8,7 +9,7 @@ using enginetest::EngineRig;
 
 struct PostraTraits {
   static constexpr const char* kDesign = "QBX-110";
-  static void Fresh() {}
+  static void Fresh() { postratest::LoadPostra(); }  // every input runs a freshly loaded POSTRA
   static void Boot(EngineRig<POSTRA>& rig) {
     enginefuzz::BootCommon(rig);
     enginefuzz::StartCommon(rig);

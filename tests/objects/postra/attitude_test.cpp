@@ -49,23 +49,23 @@ TEST(Attitude, ClassBoundaries) {
 
 TEST(Attitude, RingsKeepTheLastTwentySamples) {
   AccelerationRings r;
-  for (int n = 1; n <= 21; ++n) r.Push(n, -n, 1000 * n);
-  EXPECT_EQ(r.index, 1);
-  EXPECT_EQ(r.sum[0], 230);  // 2 + ... + 21: the first sample has left
-  EXPECT_EQ(r.sum[1], -230);
-  EXPECT_EQ(r.sum[2], 230000);
-  EXPECT_EQ(r.ring[0][1], 21);
-  EXPECT_EQ(r.ring[0][0], 20);
+  for (int n = 1; n <= 21; ++n) r.PushAccelerations(n, -n, 1000 * n);
+  EXPECT_EQ(r.accelIndex, 1);
+  EXPECT_EQ(r.accelSum[0], 230);  // 2 + ... + 21: the first sample has left
+  EXPECT_EQ(r.accelSum[1], -230);
+  EXPECT_EQ(r.accelSum[2], 230000);
+  EXPECT_EQ(r.accelRing[0][1], 21);
+  EXPECT_EQ(r.accelRing[0][0], 20);
 }
 
 TEST(Attitude, ExtremeSamplesLeaveTheSumsExactOnceGone) {
   AccelerationRings r;
-  r.Push(INT32_MAX, INT32_MIN, INT32_MAX);
-  r.Push(INT32_MAX, INT32_MIN, INT32_MAX);
-  for (int n = 0; n < 20; ++n) r.Push(7, -3, 0);
-  EXPECT_EQ(r.sum[0], 140);
-  EXPECT_EQ(r.sum[1], -60);
-  EXPECT_EQ(r.sum[2], 0);
+  r.PushAccelerations(INT32_MAX, INT32_MIN, INT32_MAX);
+  r.PushAccelerations(INT32_MAX, INT32_MIN, INT32_MAX);
+  for (int n = 0; n < 20; ++n) r.PushAccelerations(7, -3, 0);
+  EXPECT_EQ(r.accelSum[0], 140);
+  EXPECT_EQ(r.accelSum[1], -60);
+  EXPECT_EQ(r.accelSum[2], 0);
 }
 
 }  // namespace

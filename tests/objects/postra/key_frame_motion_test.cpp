@@ -50,7 +50,7 @@ struct Player {
   void Play(int32_t index, int startClass, const std::function<int(int)>& classAtFrame,
             int limit = 5000) {
     const KeyFrame measured = MeasuredPose();
-    motion.Start(index, measured, startClass);
+    motion.BeginMotion(index, measured, startClass);
     for (int n = 1; n <= limit; ++n) {
       Frame f{};
       const bool last = motion.NextFrame(measured, classAtFrame(n), true, f.data());
@@ -157,7 +157,7 @@ TEST(KeyFrameMotion, NToFDFirstFrame) {
 TEST(KeyFrameMotion, StationHoldEndsWhenTheBufferIsFull) {
   const KeyFrameTables t;
   KeyFrameMotion m(t);
-  m.Start(kPSToStation, MeasuredPose(), 0);
+  m.BeginMotion(kPSToStation, MeasuredPose(), 0);
   Frame f{};
   EXPECT_FALSE(m.NextFrame(MeasuredPose(), 0, false, f.data()));
   EXPECT_TRUE(m.NextFrame(MeasuredPose(), 0, true, f.data()));
@@ -178,7 +178,7 @@ TEST(KeyFrameMotion, GetUpWhileUprightPlaysTheStandingGroupOnce) {
   for (int which = 0; which < 3; ++which)
     EXPECT_EQ(GainsOf(run.frames[0], which), TableGains(t, which, false));
   EXPECT_EQ(run.motion.elapsed, 600);
-  EXPECT_TRUE(run.motion.uprightSequence);
+  EXPECT_TRUE(uprightSequence);
 }
 
 TEST(KeyFrameMotion, GetUpFromTheSideRepeatsUntilUpright) {

@@ -72,6 +72,79 @@ TEST_F(PostraObjectTest, RegistersItsSixMotionsInOneBatch) {
   EXPECT_EQ(engine->started, 0);
 }
 
+// The constructor's state lies in the object's own fields: pendingResult -1, the other scalars,
+// rings, sums and poses 0, getUpKeyFrame at the first key frame of group 4, the tables filled.
+TEST_F(PostraObjectTest, ConstructionFillsTheObjectsOwnFields) {
+  POSTRA p;
+  EXPECT_EQ(p.pendingResult, -1);
+  const int32_t scalars[] = {p.phase,      p.elapsed,   p.motionIndex, p.attitudeClass,
+                             p.accelIndex, p.getUpStep, p.getUpClass,  p.model};
+  for (int32_t v : scalars) EXPECT_EQ(v, 0);
+  for (int axis = 0; axis < 3; ++axis) {
+    EXPECT_EQ(p.accelSum[axis], 0);
+    for (int32_t v : p.accelRing[axis]) EXPECT_EQ(v, 0);
+  }
+  for (int j = 0; j < postra::kNumJoints; ++j) {
+    EXPECT_EQ(p.currentPose.angle[j], 0);
+    EXPECT_EQ(p.measuredPose.angle[j], 0);
+  }
+  EXPECT_EQ(p.getUpKeyFrame, &p.getUpGroups[4][0]);
+  EXPECT_EQ(p.gainP[8], 35);
+  EXPECT_EQ(p.gainD[4], 24);
+  EXPECT_EQ(p.poseTable[1].angle[12], -1570796);
+  EXPECT_EQ(p.getUpGroups[2][2].duration, 1200u);
+  for (JointCommandBuffer& b : p.buffer) b.Free();
+}
+
+// Two flags belong to the program, not to the object.
+template <typename T>
+concept HoldsFirstSensorFrame = requires(T& t) {
+  t.firstSensorFrame;
+};
+template <typename T>
+concept HoldsUprightSequence = requires(T& t) {
+  t.uprightSequence;
+};
+static_assert(!HoldsFirstSensorFrame<POSTRA> && !HoldsUprightSequence<POSTRA>);
+
+// The zero-gain hold of the measured pose comes once after load: a POSTRA made again in the same
+// program finds the flag cleared.
+TEST_F(PostraObjectTest, TheMeasuredPoseIsHeldOncePerLoad) {
+  Boot();
+  ReadyEffector();
+  EXPECT_TRUE(postra::firstSensorFrame);
+  SendSensorFrame(1000, 0, 0, -9800000);
+  EXPECT_FALSE(postra::firstSensorFrame);
+  EXPECT_EQ(NotificationsTo(kEffectorObserver).size(), 1u);
+
+  Reset();
+  Boot();
+  ReadyEffector();
+  SendSensorFrame(1004, 0, 0, -9800000);
+  EXPECT_TRUE(NotificationsTo(kEffectorObserver).empty());
+}
+
+// uprightSequence is true while the running get-up group is the one chosen for the upright
+// class, and is the program's: the object's motion sets it, and a new attitude clears it.
+TEST_F(PostraObjectTest, UprightSequenceFollowsTheGetUpGroupChosen) {
+  Boot();
+  SendSensorFrame(1000, 0, 0, -9800000);  // upright: class 0
+  ReadyEffector();
+  EXPECT_FALSE(postra::uprightSequence);
+  StartMotion("ReactiveGU");
+  EXPECT_TRUE(postra::uprightSequence);
+  EXPECT_EQ(engine->getUpClass, 0);
+  const auto sent = NotificationsTo(kEffectorObserver);
+  ASSERT_FALSE(sent.empty());
+  ClearSent();
+  SendSensorFrame(1004, 0, 100000000, 0);  // on its side: class 3
+  EXPECT_EQ(engine->attitudeClass, 3);
+  ReadyEffector(sent[0].handles);
+  EXPECT_FALSE(postra::uprightSequence);
+  EXPECT_EQ(engine->getUpClass, 3);
+  EXPECT_EQ(engine->getUpKeyFrame, &engine->getUpGroups[2][0]);
+}
+
 TEST_F(PostraObjectTest, FirstSensorFrameHoldsTheMeasuredPoseWithoutForce) {
   Boot();
   SendSensorFrame(1000, 0, 0, -9800000);  // Effector not ready yet: the hold waits
@@ -140,7 +213,7 @@ TEST_F(PostraObjectTest, RefusedStartChangesNothingOfTheRunningMotion) {
   ASSERT_EQ(first.size(), 1u);
   ClearSent();
   ReadyEffector(first[0].handles);
-  const int32_t elapsed = engine->motion.elapsed;
+  const int32_t elapsed = engine->elapsed;
   ASSERT_EQ(elapsed, 32);
   SendSensorFrame(1004, 0, 0, -9800000, 7);
   StartMotion("NToFD");
@@ -148,9 +221,9 @@ TEST_F(PostraObjectTest, RefusedStartChangesNothingOfTheRunningMotion) {
             std::string::npos);
   EXPECT_STREQ(engine->echo.name, "NToSit");
   EXPECT_EQ(engine->echo.toParam[0], 558505);
-  EXPECT_EQ(engine->motion.elapsed, elapsed);
-  EXPECT_EQ(engine->motion.currentPose.angle[6], 1600);
-  EXPECT_EQ(engine->motion.currentPose.duration, 1000u);
+  EXPECT_EQ(engine->elapsed, elapsed);
+  EXPECT_EQ(engine->currentPose.angle[6], 1600);
+  EXPECT_EQ(engine->currentPose.duration, 1000u);
 }
 
 TEST_F(PostraObjectTest, EmergencyStopEndsIncompleteAtOnce) {

@@ -19,8 +19,17 @@ using namespace enginetest;
 
 constexpr OServiceEntry kPostraCntrl{100, POSTRA::kCntrlNotify};
 
+// POSTRA as it stands right after load: its process-wide flags back at their load values. A rig
+// stands for a freshly loaded POSTRA, so it calls this first.
+inline void LoadPostra() {
+  postra::firstSensorFrame = true;
+  postra::uprightSequence = false;
+}
+
 class PostraRig : public EngineRig<POSTRA> {
  public:
+  PostraRig() { LoadPostra(); }
+
   // Starts POSTRA with Kinex and the robot connected and ready, as after boot.
   void Boot() {
     Connect(engine->Effector, &POSTRA::ControlEffector, kEffectorObserver);
