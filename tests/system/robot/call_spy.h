@@ -1,7 +1,7 @@
 // What a test client puts on the wire: the call table's Call slot is wrapped, so that the selector
 // of every Call to one object is written down on its way to the kernel, unchanged.
 //
-//   qbxtest::CallSpy::Watch(fileSystemManagerOid);
+//   qbxtest::CallSpy::Watch("FileSystemManager");
 //   OFS::open(...);
 //   ConsolePrintf("selectors:%s\n", qbxtest::CallSpy::Take().c_str());   // " 1"
 #pragma once
@@ -18,11 +18,13 @@ class CallSpy {
  public:
   using CallFunction = OStatus (*)(OServiceEntry, const void*, size_t, void*, size_t);
 
-  // Starts writing down the selectors of the Calls to `target` (once the loader has installed the
-  // call table).
-  static void Watch(OID target) {
+  // Starts writing down the selectors of the Calls to the object of that name (once the loader has
+  // installed the call table).
+  static void Watch(const char* name) {
     State& s = S();
-    s.target = target;
+    OServiceEntry target{-1, -1};
+    Find(name, &target);
+    s.target = target.oid;
     if (s.original == nullptr) {
       s.original =
           reinterpret_cast<CallFunction>(Sorlan_Podule_pGOT_ZELKOPodule_[zelko::kSlotCall]);

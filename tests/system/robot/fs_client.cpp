@@ -18,9 +18,7 @@ namespace {
 class FsClient : public OObject {
  public:
   OStatus DoStart(const OSystemEvent&) override {
-    OServiceEntry manager{-1, -1};
-    Find("FileSystemManager", &manager);
-    qbxtest::CallSpy::Watch(manager.oid);
+    qbxtest::CallSpy::Watch("FileSystemManager");
     OFSProxy& fs = *OFS::FileSystem();
     int d = OFS::open("/FC/TEST/NEW.TXT", ofs::kWrite | ofs::kCreate);
     Show("open for writing", d);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
@@ -20,9 +19,7 @@ namespace {
 class WlanClient : public OObject {
  public:
   OStatus DoStart(const OSystemEvent&) override {
-    OServiceEntry driver{-1, -1};
-    Find("WLANDriver", &driver);
-    qbxtest::CallSpy::Watch(driver.oid);
+    qbxtest::CallSpy::Watch("WLANDriver");
     Query<NXL507C3MACAddress>("GetMACAddress", &NXL507C3_GetMACAddress);
     Query<NXL507C3EtherStatistics>("GetEtherStatistics", &NXL507C3_GetEtherStatistics);
     Query<NXL507C3WLANSettings>("GetWLANSettings", &NXL507C3_GetWLANSettings);
