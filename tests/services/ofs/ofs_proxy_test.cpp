@@ -62,7 +62,10 @@ class OfsProxyTest : public ::testing::Test {
         ofs::OpendirRequest r;
         std::memcpy(&r, req.data(), sizeof r);
         memID = r.memID;
-        std::memcpy(kernel.RegionBase(memID), listing.data(), listing.size() * sizeof(OFS::dirent));
+        if (!listing.empty()) {
+          std::memcpy(kernel.RegionBase(memID), listing.data(),
+                      listing.size() * sizeof(OFS::dirent));
+        }
         w[1] = 0;
         w[2] = dirCount >= 0 ? dirCount : static_cast<int32_t>(listing.size());
         return 0;
