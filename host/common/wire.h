@@ -40,8 +40,9 @@ enum class Op : uint32_t {
                          // shows the send is taken (status 0), else kSend
   kSetTimerOneWay = 25,  // one-way: TimerRecord; likewise, else kSetTimer (host only)
   // kernel -> process
-  kInvoke = 100,  // InvokeRecord + message
-  kResult = 101,  // ResultRecord + bytes
+  kInvoke = 100,     // InvokeRecord + message
+  kResult = 101,     // ResultRecord + bytes
+  kLifeCycle = 102,  // InvokeRecord + LifeCycleMessage: Init, Start, Stop or Destroy (selector 0-3)
 };
 
 struct PacketHead {
@@ -75,10 +76,17 @@ static_assert(sizeof(NameRecord) == 128);
 
 struct EntriesRecord {
   int32_t count;
-  uint32_t pad;
+  uint32_t flags;  // kLifeCycleApart or 0
 };
 static_assert(sizeof(EntriesRecord) == 8);
-static_assert(offsetof(EntriesRecord, count) == 0 && offsetof(EntriesRecord, pad) == 4);
+static_assert(offsetof(EntriesRecord, count) == 0 && offsetof(EntriesRecord, flags) == 4);
+
+// EntriesRecord::flags of a system object that is not built on the object framework: its
+// selectors 0-3 are ordinary entries of its own protocol, which other objects may call, and its
+// loader hands the kernel's life-cycle calls (kLifeCycle packets) to entries kept apart from the
+// table. Without the flag selectors 0-3 are the life-cycle entries: the loader runs them for
+// kLifeCycle packets only, and the kernel refuses every message to them (kReserved).
+inline constexpr uint32_t kLifeCycleApart = 1;
 
 struct FollowUpRecord {
   int32_t code;
@@ -203,7 +211,7 @@ enum Status : int32_t {
   kTooLarge = 13,         // message or region too large
   kNotSupported = 14,     // a call this kernel does not offer
   kNothingToAnswer = 15,  // Reply in an invocation nobody waits for, or already answered
-  kReserved = 16,         // selectors 0-3 are the kernel's life-cycle calls
+  kReserved = 16,         // selectors 0-3 of this object are the kernel's life-cycle calls
   kNotRegistered = 17,    // entry table refused
   kOverLimit = 18,        // the object holds its limit (boot description `limit`) already
 };

@@ -190,7 +190,7 @@ void Kernel::CallEveryObject(const char* name, int32_t selector, bool reverse) {
   if (reverse) std::reverse(order.begin(), order.end());
   for (Object* o : order) {
     if (o->state != Object::State::kReady) continue;
-    if (!o->selectors.count(selector)) {
+    if (!o->lifeCycleApart && !o->selectors.count(selector)) {
       Log(o->program.name + ": no " + name + " entry");
       if (selector == kSelectorInit) Fail(*o, "failed Init");
       continue;
@@ -201,6 +201,7 @@ void Kernel::CallEveryObject(const char* name, int32_t selector, bool reverse) {
     LifeCycleMessage body{selector, 0, 0};
     m.bytes = Bytes(&body, sizeof body);
     m.kernelCall = name;
+    m.lifeCycle = true;
     queue_.push_back(std::move(m));
   }
   RunUntilIdle(false);
@@ -371,8 +372,9 @@ void Kernel::Dispatch(Frame frame) {
   stack_.push_back(std::move(frame));
   const Message& sent = Top().message;
   uint8_t head[sizeof(wire::PacketHead) + sizeof invoke];
-  wire::PacketHead h{static_cast<uint32_t>(wire::Op::kInvoke),
-                     static_cast<uint32_t>(sizeof invoke + sent.bytes.size())};
+  wire::PacketHead h{
+      static_cast<uint32_t>(sent.lifeCycle ? wire::Op::kLifeCycle : wire::Op::kInvoke),
+      static_cast<uint32_t>(sizeof invoke + sent.bytes.size())};
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &invoke, sizeof invoke);
   if (!o->channel || !o->channel->Send(head, sizeof head, sent.bytes.data(), sent.bytes.size())) {

@@ -55,6 +55,7 @@ struct Object {
   bool followedUp = false;
   bool onStack = false;
   std::set<int32_t> selectors;
+  bool lifeCycleApart = false;  // selectors 0-3 are ordinary entries (wire::kLifeCycleApart)
   std::string input;
   size_t inputPosition = 0;
   std::unique_ptr<ConsoleCapture> console;
@@ -74,6 +75,7 @@ struct Message {
   bool hasBox = false;
   RBoxID box;
   std::string kernelCall;  // a call of the kernel itself ("Init", "Connect"): its reply is logged
+  bool lifeCycle = false;  // Init, Start, Stop or Destroy: goes out as a kLifeCycle packet
 };
 
 enum class Origin { kStartup, kQueued, kCall, kReceive };

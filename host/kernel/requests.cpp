@@ -186,10 +186,13 @@ void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
 }
 
 int32_t Kernel::CheckTarget(OServiceEntry target) const {
-  if (target.selector >= kSelectorInit && target.selector <= kSelectorDestroy) {
+  const Object* t = ByOid(target.oid);
+  // Only the kernel calls life-cycle entries; a system object that keeps its life cycle apart
+  // serves selectors 0-3 as ordinary entries.
+  if (target.selector >= kSelectorInit && target.selector <= kSelectorDestroy &&
+      !(t && t->lifeCycleApart)) {
     return wire::kReserved;
   }
-  const Object* t = ByOid(target.oid);
   if (!t || t->state == Object::State::kDead || t->state == Object::State::kNew || !t->registered) {
     return wire::kNoObject;
   }
@@ -290,10 +293,15 @@ void Kernel::OnRegisterEntries(Object& o, const uint8_t* body, size_t size) {
     if (s < 0) return refuse("negative selector " + std::to_string(s));
     if (!selectors.insert(s).second) return refuse("selector " + std::to_string(s) + " twice");
   }
+  if ((record.flags & ~wire::kLifeCycleApart) != 0) {
+    return refuse("unknown flags " + std::to_string(record.flags));
+  }
   o.selectors = std::move(selectors);
+  o.lifeCycleApart = record.flags == wire::kLifeCycleApart;
   o.registered = true;
   ++generation_;
-  Log(o.program.name + ": entry table registered (" + std::to_string(record.count) + " entries)");
+  Log(o.program.name + ": entry table registered (" + std::to_string(record.count) + " entries" +
+      (o.lifeCycleApart ? ", life cycle apart)" : ")"));
   AnswerStatus(o, wire::kOk);
 }
 

@@ -58,6 +58,9 @@ struct State {
   uint32_t sendableGeneration = 0;
   std::vector<OServiceEntry> sendable;
   std::vector<int32_t> selectors;  // of the entry table the kernel registered, sorted
+  // Init, Start, Stop and Destroy of a program that keeps its life cycle apart from its table
+  // (TakeLifeCycleApart); null for a program on the object framework.
+  const ObjectEntryFunction* lifeCycleApart = nullptr;
 };
 
 State& L();
@@ -93,6 +96,18 @@ void PostOneWay(wire::Op op, const void* record, size_t recordSize, const void* 
 // A function to run when the kernel has gone, just before the process ends (the simulated robot
 // writes out the rest of its trace). One per program; it runs at most once.
 void AtKernelGone(void (*handler)());
+
+// A system object that is not built on the object framework serves selectors 0-3 as ordinary
+// entries of its own protocol and takes its life cycle apart: the kernel's Init, Start, Stop and
+// Destroy reach lifeCycle[0..3] instead of the table's entries 0-3, which other objects may call.
+// Called by a static constructor of the program (host/sysobj/common/life_cycle_apart.h), before
+// start-up registers the table; the array must outlive the program's run.
+void TakeLifeCycleApart(const ObjectEntryFunction (&lifeCycle)[4]);
+
+// The entry that serves an invocation: a life-cycle call (kLifeCycle packet) goes to entries 0-3
+// of the table or to those taken apart; a message goes to the table's entry of its selector, but
+// never to a life-cycle entry. Null when there is none.
+ObjectEntryFunction EntryOfInvocation(bool lifeCycle, int32_t selector);
 
 // Serves invocations until the kernel closes the channel.
 [[noreturn]] void ServeInvocations();

@@ -21,7 +21,8 @@ void ServeInvocations() {
     wire::PacketHead head;
     wire::InvokeRecord invoke;
     std::memcpy(&head, p, sizeof head);
-    if (head.op != static_cast<uint32_t>(wire::Op::kInvoke) ||
+    const bool lifeCycle = head.op == static_cast<uint32_t>(wire::Op::kLifeCycle);
+    if ((head.op != static_cast<uint32_t>(wire::Op::kInvoke) && !lifeCycle) ||
         static_cast<size_t>(n) < sizeof head + sizeof invoke) {
       std::fprintf(stderr, "zelko loader: unexpected packet %u from the kernel\n", head.op);
       std::_Exit(3);
@@ -43,13 +44,29 @@ void ServeInvocations() {
     inv.sender = invoke.sender;
     const uint64_t startNs = CounterClockNs();
     if (setjmp(inv.jump) == 0) {
-      ObjectEntryFunction entry = s.table ? ScanEntryTable(s.table, invoke.selector) : nullptr;
+      ObjectEntryFunction entry = EntryOfInvocation(lifeCycle, invoke.selector);
       if (entry != nullptr) entry(s.invocationBuffer.data());
     }
     inv.active = false;
     loader::CountEntry(startNs);
     SendEndInvocation();
   }
+}
+
+void TakeLifeCycleApart(const ObjectEntryFunction (&lifeCycle)[4]) {
+  L().lifeCycleApart = lifeCycle;
+}
+
+ObjectEntryFunction EntryOfInvocation(bool lifeCycle, int32_t selector) {
+  const State& s = L();
+  const bool lifeCycleSelector = selector >= kSelectorInit && selector <= kSelectorDestroy;
+  if (lifeCycle) {
+    if (!lifeCycleSelector) return nullptr;
+    if (s.lifeCycleApart != nullptr) return s.lifeCycleApart[selector];
+  } else if (lifeCycleSelector && s.lifeCycleApart == nullptr) {
+    return nullptr;
+  }
+  return s.table ? ScanEntryTable(s.table, selector) : nullptr;
 }
 
 size_t InvocationSize() { return L().invocationSize; }

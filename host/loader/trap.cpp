@@ -44,7 +44,7 @@ int32_t RegisterEntries(zelko::RegisterEntryTableBlock& b) {
   }
   std::vector<int32_t> selectors;
   for (int32_t i = 0; i < b.count; ++i) selectors.push_back(table[i].selector);
-  wire::EntriesRecord record{b.count, 0};
+  wire::EntriesRecord record{b.count, s.lifeCycleApart ? wire::kLifeCycleApart : 0};
   b.status = Transact(Op::kRegisterEntries, &record, sizeof record, selectors.data(),
                       selectors.size() * sizeof(int32_t))
                  .status;

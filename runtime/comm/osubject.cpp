@@ -33,16 +33,14 @@ void Release(RCRegion* entry) {
 
 OSubject::OSubject() { notifyMessage_.subject = notifyMessageV10_.subject = readyEntry_; }
 
-// The subject's references go with it: the queued entries, the regions sent and not yet handed
-// back, and those locked for old observers. An observer's object that still reads a region holds
-// its own mapping of it.
+// The queued entries never left this object and are released with it. A region sent and not yet
+// handed back (to a 2.2 observer, or locked for a 2.1 or removed one) may still be read by the
+// observer's object: its reference stays taken, so that its block is never reused.
 OSubject::~OSubject() {
   for (OObserverInfo& info : observers_) {
     ClearBuffer(info);
-    for (const OObserverRecord::Sent& s : info.Record().sent) s.region->RemoveReference();
     delete &info.Record();
   }
-  for (const Locked& l : lockedRegions_) l.region->RemoveReference();
 }
 
 bool OSubject::ConfigurationLocked(const char* method) const {
@@ -191,7 +189,7 @@ OStatus OSubject::RemoveObserver(const OControlMessage& message, unsigned long u
   if (it != observers_.end()) {
     // Queued data never left this object and is released; regions already sent may still be read
     // by the observer's object and stay referenced, held as locked for that observer so that the
-    // object's death or this subject's destruction still releases them.
+    // object's death still releases them.
     OObserverRecord* record = &it->Record();
     ClearBuffer(*it);
     for (const OObserverRecord::Sent& sent : record->sent) {

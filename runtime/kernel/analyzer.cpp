@@ -4,7 +4,7 @@
 
 namespace {
 OStatus Query(int32_t call, zelko::AnalyzerBlock block) {
-  OStatus trapped = zelko::Exec(zelko::kTrapSpaceKernel, call, &block);
+  OStatus trapped = _Exec(zelko::kTrapSpaceKernel, call, &block);
   return trapped != 0 ? trapped : block.status;
 }
 }  // namespace

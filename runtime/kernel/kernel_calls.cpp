@@ -92,15 +92,18 @@ extern "C" void Sorlan_Podule_call_podule_dtors_ZELKOPodule_(int32_t zero) {
   ForwardVoid(zelko::kSlotPoduleDtors, zero);
 }
 
-int32_t zelko::Exec(int32_t space, int32_t call, void* block) {
+extern "C" int32_t _Exec(int32_t space, int32_t call, void* block) {
   return zelko_trap_vector ? zelko_trap_vector(space, call, block) : zelko::kKernelAbsent;
 }
+
+// Weak, so that a platform's own definition replaces it wherever that sits in the link.
+extern "C" __attribute__((weak)) void TermGlobals() {}
 
 namespace {
 // Traps whose result is the block's status word.
 template <typename Block>
 OStatus Trap(int32_t call, Block& block) {
-  OStatus trapped = zelko::Exec(zelko::kTrapSpaceKernel, call, &block);
+  OStatus trapped = _Exec(zelko::kTrapSpaceKernel, call, &block);
   return trapped != 0 ? trapped : block.status;
 }
 }  // namespace
@@ -119,6 +122,7 @@ OStatus SetReplyEvent(RBoxID box, int32_t a, int32_t b, int32_t c, int32_t d, in
   return Trap(zelko::kTrapSetReplyEvent, block);
 }
 OStatus Delete() {
+  TermGlobals();
   zelko::StatusBlock block;
   return Trap(zelko::kTrapDelete, block);
 }

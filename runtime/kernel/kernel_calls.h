@@ -122,12 +122,22 @@ struct ConsoleBlock {
   size_t length;
 };
 
-int32_t Exec(int32_t space, int32_t call, void* block);
-
 }  // namespace zelko
+
+extern "C" {
+// The trap: one entry into the kernel with a space number, a call number and an argument block.
+// Returns the trap's own result; the call's status is the block's status word.
+int32_t _Exec(int32_t space, int32_t call, void* block);
+// The end of the program's globals, run by Delete before it traps: the counterpart of the start-up
+// routine's InitGlobals, provided by the platform. Globals of an object process on this host are
+// never destroyed (the process ends without running exit functions, and the kernel refuses
+// Delete), so the runtime's default ends nothing; a platform that deletes objects supplies its own.
+void TermGlobals();
+}
 
 OStatus Receive(RBoxID box, void* buffer, size_t size, uint32_t* received,
                 const ReceiveDescriptor* descriptor);
 OStatus CleanRBox(RBoxID box);
 OStatus SetReplyEvent(RBoxID box, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+// Runs TermGlobals, then traps.
 OStatus Delete();

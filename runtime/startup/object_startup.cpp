@@ -14,11 +14,10 @@ void RunObjectStartup(void* argument, ObjectEntry* table) {
   InitGlobals();
   int32_t count = CountEntryTable(table);
   zelko::RegisterEntryTableBlock registration{count, table};
-  int32_t trapped =
-      zelko::Exec(zelko::kTrapSpaceKernel, zelko::kTrapRegisterEntryTable, &registration);
+  int32_t trapped = _Exec(zelko::kTrapSpaceKernel, zelko::kTrapRegisterEntryTable, &registration);
   if (trapped == 0 && registration.status == 0) {
     zelko::StartupFollowUpBlock followUp{kStartupFollowUpCode, count};
-    zelko::Exec(zelko::kTrapSpaceKernel, zelko::kTrapStartupFollowUp, &followUp);
+    _Exec(zelko::kTrapSpaceKernel, zelko::kTrapStartupFollowUp, &followUp);
   }
   EndOfStartup();
 }

@@ -7,7 +7,7 @@
 namespace {
 int32_t ConsoleTrap(int32_t call, int32_t descriptor, void* buffer, size_t length) {
   zelko::ConsoleBlock block{descriptor, buffer, length};
-  return zelko::Exec(zelko::kTrapSpaceConsole, call, &block);
+  return _Exec(zelko::kTrapSpaceConsole, call, &block);
 }
 }  // namespace
 

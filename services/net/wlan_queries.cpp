@@ -18,8 +18,7 @@ int Query(int32_t query, Record* record) {
   Record request{};  // first word 0
   Record reply;
   std::memcpy(&reply, record, sizeof reply);
-  if (Call({driver.oid, wlan::EntryOf(query)}, &request, sizeof request, &reply, sizeof reply) !=
-      oSUCCESS) {
+  if (Call({driver.oid, query}, &request, sizeof request, &reply, sizeof reply) != oSUCCESS) {
     return kQueryFailed;
   }
   std::memcpy(record, &reply, sizeof reply);

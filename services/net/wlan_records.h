@@ -8,14 +8,11 @@
 
 namespace wlan {
 
-// The driver's query numbers. Selectors 0-3 are every object's life-cycle entries on this
-// platform, so the driver serves query n at its entry kEntryBase + n.
+// The driver's entry of each query.
 inline constexpr int32_t kQueryMACAddress = 2;
 inline constexpr int32_t kQueryEtherStatistics = 6;
 inline constexpr int32_t kQueryWLANSettings = 18;
 inline constexpr int32_t kQueryWLANStatistics = 28;
-inline constexpr int32_t kEntryBase = 16;
-constexpr int32_t EntryOf(int32_t query) { return kEntryBase + query; }
 
 }  // namespace wlan
 

@@ -86,7 +86,7 @@ int OFSProxy::CheckPath(const char* name) {
 // One request. A failed Call forgets the file system manager so the next operation finds it again.
 bool OFSProxy::Request(int32_t selector, const void* request, size_t requestSize, void* reply,
                        size_t replySize) {
-  if (Call({fsOID, ofs::EntryOf(selector)}, request, requestSize, reply, replySize) != 0) {
+  if (Call({fsOID, selector}, request, requestSize, reply, replySize) != 0) {
     lastError = OFS::ofsMESSAGEFAIL;
     fsOID = -1;
     ready = 0;

@@ -13,6 +13,7 @@ namespace ofs {
 inline constexpr size_t kNameSize = 128;
 inline constexpr uint32_t kTransferSize = 0x4000;
 
+// The file system manager's entry of each operation.
 inline constexpr int32_t kSelectorOpen = 1;
 inline constexpr int32_t kSelectorClose = 2;
 inline constexpr int32_t kSelectorRead = 3;
@@ -25,12 +26,6 @@ inline constexpr int32_t kSelectorRename = 9;
 inline constexpr int32_t kSelectorRemove = 10;
 inline constexpr int32_t kSelectorUnusedSize = 11;
 inline constexpr int32_t kSelectorFcntl = 12;
-
-// Selectors 0-3 of every object on this platform are its life-cycle entries, so the file system
-// manager serves operation n of the list above at its entry kEntryBase + n.
-inline constexpr int32_t kEntryBase = 16;
-constexpr int32_t EntryOf(int32_t operation) { return kEntryBase + operation; }
-constexpr int32_t OperationOf(int32_t entry) { return entry - kEntryBase; }
 
 // Open mode bits.
 inline constexpr int32_t kAccessMask = 0x3;

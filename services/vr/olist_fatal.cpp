@@ -7,7 +7,7 @@ namespace {
 
 void ConsoleText(const char* text) {
   zelko::ConsoleBlock block{0, const_cast<char*>(text), std::strlen(text)};
-  zelko::Exec(zelko::kTrapSpaceConsole, zelko::kTrapConsoleWrite, &block);
+  _Exec(zelko::kTrapSpaceConsole, zelko::kTrapConsoleWrite, &block);
 }
 
 void FatalLine(const char* text) {

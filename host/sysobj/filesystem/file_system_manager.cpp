@@ -1,12 +1,14 @@
 // FileSystemManager: the host's file system manager. It serves the files of the storage medium
 // ("/FC") from the root directory the boot description names (QBX_ROOT); names are canonicalised
 // and confined to that root (file_store.h). Requests: operation n of the file system protocol at
-// selector 16 + n (services/ofs/ofs_records.h), answered with its reply record; file data move
-// through the client's transfer region, attached here read-write.
+// selector n (services/ofs/ofs_records.h: open 1 ... rmdir 10, unusedsize 11, fcntl 12), answered
+// with its reply record; file data move through the client's transfer region, attached here
+// read-write. Selectors 1-3 being operations, the life cycle is taken apart from the table.
 #include <cstdlib>
 #include <memory>
 
 #include "host/loader/loader.h"
+#include "host/sysobj/common/life_cycle_apart.h"
 #include "host/sysobj/common/request_entry.h"
 #include "host/sysobj/filesystem/fsm_requests.h"
 #include "runtime/object/entry_table.h"
@@ -33,8 +35,7 @@ class FileSystemManager : public OSystemObject {
     if (!handler_) return;
     host::sysobj::ServeRequest("FileSystemManager", selector, message,
                                [&](OID client, const uint8_t* request, size_t size) {
-                                 return handler_->Handle(ofs::OperationOf(selector), client,
-                                                         request, size);
+                                 return handler_->Handle(selector, client, request, size);
                                });
   }
 
@@ -56,31 +57,28 @@ class FileSystemManager : public OSystemObject {
 };
 
 FileSystemManager theManager;
+host::sysobj::LifeCycleApart<theManager> lifeCycleApart;
 
 template <int32_t Operation>
 void RequestEntry(void* message) {
-  theManager.Serve(ofs::EntryOf(Operation), message);
+  theManager.Serve(Operation, message);
   EndEntry();
 }
 
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theManager, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theManager, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theManager, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theManager, LifeCycle::kDestroy>},
-    {ofs::EntryOf(ofs::kSelectorOpen), &RequestEntry<ofs::kSelectorOpen>},
-    {ofs::EntryOf(ofs::kSelectorClose), &RequestEntry<ofs::kSelectorClose>},
-    {ofs::EntryOf(ofs::kSelectorRead), &RequestEntry<ofs::kSelectorRead>},
-    {ofs::EntryOf(ofs::kSelectorWrite), &RequestEntry<ofs::kSelectorWrite>},
-    {ofs::EntryOf(ofs::kSelectorStat), &RequestEntry<ofs::kSelectorStat>},
-    {ofs::EntryOf(ofs::kSelectorLseek), &RequestEntry<ofs::kSelectorLseek>},
-    {ofs::EntryOf(ofs::kSelectorOpendir), &RequestEntry<ofs::kSelectorOpendir>},
-    {ofs::EntryOf(ofs::kSelectorMkdir), &RequestEntry<ofs::kSelectorMkdir>},
-    {ofs::EntryOf(ofs::kSelectorRename), &RequestEntry<ofs::kSelectorRename>},
-    {ofs::EntryOf(ofs::kSelectorRemove), &RequestEntry<ofs::kSelectorRemove>},
-    {ofs::EntryOf(ofs::kSelectorUnusedSize), &RequestEntry<ofs::kSelectorUnusedSize>},
-    {ofs::EntryOf(ofs::kSelectorFcntl), &RequestEntry<ofs::kSelectorFcntl>},
+    {ofs::kSelectorOpen, &RequestEntry<ofs::kSelectorOpen>},
+    {ofs::kSelectorClose, &RequestEntry<ofs::kSelectorClose>},
+    {ofs::kSelectorRead, &RequestEntry<ofs::kSelectorRead>},
+    {ofs::kSelectorWrite, &RequestEntry<ofs::kSelectorWrite>},
+    {ofs::kSelectorStat, &RequestEntry<ofs::kSelectorStat>},
+    {ofs::kSelectorLseek, &RequestEntry<ofs::kSelectorLseek>},
+    {ofs::kSelectorOpendir, &RequestEntry<ofs::kSelectorOpendir>},
+    {ofs::kSelectorMkdir, &RequestEntry<ofs::kSelectorMkdir>},
+    {ofs::kSelectorRename, &RequestEntry<ofs::kSelectorRename>},
+    {ofs::kSelectorRemove, &RequestEntry<ofs::kSelectorRemove>},
+    {ofs::kSelectorUnusedSize, &RequestEntry<ofs::kSelectorUnusedSize>},
+    {ofs::kSelectorFcntl, &RequestEntry<ofs::kSelectorFcntl>},
     {kEntryTableEnd, &ObjectStartup},
 };

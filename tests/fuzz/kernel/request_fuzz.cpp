@@ -3,6 +3,7 @@
 //   [control byte][16-bit length, little-endian][packet bytes]
 // handed to the object on top of the invocation stack, as the kernel reads them. When the stack is
 // empty the control byte chooses whose invocation starts (start-up, a life-cycle call, a message).
+// Object C keeps its life cycle apart: its selectors 0-3 are ordinary entries.
 // A packet of a one-way operation must never be answered: the loader that sent it reads its next
 // answer as that of its next request.
 #include <fcntl.h>
@@ -31,6 +32,7 @@ struct KernelFuzzAccess {
       o->registered = true;
       o->followedUp = true;
       o->selectors = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+      o->lifeCycleApart = o->oid == 3;  // C serves selectors 0-3 as ordinary entries
       o->console = std::make_unique<ConsoleCapture>(o->program.name, "/dev/null");
     }
   }
@@ -52,6 +54,7 @@ struct KernelFuzzAccess {
       case 1:
         f.origin = Origin::kQueued;
         f.message.kernelCall = "Init";
+        f.message.lifeCycle = true;
         break;
       default: f.origin = Origin::kQueued;
     }

@@ -39,8 +39,8 @@ struct Medium {
     kernel.onCall = [this](OServiceEntry target, const std::vector<uint8_t>& request, void* reply,
                            size_t replySize) {
       if (target.oid != kFileSystemManager) return OStatus{1};
-      std::vector<uint8_t> answer = handler->Handle(ofs::OperationOf(target.selector), kernel.self,
-                                                    request.data(), request.size());
+      std::vector<uint8_t> answer =
+          handler->Handle(target.selector, kernel.self, request.data(), request.size());
       if (answer.empty()) return OStatus{1};
       std::memcpy(reply, answer.data(), std::min(answer.size(), replySize));
       return OStatus{0};

@@ -452,9 +452,9 @@ struct SubjectLifetime : Subject {
   }
 };
 
-// A destroyed subject gives up every reference it held: queued, sent to a new observer and not
-// handed back, and locked for an old observer.
-TEST_F(SubjectLifetime, DestructionReleasesQueuedAndSentRegions) {
+// A destroyed subject gives up the references of data only queued; a region sent and not handed
+// back, to a new observer or locked for an old one, stays taken: its observer may still read it.
+TEST_F(SubjectLifetime, DestructionReleasesOnlyTheQueuedRegions) {
   OShmPtr<char> data;
   data.Allocate(4);
   {
@@ -470,12 +470,12 @@ TEST_F(SubjectLifetime, DestructionReleasesQueuedAndSentRegions) {
     ASSERT_EQ(own.SetData(data), 0);      // queued for both
     EXPECT_EQ(data.Region()->NumberOfReference(), 5);
   }
-  EXPECT_EQ(data.Region()->NumberOfReference(), 1);
+  EXPECT_EQ(data.Region()->NumberOfReference(), 3);  // the test's and the two sent
 }
 
 // An observer removed while holding sent regions it never handed back: the subject keeps their
-// references until it is destroyed (or the observer's object dies), and then gives them up.
-TEST_F(SubjectLifetime, RegionsSentToARemovedObserverAreReleasedAtDestruction) {
+// references, also when it is destroyed; only the observer's object's death gives them up.
+TEST_F(SubjectLifetime, RegionsSentToARemovedObserverStayTakenAfterDestruction) {
   OShmPtr<char> data;
   data.Allocate(4);
   {
@@ -490,7 +490,49 @@ TEST_F(SubjectLifetime, RegionsSentToARemovedObserverAreReleasedAtDestruction) {
     EXPECT_EQ(own.NumberOfObservers(), 0);
     EXPECT_EQ(data.Region()->NumberOfReference(), 2);  // the observer may still read it
   }
-  EXPECT_EQ(data.Region()->NumberOfReference(), 1);
+  EXPECT_EQ(data.Region()->NumberOfReference(), 2);
+}
+
+// A block stays the subject's until every observer has handed it back, so a block still in an
+// observer's hands is never reused: after the subject is gone, allocations of the block's size
+// class get the block of data that was only queued (released) and then a new one, never the
+// block sent and not handed back.
+TEST_F(SubjectLifetime, ABlockStillInAnObserversHandsIsNeverReused) {
+  struct Place {
+    int32_t memID;
+    uint32_t offset;
+    bool operator==(const Place&) const = default;
+  };
+  auto placeOf = [](const OShmPtrBase& p) {
+    return Place{p.Region()->MemID(), p.Region()->Offset()};
+  };
+  Place sent{}, queued{};
+  {
+    OSubject own;
+    own.SetReadyEntry(kReady);
+    target = &own;
+    ASSERT_EQ(Control(objcommCMD_ADD, kObserver), 0);
+    ASSERT_EQ(Ready(objcommASSERT_READY), 0);
+    ASSERT_EQ(own.SetData(kObserver, "sent", 5), 0);
+    ASSERT_EQ(own.NotifyObserver(kObserver), 0);
+    ASSERT_EQ(kernel.sent.size(), 1u);
+    ONotifyMessage m;
+    std::memcpy(&m, kernel.sent[0].bytes.data(), kernel.sent[0].bytes.size());
+    sent = {m.items[0].memID, m.items[0].offset};
+
+    OShmPtr<char> data;
+    data.Allocate(5);
+    queued = placeOf(data);
+    ASSERT_EQ(own.SetData(kObserver, data), 0);  // the observer has not asserted ready again
+    ASSERT_EQ(own.NotifyObserver(kObserver), 0);
+    EXPECT_EQ(kernel.sent.size(), 1u);
+  }
+  OShmPtr<char> first, second;
+  first.Allocate(5);
+  second.Allocate(5);
+  EXPECT_EQ(placeOf(first), queued);
+  EXPECT_FALSE(placeOf(first) == sent);
+  EXPECT_FALSE(placeOf(second) == sent);
 }
 
 }  // namespace

@@ -9,6 +9,13 @@
 #include "runtime/kernel/podule_glue.h"
 #include "tests/support/fake_kernel.h"
 
+// The platform's TermGlobals of this test program: it tells the fake kernel when it runs.
+extern "C" void TermGlobals() {
+  if (qbxtest::FakeKernel::current != nullptr) {
+    qbxtest::FakeKernel::current->log.push_back("TermGlobals");
+  }
+}
+
 namespace {
 
 TEST(KernelCalls, WithoutKernelEveryCallReportsAbsence) {
@@ -74,6 +81,13 @@ TEST(KernelCalls, PoduleGlueRunsThePoduleConstructorsAndDestructorsWhileTheFlags
   { Sorlan_Podule_ZELKOPodule_ctor_ glue; }
   Sorlan_Podule_Caller_Flags = 0;
   EXPECT_TRUE(kernel.log.empty());
+}
+
+// Delete traps once (space 0, call 32) and, before it traps, runs TermGlobals.
+TEST(KernelCalls, DeleteRunsTermGlobalsBeforeTrapping) {
+  qbxtest::FakeKernel kernel;
+  Delete();
+  EXPECT_EQ(kernel.log, (std::vector<std::string>{"TermGlobals", "Trap 0/32"}));
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class ArchiveSave : public ::testing::Test {
 
   // The medium as the test sets it: an open it refuses, a write it takes one byte short of.
   OStatus Answer(OServiceEntry target, std::vector<uint8_t> req, void* reply, size_t replySize) {
-    int32_t operation = ofs::OperationOf(target.selector);
+    int32_t operation = target.selector;
     operations.push_back(operation);
     if (operation == ofs::kSelectorOpen && ++opens == failOpen) {
       ofs::OpenReply refused{OFS::ofsNOSPC, -1};

@@ -78,7 +78,7 @@ struct FileSystemFixture {
       int32_t words[4] = {0, 0, 0, 0};
       std::string name(reinterpret_cast<const char*>(req.data()),
                        strnlen(reinterpret_cast<const char*>(req.data()), req.size()));
-      switch (ofs::OperationOf(to.selector)) {
+      switch (to.selector) {
         case 1: {  // open
           int32_t mode;
           std::memcpy(&mode, req.data() + 128, 4);

@@ -14,19 +14,19 @@ namespace {
 
 struct Query {
   const char* name;
-  int32_t entry;  // the driver's entry: 16 + the query number
+  int32_t entry;  // the driver's entry: the query number
   size_t size;
   std::function<int(void*)> run;
 };
 
 const Query kQueries[] = {
-    {"GetMACAddress", 18, 16,
+    {"GetMACAddress", 2, 16,
      [](void* r) { return NXL507C3_GetMACAddress(static_cast<NXL507C3MACAddress*>(r)); }},
-    {"GetEtherStatistics", 22, 44,
+    {"GetEtherStatistics", 6, 44,
      [](void* r) { return NXL507C3_GetEtherStatistics(static_cast<NXL507C3EtherStatistics*>(r)); }},
-    {"GetWLANSettings", 34, 104,
+    {"GetWLANSettings", 18, 104,
      [](void* r) { return NXL507C3_GetWLANSettings(static_cast<NXL507C3WLANSettings*>(r)); }},
-    {"GetWLANStatistics", 44, 24,
+    {"GetWLANStatistics", 28, 24,
      [](void* r) { return NXL507C3_GetWLANStatistics(static_cast<NXL507C3WLANStatistics*>(r)); }},
 };
 

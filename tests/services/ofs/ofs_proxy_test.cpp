@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,10 @@ class OfsProxyTest : public ::testing::Test {
 
   OStatus Answer(OServiceEntry target, const std::vector<uint8_t>& req, void* reply, size_t) {
     EXPECT_EQ(target.oid, kFsm);
-    selectors.push_back(ofs::OperationOf(target.selector));
+    selectors.push_back(target.selector);
     auto* w = static_cast<int32_t*>(reply);
     uint8_t* region = static_cast<uint8_t*>(kernel.RegionBase(memID));
-    switch (ofs::OperationOf(target.selector)) {
+    switch (target.selector) {
       case ofs::kSelectorOpen: {
         ofs::OpenRequest r;
         std::memcpy(&r, req.data(), sizeof r);
@@ -61,7 +62,10 @@ class OfsProxyTest : public ::testing::Test {
         ofs::OpendirRequest r;
         std::memcpy(&r, req.data(), sizeof r);
         memID = r.memID;
-        std::memcpy(kernel.RegionBase(memID), listing.data(), listing.size() * sizeof(OFS::dirent));
+        if (!listing.empty()) {
+          std::memcpy(kernel.RegionBase(memID), listing.data(),
+                      listing.size() * sizeof(OFS::dirent));
+        }
         w[1] = 0;
         w[2] = dirCount >= 0 ? dirCount : static_cast<int32_t>(listing.size());
         return 0;
@@ -109,6 +113,40 @@ TEST_F(OfsProxyTest, NameChecksComeInOrder) {
   EXPECT_EQ(proxy.LastErrNo(), 9);
   EXPECT_EQ(proxy.rename("/FC/A", "/FC/B C"), -1);
   EXPECT_EQ(proxy.LastErrNo(), 3);
+}
+
+// Each operation is one request to the file system manager's entry of the protocol table: open 1,
+// close 2, read 3, write 4, stat 5, lseek 6, opendir 7, mkdir 8, rename 9, unlink and rmdir 10,
+// unusedsize 11, fcntl 12.
+TEST_F(OfsProxyTest, EachOperationCallsTheSelectorOfItsProtocolTableRow) {
+  file.assign(8, 'x');
+  uint8_t bytes[256] = {};
+  struct OFS::stat st {};
+  const struct {
+    const char* name;
+    std::function<bool()> run;  // true when the operation succeeded
+    int32_t selector;
+  } cases[] = {
+      {"open", [&] { return proxy.open("/FC/A", ofs::kReadWrite) == 0; }, 1},
+      {"close", [&] { return proxy.close(0) == 0; }, 2},
+      {"read", [&] { return proxy.read(0, bytes, 4) == 4; }, 3},
+      {"write", [&] { return proxy.write(0, "ab", 2) == 2; }, 4},
+      {"stat", [&] { return proxy.stat("/FC/A", &st) == 0; }, 5},
+      {"lseek", [&] { return proxy.lseek(0, 1, 0) == 0; }, 6},
+      {"opendir", [&] { return proxy.closedir(proxy.opendir("/FC")) == 0; }, 7},
+      {"mkdir", [&] { return proxy.mkdir("/FC/D") == 0; }, 8},
+      {"rename", [&] { return proxy.rename("/FC/A", "/FC/B") == 0; }, 9},
+      {"unlink", [&] { return proxy.unlink("/FC/B") == 0; }, 10},
+      {"rmdir", [&] { return proxy.rmdir("/FC/D") == 0; }, 10},
+      {"unusedsize", [&] { return proxy.unusedsize("/FC") == 0; }, 11},
+      {"fcntl", [&] { return proxy.fcntl(bytes, bytes) == 0; }, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    selectors.clear();
+    EXPECT_TRUE(c.run());
+    EXPECT_EQ(selectors, std::vector<int32_t>{c.selector});
+  }
 }
 
 TEST_F(OfsProxyTest, TheBlankCheckComesBeforeAnyKernelCall) {

@@ -1,5 +1,5 @@
 // fs_client: a test object that works on files of "/FC" through the file system client when it
-// starts, and prints each result on its console.
+// starts, and prints each result on its console with the selectors its requests went to.
 #include <cstring>
 #include <string>
 
@@ -11,18 +11,21 @@
 #include "services/libc/stdio.h"
 #include "services/libc/syscalls.h"
 #include "services/ofs/ofs.h"
+#include "tests/system/robot/call_spy.h"
 
 namespace {
 
 class FsClient : public OObject {
  public:
   OStatus DoStart(const OSystemEvent&) override {
+    qbxtest::CallSpy::Watch("FileSystemManager");
     OFSProxy& fs = *OFS::FileSystem();
     int d = OFS::open("/FC/TEST/NEW.TXT", ofs::kWrite | ofs::kCreate);
     Show("open for writing", d);
     Show("write", OFS::write(d, "hello robot", 11));
     Show("close", OFS::close(d));
     d = OFS::open("/FC/TEST/NEW.TXT", ofs::kRead);
+    Show("open for reading", d);
     char text[32] = {};
     Show("read", OFS::read(d, text, sizeof text - 1));
     ConsolePrintf("text '%s'\n", text);
@@ -44,6 +47,13 @@ class FsClient : public OObject {
     Show("open outside the medium", OFS::open("/FC/../outside.txt", ofs::kRead));
     Show("open with a blank", OFS::open("/FC/A B", ofs::kRead));
     Show("close a stranger's descriptor", OFS::close(77));
+    const int unused = fs.unusedsize("/FC");
+    Show("unusedsize is not negative", unused >= 0);
+    uint8_t record[256] = {};
+    Show("fcntl", fs.fcntl(record, record));
+    int32_t status;
+    std::memcpy(&status, record, sizeof status);
+    ConsolePrintf("fcntl status %d\n", status);
     CLibrary();
     return oSUCCESS;
   }
@@ -71,20 +81,23 @@ class FsClient : public OObject {
     while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr)
       ConsolePrintf("c line %s", line);
     if (f != nullptr) std::fclose(f);
+    ConsolePrintf("c stdio, selectors:%s\n", qbxtest::CallSpy::Take().c_str());
     CShow("c unlink", OFS::FileSystem()->unlink("/FC/TEST/C.TXT"));
   }
   static void CShow(const char* what, long result) {
-    ConsolePrintf("%s -> %ld errno %d\n", what, result, result < 0 ? rtsys_errno : 0);
+    ConsolePrintf("%s -> %ld errno %d, selectors:%s\n", what, result, result < 0 ? rtsys_errno : 0,
+                  qbxtest::CallSpy::Take().c_str());
   }
   static void Show(const char* what, long result) {
-    ConsolePrintf("%s -> %ld error %d\n", what, result, static_cast<int>(OFS::LastErrNo()));
+    ConsolePrintf("%s -> %ld error %d, selectors:%s\n", what, result,
+                  static_cast<int>(OFS::LastErrNo()), qbxtest::CallSpy::Take().c_str());
   }
   static void ListDirectory(const char* name) {
     OFS::DIR* dir = OFS::opendir(name);
     std::string names;
     while (OFS::dirent* e = OFS::readdir(dir)) names += std::string(" ") + e->name;
     OFS::closedir(dir);
-    ConsolePrintf("%s:%s\n", name, names.c_str());
+    ConsolePrintf("%s:%s, selectors:%s\n", name, names.c_str(), qbxtest::CallSpy::Take().c_str());
   }
 };
 

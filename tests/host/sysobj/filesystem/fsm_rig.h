@@ -31,7 +31,7 @@ class FsmRig {
     kernel_.names["FileSystemManager"] = {73, 0};
     kernel_.onCall = [this](OServiceEntry target, const std::vector<uint8_t>& req, void* reply,
                             size_t replySize) {
-      return Handle(ofs::OperationOf(target.selector), req, reply, replySize);
+      return Handle(target.selector, req, reply, replySize);
     };
   }
   ~FsmRig() { std::system(("rm -rf " + root).c_str()); }
