@@ -31,7 +31,7 @@ struct KernelFuzzAccess {
       o->registered = true;
       o->followedUp = true;
       o->selectors = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-      o->console = std::make_unique<ConsoleCapture>(o->program.name, "/dev/null");
+      o->console = std::make_unique<ConsoleCapture>(o->program.name, "/dev/null", kernel.output_);
     }
   }
 
