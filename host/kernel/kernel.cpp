@@ -141,13 +141,15 @@ int Kernel::Run() {
   Log("run: ended at virtual time " + std::to_string(nowUs_ / 1000) + " ms");
   CallEveryObject("Stop", kSelectorStop, true);
   CallEveryObject("Destroy", kSelectorDestroy, true);
+  // From here on the kernel opens what it needs at the end (the counters; the sanitizer runtimes
+  // check memory through a pipe), whatever the regions still hold.
+  reserve_.Release(reserve_.held());
   Shutdown();
   LogRefusalCounts();
   if (descriptorRefusals_ > 0) {
     Log("run: " + std::to_string(descriptorRefusals_) +
         " shared regions refused for want of descriptors");
   }
-  reserve_.Release(reserve_.held());
   std::vector<std::string> names;
   for (auto& o : objects_) names.push_back(o->program.name);
   counters_.Report(boot_.output, names, nowUs_);
