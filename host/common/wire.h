@@ -214,6 +214,7 @@ enum Status : int32_t {
   kReserved = 16,         // selectors 0-3 of this object are the kernel's life-cycle calls
   kNotRegistered = 17,    // entry table refused
   kOverLimit = 18,        // the object holds its limit (boot description `limit`) already
+  kNoDescriptors = 19,    // the kernel, or the machine, has no descriptor left for a region
 };
 
 }  // namespace host::wire

@@ -50,6 +50,7 @@ uint64_t* LimitNamed(ObjectLimits& limits, const std::string& kind) {
   if (kind == "reply-boxes") return &limits.replyBoxes;
   if (kind == "timers") return &limits.timers;
   if (kind == "console-bytes") return &limits.consoleBytes;
+  if (kind == "memory") return &limits.memory;
   return nullptr;
 }
 
@@ -124,8 +125,9 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
       if (args.size() != 2) return fail("limit KIND N");
       uint64_t* limit = LimitNamed(boot->limits, args[0]);
       if (limit == nullptr) {
-        return fail("unknown limit " + Quote(args[0]) +
-                    " (regions, region-bytes, messages, reply-boxes, timers, console-bytes)");
+        return fail(
+            "unknown limit " + Quote(args[0]) +
+            " (regions, region-bytes, messages, reply-boxes, timers, console-bytes, memory)");
       }
       if (!Number(args[1], UINT64_MAX, limit)) return fail("limit " + args[0] + " is a number");
     } else if (key == "cpu") {

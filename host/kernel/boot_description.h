@@ -52,6 +52,9 @@ struct ObjectLimits {
   uint64_t replyBoxes = 64;                    // limit reply-boxes N: reply boxes not yet taken
   uint64_t timers = 256;                       // limit timers N: platform timers pending
   uint64_t consoleBytes = uint64_t{64} << 20;  // limit console-bytes N: console output in all
+  // limit memory N: bytes of private memory (heap and other private writable mappings) of each
+  // object process, set before its program starts; not applied under AddressSanitizer.
+  uint64_t memory = uint64_t{256} << 20;
 };
 
 struct BootDescription {

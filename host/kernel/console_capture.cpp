@@ -1,25 +1,24 @@
 #include "host/kernel/console_capture.h"
 
+#include <cstring>
+
 namespace host::kernel {
 
-ConsoleCapture::ConsoleCapture(std::string name, const std::string& path)
-    : name_(std::move(name)), file_(std::fopen(path.c_str(), "wbe")) {  // close-on-exec
-  if (file_ == nullptr) std::fprintf(stderr, "zelko: cannot write %s\n", path.c_str());
+ConsoleCapture::ConsoleCapture(std::string name, const std::string& path, RunOutput& output)
+    : name_(std::move(name)), path_(path), output_(output) {
+  std::string error;
+  if (!file_.Open(path, &error)) output_.Lost(name_ + ".console", path, error);
 }
 
-ConsoleCapture::~ConsoleCapture() {
-  Finish();
-  if (file_) std::fclose(file_);
-}
+ConsoleCapture::~ConsoleCapture() { Finish(); }
 
 void ConsoleCapture::Append(const char* text, size_t length) {
-  if (file_) {
-    std::fwrite(text, 1, length, file_);
-    std::fflush(file_);
+  if (file_.IsOpen() && !file_.Append(text, length)) {
+    output_.Lost(name_ + ".console", path_, std::strerror(file_.error()));
   }
   for (size_t i = 0; i < length; ++i) {
     if (text[i] == '\n') {
-      std::printf("[%s] %s\n", name_.c_str(), partial_.c_str());
+      output_.Show("[" + name_ + "] " + partial_ + "\n");
       partial_.clear();
     } else {
       partial_.push_back(text[i]);
@@ -28,7 +27,7 @@ void ConsoleCapture::Append(const char* text, size_t length) {
 }
 
 void ConsoleCapture::Finish() {
-  if (!partial_.empty()) std::printf("[%s] %s\n", name_.c_str(), partial_.c_str());
+  if (!partial_.empty()) output_.Show("[" + name_ + "] " + partial_ + "\n");
   partial_.clear();
 }
 

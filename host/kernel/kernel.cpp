@@ -3,6 +3,7 @@
 
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -63,17 +64,9 @@ Kernel::Kernel(BootDescription boot) : boot_(std::move(boot)) {
   }
 }
 
-Kernel::~Kernel() {
-  if (log_) std::fclose(log_);
-}
+Kernel::~Kernel() = default;
 
-void Kernel::Log(const std::string& line) {
-  std::printf("zelko: %s\n", line.c_str());
-  if (log_) {
-    std::fprintf(log_, "%s\n", line.c_str());
-    std::fflush(log_);
-  }
-}
+void Kernel::Log(const std::string& line) { output_.Log(line); }
 
 void Kernel::Fail(Object& o, const std::string& what) {
   if (std::find(o.failures.begin(), o.failures.end(), what) == o.failures.end()) {
@@ -108,9 +101,20 @@ int Kernel::Run() {
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
   }
-  // Close-on-exec: no object inherits the kernel's log.
-  log_ = std::fopen((boot_.output + "/kernel.log").c_str(), "we");
+  // A write beyond a file-size limit fails with EFBIG and is reported like any failed write,
+  // rather than ending the process that made it; the objects inherit this.
+  signal(SIGXFSZ, SIG_IGN);
+  // Not dumpable: an object, a process of the same user, cannot reach into the kernel's memory
+  // through /proc/PID/mem or take its descriptors.
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  std::string error;
+  if (!output_.OpenLog(boot_.output, &error)) {
+    std::fprintf(stderr, "zelko: cannot write %s\n", error.c_str());
+    return 2;
+  }
   cpuClaim_ = PlaceRobot(boot_.cpu);  // before the first program: they inherit the placement
+  reserve_.Hold(kReservedPerProgram * objects_.size() + kReservedAtEnd);
+  if (std::string why = isolation_.Prepare(); !why.empty()) Log(why);
   counters_.SwitchOn(boot_.counters);
   counters_.Started();
   for (auto& o : objects_) StartProgram(*o);
@@ -137,32 +141,47 @@ int Kernel::Run() {
   Log("run: ended at virtual time " + std::to_string(nowUs_ / 1000) + " ms");
   CallEveryObject("Stop", kSelectorStop, true);
   CallEveryObject("Destroy", kSelectorDestroy, true);
+  // From here on the kernel opens what it needs at the end (the counters; the sanitizer runtimes
+  // check memory through a pipe), whatever the regions still hold.
+  reserve_.Release(reserve_.held());
   Shutdown();
   LogRefusalCounts();
+  if (descriptorRefusals_ > 0) {
+    Log("run: " + std::to_string(descriptorRefusals_) +
+        " shared regions refused for want of descriptors");
+  }
   std::vector<std::string> names;
   for (auto& o : objects_) names.push_back(o->program.name);
   counters_.Report(boot_.output, names, nowUs_);
   return Summary();
 }
 
-// 0 when every program started, initialised and ran to the end; else 1 and one line naming each
-// object that did not.
+// 0 when every program started, initialised and ran to the end, every region found a descriptor
+// and every output was written whole; else 1 and one line naming each object that did not, then
+// "descriptors ran out" and each output that lost bytes.
 int Kernel::Summary() {
-  std::string failed;
+  output_.Flush();
+  std::vector<std::string> clauses;
   for (auto& o : objects_) {
     if (o->failures.empty()) continue;
     std::string what;
     for (const auto& f : o->failures) what += (what.empty() ? "" : " and ") + f;
-    failed += (failed.empty() ? "" : ", ") + o->program.name + " " + what;
+    clauses.push_back(o->program.name + " " + what);
   }
-  if (failed.empty()) return 0;
-  Log("summary: " + failed);
+  if (descriptorRefusals_ > 0) clauses.push_back("descriptors ran out");
+  for (const auto& lost : output_.Incomplete()) clauses.push_back(lost);
+  if (clauses.empty()) return 0;
+  std::string line;
+  for (const auto& c : clauses) line += (line.empty() ? "" : ", ") + c;
+  Log("summary: " + line);
+  output_.Flush();
   return 1;
 }
 
 void Kernel::StartProgram(Object& o) {
-  o.console = std::make_unique<ConsoleCapture>(o.program.name,
-                                               boot_.output + "/" + o.program.name + ".console");
+  reserve_.Release(kReservedPerProgram);  // for its console, its input and its channel
+  o.console = std::make_unique<ConsoleCapture>(
+      o.program.name, boot_.output + "/" + o.program.name + ".console", output_);
   if (!o.program.inputFile.empty()) {
     std::ifstream in(o.program.inputFile, std::ios::binary);
     if (!in) Log(o.program.name + ": cannot read console input " + o.program.inputFile);
@@ -426,7 +445,10 @@ void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
   } else {
     Log(what + "short reply of " + std::to_string(f.reply.size()) + " bytes");
   }
-  if (!ok && f.message.kernelCall == "Init") Fail(*o, "failed Init");
+  // A failed Stop is how an object says its work was not done whole (the simulated robot: its
+  // trace could not be written).
+  const std::string& call = f.message.kernelCall;
+  if (!ok && (call == "Init" || call == "Stop")) Fail(*o, "failed " + call);
 }
 
 // Ends the invocation on top. `failure` is what a waiter gets when nobody answered.

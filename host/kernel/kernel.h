@@ -21,7 +21,12 @@
 //
 // Limits. What each object may hold (shared regions and their bytes, queued messages, reply boxes,
 // timers) is bounded by the boot description's limits; a request beyond one is refused with
-// kOverLimit and logged once per object and limit.
+// kOverLimit and logged once per object and limit. The descriptors of the whole robot are bounded
+// too: the kernel holds a reserve for what it opens itself, and a region that finds no descriptor
+// is refused with kNoDescriptors, logged once and named in the summary.
+//
+// Output. Every write of kernel.log, the consoles and the standard output is checked
+// (run_output.h); an output that lost bytes is named in the summary and makes the run's status 1.
 #pragma once
 
 #include <sys/types.h>
@@ -39,7 +44,10 @@
 #include "host/common/wire.h"
 #include "host/kernel/boot_description.h"
 #include "host/kernel/console_capture.h"
+#include "host/kernel/descriptor_reserve.h"
+#include "host/kernel/isolation.h"
 #include "host/kernel/run_counters.h"
+#include "host/kernel/run_output.h"
 #include "host/kernel/shared_regions.h"
 
 namespace host::kernel {
@@ -97,6 +105,11 @@ struct Box {
   int32_t failure = 0;
 };
 
+// Descriptors the kernel keeps back for each program it has yet to start (its console, its
+// console input, its channel) and for the end of the run (the counters).
+inline constexpr size_t kReservedPerProgram = 6;
+inline constexpr size_t kReservedAtEnd = 4;
+
 // How far a round of only past-due timers moves the virtual clock.
 inline constexpr uint64_t kPastDueStepUs = 1000;
 
@@ -149,6 +162,7 @@ class Kernel {
   void OnConsole(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnTimer(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnAnalyzer(Object& o, const uint8_t* body, size_t size);
+  void NoDescriptors(Object& o, int error);
   // Logs why a request was refused: the first kLoggedRefusals of an object, then one line saying
   // the rest are counted; the count goes to the log at the end of the run.
   static constexpr uint64_t kLoggedRefusals = 16;
@@ -176,6 +190,7 @@ class Kernel {
   static void Fail(Object& o, const std::string& what);
 
   BootDescription boot_;
+  RunOutput output_;  // before the objects: their consoles write through it to the end
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Frame> stack_;
   std::deque<Message> queue_;
@@ -196,7 +211,9 @@ class Kernel {
   CpuClaim cpuClaim_;  // held while the robot runs
   RunCounters counters_;
   std::vector<uint64_t> packet_;
-  FILE* log_ = nullptr;
+  DescriptorReserve reserve_;
+  uint64_t descriptorRefusals_ = 0;  // regions refused for want of a descriptor
+  ProcessIsolation isolation_;
 };
 
 }  // namespace host::kernel

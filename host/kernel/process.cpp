@@ -21,6 +21,7 @@ bool Kernel::Spawn(Object& o) {
   // An object that leaves its channel full holds the kernel no longer than the watchdog's time.
   // (The watchdog is at most a day, well within an int of milliseconds.)
   channel->SetSendLimit(static_cast<int>(boot_.watchdogSeconds) * 1000);
+  output_.Flush();  // the child must not write the kernel's buffered output again
   std::fflush(nullptr);
   pid_t pid = QBX_POSIX_CALL(fork());
   if (pid == -1) {
@@ -49,6 +50,11 @@ bool Kernel::Spawn(Object& o) {
     argv.push_back(const_cast<char*>(o.program.executable.c_str()));
     for (auto& a : o.program.arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Last before exec, so that the filter is not asked for the set-up's calls.
+    if (!isolation_.Apply(boot_.limits.memory)) {
+      std::fprintf(stderr, "zelko: cannot isolate %s: %s\n", argv[0], std::strerror(errno));
+      std::_Exit(127);
+    }
     execv(argv[0], argv.data());
     std::fprintf(stderr, "zelko: cannot start %s: %s\n", argv[0], std::strerror(errno));
     std::_Exit(127);

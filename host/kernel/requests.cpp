@@ -342,6 +342,7 @@ void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
       }
       r.status = regions_.Create(o.oid, record.size, record.flags, &r.id, &fd);
       r.value = record.size;
+      if (r.status == wire::kNoDescriptors) NoDescriptors(o, regions_.lastError());
       break;
     }
     case Op::kAllowAttach:
@@ -354,6 +355,15 @@ void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
     default: r.status = wire::kNotSupported;
   }
   Answer(o, r, nullptr, 0, r.status == wire::kOk ? fd : -1);
+}
+
+// The robot as a whole is out of descriptors: logged the first time, counted for the end of the
+// run and its summary.
+void Kernel::NoDescriptors(Object& o, int error) {
+  if (descriptorRefusals_++ == 0) {
+    Log(o.program.name + ": shared region refused: no descriptor left (" + std::strerror(error) +
+        ")");
+  }
 }
 
 void Kernel::OnBox(Object& o, Op op, const uint8_t* body, size_t size) {

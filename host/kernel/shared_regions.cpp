@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 
 #include "host/common/posix_call.h"
@@ -23,8 +24,12 @@ int32_t SharedRegions::Create(OID owner, uint64_t size, uint32_t flags, MemoryRe
   if (flags != 1 && flags != 2) return wire::kBadRequest;
   MemoryRegionID newId = nextId_;
   std::string name = "qbx-region-" + std::to_string(newId);
-  int memfd = QBX_POSIX_CALL(memfd_create(name.c_str(), MFD_CLOEXEC));
-  if (memfd == -1) return wire::kTooLarge;
+  // Out of descriptors is the robot's state, not a fault of this call: the caller reports it.
+  int memfd = QBX_POSIX_TRY(memfd_create(name.c_str(), MFD_CLOEXEC));
+  if (memfd == -1) {
+    lastError_ = errno;
+    return errno == EMFILE || errno == ENFILE ? wire::kNoDescriptors : wire::kTooLarge;
+  }
   if (QBX_POSIX_CALL(ftruncate(memfd, static_cast<off_t>(size))) != 0) {
     QBX_POSIX_CALL(close(memfd));
     return wire::kTooLarge;

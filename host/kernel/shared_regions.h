@@ -13,7 +13,9 @@ class SharedRegions {
  public:
   ~SharedRegions();
 
-  // Status 0 and a new id with a descriptor the caller passes on (and keeps owned by the table).
+  // Status 0 and a new id with a descriptor the caller passes on (and keeps owned by the table);
+  // kNoDescriptors when the process or the machine has no descriptor left (lastError() says
+  // which), kTooLarge for a size it cannot have.
   int32_t Create(OID owner, uint64_t size, uint32_t flags, MemoryRegionID* id, int* fd);
   // who, a, b = 1, 0, 0: any object may attach; 0, oid, 0: that object may.
   int32_t Allow(OID caller, MemoryRegionID id, int32_t who, int32_t a, int32_t b);
@@ -23,6 +25,8 @@ class SharedRegions {
   int32_t Delete(OID caller, MemoryRegionID id);
 
   size_t LiveCount() const { return regions_.size(); }
+  // The errno of the last Create that found no descriptor.
+  int lastError() const { return lastError_; }
   // Regions the object owns and their bytes together.
   struct Usage {
     uint64_t count = 0;
@@ -42,6 +46,7 @@ class SharedRegions {
   };
   std::map<MemoryRegionID, Region> regions_;
   MemoryRegionID nextId_ = 1;
+  int lastError_ = 0;
 };
 
 }  // namespace host::kernel

@@ -1,5 +1,6 @@
 // Connecting to the kernel. Runs as the first static constructor of the program (priority 101),
 // so every library static and the object instance may already use the kernel.
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -26,6 +27,10 @@ namespace {
 }
 
 __attribute__((constructor(101))) void ConnectToKernel() {
+  // Not dumpable: another process of the same user (a sibling object, or what one started) can
+  // neither read nor write this one's memory through /proc, nor trace it, nor take its
+  // descriptors. Exec made the process dumpable again, so it is done here, first.
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   const char* fd = std::getenv("QBX_KERNEL_FD");
   const char* oid = std::getenv("QBX_OID");
   const char* name = std::getenv("QBX_NAME");

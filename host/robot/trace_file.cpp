@@ -1,23 +1,19 @@
 #include "host/robot/trace_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <cstring>
 
 namespace host::robot {
 
-TraceFile::~TraceFile() {
-  sync();
-  if (fd_ >= 0) close(fd_);
-}
+TraceFile::~TraceFile() { sync(); }
 
 bool TraceFile::Open(const std::string& path) {
-  if (fd_ >= 0) close(fd_);
   pending_.clear();
   pending_.reserve(64 * 1024);
-  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return fd_ >= 0;
+  path_ = path;
+  failure_.clear();
+  std::string error;
+  if (!file_.Open(path, &error)) failure_ = path + ": " + error;
+  return failure_.empty();
 }
 
 std::streamsize TraceFile::xsputn(const char* bytes, std::streamsize count) {
@@ -31,16 +27,11 @@ TraceFile::int_type TraceFile::overflow(int_type c) {
   return traits_type::not_eof(c);
 }
 
-// Writes everything collected. A file that cannot take it any more loses the rest; the robot
-// runs on.
+// Writes everything collected. A file that cannot take it keeps its whole records and takes
+// nothing more; the robot runs on and reports the failure.
 int TraceFile::sync() {
-  size_t done = 0;
-  while (fd_ >= 0 && done < pending_.size()) {
-    const ssize_t n = write(fd_, pending_.data() + done, pending_.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  if (!pending_.empty() && file_.IsOpen() && !file_.Append(pending_.data(), pending_.size()))
+    failure_ = path_ + ": " + std::strerror(file_.error());
   pending_.clear();
   return 0;
 }

@@ -2,11 +2,17 @@
 // file only when the stream is flushed, all of it in one go; the trace is written record by record
 // (trace_writer.h) and flushed between records, so the file holds whole records only, however the
 // process ends. The host flushes after every sensor frame, at Stop and when the kernel goes away.
+//
+// The file is opened and written as an output file of the run (host/common/output_file.h): no link
+// is followed, and a write that fails (a full disk, a file-size limit) leaves the file on its last
+// whole record and stops the trace; `failure()` then says why, for the robot to report.
 #pragma once
 
 #include <streambuf>
 #include <string>
 #include <vector>
+
+#include "host/common/output_file.h"
 
 namespace host::robot {
 
@@ -17,9 +23,11 @@ class TraceFile : public std::streambuf {
   TraceFile& operator=(const TraceFile&) = delete;
   ~TraceFile() override;
 
-  // Creates or empties the file; false when it cannot be opened.
+  // Creates or empties the file; false when it cannot be written (failure() says why).
   bool Open(const std::string& path);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_.IsOpen(); }
+  // "PATH: reason" once the file could not be opened or a write to it failed; empty before.
+  const std::string& failure() const { return failure_; }
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize count) override;
@@ -27,7 +35,9 @@ class TraceFile : public std::streambuf {
   int sync() override;
 
  private:
-  int fd_ = -1;
+  host::OutputFile file_;
+  std::string path_;
+  std::string failure_;
   std::vector<char> pending_;
 };
 

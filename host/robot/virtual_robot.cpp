@@ -21,10 +21,15 @@
 // read when a control names them.
 //
 // Trace: written through memory (trace_file.h) and flushed after every sensor frame, at Stop and
-// when the kernel goes away, so the file holds whole records even when the kernel dies.
+// when the kernel goes away, so the file holds whole records even when the kernel dies. A trace
+// that cannot be written (the file cannot be made, a full disk, a file-size limit) is reported
+// once, on the standard error and the console ("OVirtualRobot: cannot write PATH: reason"); the
+// robot runs on without it and fails its Stop, so that the run's status says the trace is not
+// whole.
 //
 // Arguments: --scenario FILE (optional). Environment: QBX_MODEL (the robot model), QBX_OUTPUT (the
 // trace goes to robot-trace.csv there).
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -78,8 +83,9 @@ class VirtualRobot : public OSystemObject {
     }
     if (!LoadScenario()) return oFAIL;
     const char* output = std::getenv("QBX_OUTPUT");
-    if (output != nullptr && *output != '\0')
-      traceFile_.Open(std::string(output) + "/robot-trace.csv");
+    if (output != nullptr && *output != '\0' &&
+        !traceFile_.Open(std::string(output) + "/robot-trace.csv"))
+      ReportTraceFailure();
     sim_ = std::make_unique<host::robot::SimulatedRobot>(*model,
                                                          traceFile_.IsOpen() ? &trace_ : nullptr);
     host::loader::AtKernelGone(&FlushTraceWhenKernelGone);
@@ -115,10 +121,21 @@ class VirtualRobot : public OSystemObject {
   OStatus DoStop(const OSystemEvent&) override {
     stopped_ = true;
     FlushTrace();
-    return oSUCCESS;
+    return traceFile_.failure().empty() ? oSUCCESS : oFAIL;
   }
 
-  void FlushTrace() { trace_.flush(); }
+  void FlushTrace() {
+    trace_.flush();
+    if (!traceFile_.failure().empty()) ReportTraceFailure();
+  }
+
+  // Once. The standard error first: when the kernel has gone, the console write ends the process.
+  void ReportTraceFailure() {
+    if (traceReported_) return;
+    traceReported_ = true;
+    std::fprintf(stderr, "OVirtualRobot: cannot write %s\n", traceFile_.failure().c_str());
+    ConsolePrintf("OVirtualRobot: cannot write %s\n", traceFile_.failure().c_str());
+  }
 
   void Request(int32_t selector, void* message) {
     if (!sim_) return;
@@ -363,6 +380,7 @@ class VirtualRobot : public OSystemObject {
   std::vector<RCRegion*> cameraVectors_;
   std::map<int32_t, std::pair<const uint8_t*, size_t>> attached_;
   bool stopped_ = false;
+  bool traceReported_ = false;
 };
 
 VirtualRobot theRobot;

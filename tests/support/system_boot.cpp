@@ -1,7 +1,10 @@
 #include "tests/support/system_boot.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +16,10 @@
 namespace qbxtest {
 namespace {
 
+// A regular file's bytes; nothing of a device planted in its place (/dev/full reads for ever).
 std::string ReadFile(const std::string& path) {
+  std::error_code ignored;
+  if (!std::filesystem::is_regular_file(path, ignored)) return "";
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -74,6 +80,26 @@ std::string DesignArguments() {
   return arguments;
 }
 
+// Runs the shell command as the options say; its exit status, or -1 when it did not exit.
+int RunCommand(const std::string& command, const BootOptions& options) {
+  const pid_t child = fork();
+  if (child == 0) {
+    for (const auto& [resource, value] : options.limits) {
+      rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+      if (setrlimit(resource, &limit) != 0) _exit(126);
+    }
+    if (options.user != static_cast<uid_t>(-1) &&
+        (setgroups(0, nullptr) != 0 || setgid(options.user) != 0 || setuid(options.user) != 0)) {
+      _exit(126);
+    }
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace
 
 std::string BinDirectory() {
@@ -118,6 +144,12 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 BootRun BootSystem(const std::string& bootText, const std::string& kernelArguments) {
+  BootOptions options;
+  options.kernelArguments = kernelArguments;
+  return BootSystem(bootText, options);
+}
+
+BootRun BootSystem(const std::string& bootText, const BootOptions& options) {
   BootRun run;
   run.directory = NewDirectory();
   run.removal = std::shared_ptr<void>(nullptr, [directory = run.directory](void*) {
@@ -130,13 +162,29 @@ BootRun BootSystem(const std::string& bootText, const std::string& kernelArgumen
     std::ofstream boot(run.directory + "/test.boot");
     boot << text << "\n";
   }
+  if (options.prepare) {
+    std::filesystem::create_directories(run.directory + "/out");
+    options.prepare(run.directory + "/out");
+  }
+  if (options.user != static_cast<uid_t>(-1)) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.directory)) {
+      if (lchown(entry.path().c_str(), options.user, options.user) != 0) {
+        throw std::runtime_error("cannot hand over " + entry.path().string());
+      }
+    }
+    if (chown(run.directory.c_str(), options.user, options.user) != 0) {
+      throw std::runtime_error("cannot hand over " + run.directory);
+    }
+  }
+  const std::string standardOutput =
+      options.standardOutput.empty() ? run.directory + "/stdout.txt" : options.standardOutput;
   std::string command = BinDirectory() + "/zelko " + run.directory + "/test.boot --output " +
-                        run.directory + "/out " + DesignArguments() + kernelArguments + " > " +
-                        run.directory + "/stdout.txt 2> " + run.directory + "/stderr.txt";
-  int status = std::system(command.c_str());
-  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                        run.directory + "/out " + DesignArguments() + options.kernelArguments +
+                        " > " + standardOutput + " 2> " + run.directory + "/stderr.txt";
+  run.exitStatus = RunCommand(command, options);
   run.output = ReadFile(run.directory + "/stdout.txt");
   run.kernelLog = Lines(ReadFile(run.directory + "/out/kernel.log"));
+  run.errors = ReadFile(run.directory + "/stderr.txt");
   return run;
 }
 

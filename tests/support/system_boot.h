@@ -15,8 +15,13 @@
 // transport between the kernel and the programs.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qbxtest {
@@ -24,6 +29,7 @@ namespace qbxtest {
 struct BootRun {
   int exitStatus = -1;
   std::string output;                  // the kernel's standard output
+  std::string errors;                  // the kernel's standard error, its objects' too
   std::vector<std::string> kernelLog;  // kernel.log, line by line
   std::string directory;               // where the boot file and output live
   std::shared_ptr<void> removal;       // removes the directory with the last copy
@@ -38,6 +44,22 @@ struct BootRun {
 };
 
 BootRun BootSystem(const std::string& bootText, const std::string& kernelArguments = "");
+
+// How the kernel process is started, beyond its boot text and arguments.
+struct BootOptions {
+  std::string kernelArguments;
+  // Resource limits of the kernel process, which its objects inherit: {RLIMIT_..., value}, set
+  // as both the soft and the hard limit.
+  std::vector<std::pair<int, uint64_t>> limits;
+  // Where the kernel's standard output goes; empty for DIRECTORY/stdout.txt (BootRun::output).
+  std::string standardOutput;
+  // Called with the output directory, made empty beforehand, before the kernel starts.
+  std::function<void(const std::string&)> prepare;
+  // A user and group id to run the kernel as, when the test runs as root; -1 for the test's own.
+  // The run's directory is handed to that user.
+  uid_t user = static_cast<uid_t>(-1);
+};
+BootRun BootSystem(const std::string& bootText, const BootOptions& options);
 
 // The boot lines of a whole robot's system objects, the simulated robot playing the scenario file.
 std::string SystemObjectPrograms(const std::string& scenarioPath);

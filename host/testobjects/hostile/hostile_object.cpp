@@ -13,6 +13,12 @@
 //   deaf                asks the kernel for the time without end and never reads an answer
 //   chatter:N           prints N lines of 999 characters
 //   past-timer          sets a timer at 0 whose handler sets it again at 0, every time it fires
+//   hog:MIB             allocates and fills MIB mebibytes, one at a time, until refused
+//   isolation           tries what its system-call filter refuses (tracing the kernel, reading
+//                       its memory, a socket, typing into the terminal, a new namespace, a higher
+//                       memory limit, a call the filter does not know) and prints each outcome
+//   peek:PROGRAM        opens /proc/PID/mem and lists /proc/PID/fd of its sibling running
+//                       PROGRAM and of the kernel, and prints each outcome
 //   read FILE           prints the first line of FILE (a separate argument, so that a relative
 //                       path is taken from the boot file's folder)
 //   hang | stop | spin  never answers its Start (blocks; stops itself with SIGSTOP; asks the
@@ -21,9 +27,20 @@
 // Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing,
 // 7 the past-due timer. DoStop prints how many messages it tallied and its past-due firings.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -81,6 +98,69 @@ std::string Descriptors() {
     }
   }
   return text;
+}
+
+// "ok", or the error of a call that returned -1.
+std::string Outcome(long result) { return result == -1 ? std::strerror(errno) : "ok"; }
+
+// The process whose parent is the kernel and whose program file is named `program`; -1 if none.
+pid_t SiblingRunning(const std::string& program) {
+  DIR* dir = opendir("/proc");
+  if (dir == nullptr) return -1;
+  pid_t found = -1;
+  for (dirent* e = readdir(dir); e != nullptr && found == -1; e = readdir(dir)) {
+    const pid_t pid = std::atoi(e->d_name);
+    if (pid <= 0 || pid == getpid()) continue;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    std::string state;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string argv0;
+    std::getline(cmdline, argv0, '\0');
+    const std::string name = argv0.substr(argv0.rfind('/') + 1);
+    if (parent == getppid() && name == program) found = pid;
+  }
+  closedir(dir);
+  return found;
+}
+
+// What a process of the same user gets of another's memory and descriptors.
+std::string Peek(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  const int mem = open((proc + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  std::string text = "mem " + Outcome(mem);
+  if (mem != -1) close(mem);
+  DIR* fds = opendir((proc + "/fd").c_str());
+  text += ", fd " + (fds == nullptr ? std::string(std::strerror(errno)) : "ok");
+  if (fds != nullptr) closedir(fds);
+  return text;
+}
+
+void TryIsolation() {
+  const pid_t kernel = getppid();
+  ConsolePrintf("dumpable %d\n", prctl(PR_GET_DUMPABLE, 0, 0, 0, 0));
+  ConsolePrintf("ptrace kernel: %s\n", Outcome(ptrace(PTRACE_SEIZE, kernel, 0, 0)).c_str());
+  char byte = 0;
+  iovec local{&byte, 1};
+  iovec remote{&byte, 1};
+  ConsolePrintf("process_vm_readv kernel: %s\n",
+                Outcome(process_vm_readv(kernel, &local, 1, &remote, 1, 0)).c_str());
+  const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ConsolePrintf("socket: %s\n", Outcome(s).c_str());
+  if (s != -1) close(s);
+  ConsolePrintf("ioctl TIOCSTI: %s\n", Outcome(ioctl(0, TIOCSTI, "x")).c_str());
+  ConsolePrintf("unshare: %s\n", Outcome(unshare(CLONE_NEWUSER)).c_str());
+  rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  ConsolePrintf("raise memory limit: %s\n", Outcome(setrlimit(RLIMIT_DATA, &unlimited)).c_str());
+  ConsolePrintf("memfd_create: %s\n", Outcome(syscall(SYS_memfd_create, "x", 0)).c_str());
+  rlimit data{};
+  ConsolePrintf("read memory limit: %s\n", Outcome(getrlimit(RLIMIT_DATA, &data)).c_str());
 }
 
 class Hostile : public OObject {
@@ -187,6 +267,22 @@ class Hostile : public OObject {
     } else if (kind == "chatter" && p.size() == 2) {
       const std::string line(999, 'c');
       for (int i = std::stoi(p[1]); i > 0; --i) ConsolePrintf("%s\n", line.c_str());
+    } else if (kind == "hog" && p.size() == 2) {
+      int mib = 0;
+      for (const int want = std::stoi(p[1]); mib < want; ++mib) {
+        void* block = std::malloc(1 << 20);
+        if (block == nullptr) break;
+        std::memset(block, 0x5a, 1 << 20);
+        hogged_.push_back(block);  // never freed: the object holds what it took
+      }
+      ConsolePrintf("hog: %d MiB%s\n", mib, mib < std::stoi(p[1]) ? ", then refused" : "");
+    } else if (kind == "isolation") {
+      TryIsolation();
+    } else if (kind == "peek" && p.size() == 2) {
+      const pid_t sibling = SiblingRunning(p[1]);
+      ConsolePrintf("peek %s: %s\n", p[1].c_str(),
+                    sibling == -1 ? "not found" : Peek(sibling).c_str());
+      ConsolePrintf("peek kernel: %s\n", Peek(getppid()).c_str());
     } else if (kind == "past-timer") {
       HostSetTimer(0, 7);
     } else if (kind == "hang") {
@@ -198,6 +294,7 @@ class Hostile : public OObject {
     }
   }
 
+  std::vector<void*> hogged_;
   int32_t tallied_ = 0;
   int32_t pastFired_ = 0;
   uint64_t pastLastUs_ = 0;

@@ -33,7 +33,7 @@ struct KernelFuzzAccess {
       o->followedUp = true;
       o->selectors = {0, 1, 2, 3, 4, 5, 6, 7, 8};
       o->lifeCycleApart = o->oid == 3;  // C serves selectors 0-3 as ordinary entries
-      o->console = std::make_unique<ConsoleCapture>(o->program.name, "/dev/null");
+      o->console = std::make_unique<ConsoleCapture>(o->program.name, "/dev/null", kernel.output_);
     }
   }
 

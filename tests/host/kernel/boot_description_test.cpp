@@ -56,7 +56,7 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
       {"limit timers\n", "line 1: limit KIND N"},
       {"limit files 3\n",
        "line 1: unknown limit 'files' (regions, region-bytes, messages, reply-boxes, timers, "
-       "console-bytes)"},
+       "console-bytes, memory)"},
       {"limit timers -1\n", "line 1: limit timers is a number"},
       {"counters maybe\n", "line 1: counters is on or off"},
   };
@@ -80,11 +80,13 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
   EXPECT_EQ(boot.limits.replyBoxes, 64u);
   EXPECT_EQ(boot.limits.timers, 256u);
   EXPECT_EQ(boot.limits.consoleBytes, 64u << 20);
+  EXPECT_EQ(boot.limits.memory, 256u << 20);
   boot = BootDescription{};
   // clang-format off
   ASSERT_TRUE(ParseBootDescription(
       "watchdog 3\nlimit regions 1\nlimit region-bytes 2\nlimit messages 3\n"
-      "limit reply-boxes 4\nlimit timers 0\nlimit console-bytes 5\nprogram A a\n",
+      "limit reply-boxes 4\nlimit timers 0\nlimit console-bytes 5\nlimit memory 6\n"
+      "program A a\n",
       "/b", "/bin", &boot, &error))
       << error;
   // clang-format on
@@ -95,6 +97,7 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
   EXPECT_EQ(boot.limits.replyBoxes, 4u);
   EXPECT_EQ(boot.limits.timers, 0u);
   EXPECT_EQ(boot.limits.consoleBytes, 5u);
+  EXPECT_EQ(boot.limits.memory, 6u);
 }
 
 TEST(BootDescription, RelativePathArgumentsAreTakenFromTheBootFilesFolder) {
@@ -120,7 +123,7 @@ TEST(BootDescription, ErrorsQuoteAtMostTwoHundredCharactersOfALine) {
     std::string error;
     EXPECT_FALSE(ParseBootDescription(text, "/b", "/bin", &boot, &error));
     EXPECT_NE(error.find("'" + std::string(200, 'k') + "'..."), std::string::npos);
-    EXPECT_LT(error.size(), 300u);
+    EXPECT_LT(error.size(), 320u);
   }
 }
 

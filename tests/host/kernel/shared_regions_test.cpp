@@ -1,7 +1,11 @@
 #include "host/kernel/shared_regions.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "host/common/wire.h"
 
@@ -57,6 +61,29 @@ TEST(SharedRegions, RefusesBadArguments) {
   EXPECT_EQ(regions.Allow(1, id, 2, 0, 0), host::wire::kBadRequest);
   EXPECT_EQ(regions.Allow(1, 99, 1, 0, 0), host::wire::kNoRegion);
   EXPECT_EQ(regions.Delete(1, 0), host::wire::kNoRegion);
+}
+
+// With no descriptor left a region is refused with its own status, not as too large, and the next
+// one is made as soon as a descriptor is free again.
+TEST(SharedRegions, NoDescriptorLeftIsItsOwnStatus) {
+  SharedRegions regions;
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);  // the lowest free descriptor
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit none{static_cast<rlim_t>(lowest), saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  MemoryRegionID id = 0;
+  int fd = -1;
+  const int32_t refused = regions.Create(1, 4096, 2, &id, &fd);
+  const int error = regions.lastError();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(refused, host::wire::kNoDescriptors);
+  EXPECT_EQ(error, EMFILE);
+  EXPECT_EQ(regions.LiveCount(), 0u);
+  ASSERT_EQ(regions.Create(1, 4096, 2, &id, &fd), 0);
+  EXPECT_EQ(id, 1);  // the refused one took no id
 }
 
 }  // namespace

@@ -60,12 +60,28 @@ TEST(TraceFile, OpenEmptiesAnOldFileAndRefusesAMissingFolder) {
   host::robot::TraceFile file;
   ASSERT_TRUE(file.Open(path));
   EXPECT_EQ(ReadFile(path), "");
+  EXPECT_EQ(file.failure(), "");
   host::robot::TraceFile missing;
-  EXPECT_FALSE(missing.Open(qbxtest::ScratchDirectory() + "/no/such/folder/trace.csv"));
+  const std::string nowhere = qbxtest::ScratchDirectory() + "/no/such/folder/trace.csv";
+  EXPECT_FALSE(missing.Open(nowhere));
   EXPECT_FALSE(missing.IsOpen());
+  EXPECT_EQ(missing.failure(), nowhere + ": No such file or directory");
   std::ostream stream(&missing);
   stream << "dropped\n";
   stream.flush();  // nothing to write to: the robot runs on
+}
+
+// A full disk: the records collected are lost, the file says why, and the robot runs on.
+TEST(TraceFile, AFailedWriteIsKeptAsTheFailure) {
+  host::robot::TraceFile file;
+  ASSERT_TRUE(file.Open("/dev/full"));
+  std::ostream stream(&file);
+  host::robot::TraceWriter trace(&stream);
+  trace.Begin(0, "play").Add("j1").Add(1).End();
+  EXPECT_EQ(file.failure(), "");
+  stream.flush();
+  EXPECT_EQ(file.failure(), "/dev/full: No space left on device");
+  EXPECT_FALSE(file.IsOpen());
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// Resources of the whole robot: objects that each stay within their limits use up the
+// descriptors together, and an object that takes more memory than its limit.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "tests/support/system_boot.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Three hostile objects each make their 256 regions; the kernel has 600 descriptors. B shares a
+// region with A before them, C after them.
+TEST(FaultResources, DescriptorsRunOutTogetherAndTheOthersGoOn) {
+  qbxtest::BootOptions options;
+  options.limits = {{RLIMIT_NOFILE, 600}};
+  auto run = qbxtest::BootSystem(
+      "runlength 50\n"
+      "program A zelko_testobject\n"
+      "program B zelko_testobject share:A\n"
+      "program H1 hostile_object regions\n"
+      "program H2 hostile_object regions\n"
+      "program H3 hostile_object regions\n"
+      "program C zelko_testobject share:A call:A:4:7 rbox:A:4:8 timer:20000\n",
+      options);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.errors, "");  // no line per refusal
+  EXPECT_EQ(run.Console("H1")[0], "regions: 256, then status 18");
+  EXPECT_EQ(run.Console("H2")[0], "regions: 256, then status 18");
+  ASSERT_FALSE(run.Console("H3").empty()) << run.output;
+  const std::string h3 = run.Console("H3")[0];
+  EXPECT_EQ(h3.substr(h3.find(',')), ", then status 19");
+  EXPECT_EQ(run.LogOf("H3: shared"),
+            (Lines{"H3: shared region refused: no descriptor left (Too many open files)"}));
+  EXPECT_EQ(run.LogOf("run: 2 "), (Lines{"run: 2 shared regions refused for want of descriptors"}));
+  EXPECT_EQ(run.kernelLog.back(), "summary: descriptors ran out");
+  // What was accepted before stays: A attaches B's region and reads what B wrote.
+  EXPECT_EQ(run.Console("B")[4], "share:A -> region 1 status 0");
+  EXPECT_EQ(run.Console("A")[4], "attach 1 -> status 0 0 word cafe0001 same base 1");
+  // C's region is refused; its call, reply box and timer are served as usual.
+  const Lines c = run.Console("C");
+  ASSERT_EQ(c.size(), 11u);
+  EXPECT_EQ(Lines(c.begin() + 4, c.end()),
+            (Lines{"share:A -> region 0 status 19",
+                   "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee",
+                   "rbox:A:4:8 -> status 0 reply 00000008 eeeeeeee eeeeeeee eeeeeeee",
+                   "timer:20000 -> status 0", "timer 20000 now 20000", "DoStop", "DoDestroy"}));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+TEST(FaultResources, AnObjectsMemoryStopsAtItsLimit) {
+  if (kAddressSanitizer) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  struct Case {
+    const char* directive;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"limit memory 67108864\n", "hog: 63 MiB, then refused"},
+      {"", "hog: 200 MiB"},  // within the default
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directive);
+    auto run = qbxtest::BootSystem(std::string(c.directive) +
+                                   "runlength 50\n"
+                                   "program H hostile_object hog:200\n"
+                                   "program A zelko_testobject\n"
+                                   "program B zelko_testobject call:A:4:7\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.Console("H"), (Lines{c.console, "tallied 0 messages"}));
+    EXPECT_EQ(run.Console("B")[4],
+              "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
+  }
+}
+
+}  // namespace
