@@ -7,31 +7,8 @@
 #
 #   bash tests/scripts/check_names_test.sh CHECKER [PYTHON]
 set -uo pipefail
-checker=$1
-python=${2:-python3}
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-put() {  # put TREE FILE LINE...
-  local tree=$1 file=$2
-  shift 2
-  mkdir -p "$(dirname "$scratch/$tree/$file")"
-  printf '%s\n' "$@" > "$scratch/$tree/$file"
-}
-
-expect() {  # expect TREE STATUS EXPECTED-OUTPUT
-  local tree=$1 status=$2 expected=$3 output actual
-  output=$("$python" "$checker" "$scratch/$tree")
-  actual=$?
-  if [[ $actual != "$status" || $output != "$expected" ]]; then
-    echo "FAIL $tree: status $actual (want $status)"
-    echo "--- got"; echo "$output"; echo "--- want"; echo "$expected"
-    failures=$((failures + 1))
-  else
-    echo "ok $tree"
-  fi
-}
+check=("${2:-python3}" "$1")
+source "$(dirname "$0")/fixture_trees.sh"
 
 # A page whose section holds the given table rows (page lines 1-6 come before the first row).
 page() {  # page TREE ROW...
@@ -111,4 +88,4 @@ done
 page places "${rows[@]}"
 expect places 1 "${want}${#places[@]} names in ${#places[@]} rows checked, $missing not defined"
 
-[[ $failures == 0 ]] || { echo "$failures case(s) failed"; exit 1; }
+finish
