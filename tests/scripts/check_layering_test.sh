@@ -4,30 +4,8 @@
 #
 #   bash tests/scripts/check_layering_test.sh CHECKER
 set -uo pipefail
-checker=$1
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-
-put() {  # put TREE FILE LINE...
-  local tree=$1 file=$2
-  shift 2
-  mkdir -p "$(dirname "$scratch/$tree/$file")"
-  printf '%s\n' "$@" > "$scratch/$tree/$file"
-}
-
-expect() {  # expect TREE STATUS EXPECTED-OUTPUT
-  local tree=$1 status=$2 expected=$3 output actual
-  output=$(bash "$checker" "$scratch/$tree")
-  actual=$?
-  if [[ $actual != "$status" || $output != "$expected" ]]; then
-    echo "FAIL $tree: status $actual (want $status)"
-    echo "--- got"; echo "$output"; echo "--- want"; echo "$expected"
-    failures=$((failures + 1))
-  else
-    echo "ok $tree"
-  fi
-}
+check=(bash "$1")
+source "$(dirname "$0")/fixture_trees.sh"
 
 # What the robot side may include: its own layer and those below, the C and C++ libraries, the
 # records shared between objects and the engine parts. Host code may include anything.
@@ -57,4 +35,4 @@ objects/rangix/rangix.cpp:5: rangix includes a header of gravix that is not shar
 runtime/comm/osubject.cpp:1: the runtime includes a layer above it: services/vectors/reader.h
 services/vectors/reader.cpp:1: services include an object: objects/kinex/kinex.h"
 
-exit $((failures > 0))
+finish
