@@ -61,6 +61,8 @@ std::string NewDirectory() {
   return pattern;
 }
 
+}  // namespace
+
 // QBX_TRANSPORT (socket or shm) and QBX_CPU (one, all or a CPU number) run every boot of the test
 // program on that transport and that placement; a suite timed under QBX_CPU=all against the default
 // shows what the placement does to many robots at once.
@@ -73,8 +75,6 @@ std::string DesignArguments() {
   }
   return arguments;
 }
-
-}  // namespace
 
 std::string BinDirectory() {
   const char* bin = std::getenv("QBX_BIN");
