@@ -108,6 +108,7 @@ class ShmChannel final : public Channel {
     }
     Get(read_, &frame, sizeof frame);
     size_t total = sizeof frame + Padded(frame.size);
+    if (frame.size == 0) return Broken("empty frame");
     if (frame.size > kMaxPacket) {
       return Broken("frame of " + std::to_string(frame.size) +
                     " bytes, more than the largest packet (" + std::to_string(kMaxPacket) + ")");

@@ -76,6 +76,7 @@ bool SocketChannel::Send(const void* head, size_t headSize, const void* body, si
 }
 
 long SocketChannel::Receive(void* buffer, size_t capacity, int* fd) {
+  if (!fault_.empty()) return 0;
   if (process_ == -1) return Take(buffer, capacity, fd, 0);
   // What the process sent before it ended is read first.
   for (;;) {
@@ -103,6 +104,8 @@ long SocketChannel::Take(void* buffer, size_t capacity, int* fd, int flags) {
   if (n < 0 && (flags & MSG_DONTWAIT) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     return kNothingYet;
   }
+  // An empty packet reads like the peer's end; no peer sends one, so it breaks the channel.
+  if (n == 0 && !PeerGone()) fault_ = "empty packet";
   if (n <= 0) return 0;
   // A descriptor the receiver had no room for is dropped by the system (MSG_CTRUNC): the packet
   // still arrives, without it.

@@ -18,6 +18,7 @@ class SocketChannel final : public Channel {
   void SetSendLimit(int limitMs) override { sendLimitMs_ = limitMs > 0 ? limitMs : -1; }
   bool PeerGone() const override;
   void WatchProcess(pid_t pid) override;
+  std::string Fault() const override { return fault_; }
 
  private:
   enum class Ready { kSocket, kProcessGone, kTimeUp };
@@ -28,6 +29,7 @@ class SocketChannel final : public Channel {
   int fd_;
   int process_ = -1;      // a pidfd of the peer's process, when watched
   int sendLimitMs_ = -1;  // longest wait for room; -1: none
+  std::string fault_;     // why the peer counts as gone although it is there
 };
 
 // A connected pair of SOCK_SEQPACKET sockets sized for the largest packet; false on failure.

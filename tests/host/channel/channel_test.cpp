@@ -152,6 +152,18 @@ TEST_P(ChannelTest, AProcessThatDiesWithoutClosingIsNoticed) {
   waitpid(child, nullptr, 0);
 }
 
+// No peer sends an empty packet: it would read like the end of the channel. It breaks the channel
+// instead, and the channel says so.
+TEST_P(ChannelTest, AnEmptyPacketBreaksTheChannel) {
+  ASSERT_TRUE(adopted->Send(nullptr, 0, nullptr, 0));
+  ASSERT_TRUE(adopted->Send("next", 4, nullptr, 0));
+  char buffer[8];
+  EXPECT_TRUE(maker->WaitForPacket(1000));
+  EXPECT_EQ(maker->Receive(buffer, sizeof buffer, nullptr), 0);
+  EXPECT_EQ(maker->Receive(buffer, sizeof buffer, nullptr), 0);
+  EXPECT_EQ(maker->Fault(), GetParam() == Transport::kSocket ? "empty packet" : "empty frame");
+}
+
 // A child the peer forked keeps its end open after the peer's process has ended: no hang-up comes,
 // and only the watched process tells that the peer has gone.
 TEST_P(ChannelTest, APeerWhoseChildHoldsItsEndIsGoneWhenItsProcessEnds) {
@@ -345,6 +357,7 @@ TEST(SharedMemoryRings, APeerThatWritesNonsenseIsTreatedAsGone) {
       {"frame larger than a packet", 16, host::kMaxPacket + 1, 0,
        "frame of 65793 bytes, more than the largest packet (65792)"},
       {"frame beyond the head", 16, 64, 0, "frame of 64 bytes runs past the 16 bytes written"},
+      {"empty frame", 8, 0, 0, "empty frame"},
       {"descriptor that never came", 16, 8, host::kFramePassesFd,
        "frame announces a descriptor that never came"},
   };
