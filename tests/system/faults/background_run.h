@@ -35,6 +35,11 @@ class BackgroundRun {
                         int timeoutMs = 20000) const;
   // Waits up to timeoutMs until the process of the object NAME is in the state ('T': stopped).
   bool AwaitState(const std::string& name, char state, int timeoutMs = 20000) const;
+  // Waits until the object NAME is under way: its console holds the line or, when the line is
+  // empty, its process is stopped.
+  bool AwaitUnderWay(const std::string& name, const std::string& line) const {
+    return line.empty() ? AwaitState(name, 'T') : AwaitConsoleLine(name, line);
+  }
   void Signal(int signal) const;
   // Waits for zelko to end: its exit status, or -1 when a signal ended it.
   int Wait();

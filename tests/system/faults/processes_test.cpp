@@ -82,11 +82,7 @@ TEST_P(FaultKernelKilled, EveryProcessOfTheRobotEnds) {
   const KilledCase& c = GetParam();
   qbxtest::BackgroundRun run(std::string("watchdog 60\nprogram A zelko_testobject\n") +
                              "program S hostile_object " + c.actions + "\n");
-  if (*c.console != '\0') {
-    ASSERT_TRUE(run.AwaitConsoleLine("S", c.console));
-  } else {
-    ASSERT_TRUE(run.AwaitState("S", 'T'));
-  }
+  ASSERT_TRUE(run.AwaitUnderWay("S", c.console));
   ASSERT_FALSE(qbxtest::ProcessesOfRun(run.directory).empty());
   run.Signal(SIGKILL);
   EXPECT_EQ(run.Wait(), -1);

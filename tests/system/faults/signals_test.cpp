@@ -5,34 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "tests/support/system_boot.h"
 #include "tests/system/faults/background_run.h"
+#include "tests/system/robot/joint_client_robot.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
 using Pids = std::vector<pid_t>;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The robot streamed to by the joint client for `runlength` ms, with `extra` programs.
-qbxtest::BootRun BootRobot(int runlength, const std::string& extra) {
-  return qbxtest::BootSystem("model QBX-110\nrunlength " + std::to_string(runlength) +
-                             "\n"
-                             "connections {source}/config/robot/joint_client.connect\n"
-                             "program OServiceManager OServiceManager\n"
-                             "program OVirtualRobot OVirtualRobot --scenario "
-                             "{source}/config/robot/world.scn\n"
-                             "program ODesignedRobot ODesignedRobot\n"
-                             "program JointClient joint_client 8\n" +
-                             extra);
-}
 
 std::string Interrupted(int signal, int ms) {
   return "interrupted by signal " + std::to_string(signal) + " at " + std::to_string(ms) + " ms";
@@ -44,15 +23,15 @@ class FaultSignals : public ::testing::TestWithParam<int> {};
 // there, and the trace is that of a run 100 ms long, each tick played as whole records.
 TEST_P(FaultSignals, TheRunEndsInOrderAndTheTraceIsWhole) {
   const int signal = GetParam();
-  static const std::string normal = ReadFile(BootRobot(100, "").directory + "/out/robot-trace.csv");
+  static const std::string normal = qbxtest::TraceOf(qbxtest::BootJointClientRobot(100, ""));
   ASSERT_NE(normal.find("\n12,play,"), std::string::npos);
-  const auto run = BootRobot(
+  const auto run = qbxtest::BootJointClientRobot(
       1000, "program H hostile_object signal-kernel:" + std::to_string(signal) + ":100\n");
   EXPECT_EQ(run.exitStatus, 128 + signal);
   ASSERT_FALSE(run.kernelLog.empty());
   EXPECT_EQ(run.kernelLog.back(), Interrupted(signal, 100));
   EXPECT_EQ(run.LogOf("run: "), Lines{});  // the run did not reach its end
-  EXPECT_EQ(ReadFile(run.directory + "/out/robot-trace.csv"), normal);
+  EXPECT_EQ(qbxtest::TraceOf(run), normal);
   EXPECT_EQ(qbxtest::ProcessesOfRun(run.directory), Pids{});
 }
 
@@ -88,11 +67,7 @@ TEST_P(FaultSignalsFromOutside, EndEveryProcessAndSayTheRunWasInterrupted) {
   const OutsideCase& c = GetParam();
   qbxtest::BackgroundRun run(std::string("watchdog 60\nprogram A zelko_testobject\n") +
                              "program S hostile_object " + c.actions + "\n");
-  if (*c.console != '\0') {
-    ASSERT_TRUE(run.AwaitConsoleLine("S", c.console));
-  } else {
-    ASSERT_TRUE(run.AwaitState("S", 'T'));
-  }
+  ASSERT_TRUE(run.AwaitUnderWay("S", c.console));
   run.Signal(c.signal);
   EXPECT_EQ(run.Wait(), 128 + c.signal);
   const Lines log = run.KernelLog();
