@@ -66,7 +66,14 @@ void Kernel::WatchStandstill() {
       " s; invoked meanwhile: " + names);
   runEnded_ = true;
   const std::string why = "stopped: virtual time stood still at " + at;
-  while (!stack_.empty()) StopObject(*ByOid(Top().object), why);
+  while (!stack_.empty()) {
+    Object& top = *ByOid(Top().object);
+    if (top.state == Object::State::kDead) {
+      EndTop(wire::kDied);
+    } else {
+      StopObject(top, why);
+    }
+  }
   for (OID oid : invoked) {
     Object* o = ByOid(oid);
     if (o->state != Object::State::kDead) StopObject(*o, why);
