@@ -6,9 +6,12 @@
 // rings with futex doorbells beside that socket (shm_channel.h).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace host {
@@ -37,6 +40,12 @@ class Channel {
   virtual void SetSendLimit(int limitMs) = 0;
   // True once the peer has closed its end or died.
   virtual bool PeerGone() const = 0;
+  // Watches the peer's process as well as its end of the channel: once that process has ended,
+  // the peer counts as gone although another process (a child it forked) still holds the end.
+  virtual void WatchProcess(pid_t pid) = 0;
+  // Why the peer counts as gone when it broke the channel (positions or frames that cannot be);
+  // empty when it simply went away.
+  virtual std::string Fault() const { return {}; }
 };
 
 enum class Transport : uint32_t { kSocket = 1, kSharedMemory = 2 };

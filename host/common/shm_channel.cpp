@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
 
 #include "host/common/posix_call.h"
 
@@ -74,6 +75,10 @@ class ShmChannel final : public Channel {
 
   bool PeerGone() const override { return Gone() || socket_->PeerGone(); }
 
+  void WatchProcess(pid_t pid) override { socket_->WatchProcess(pid); }
+
+  std::string Fault() const override { return fault_; }
+
   bool Send(const void* head, size_t headSize, const void* body, size_t bodySize, int fd) override {
     return Write(head, headSize, body, bodySize, fd, true);
   }
@@ -92,19 +97,37 @@ class ShmChannel final : public Channel {
     if (Wait(in_->dataBell, in_->dataWaiting, arrived, -1) != Woken::kReady) return 0;
     RingFrame frame;
     uint64_t available = head - read_;
-    if (available < sizeof frame || available > kRingBytes) return Broken();
+    if (head < read_) {
+      return Broken("ring head " + std::to_string(read_ - head) + " bytes behind what was read");
+    }
+    if (available > kRingBytes || available < sizeof frame) {
+      return Broken("ring head " + std::to_string(available) + " bytes ahead of what was read, " +
+                    (available < sizeof frame
+                         ? "less than a frame (8)"
+                         : "more than the ring holds (" + std::to_string(kRingBytes) + ")"));
+    }
     Get(read_, &frame, sizeof frame);
     size_t total = sizeof frame + Padded(frame.size);
-    if (frame.size > kMaxPacket || total > available) return Broken();
+    if (frame.size == 0) return Broken("empty frame");
+    if (frame.size > kMaxPacket) {
+      return Broken("frame of " + std::to_string(frame.size) +
+                    " bytes, more than the largest packet (" + std::to_string(kMaxPacket) + ")");
+    }
+    if (total > available) {
+      return Broken("frame of " + std::to_string(frame.size) + " bytes runs past the " +
+                    std::to_string(available) + " bytes written");
+    }
     long result = frame.size <= capacity ? static_cast<long>(frame.size) : -1;
     if (result > 0) Get(read_ + sizeof frame, buffer, frame.size);
     if (frame.flags & kFramePassesFd) {
-      // The sender passed the descriptor before it published the frame: it is there already.
+      // The sender passed the descriptor before it published the frame: its marker is there
+      // already. A descriptor this process had no room for is dropped by the system, and the
+      // packet arrives without it.
       char marker;
       int passed = -1;
-      if (socket_->ReceiveNow(&marker, sizeof marker, &passed) != 1 || passed == -1) {
+      if (socket_->ReceiveNow(&marker, sizeof marker, &passed) != 1) {
         if (passed != -1) QBX_POSIX_CALL(close(passed));
-        return Broken();
+        return Broken("frame announces a descriptor that never came");
       }
       if (fd && result >= 0)
         *fd = passed;
@@ -136,8 +159,9 @@ class ShmChannel final : public Channel {
     char marker = 0;
     if (fd != -1 && !socket_->Send(&marker, 1, nullptr, 0, fd)) return false;
     bool impossible = false;
+    uint64_t tail = 0;
     auto room = [&] {
-      uint64_t tail = Position(out_->tail).load(std::memory_order_acquire);
+      tail = Position(out_->tail).load(std::memory_order_acquire);
       impossible = tail > written_ || written_ - tail > kRingBytes;
       return impossible || written_ - tail <= kRingBytes - total;
     };
@@ -146,7 +170,14 @@ class ShmChannel final : public Channel {
     if (Wait(out_->spaceBell, out_->spaceWaiting, room, sendLimitNs_) != Woken::kReady) {
       return false;
     }
-    if (impossible) return Broken() != 0;
+    if (impossible) {
+      return Broken(tail > written_ ? "ring tail " + std::to_string(tail - written_) +
+                                          " bytes beyond what was written"
+                                    : "ring tail " + std::to_string(written_ - tail) +
+                                          " bytes behind what was written, more than the ring "
+                                          "holds (" +
+                                          std::to_string(kRingBytes) + ")") != 0;
+    }
     RingFrame frame{static_cast<uint32_t>(size), fd != -1 ? kFramePassesFd : 0};
     Put(written_, &frame, sizeof frame);
     Put(written_ + sizeof frame, head, headSize);
@@ -214,8 +245,9 @@ class ShmChannel final : public Channel {
     std::memcpy(static_cast<uint8_t*>(bytes) + first, inBytes_, n - first);
   }
 
-  // The peer wrote positions or a frame that cannot be: treat it as gone.
-  long Broken() {
+  // The peer wrote positions or a frame that cannot be: treat it as gone, and keep why.
+  long Broken(std::string why) {
+    if (fault_.empty()) fault_ = std::move(why);
     Word(in_->closed).store(1);
     return 0;
   }
@@ -232,6 +264,7 @@ class ShmChannel final : public Channel {
   bool gone_ = false;         // the peer's socket hung up
   int64_t sendLimitNs_ = -1;  // longest wait for room in the outgoing ring; -1: none
   pid_t owner_;
+  std::string fault_;  // why the peer broke the channel, if it did
 };
 
 }  // namespace

@@ -2,8 +2,9 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -11,8 +12,38 @@
 #include "host/common/posix_call.h"
 
 namespace host {
+namespace {
 
-SocketChannel::~SocketChannel() { QBX_POSIX_TRY(close(fd_)); }
+// Take's result when nothing is there yet (a non-waiting receive).
+constexpr long kNothingYet = -2;
+
+int64_t MonotonicMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+SocketChannel::~SocketChannel() {
+  QBX_POSIX_TRY(close(fd_));
+  if (process_ != -1) QBX_POSIX_TRY(close(process_));
+}
+
+// The peer's process may end while a child it forked keeps the socket open, so that no hang-up
+// ever comes: a pidfd beside the socket tells. Where the system offers none, only the hang-up does.
+void SocketChannel::WatchProcess(pid_t pid) {
+  if (process_ != -1) QBX_POSIX_TRY(close(process_));
+  process_ = static_cast<int>(QBX_POSIX_TRY(syscall(SYS_pidfd_open, pid, 0)));
+}
+
+SocketChannel::Ready SocketChannel::Await(short events, int timeoutMs) const {
+  pollfd p[2] = {{fd_, events, 0}, {process_, POLLIN, 0}};
+  const int n = QBX_POSIX_TRY(poll(p, process_ == -1 ? 1 : 2, timeoutMs));
+  // A failed poll counts as ready: the call that follows finds out what is wrong.
+  if (n < 0 || p[0].revents != 0) return Ready::kSocket;
+  return n > 0 ? Ready::kProcessGone : Ready::kTimeUp;
+}
 
 bool SocketChannel::Send(const void* head, size_t headSize, const void* body, size_t bodySize,
                          int fd) {
@@ -31,11 +62,33 @@ bool SocketChannel::Send(const void* head, size_t headSize, const void* body, si
     c->cmsg_len = CMSG_LEN(sizeof(int));
     std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
   }
-  return QBX_POSIX_TRY(sendmsg(fd_, &msg, MSG_NOSIGNAL)) >= 0;
+  const int64_t start = sendLimitMs_ > 0 ? MonotonicMs() : 0;
+  for (;;) {
+    if (QBX_POSIX_TRY(sendmsg(fd_, &msg, MSG_NOSIGNAL | MSG_DONTWAIT)) >= 0) return true;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    int leftMs = -1;
+    if (sendLimitMs_ > 0) {
+      leftMs = static_cast<int>(sendLimitMs_ - (MonotonicMs() - start));
+      if (leftMs <= 0) return false;
+    }
+    if (Await(POLLOUT, leftMs) != Ready::kSocket) return false;
+  }
+}
+
+long SocketChannel::Receive(void* buffer, size_t capacity, int* fd) {
+  if (!fault_.empty()) return 0;
+  if (process_ == -1) return Take(buffer, capacity, fd, 0);
+  // What the process sent before it ended is read first.
+  for (;;) {
+    long n = Take(buffer, capacity, fd, MSG_DONTWAIT);
+    if (n != kNothingYet) return n;
+    if (Await(POLLIN, -1) == Ready::kProcessGone) return 0;
+  }
 }
 
 long SocketChannel::ReceiveNow(void* buffer, size_t capacity, int* fd) {
-  return Take(buffer, capacity, fd, MSG_DONTWAIT);
+  long n = Take(buffer, capacity, fd, MSG_DONTWAIT);
+  return n == kNothingYet ? 0 : n;
 }
 
 long SocketChannel::Take(void* buffer, size_t capacity, int* fd, int flags) {
@@ -48,7 +101,14 @@ long SocketChannel::Take(void* buffer, size_t capacity, int* fd, int flags) {
   msg.msg_controllen = sizeof control;
   if (fd) *fd = -1;
   ssize_t n = QBX_POSIX_TRY(recvmsg(fd_, &msg, MSG_CMSG_CLOEXEC | flags));
+  if (n < 0 && (flags & MSG_DONTWAIT) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+    return kNothingYet;
+  }
+  // An empty packet reads like the peer's end; no peer sends one, so it breaks the channel.
+  if (n == 0 && !PeerGone()) fault_ = "empty packet";
   if (n <= 0) return 0;
+  // A descriptor the receiver had no room for is dropped by the system (MSG_CTRUNC): the packet
+  // still arrives, without it.
   for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
     if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
       int passed;
@@ -64,21 +124,14 @@ long SocketChannel::Take(void* buffer, size_t capacity, int* fd, int flags) {
 }
 
 bool SocketChannel::WaitForPacket(int timeoutMs) {
-  pollfd p{fd_, POLLIN, 0};
-  // A failed poll is reported as ready: the Receive that follows finds out what is wrong.
-  return QBX_POSIX_TRY(poll(&p, 1, timeoutMs)) != 0;
-}
-
-// A blocking send that finds no room within the limit fails with EAGAIN.
-void SocketChannel::SetSendLimit(int limitMs) {
-  timeval limit{limitMs / 1000, (limitMs % 1000) * 1000};
-  QBX_POSIX_CALL(setsockopt(fd_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit));
+  return Await(POLLIN, timeoutMs) != Ready::kTimeUp;
 }
 
 bool SocketChannel::PeerGone() const {
-  pollfd p{fd_, POLLRDHUP, 0};
-  int n = QBX_POSIX_TRY(poll(&p, 1, 0));
-  return n < 0 || (n > 0 && (p.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0);
+  pollfd p[2] = {{fd_, POLLRDHUP, 0}, {process_, POLLIN, 0}};
+  int n = QBX_POSIX_TRY(poll(p, process_ == -1 ? 1 : 2, 0));
+  return n < 0 || (p[0].revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL)) != 0 ||
+         (process_ != -1 && p[1].revents != 0);
 }
 
 bool MakeSocketPair(int fds[2]) {

@@ -123,13 +123,17 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
       boot->watchdogSeconds = static_cast<uint32_t>(value);
     } else if (key == "limit") {
       if (args.size() != 2) return fail("limit KIND N");
-      uint64_t* limit = LimitNamed(boot->limits, args[0]);
+      uint64_t* limit = args[0] == "deliveries-per-instant" ? &boot->deliveriesPerInstant
+                                                            : LimitNamed(boot->limits, args[0]);
       if (limit == nullptr) {
-        return fail(
-            "unknown limit " + Quote(args[0]) +
-            " (regions, region-bytes, messages, reply-boxes, timers, console-bytes, memory)");
+        return fail("unknown limit " + Quote(args[0]) +
+                    " (regions, region-bytes, messages, reply-boxes, timers, console-bytes, "
+                    "memory, deliveries-per-instant)");
       }
       if (!Number(args[1], UINT64_MAX, limit)) return fail("limit " + args[0] + " is a number");
+      if (*limit == 0 && limit == &boot->deliveriesPerInstant) {
+        return fail("limit deliveries-per-instant is at least 1");
+      }
     } else if (key == "cpu") {
       std::string cpu;
       if (!one(&cpu)) return false;

@@ -7,7 +7,8 @@
 //   runlength 1000                virtual milliseconds from Start to Stop; 0 = until idle
 //   output out                    output directory (kernel.log, NAME.console)
 //   watchdog 10                   wall-clock seconds the kernel waits for an object's answer
-//   limit KIND N                  per-object limit (ObjectLimits below)
+//   limit KIND N                  per-object limit (ObjectLimits below), or the deliveries of
+//                                 one virtual instant (deliveries-per-instant, at least 1)
 //   program NAME EXECUTABLE [ARG...]   started in order: system objects, robot objects, clients
 //   input NAME FILE               console input of program NAME
 //   cpu one                       one | all | N: the whole robot on one CPU chosen at start
@@ -65,6 +66,9 @@ struct BootDescription {
   uint64_t runLengthMs = 0;
   uint32_t watchdogSeconds = 10;
   ObjectLimits limits;
+  // limit deliveries-per-instant N: queued messages the whole robot may take at one virtual
+  // instant before the object that sent most of them is ended (a livelock).
+  uint64_t deliveriesPerInstant = 100000;
   std::string output = "out";
   CpuChoice cpu;
   host::Transport transport = host::Transport::kSharedMemory;

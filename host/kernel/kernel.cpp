@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "host/common/posix_call.h"
+#include "host/kernel/robot_processes.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/life_cycle_message.h"
@@ -28,11 +29,12 @@ bool MoreFollows(uint32_t op) {
          op == static_cast<uint32_t>(wire::Op::kReply);
 }
 
-uint64_t WallNs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
-}
+// How long the processes get to end after their channels closed: at the end of the run, and when
+// a signal ends it (then the user waits).
+constexpr uint64_t kShutdownGraceMs = 5000;
+constexpr uint64_t kInterruptGraceMs = 2000;
+// How long a process whose channel ended gets to end before it is killed.
+constexpr uint64_t kDeathGraceMs = 2000;
 
 bool MakeDirectories(const std::string& path) {
   std::string partial;
@@ -52,6 +54,12 @@ std::vector<uint8_t> Bytes(const void* p, size_t n) {
 }
 
 }  // namespace
+
+uint64_t WallNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
+}
 
 Kernel::Kernel(BootDescription boot) : boot_(std::move(boot)) {
   packet_.assign(host::kMaxPacket / 8 + 1, 0);
@@ -112,11 +120,33 @@ int Kernel::Run() {
     std::fprintf(stderr, "zelko: cannot write %s\n", error.c_str());
     return 2;
   }
+  CatchInterrupts();
+  BecomeSubreaper();
   cpuClaim_ = PlaceRobot(boot_.cpu);  // before the first program: they inherit the placement
   reserve_.Hold(kReservedPerProgram * objects_.size() + kReservedAtEnd);
   if (std::string why = isolation_.Prepare(); !why.empty()) Log(why);
   counters_.SwitchOn(boot_.counters);
   counters_.Started();
+  bool interrupted = false;
+  try {
+    RunPhases();
+  } catch (const Interrupted&) {
+    stack_.clear();
+    queue_.clear();
+    interrupted = true;
+  }
+  // From here on the kernel opens what it needs at the end (the counters; the sanitizer runtimes
+  // check memory through a pipe), whatever the regions still hold.
+  reserve_.Release(reserve_.held());
+  if (interrupted) {
+    Shutdown(kInterruptGraceMs, false);
+  } else {
+    Shutdown(kShutdownGraceMs, true);
+  }
+  return EndOfRun(InterruptSignal());
+}
+
+void Kernel::RunPhases() {
   for (auto& o : objects_) StartProgram(*o);
   CallEveryObject("Init", kSelectorInit, false);
   if (Object* sm = ByName("OServiceManager"); sm && sm->state == Object::State::kReady) {
@@ -141,10 +171,10 @@ int Kernel::Run() {
   Log("run: ended at virtual time " + std::to_string(nowUs_ / 1000) + " ms");
   CallEveryObject("Stop", kSelectorStop, true);
   CallEveryObject("Destroy", kSelectorDestroy, true);
-  // From here on the kernel opens what it needs at the end (the counters; the sanitizer runtimes
-  // check memory through a pipe), whatever the regions still hold.
-  reserve_.Release(reserve_.held());
-  Shutdown();
+}
+
+// The last lines of the log and the exit status; `signal` is the one that ended the run, or 0.
+int Kernel::EndOfRun(int signal) {
   LogRefusalCounts();
   if (descriptorRefusals_ > 0) {
     Log("run: " + std::to_string(descriptorRefusals_) +
@@ -153,7 +183,15 @@ int Kernel::Run() {
   std::vector<std::string> names;
   for (auto& o : objects_) names.push_back(o->program.name);
   counters_.Report(boot_.output, names, nowUs_);
-  return Summary();
+  int status = Summary();
+  if (signal == 0) return status;
+  Log("interrupted by signal " + std::to_string(signal) + " at " + std::to_string(nowUs_ / 1000) +
+      " ms");
+  return 128 + signal;
+}
+
+void Kernel::CheckInterrupt() const {
+  if (InterruptSignal() != 0) throw Interrupted{};
 }
 
 // 0 when every program started, initialised and ran to the end, every region found a descriptor
@@ -199,6 +237,7 @@ void Kernel::StartProgram(Object& o) {
   startup.object = o.oid;
   startup.origin = Origin::kStartup;
   o.onStack = true;
+  instant_.invoked.insert(o.oid);
   stack_.push_back(std::move(startup));
   RunUntilIdle(false);
 }
@@ -227,8 +266,11 @@ void Kernel::CallEveryObject(const char* name, int32_t selector, bool reverse) {
 }
 
 void Kernel::RunUntilIdle(bool withClock) {
+  WatchFromNow();
   for (;;) {
+    CheckInterrupt();
     EndUnreachable();
+    WatchStandstill();
     if (!stack_.empty()) {
       ServeTop();
     } else if (!queue_.empty()) {
@@ -240,7 +282,7 @@ void Kernel::RunUntilIdle(bool withClock) {
 }
 
 bool Kernel::AdvanceClock() {
-  if (timers_.empty()) return false;
+  if (timers_.empty() || runEnded_) return false;
   uint64_t next = timers_.begin()->first.first;
   if (roundFired_ && next <= nowUs_) next = NextRound();
   uint64_t limit = boot_.runLengthMs * 1000;
@@ -248,6 +290,7 @@ bool Kernel::AdvanceClock() {
     nowUs_ = std::max(nowUs_, limit);
     return false;
   }
+  const uint64_t before = nowUs_;
   nowUs_ = std::max(nowUs_, next);
   roundFired_ = true;
   if (boot_.realtime) {
@@ -256,10 +299,10 @@ bool Kernel::AdvanceClock() {
     if (due > now) {
       timespec wait{static_cast<time_t>((due - now) / 1000000000ull),
                     static_cast<long>((due - now) % 1000000000ull)};
-      while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-      }
+      while (nanosleep(&wait, &wait) != 0 && errno == EINTR) CheckInterrupt();
     }
   }
+  if (nowUs_ != before) WatchFromNow();
   while (!timers_.empty() && timers_.begin()->first.first <= nowUs_) {
     auto [key, timer] = *timers_.begin();
     timers_.erase(timers_.begin());
@@ -280,17 +323,19 @@ uint64_t Kernel::NextRound() const {
   return later != timers_.end() ? later->first.first : nowUs_ + kPastDueStepUs;
 }
 
-void Kernel::Shutdown() {
+void Kernel::Shutdown(uint64_t graceMs, bool judge) {
   for (auto& o : objects_) o->channel.reset();  // each loader ends when its channel closes
+  const uint64_t deadline = WallNs() + graceMs * 1000000;
   for (auto& o : objects_) {
     if (o->console) o->console->Finish();
     if (o->state == Object::State::kDead || o->pid <= 0) continue;
-    std::string how = Reap(*o, true);
-    if (how != "exit status 0") {
+    std::string how = Reap(*o, deadline);
+    if (judge && how != "exit status 0") {
       Log(o->program.name + ": ended with " + how);
       Fail(*o, "died");
     }
   }
+  EndLeftBehind("run", "the objects");
 }
 
 // ---- scheduling -------------------------------------------------------------------------------
@@ -316,7 +361,7 @@ void Kernel::ServePacket() {
   counters_.Waited(waitStart);
   if (fd != -1) QBX_POSIX_CALL(close(fd));  // objects pass no descriptors to the kernel
   if (n == 0) {
-    Died(*o);
+    ChannelEnded(*o);
     return;
   }
   if (n < 0) {
@@ -336,12 +381,19 @@ void Kernel::ServePacket() {
 }
 
 // Waits for the next packet of the object on top within what is left of the watchdog's time for
-// its invocation. False when the time is up.
+// its invocation. False when the time is up. It waits in slices, so that a signal that ends the
+// run is seen within one while an object keeps silent.
 bool Kernel::AwaitPacket(Object& o) {
+  constexpr uint64_t kSliceMs = 100;
   const uint64_t budgetNs = uint64_t{boot_.watchdogSeconds} * 1000000000ull;
-  if (Top().busyNs >= budgetNs) return false;
-  int leftMs = static_cast<int>((budgetNs - Top().busyNs + 999999) / 1000000);
-  return o.channel->WaitForPacket(leftMs);
+  const uint64_t start = WallNs();
+  for (;;) {
+    CheckInterrupt();
+    const uint64_t spentNs = Top().busyNs + (WallNs() - start);
+    if (spentNs >= budgetNs) return false;
+    const uint64_t leftMs = (budgetNs - spentNs + 999999) / 1000000;
+    if (o.channel->WaitForPacket(static_cast<int>(std::min(leftMs, kSliceMs)))) return true;
+  }
 }
 
 // The object on top gave no answer in time: it is ended, and its death fails its waiters.
@@ -356,6 +408,14 @@ void Kernel::SendFailed(Object& o) {
   if (o.channel && !o.channel->PeerGone()) {
     return StopObject(o, "took no packet in " + std::to_string(boot_.watchdogSeconds) + " s");
   }
+  ChannelEnded(o);
+}
+
+// The object's channel ended: its process went away, or it broke the channel, which then says how;
+// an object that broke it is ended like one that gives no answer, and the log says why.
+void Kernel::ChannelEnded(Object& o) {
+  std::string fault = o.channel ? o.channel->Fault() : std::string();
+  if (!fault.empty()) return StopObject(o, "broke its channel: " + fault);
   Died(o);
 }
 
@@ -374,6 +434,7 @@ void Kernel::StopObject(Object& o, const std::string& why) {
   Fail(o, "was stopped");
   if (o.pid > 0) QBX_POSIX_CALL(kill(o.pid, SIGKILL));
   Died(o);
+  WatchFromNow();  // the run has moved on: the standstill guard starts afresh
 }
 
 void Kernel::Dispatch(Frame frame) {
@@ -387,6 +448,7 @@ void Kernel::Dispatch(Frame frame) {
                       m.hasBox || !m.kernelCall.empty();
   invoke.view = ViewOf(*o);
   o->onStack = true;
+  instant_.invoked.insert(o->oid);
   counters_.Invocation();
   stack_.push_back(std::move(frame));
   const Message& sent = Top().message;
@@ -402,6 +464,7 @@ void Kernel::Dispatch(Frame frame) {
 }
 
 void Kernel::DispatchQueued() {
+  if (EndLivelock()) return;
   Message m = std::move(queue_.front());
   queue_.pop_front();
   Object* o = ByOid(m.target);
@@ -455,6 +518,7 @@ void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
 void Kernel::EndTop(int32_t failure) {
   Frame f = std::move(stack_.back());
   stack_.pop_back();
+  invocationEnded_ = true;
   Object* o = ByOid(f.object);
   o->onStack = false;
   if (f.origin == Origin::kStartup && o->state == Object::State::kStarting) {
@@ -494,7 +558,9 @@ void Kernel::Died(Object& o) {
   o.channel.reset();
   if (!o.stopped) Fail(o, "died");
   if (o.console) o.console->Finish();
-  Log(o.program.name + ": died (" + Reap(o, false) + ")");
+  const bool process = o.pid > 0;
+  Log(o.program.name + ": died (" + Reap(o, WallNs() + kDeathGraceMs * 1000000) + ")");
+  if (process) EndLeftBehind(o.program.name, "it");
   if (!stack_.empty() && Top().object == o.oid) EndTop(wire::kDied);
   // Its queued messages can never be served; their waiters learn it now.
   for (auto it = queue_.begin(); it != queue_.end();) {

@@ -14,10 +14,20 @@
 // which lies later (at the next timer, or kPastDueStepUs on), so virtual time always moves. In
 // real-time mode each jump waits for the wall clock.
 //
+// Standstill. Messages sent without end into one virtual instant would hold the clock for ever:
+// past the boot description's deliveries per instant, the object that sent most of them is ended
+// ("livelock"). Beside that bound, a wall-clock guard ends the run when virtual time has not moved
+// for the watchdog's time while invocations kept ending, and ends the objects invoked meanwhile.
+//
 // Watchdog. The kernel spends at most the boot description's watchdog in wall time on an invocation
 // while it is on top (waiting for its object's packets and serving its requests; start-up
 // included); past it the object is ended as if it had died. An object that never answers and one
 // that never stops asking are both caught.
+//
+// Processes. The kernel is the subreaper of every process its objects start; each object process
+// runs in its own process group (a terminal's signals reach only the kernel) and dies with the
+// kernel. Whatever an object leaves behind is ended when the object ends, and at the end of the
+// run. SIGINT, SIGTERM and SIGHUP end the run in order (signals.h).
 //
 // Limits. What each object may hold (shared regions and their bytes, queued messages, reply boxes,
 // timers) is bounded by the boot description's limits; a request beyond one is refused with
@@ -49,6 +59,7 @@
 #include "host/kernel/run_counters.h"
 #include "host/kernel/run_output.h"
 #include "host/kernel/shared_regions.h"
+#include "host/kernel/signals.h"
 
 namespace host::kernel {
 
@@ -98,6 +109,15 @@ struct Frame {
   uint64_t busyNs = 0;  // wall time the kernel spent on this invocation while it was on top
 };
 
+// What the kernel watches of the virtual instant the run stands at.
+struct Instant {
+  uint64_t timeUs = 0;              // the instant the deliveries were counted at
+  uint64_t deliveries = 0;          // queued messages delivered at it
+  std::map<OID, uint64_t> senders;  // those deliveries by sending object
+  uint64_t watchedSinceNs = 0;      // wall time the guard watches from
+  std::set<OID> invoked;            // objects invoked since then
+};
+
 struct Box {
   enum class State { kPending, kFilled, kFailed };
   State state = State::kPending;
@@ -109,6 +129,9 @@ struct Box {
 // console input, its channel) and for the end of the run (the counters).
 inline constexpr size_t kReservedPerProgram = 6;
 inline constexpr size_t kReservedAtEnd = 4;
+
+// The monotonic wall clock in nanoseconds.
+uint64_t WallNs();
 
 // How far a round of only past-due timers moves the virtual clock.
 inline constexpr uint64_t kPastDueStepUs = 1000;
@@ -122,13 +145,25 @@ class Kernel {
 
  private:
   // ---- phases ----
+  void RunPhases();
+  int EndOfRun(int signal);
   void StartProgram(Object& o);
   void CallEveryObject(const char* name, int32_t selector, bool reverse);
   void RunUntilIdle(bool withClock);
   bool AdvanceClock();
   uint64_t NextRound() const;
-  void Shutdown();
+  // Closes every channel, gives the processes graceMs to end and kills the rest, then whatever
+  // they left behind. `judge`: an object that did not end with exit status 0 has died.
+  void Shutdown(uint64_t graceMs, bool judge);
   int Summary();
+  // The run ends at a signal: every process ends, and the log says so last; 128 + the signal.
+  int EndInterrupted(int signal);
+  void CheckInterrupt() const;
+
+  // ---- standstill (standstill.cpp) ----
+  void WatchFromNow();
+  bool EndLivelock();
+  void WatchStandstill();
 
   // ---- scheduling ----
   void ServeTop();
@@ -138,6 +173,7 @@ class Kernel {
   void SendFailed(Object& o);
   void EndUnreachable();
   void StopObject(Object& o, const std::string& why);
+  void ChannelEnded(Object& o);
   void Dispatch(Frame frame);
   void DispatchQueued();
   void EndTop(int32_t failure);
@@ -180,7 +216,8 @@ class Kernel {
 
   // ---- processes ----
   bool Spawn(Object& o);
-  std::string Reap(Object& o, bool waitLong);
+  std::string Reap(Object& o, uint64_t deadlineNs);
+  void EndLeftBehind(const std::string& who, const std::string& whose);
 
   Object* ByOid(OID oid);
   const Object* ByOid(OID oid) const;
@@ -207,6 +244,9 @@ class Kernel {
   uint64_t wallStartNs_ = 0;
   bool clockRunning_ = false;
   bool roundFired_ = false;  // a round of timers has fired at nowUs_
+  Instant instant_;
+  bool invocationEnded_ = false;  // since the guard last looked
+  bool runEnded_ = false;         // the guard ended the run: the clock moves no more
   SharedRegions regions_;
   CpuClaim cpuClaim_;  // held while the robot runs
   RunCounters counters_;

@@ -3,7 +3,8 @@
 //         [--transport shm|socket] [--counters]
 // Exit status: 0 when every program started, initialised and ran to the end; 1 when an object
 // failed its Init, died or was stopped (a summary line names them); 2 when the command line or the
-// boot description is refused or the output cannot be written.
+// boot description is refused or the output cannot be written; 128 + S when signal S (SIGINT,
+// SIGTERM, SIGHUP) ended the run ("interrupted by signal S at T ms" ends the log).
 #include <unistd.h>
 
 #include <climits>

@@ -10,6 +10,7 @@
 
 #include "host/common/posix_call.h"
 #include "host/kernel/kernel.h"
+#include "host/kernel/robot_processes.h"
 
 namespace host::kernel {
 
@@ -23,6 +24,7 @@ bool Kernel::Spawn(Object& o) {
   channel->SetSendLimit(static_cast<int>(boot_.watchdogSeconds) * 1000);
   output_.Flush();  // the child must not write the kernel's buffered output again
   std::fflush(nullptr);
+  const pid_t kernel = getpid();
   pid_t pid = QBX_POSIX_CALL(fork());
   if (pid == -1) {
     QBX_POSIX_CALL(close(childFd));
@@ -32,7 +34,10 @@ bool Kernel::Spawn(Object& o) {
     // Child: only async-signal-safe work would be strictly needed; the kernel is single-threaded,
     // so setenv before exec is fine. The program keeps its standard streams and its own channel,
     // nothing else: not the kernel's files, not the other objects' channels, not what the kernel
-    // itself inherited.
+    // itself inherited. It dies with the kernel, and runs in a process group of its own, so that
+    // a terminal's Ctrl-C reaches the kernel alone, which then ends the run in order.
+    if (!DieWithKernel(kernel)) std::_Exit(127);
+    setpgid(0, 0);
     if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
       for (int fd = 3; fd < 65536; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
@@ -61,20 +66,21 @@ bool Kernel::Spawn(Object& o) {
   }
   QBX_POSIX_CALL(close(childFd));
   o.pid = pid;
+  // A process that ends while a child it forked holds its channel is seen gone at once.
+  channel->WatchProcess(pid);
   o.channel = std::move(channel);
   return true;
 }
 
 // Waits for the process to end (it has closed its channel, or the kernel closed it) and describes
-// how it ended. A process that does not end within the grace period is killed.
-std::string Kernel::Reap(Object& o, bool waitLong) {
+// how it ended. A process that has not ended by the deadline is killed.
+std::string Kernel::Reap(Object& o, uint64_t deadlineNs) {
   if (o.pid <= 0) return "";
   int status = 0;
   pid_t done = 0;
-  int graceMs = waitLong ? 5000 : 2000;
-  for (int waited = 0; waited < graceMs; ++waited) {
+  for (;;) {
     done = QBX_POSIX_CALL(waitpid(o.pid, &status, WNOHANG));
-    if (done != 0) break;
+    if (done != 0 || WallNs() >= deadlineNs) break;
     timespec ms{0, 1000000};
     nanosleep(&ms, nullptr);
   }
@@ -86,6 +92,18 @@ std::string Kernel::Reap(Object& o, bool waitLong) {
   if (done <= 0) return "unknown";
   if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
   return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Ends what an object, or all of them, left behind: the processes they started that outlived them.
+void Kernel::EndLeftBehind(const std::string& who, const std::string& whose) {
+  std::vector<pid_t> objects;
+  for (auto& o : objects_) {
+    if (o->pid > 0) objects.push_back(o->pid);
+  }
+  const int ended = EndOrphans(objects);
+  if (ended == 0) return;
+  Log(who + ": ended " + std::to_string(ended) + (ended == 1 ? " process " : " processes ") +
+      whose + " left behind");
 }
 
 }  // namespace host::kernel

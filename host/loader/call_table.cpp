@@ -117,9 +117,11 @@ OStatus LdGetPageSize(size_t* size) {
   return 0;
 }
 
-// Maps a region the kernel handed over; the descriptor is not needed once mapped.
+// Maps a region the kernel handed over; the descriptor is not needed once mapped. A process
+// without room for one more descriptor receives the answer without it: the region cannot be had
+// here, as when it cannot be mapped.
 OStatus MapRegion(MemoryRegionID id, int fd, size_t size, void** base) {
-  if (fd == -1) return wire::kNoRegion;
+  if (fd == -1) return wire::kTooLarge;
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
   QBX_POSIX_CALL(close(fd));
   if (p == MAP_FAILED) return wire::kTooLarge;
@@ -139,7 +141,14 @@ OStatus LdNewShared(size_t size, uint32_t flags, MemoryRegionID* id, void** base
     return result.status;
   }
   OStatus mapped = MapRegion(result.id, fd, result.value, base);
-  if (mapped == 0) *id = result.id;
+  if (mapped == 0) {
+    *id = result.id;
+  } else {
+    // The caller never learns the id: the region goes, so it does not count against its limits.
+    record = {};
+    record.id = result.id;
+    Transact(Op::kDeleteShared, &record, sizeof record);
+  }
   return mapped;
 }
 

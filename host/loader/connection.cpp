@@ -41,6 +41,7 @@ __attribute__((constructor(101))) void ConnectToKernel() {
   s.self = std::atoi(oid);
   s.name = name;
   s.receiveBuffer.assign(host::kMaxPacket / 8 + 1, 0);
+  BindLifetime();
   InstallKernelCalls();
 }
 

@@ -67,6 +67,9 @@ State& L();
 
 // Installs the call table and the trap behind the kernel-call layer.
 void InstallKernelCalls();
+// Binds this process's life to the kernel's, and that of every process it forks to its own
+// (host/loader/lifetime.cpp).
+void BindLifetime();
 
 // A request to the kernel and its answer. `data` points at the bytes after the result record
 // (valid until the next request), `fd` receives a passed descriptor.

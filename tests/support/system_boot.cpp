@@ -67,6 +67,8 @@ std::string NewDirectory() {
   return pattern;
 }
 
+}  // namespace
+
 // QBX_TRANSPORT (socket or shm) and QBX_CPU (one, all or a CPU number) run every boot of the test
 // program on that transport and that placement; a suite timed under QBX_CPU=all against the default
 // shows what the placement does to many robots at once.
@@ -79,6 +81,8 @@ std::string DesignArguments() {
   }
   return arguments;
 }
+
+namespace {
 
 // Runs the shell command as the options say; its exit status, or -1 when it did not exit.
 int RunCommand(const std::string& command, const BootOptions& options) {

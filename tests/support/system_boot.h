@@ -67,6 +67,8 @@ std::string SystemObjectPrograms(const std::string& scenarioPath);
 // Environment helpers of the system tests.
 std::string BinDirectory();
 std::string SourceDirectory();
+// The kernel options every boot of the test program gets from QBX_TRANSPORT and QBX_CPU.
+std::string DesignArguments();
 
 // A fresh empty directory under the system temp directory, for files a test writes (scenarios,
 // engine scripts, storage roots). Removed when the test program ends unless a test failed or

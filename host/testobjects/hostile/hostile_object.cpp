@@ -21,11 +21,24 @@
 //                       PROGRAM and of the kernel, and prints each outcome
 //   read FILE           prints the first line of FILE (a separate argument, so that a relative
 //                       path is taken from the boot file's folder)
-//   hang | stop | spin  never answers its Start (blocks; stops itself with SIGSTOP; asks the
-//                       kernel for an object's entry for ever)
+//   loop:PEER[:MS]      sends PEER's entry 8 a message (at virtual MS, else at once); entry 8
+//                       sends one back to its sender's entry 8, so a loop with itself or another
+//                       hostile object keeps one virtual instant busy without end
+//   fork                forks a child that holds the channel and sleeps for ever
+//   fork-detached       the same, and the child leaves the object's process group and clears its
+//                       parent-death signal
+//   fork-die            forks a detached child, then kills itself (SIGKILL)
+//   corrupt-ring:head   (shared-memory transport) moves its ring's head beyond the ring, then
+//                       blocks; corrupt-ring:frame writes a frame larger than any packet instead
+//   exhaust-fds         opens /dev/null until no descriptor is left; release-fds closes them
+//   signal-kernel:SIG:MS  sends the kernel signal SIG at virtual MS
+//   hang | stop | spin | busy  never answers its Start (blocks; stops itself with SIGSTOP; asks
+//                       the kernel for an object's entry for ever; computes for ever without a
+//                       call); stop, spin and busy print "stopping", "spinning" and "busy" first
 //   hang-init           never answers its Init
 // Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing,
-// 7 the past-due timer. DoStop prints how many messages it tallied and its past-due firings.
+// 7 the past-due timer, 8 bounce (the loop), 9 the loop's start, 10 the signal to the kernel.
+// DoStop prints how many messages it tallied, its past-due firings and its bounces.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
@@ -40,6 +53,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +64,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/shm_channel.h"
 #include "host/loader/loader.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
@@ -163,6 +178,45 @@ void TryIsolation() {
   ConsolePrintf("read memory limit: %s\n", Outcome(getrlimit(RLIMIT_DATA, &data)).c_str());
 }
 
+// The base of this process's mapping of its channel's rings, or null (socket transport).
+uint8_t* Rings() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find("qbx-rings") != std::string::npos) {
+      return reinterpret_cast<uint8_t*>(std::stoull(line.substr(0, line.find('-')), nullptr, 16));
+    }
+  }
+  return nullptr;
+}
+
+// Writes into the ring that carries its packets to the kernel what no loader would.
+bool CorruptRing(const std::string& how) {
+  uint8_t* rings = Rings();
+  if (rings == nullptr) return false;
+  auto& answers = reinterpret_cast<host::RingControl*>(rings)[1];
+  const uint64_t tail = answers.tail;
+  uint64_t head = tail + host::kRingBytes + 8;
+  if (how == "frame") {
+    host::RingFrame frame{0x7fffffff, 0};
+    std::memcpy(rings + host::kRingsOffset + host::kRingBytes + tail % host::kRingBytes, &frame,
+                sizeof frame);
+    head = tail + 16;
+  }
+  std::atomic_ref<uint64_t>(answers.head).store(head, std::memory_order_release);
+  return true;
+}
+
+// A child that holds the channel and sleeps; a detached one escapes the object's process group and
+// its parent-death signal, so that only the kernel's subreaping ends it.
+void ForkChild(bool detached) {
+  if (fork() != 0) return;
+  if (detached) {
+    prctl(PR_SET_PDEATHSIG, 0);
+    setsid();
+  }
+  BlockForever();
+}
+
 class Hostile : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
@@ -188,6 +242,9 @@ class Hostile : public OObject {
       ConsolePrintf("past-due timer fired %d times, last at %llu\n", pastFired_,
                     static_cast<unsigned long long>(pastLastUs_));
     }
+    if (bounced_ > 0) {
+      ConsolePrintf("bounced %d messages, last send status %d\n", bounced_, bounceStatus_);
+    }
     return oSUCCESS;
   }
 
@@ -203,6 +260,19 @@ class Hostile : public OObject {
     HostNow(&pastLastUs_);
     HostSetTimer(0, 7);
   }
+  void Bounce(void*) {
+    ++bounced_;
+    OServiceEntry back{-1, -1};
+    SenderOfInvocation(&back);
+    back.selector = 8;
+    uint32_t word = 0;
+    bounceStatus_ = Send(back, &word, sizeof word);
+  }
+  void StartLoop(void*) {
+    uint32_t word = 0;
+    Send(loopPeer_, &word, sizeof word);
+  }
+  void SignalKernel(void*) { kill(getppid(), kernelSignal_); }
 
  private:
   static bool Has(const std::string& action) {
@@ -285,12 +355,50 @@ class Hostile : public OObject {
       ConsolePrintf("peek kernel: %s\n", Peek(getppid()).c_str());
     } else if (kind == "past-timer") {
       HostSetTimer(0, 7);
+    } else if (kind == "loop" && (p.size() == 2 || p.size() == 3)) {
+      loopPeer_ = Peer(p[1], "8");
+      if (p.size() == 3) {
+        HostSetTimer(std::stoull(p[2]) * 1000, 9);
+      } else {
+        StartLoop(nullptr);
+      }
+    } else if (kind == "fork" || kind == "fork-detached" || kind == "fork-die") {
+      ForkChild(kind != "fork");
+      ConsolePrintf("forked a child\n");
+      if (kind == "fork-die") kill(getpid(), SIGKILL);
+    } else if (kind == "corrupt-ring" && p.size() == 2) {
+      if (!CorruptRing(p[1])) {
+        ConsolePrintf("no rings\n");
+        return;
+      }
+      BlockForever();
+    } else if (kind == "exhaust-fds") {
+      rlimit files{};
+      getrlimit(RLIMIT_NOFILE, &files);
+      savedFiles_ = files;
+      files.rlim_cur = 64;  // few to fill
+      setrlimit(RLIMIT_NOFILE, &files);
+      for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) != -1;) held_.push_back(fd);
+      ConsolePrintf("descriptors exhausted\n");
+    } else if (kind == "release-fds") {
+      for (int fd : held_) close(fd);
+      held_.clear();
+      setrlimit(RLIMIT_NOFILE, &savedFiles_);
+      ConsolePrintf("descriptors released\n");
+    } else if (kind == "signal-kernel" && p.size() == 3) {
+      kernelSignal_ = std::stoi(p[1]);
+      HostSetTimer(std::stoull(p[2]) * 1000, 10);
     } else if (kind == "hang") {
       BlockForever();
     } else if (kind == "stop") {
+      ConsolePrintf("stopping\n");
       raise(SIGSTOP);
     } else if (kind == "spin") {
+      ConsolePrintf("spinning\n");
       for (OServiceEntry e;;) Find("S", &e);
+    } else if (kind == "busy") {
+      ConsolePrintf("busy\n");
+      for (volatile uint64_t n = 0;;) n = n + 1;
     }
   }
 
@@ -298,6 +406,12 @@ class Hostile : public OObject {
   int32_t tallied_ = 0;
   int32_t pastFired_ = 0;
   uint64_t pastLastUs_ = 0;
+  OServiceEntry loopPeer_{-1, -1};
+  int32_t bounced_ = 0;
+  OStatus bounceStatus_ = 0;
+  int kernelSignal_ = 0;
+  std::vector<int> held_;  // descriptors opened to exhaust them
+  rlimit savedFiles_{};
 };
 
 Hostile theObject;
@@ -313,5 +427,8 @@ ObjectEntry ObjectEntryTable[] = {
     {5, &MethodEntry<theObject, &Hostile::Hang>},
     {6, &MethodEntry<theObject, &Hostile::Nothing>},
     {7, &MethodEntry<theObject, &Hostile::PastDue>},
+    {8, &MethodEntry<theObject, &Hostile::Bounce>},
+    {9, &MethodEntry<theObject, &Hostile::StartLoop>},
+    {10, &MethodEntry<theObject, &Hostile::SignalKernel>},
     {kEntryTableEnd, &ObjectStartup},
 };

@@ -1,6 +1,8 @@
 // The kernel's transports: both carry the same packets with the same meaning, and the rings
 // survive a peer that writes nonsense into the shared memory.
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,6 +134,7 @@ TEST_P(ChannelTest, ClosingOneEndEndsTheOthersReceiveAfterWhatWasSent) {
   EXPECT_EQ(adopted->Receive(buffer, sizeof buffer, nullptr), 4);
   EXPECT_TRUE(adopted->WaitForPacket(1000));
   EXPECT_EQ(adopted->Receive(buffer, sizeof buffer, nullptr), 0);
+  EXPECT_EQ(adopted->Fault(), "");
 }
 
 TEST_P(ChannelTest, AProcessThatDiesWithoutClosingIsNoticed) {
@@ -147,6 +150,77 @@ TEST_P(ChannelTest, AProcessThatDiesWithoutClosingIsNoticed) {
   EXPECT_EQ(made->Receive(buffer, sizeof buffer, nullptr), 3);
   EXPECT_EQ(made->Receive(buffer, sizeof buffer, nullptr), 0);
   waitpid(child, nullptr, 0);
+}
+
+// No peer sends an empty packet: it would read like the end of the channel. It breaks the channel
+// instead, and the channel says so.
+TEST_P(ChannelTest, AnEmptyPacketBreaksTheChannel) {
+  ASSERT_TRUE(adopted->Send(nullptr, 0, nullptr, 0));
+  ASSERT_TRUE(adopted->Send("next", 4, nullptr, 0));
+  char buffer[8];
+  EXPECT_TRUE(maker->WaitForPacket(1000));
+  EXPECT_EQ(maker->Receive(buffer, sizeof buffer, nullptr), 0);
+  EXPECT_EQ(maker->Receive(buffer, sizeof buffer, nullptr), 0);
+  EXPECT_EQ(maker->Fault(), GetParam() == Transport::kSocket ? "empty packet" : "empty frame");
+}
+
+// A child the peer forked keeps its end open after the peer's process has ended: no hang-up comes,
+// and only the watched process tells that the peer has gone.
+TEST_P(ChannelTest, APeerWhoseChildHoldsItsEndIsGoneWhenItsProcessEnds) {
+  auto [made, fd] = host::MakeChannelPair(GetParam());
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    auto end = host::AdoptChannel(fd);
+    end->Send("bye", 3, nullptr, 0);
+    if (fork() == 0) {
+      char c;
+      close(gate[1]);
+      (void)!read(gate[0], &c, 1);  // holds the end until the test opens the gate
+      _exit(0);
+    }
+    _exit(0);
+  }
+  close(fd);
+  close(gate[0]);
+  made->WatchProcess(child);
+  char buffer[8];
+  EXPECT_EQ(made->Receive(buffer, sizeof buffer, nullptr), 3);
+  EXPECT_TRUE(made->WaitForPacket(5000));
+  EXPECT_TRUE(made->PeerGone());
+  EXPECT_EQ(made->Receive(buffer, sizeof buffer, nullptr), 0);
+  close(gate[1]);
+  waitpid(child, nullptr, 0);
+}
+
+// A receiver without a free descriptor still gets the packet, without the descriptor, and the
+// channel goes on.
+TEST_P(ChannelTest, ADescriptorTheReceiverHasNoRoomForIsDroppedAndThePacketArrives) {
+  int region = memfd_create("test-region", MFD_CLOEXEC);
+  ASSERT_NE(region, -1);
+  ASSERT_TRUE(maker->Send("with fd", 7, nullptr, 0, region));
+  close(region);
+  ASSERT_TRUE(maker->Send("next", 4, nullptr, 0));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit few = saved;
+  few.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+  std::vector<int> filler;
+  for (int f; (f = open("/dev/null", O_RDONLY | O_CLOEXEC)) != -1;) filler.push_back(f);
+  char buffer[16];
+  int fd = 0;
+  const long first = adopted->Receive(buffer, sizeof buffer, &fd);
+  const int firstFd = fd;
+  const long second = adopted->Receive(buffer, sizeof buffer, &fd);
+  for (int f : filler) close(f);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(first, 7);
+  EXPECT_EQ(firstFd, -1);
+  EXPECT_EQ(second, 4);
+  EXPECT_EQ(std::memcmp(buffer, "next", 4), 0);
+  EXPECT_EQ(adopted->Fault(), "");
 }
 
 // Bursts between two processes, each side sleeping while the other fills or drains: large packets
@@ -269,15 +343,25 @@ TEST(SharedMemoryRings, APeerThatWritesNonsenseIsTreatedAsGone) {
     uint64_t head;
     uint32_t frameSize;
     uint32_t flags;
+    const char* fault;
   };
+  // clang-format off
   const Case cases[] = {
-      {"head beyond the ring", host::kRingBytes + 8, 8, 0},
-      {"head behind the tail", ~uint64_t{0}, 8, 0},
-      {"less than a frame", 4, 8, 0},
-      {"frame larger than a packet", 1 << 20, host::kMaxPacket + 1, 0},
-      {"frame beyond the head", 16, 64, 0},
-      {"descriptor that never came", 16, 8, host::kFramePassesFd},
+      {"head beyond the ring", host::kRingBytes + 8, 8, 0,
+       "ring head 262152 bytes ahead of what was read, more than the ring holds (262144)"},
+      {"head behind the tail", ~uint64_t{0}, 8, 0,
+       "ring head 18446744073709551615 bytes ahead of what was read, more than the ring holds "
+       "(262144)"},
+      {"less than a frame", 4, 8, 0,
+       "ring head 4 bytes ahead of what was read, less than a frame (8)"},
+      {"frame larger than a packet", 16, host::kMaxPacket + 1, 0,
+       "frame of 65793 bytes, more than the largest packet (65792)"},
+      {"frame beyond the head", 16, 64, 0, "frame of 64 bytes runs past the 16 bytes written"},
+      {"empty frame", 8, 0, 0, "empty frame"},
+      {"descriptor that never came", 16, 8, host::kFramePassesFd,
+       "frame announces a descriptor that never came"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     HostileRings rings;
@@ -287,6 +371,7 @@ TEST(SharedMemoryRings, APeerThatWritesNonsenseIsTreatedAsGone) {
     EXPECT_TRUE(rings.channel->WaitForPacket(0));
     EXPECT_EQ(rings.channel->Receive(buffer.data(), buffer.size(), nullptr), 0);
     EXPECT_EQ(rings.channel->Receive(buffer.data(), buffer.size(), nullptr), 0);
+    EXPECT_EQ(rings.channel->Fault(), c.fault);
   }
 }
 
@@ -296,6 +381,7 @@ TEST(SharedMemoryRings, APeerThatClaimsToHaveReadUnsentBytesIsTreatedAsGone) {
   EXPECT_FALSE(rings.channel->Send("x", 1, nullptr, 0));
   char c;
   EXPECT_EQ(rings.channel->Receive(&c, 1, nullptr), 0);
+  EXPECT_EQ(rings.channel->Fault(), "ring tail 64 bytes beyond what was written");
 }
 
 TEST(SharedMemoryRings, RecordLayoutIsFixed) {

@@ -56,8 +56,9 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
       {"limit timers\n", "line 1: limit KIND N"},
       {"limit files 3\n",
        "line 1: unknown limit 'files' (regions, region-bytes, messages, reply-boxes, timers, "
-       "console-bytes, memory)"},
+       "console-bytes, memory, deliveries-per-instant)"},
       {"limit timers -1\n", "line 1: limit timers is a number"},
+      {"limit deliveries-per-instant 0\n", "line 1: limit deliveries-per-instant is at least 1"},
       {"counters maybe\n", "line 1: counters is on or off"},
   };
   for (const auto& c : cases) {
@@ -81,12 +82,13 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
   EXPECT_EQ(boot.limits.timers, 256u);
   EXPECT_EQ(boot.limits.consoleBytes, 64u << 20);
   EXPECT_EQ(boot.limits.memory, 256u << 20);
+  EXPECT_EQ(boot.deliveriesPerInstant, 100000u);
   boot = BootDescription{};
   // clang-format off
   ASSERT_TRUE(ParseBootDescription(
       "watchdog 3\nlimit regions 1\nlimit region-bytes 2\nlimit messages 3\n"
       "limit reply-boxes 4\nlimit timers 0\nlimit console-bytes 5\nlimit memory 6\n"
-      "program A a\n",
+      "limit deliveries-per-instant 6\nprogram A a\n",
       "/b", "/bin", &boot, &error))
       << error;
   // clang-format on
@@ -98,6 +100,7 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
   EXPECT_EQ(boot.limits.timers, 0u);
   EXPECT_EQ(boot.limits.consoleBytes, 5u);
   EXPECT_EQ(boot.limits.memory, 6u);
+  EXPECT_EQ(boot.deliveriesPerInstant, 6u);
 }
 
 TEST(BootDescription, RelativePathArgumentsAreTakenFromTheBootFilesFolder) {
@@ -123,7 +126,7 @@ TEST(BootDescription, ErrorsQuoteAtMostTwoHundredCharactersOfALine) {
     std::string error;
     EXPECT_FALSE(ParseBootDescription(text, "/b", "/bin", &boot, &error));
     EXPECT_NE(error.find("'" + std::string(200, 'k') + "'..."), std::string::npos);
-    EXPECT_LT(error.size(), 320u);
+    EXPECT_LT(error.size(), 400u);  // the quote and the words around it, not the line
   }
 }
 

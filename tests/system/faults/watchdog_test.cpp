@@ -23,23 +23,23 @@ const SilentCase kSilentCases[] = {
      {"S: started as oid 2", "S: no answer in 3 s", "S: died (signal 9)"},
      "summary: S was stopped"},
     {"HangsInInit", "program S hostile_object hang-init",
-     {"S: started as oid 2", "S: entry table registered (8 entries)",
-      "S: start-up follow-up {13, 8}", "S: end of start-up", "S: no answer in 3 s",
+     {"S: started as oid 2", "S: entry table registered (11 entries)",
+      "S: start-up follow-up {13, 11}", "S: end of start-up", "S: no answer in 3 s",
       "S: died (signal 9)", "S: Init -> died"},
      "summary: S was stopped and failed Init"},
     {"HangsInStart", "program S hostile_object hang",
-     {"S: started as oid 2", "S: entry table registered (8 entries)",
-      "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+     {"S: started as oid 2", "S: entry table registered (11 entries)",
+      "S: start-up follow-up {13, 11}", "S: end of start-up", "S: Init -> status 0",
       "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
      "summary: S was stopped"},
     {"SpinsAskingTheKernel", "program S hostile_object spin",
-     {"S: started as oid 2", "S: entry table registered (8 entries)",
-      "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+     {"S: started as oid 2", "S: entry table registered (11 entries)",
+      "S: start-up follow-up {13, 11}", "S: end of start-up", "S: Init -> status 0",
       "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
      "summary: S was stopped"},
     {"StopsItself", "program S hostile_object stop",
-     {"S: started as oid 2", "S: entry table registered (8 entries)",
-      "S: start-up follow-up {13, 8}", "S: end of start-up", "S: Init -> status 0",
+     {"S: started as oid 2", "S: entry table registered (11 entries)",
+      "S: start-up follow-up {13, 11}", "S: end of start-up", "S: Init -> status 0",
       "S: no answer in 3 s", "S: died (signal 9)", "S: Start -> died"},
      "summary: S was stopped"},
 };
@@ -76,8 +76,8 @@ TEST(FaultWatchdog, AnObjectThatReadsNoAnswerIsEndedAndTheRestRuns) {
   EXPECT_EQ(run.exitStatus, 1);
   // clang-format off
   EXPECT_EQ(run.LogOf("D: "),
-            (Lines{"D: started as oid 2", "D: entry table registered (8 entries)",
-                   "D: start-up follow-up {13, 8}", "D: end of start-up", "D: Init -> status 0",
+            (Lines{"D: started as oid 2", "D: entry table registered (11 entries)",
+                   "D: start-up follow-up {13, 11}", "D: end of start-up", "D: Init -> status 0",
                    "D: took no packet in 3 s", "D: died (signal 9)", "D: Start -> died"}));
   // clang-format on
   EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: D was stopped"}));

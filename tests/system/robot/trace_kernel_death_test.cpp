@@ -5,47 +5,26 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
-#include <fstream>
-#include <iterator>
-#include <string>
-
-#include "tests/support/system_boot.h"
+#include "tests/system/robot/joint_client_robot.h"
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The robot streamed to by the joint client; `extra` adds programs, `runlength` in ms.
-qbxtest::BootRun BootRobot(int runlength, const std::string& extra) {
-  return qbxtest::BootSystem("model QBX-110\nrunlength " + std::to_string(runlength) +
-                             "\n"
-                             "connections {source}/config/robot/joint_client.connect\n"
-                             "program OServiceManager OServiceManager\n"
-                             "program OVirtualRobot OVirtualRobot --scenario "
-                             "{source}/config/robot/world.scn\n"
-                             "program ODesignedRobot ODesignedRobot\n"
-                             "program JointClient joint_client 8\n" +
-                             extra);
-}
 
 TEST(RobotTraceWhenTheKernelDies, HoldsEveryTickPlayedAsWholeRecords) {
   // Ticks 0-12 play by 96 ms; sensor frames end at ticks 3, 7 and 11, so tick 12's records
   // reach the file only when the robot writes out at the end of its channel.
-  const std::string normal = ReadFile(BootRobot(100, "").directory + "/out/robot-trace.csv");
+  const std::string normal = qbxtest::TraceOf(qbxtest::BootJointClientRobot(100, ""));
   ASSERT_NE(normal.find("\n12,play,"), std::string::npos);
   ASSERT_EQ(normal.find("\n13,"), std::string::npos);
 
   // The orphaned objects become this process's children, so the test can wait until every one
   // of them has ended.
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  const auto killed = BootRobot(1000, "program Killer zelko_testobject kill-kernel:100000\n");
+  const auto killed =
+      qbxtest::BootJointClientRobot(1000, "program Killer zelko_testobject kill-kernel:100000\n");
   while (waitpid(-1, nullptr, 0) > 0) {
   }
   EXPECT_NE(killed.exitStatus, 0);
-  EXPECT_EQ(ReadFile(killed.directory + "/out/robot-trace.csv"), normal);
+  EXPECT_EQ(qbxtest::TraceOf(killed), normal);
 }
 
 }  // namespace

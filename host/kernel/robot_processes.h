@@ -1,0 +1,23 @@
+// The processes of a robot beyond its objects. The kernel is the subreaper of every process the
+// objects start, so that a child an object leaves behind becomes the kernel's own child when that
+// object ends, and is ended by it; each object process dies with the kernel.
+#pragma once
+
+#include <sys/types.h>
+
+#include <vector>
+
+namespace host::kernel {
+
+// Makes this process the subreaper of its descendants; false where the system refuses.
+bool BecomeSubreaper();
+
+// In a child about to become an object process: it gets SIGKILL when the kernel's process ends.
+// False when the kernel had ended already (the child is then the orphan of another process).
+bool DieWithKernel(pid_t kernel);
+
+// Kills and reaps every child of this process that is not one of `objects` (the live object
+// processes), and theirs in turn as they are handed on; returns how many were ended.
+int EndOrphans(const std::vector<pid_t>& objects);
+
+}  // namespace host::kernel

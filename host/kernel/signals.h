@@ -1,0 +1,16 @@
+// Signals that end zelko (SIGINT, SIGTERM, SIGHUP): the handler only notes the signal, and the
+// kernel, between two steps of the run, ends every object process and the run in order, so that
+// nothing of the robot is left behind and the log says why the run ended.
+#pragma once
+
+namespace host::kernel {
+
+// Installs the handlers. A slow call they interrupt is not restarted.
+void CatchInterrupts();
+// The first of those signals caught, or 0.
+int InterruptSignal();
+
+// Thrown by the kernel's run when InterruptSignal() is set; caught where the run is ended.
+struct Interrupted {};
+
+}  // namespace host::kernel
