@@ -230,7 +230,8 @@ class MotionEngine : public OObject {
   // command by its type. Returns false when the command was dropped before its type was looked at.
   bool ReceiveCommand(const ONotifyMessage& message) {
     ONotifyEvent event;
-    Cntrl.NotifyHandler(message, &event);
+    // A command that Kinex's StartMotion subject did not send is nobody's: no ready is owed.
+    if (Cntrl.NotifyHandler(message, &event) == OObserver::kNotFromSubject) return false;
     KinexMessage command;
     const bool whole = HoldsWholeRecord(event);
     if (whole) command = *static_cast<const KinexMessage*>(event.Data(0));

@@ -255,6 +255,33 @@ TYPED_TEST(EngineProtocolTest, CommandForAnotherBodyPartIsDroppedWithoutAWord) {
   EXPECT_TRUE(this->CntrlReadyAsserted());
 }
 
+// A StartMotion that Kinex's subject did not send is refused by the runtime with its line; the
+// engine neither acts on it nor answers it with a ready, and Kinex's next command runs as usual.
+TYPED_TEST(EngineProtocolTest, CommandFromAnotherObjectIsRefusedAndNotAnswered) {
+  using E = TypeParam;
+  this->Boot();
+  KinexMessage forged;
+  forged.type = StartMotionStart;
+  forged.bodyMask = E::kBodyMask;
+  std::snprintf(forged.name, sizeof forged.name, "%s", Engine<TypeParam>::kShortMotion);
+  ONotifyMessage m = this->Notify(kStartMotionReady, &forged, sizeof forged);
+  this->kernel.sender = OServiceEntry{999, -1};
+  this->engine->ReceiveCntrl(&m);
+  EXPECT_EQ(this->kernel.console,
+            "Error ! OObserver(OID:0x64 ,Sel:11)::NotifyHandler()\n"
+            "\tSender (OID:0x3e7 ,Sel:4294967295) is not the subject (OID:0x190 ,Sel:7)\n");
+  EXPECT_TRUE(this->kernel.sent.empty());  // no ready, no vector, no result
+  EXPECT_STREQ(this->engine->echo.name, "");
+  this->ExpectIdle();
+
+  this->kernel.console.clear();
+  this->Command(Engine<TypeParam>::kShortMotion);
+  const std::vector<KinexMessage> results = this->PlayOut();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].type, ReturnStatusComplete);
+  EXPECT_EQ(this->kernel.console, "");
+}
+
 TYPED_TEST(EngineProtocolTest, TooShortCommandIsLoggedAndDropped) {
   using E = TypeParam;
   this->Boot();
