@@ -328,9 +328,17 @@ class MotionEngine : public OObject {
     KinexMessage::CopyName(echo.name, command.name);
     KinexMessage::CopyName(echo.fromPosture, command.fromPosture);
     KinexMessage::CopyName(echo.toPosture, command.toPosture);
-    // The result names the engine entry the command came with: Kinex takes a result only from the
-    // engine that the running motion's entry names.
-    echo.engineEntry = command.engineEntry;
+    if (EchoesEngineEntry()) echo.engineEntry = command.engineEntry;
+  }
+
+  // Whether the result names the engine entry its command came with. An engine that leaves it
+  // unset says so with `static constexpr bool kEchoesEngineEntry = false;` (SWAYKA).
+  static constexpr bool EchoesEngineEntry() {
+    if constexpr (requires { E::kEchoesEngineEntry; }) {
+      return E::kEchoesEngineEntry;
+    } else {
+      return true;
+    }
   }
 
   static void CopyText(char (&to)[kKinexNameSize], const char* from) {
