@@ -41,15 +41,21 @@ class Notification {
   ONotifyEvent event_;
 };
 
-// A Move with an invalid mask comes back to its client as refused; the messages around it are
-// handled and the service steps run, so no command of the notification is left waiting.
-TEST(Notify, AnInvalidMaskRefusesThatMoveAndReadsOn) {
-  Rig rig;
-  OControlMessage client;  // a client of FinishCommand that is not ready keeps the replies queued
+// A client of FinishCommand that is not ready: the replies stay in Kinex's queue, where the tests
+// read them.
+void HoldFinishCommands(Rig& rig) {
+  OControlMessage client;
   client.command = 7;
   client.observer = OServiceEntry{90, 3};
   rig.kernel.sender = client.observer;
   ASSERT_EQ(rig.kinex.Subject(Kinex::kFinishCommand)->ControlHandler(client, 0), 0);
+}
+
+// A Move with an invalid mask comes back to its client as refused; the messages around it are
+// handled and the service steps run, so no command of the notification is left waiting.
+TEST(Notify, AnInvalidMaskRefusesThatMoveAndReadsOn) {
+  Rig rig;
+  HoldFinishCommands(rig);
   Notification n(Kinex::kMove, {Notification::Bytes(Rig::Move(MoveAfter, 0x111, "oSitting", 81)),
                                 Notification::Bytes(Rig::Move(MoveAfter, 0x110, "oSitting", 82)),
                                 Notification::Bytes(Rig::Move(MoveAfter, 0x010, "oWalking", 83))});
@@ -171,11 +177,7 @@ TEST(Notify, AResultCountsOnlyFromTheEngineOfTheRunningArc) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Rig rig;
-    OControlMessage client;  // a client of FinishCommand that is not ready keeps the replies queued
-    client.command = 7;
-    client.observer = OServiceEntry{90, 3};
-    rig.kernel.sender = client.observer;
-    ASSERT_EQ(rig.kinex.Subject(Kinex::kFinishCommand)->ControlHandler(client, 0), 0);
+    HoldFinishCommands(rig);
     rig.access.NotifyMove(Rig::Move(MoveAfter, 0x111, "oSitting", 1));
     rig.access.StartNextMotion();
     ASSERT_EQ(rig.access.Running(W), "NToSit");

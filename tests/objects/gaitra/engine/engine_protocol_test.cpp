@@ -96,6 +96,14 @@ class EngineProtocolTest : public testing::Test, private FreshStatics<E>, public
     this->StartMotion(name, type, block.empty() ? nullptr : block.data());
   }
   void StartLongMotion() { Command(Facts::kLongMotion, StartMotionStart, Facts::LongBlock()); }
+  // A StartMotion of the engine's short motion for its own body part, to send by hand.
+  static KinexMessage ShortStart() {
+    KinexMessage m;
+    m.type = StartMotionStart;
+    m.bodyMask = E::kBodyMask;
+    std::snprintf(m.name, sizeof m.name, "%s", Facts::kShortMotion);
+    return m;
+  }
 
   // Plays the robot: hands every command vector back until nothing new comes. Returns the
   // results sent on the way.
@@ -259,12 +267,8 @@ TYPED_TEST(EngineProtocolTest, CommandForAnotherBodyPartIsDroppedWithoutAWord) {
 // A StartMotion that Kinex's subject did not send is refused by the runtime with its line; the
 // engine neither acts on it nor answers it with a ready, and Kinex's next command runs as usual.
 TYPED_TEST(EngineProtocolTest, CommandFromAnotherObjectIsRefusedAndNotAnswered) {
-  using E = TypeParam;
   this->Boot();
-  KinexMessage forged;
-  forged.type = StartMotionStart;
-  forged.bodyMask = E::kBodyMask;
-  std::snprintf(forged.name, sizeof forged.name, "%s", Engine<TypeParam>::kShortMotion);
+  const KinexMessage forged = this->ShortStart();
   ONotifyMessage m = this->Notify(kStartMotionReady, &forged, sizeof forged);
   this->kernel.sender = OServiceEntry{999, -1};
   this->engine->ReceiveCntrl(&m);
@@ -284,12 +288,8 @@ TYPED_TEST(EngineProtocolTest, CommandFromAnotherObjectIsRefusedAndNotAnswered) 
 }
 
 TYPED_TEST(EngineProtocolTest, TooShortCommandIsLoggedAndDropped) {
-  using E = TypeParam;
   this->Boot();
-  KinexMessage m;
-  m.type = StartMotionStart;
-  m.bodyMask = E::kBodyMask;
-  std::snprintf(m.name, sizeof m.name, "%s", Engine<TypeParam>::kShortMotion);
+  const KinexMessage m = this->ShortStart();
   this->SendCntrl(&m, sizeof m - 1);
   EXPECT_EQ(this->kernel.console, this->CntrlLog("  KinexMessage is too short."));
   EXPECT_STREQ(this->engine->echo.name, "");
