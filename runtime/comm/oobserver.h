@@ -31,10 +31,11 @@ struct OSubjectInfo {
 class OObserver {
  public:
   using SubjectIterator = std::list<OSubjectInfo>::iterator;
+  using SubjectConstIterator = std::list<OSubjectInfo>::const_iterator;
+
   // NotifyHandler's status for a notification that no connected subject sent: nothing of it was
   // mapped or kept, so the object has nothing to read and no region to hand back.
   static constexpr OStatus kNotFromSubject = 4;
-  using SubjectConstIterator = std::list<OSubjectInfo>::const_iterator;
 
   OObserver();
   virtual ~OObserver();
