@@ -125,6 +125,10 @@ void Kinex::Notify(const ONotifyEvent& event) {
   }
   observer_[index]->SendReady(kReadyAssert, event.SenderID());
 
+  // The object that sent the notification, as the kernel tells it (the runtime has already
+  // refused a notification that its subject's object did not send).
+  OServiceEntry sender{-1, -1};
+  SenderOfInvocation(&sender);
   for (int i = 0; i < count; ++i) {
     const KinexMessage& message = messages[i];
     if (!HasSupportedMask(index, message)) {
@@ -134,11 +138,12 @@ void Kinex::Notify(const ONotifyEvent& event) {
       if (index == kMove) RefuseMove(message);
       continue;
     }
-    if (index != kMove && !FromItsEngine(message)) continue;
     switch (index) {
       case kMove: NotifyMove(message); break;
-      case kRegisterMotion: NotifyRegisterMotion(message); break;
-      default: NotifyReturnStatus(message); break;
+      case kRegisterMotion:
+        if (NamesSendersEntry(message, sender.oid)) NotifyRegisterMotion(message);
+        break;
+      default: NotifyReturnStatus(message, sender.oid); break;
     }
   }
   RunServiceSteps();
@@ -151,12 +156,10 @@ bool Kinex::HasSupportedMask(int observer, const KinexMessage& message) {
   return MaskToNetwork(message.bodyMask) >= 0;
 }
 
-// Registrations and results name the engine entry that Kinex sends StartMotion to; only the
+// A registration names the engine entry that Kinex will send the motion's StartMotion to; only the
 // engine's own object may name it.
-bool Kinex::FromItsEngine(const KinexMessage& message) const {
-  OServiceEntry sender{-1, -1};
-  SenderOfInvocation(&sender);
-  if (sender.oid == message.engineEntry.oid) return true;
+bool Kinex::NamesSendersEntry(const KinexMessage& message, OID sender) {
+  if (sender == message.engineEntry.oid) return true;
   ConsoleOut() << "Kinex::Notify() engine entry of another object\n";
   return false;
 }

@@ -88,7 +88,7 @@ class Kinex : public OObject {
   int32_t EnginesGoneUnregistered() const;
   void CompleteIfEveryEngineIsDone();
   void RunServiceSteps();
-  bool FromItsEngine(const KinexMessage& message) const;
+  static bool NamesSendersEntry(const KinexMessage& message, OID sender);
   static bool HasSupportedMask(int observer, const KinexMessage& message);
   SequenceID NextSequenceID();
   bool AllObserversReady(int subjectIndex) const;
@@ -102,7 +102,8 @@ class Kinex : public OObject {
   void NotifyMoveStartPos(const KinexMessage& message);
   void AddMoveCommand(const KinexMessage& message, bool motionFirst, const char* who);
   void RefuseMove(const KinexMessage& message);
-  void NotifyReturnStatus(const KinexMessage& result);
+  // sender: the object that sent the result (the kernel's true sender of its notification).
+  void NotifyReturnStatus(const KinexMessage& result, OID sender);
   void QueueFinishCommand(int network, int32_t resultType, const MotionCommand& command,
                           SequenceID finishedID);
   void QueueFinishIncomplete(int network, const MotionCommand& command);

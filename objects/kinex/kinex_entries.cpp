@@ -66,8 +66,11 @@ void ObserverConnect(void* message) {
 template <int Index>
 void ObserverNotify(void* message) {
   ONotifyEvent event(Index);
-  theKinex.Observer(Index)->NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
-  theKinex.Notify(event);
+  const OStatus status =
+      theKinex.Observer(Index)->NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A notification that no connected subject sent is nobody's: it owes no ready and, like any
+  // notification Kinex drops, runs no service step.
+  if (status != OObserver::kNotFromSubject) theKinex.Notify(event);
   EndKinexEntry();
 }
 

@@ -85,7 +85,7 @@ void Kinex::RefuseMove(const KinexMessage& message) {
   finishCommandQueue_.push_back(reply);
 }
 
-void Kinex::NotifyReturnStatus(const KinexMessage& result) {
+void Kinex::NotifyReturnStatus(const KinexMessage& result, OID sender) {
   const int n = MaskToNetwork(result.bodyMask);
   Network& network = *network_[n];
   if (!network.IsOnArc()) {
@@ -101,10 +101,13 @@ void Kinex::NotifyReturnStatus(const KinexMessage& result) {
                  << "\n\tmotion(return ) = " << returned << "\n";
     return;
   }
+  // Only the engine that registered the running motion ends it. The result's own engineEntry is
+  // the engine's to fill (SWAYKA leaves it unset), so the object that sent it is what counts.
   ArcData runningMotion;
   network.GetMotionData(network.State().ArcNumber(), runningMotion);
-  if (!(runningMotion.EngineEntry() == result.engineEntry)) {
-    ConsoleOut() << "Kinex::NotifyReturnStatus ### error ###\n\tresult from another engine\n";
+  if (sender != runningMotion.EngineEntry().oid) {
+    ConsoleOut() << "Kinex::NotifyReturnStatus ### error ###\n\tresult from object " << sender
+                 << ", not from the engine of " << running << "\n";
     return;
   }
   MotionCommand command;

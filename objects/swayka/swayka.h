@@ -35,6 +35,9 @@ class SWAYKA : public motion_engine::MotionEngine<SWAYKA> {
   static constexpr const char* kServiceName = "SWAYKA";
   static constexpr const char* kDoInitError = " ---- Error! SWAYKA::DoInit()";
   static constexpr const char* kReceiveCntrlError = " ---- Error! SWAYKA::ReceiveCntrl()";
+  // Its results carry engineEntry (-1, -1): Kinex knows a result's engine by the object that sent
+  // it, not by that field.
+  static constexpr bool kEchoesEngineEntry = false;
 
   static constexpr int32_t kNumJoints = 2;
   // Sensor-frame items of the two tail joints (QBX-110).

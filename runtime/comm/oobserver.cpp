@@ -217,6 +217,20 @@ OObserver::SubjectConstIterator OObserver::findSubject(const OServiceEntry& read
 
 // ---- notify -----------------------------------------------------------------------------------
 
+// A notify message names the subject that sent it; only a subject this observer is connected to,
+// and only from the object it lives in, may send one. Anything else could hand the object data in
+// another object's name.
+bool OObserver::FromConnectedSubject(const OServiceEntry& subject) const {
+  OServiceEntry sender{-1, -1};
+  const bool known = SenderOfInvocation(&sender) == oSUCCESS;
+  const bool connected = findSubject(subject) != subjects_.end();
+  if (known && connected && sender.oid == subject.oid) return true;
+  qbx::Diag() << "Error ! OObserver" << notifyEntry_ << "::NotifyHandler()\n\tSender " << sender
+              << (connected ? " is not the subject " : " names a subject that is not connected: ")
+              << subject << "\n";
+  return false;
+}
+
 OStatus OObserver::NotifyHandler(const ONotifyMessage& message, ONotifyEvent* event, size_t size) {
   if (size >= sizeof(int32_t) && message.type == objcommNOTIFY) {
     return NotifyHandlerV22(message, event, size);
@@ -253,6 +267,7 @@ OStatus OObserver::NotifyHandlerV22(const ONotifyMessage& message, ONotifyEvent*
                 << (size < kNotifyHeaderSize ? 0 : message.numOfData) << "]\n";
     return kWrongMessage;
   }
+  if (!FromConnectedSubject(message.subject)) return kNotFromSubject;
   event->SetSender(message.subject, objcommVERSION22, message.numOfData, message.numOfNotify);
   bool refused = false;
   for (int i = 0; i < message.numOfData; ++i) {
@@ -273,6 +288,7 @@ OStatus OObserver::NotifyHandlerV10(const ONotifyMessageV10& message, ONotifyEve
                 << (headerFits ? message.length : 0) << "]\n";
     return kWrongMessage;
   }
+  if (!FromConnectedSubject(message.subject)) return kNotFromSubject;
   event->SetSender(message.subject, objcommVERSION10, static_cast<int>(message.numOfData), 1);
   bool refused = false;
   uint32_t cursor = 0;

@@ -6,10 +6,11 @@
 // wrapped in local records and kept in the data manager; a ready message hands back the handles of
 // every received region the object no longer holds (13 at most per message).
 //
-// Statuses: 2 no such subject; 4 a connect message that did not come from the service manager;
-// 7 configuration after a connection exists; 12 wrong or malformed message; 13 ready send failed;
-// 14 control send failed; 16 reply to the service manager failed; 17 control reply not received;
-// 18 notify entry not set; 19 add refused by the subject.
+// Statuses: 2 no such subject; 4 a connect message that did not come from the service manager, or
+// a notify message that did not come from a connected subject (kNotFromSubject); 7 configuration
+// after a connection exists; 12 wrong or malformed message; 13 ready send failed; 14 control send
+// failed; 16 reply to the service manager failed; 17 control reply not received; 18 notify entry
+// not set; 19 add refused by the subject.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,10 @@ class OObserver {
  public:
   using SubjectIterator = std::list<OSubjectInfo>::iterator;
   using SubjectConstIterator = std::list<OSubjectInfo>::const_iterator;
+
+  // NotifyHandler's status for a notification that no connected subject sent: nothing of it was
+  // mapped or kept, so the object has nothing to read and no region to hand back.
+  static constexpr OStatus kNotFromSubject = 4;
 
   OObserver();
   virtual ~OObserver();
@@ -60,6 +65,7 @@ class OObserver {
 
  private:
   bool FromServiceManager() const;
+  bool FromConnectedSubject(const OServiceEntry& subject) const;
   OStatus HandleAddObserver(const OConnectMessage& message);
   OStatus HandleRemoveObserver(const OConnectMessage& message);
   OStatus SendControlMessage(const OConnectMessage& message, int32_t command,

@@ -1,7 +1,9 @@
 #include "tests/fuzz/comm_fuzz.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -130,8 +132,23 @@ int FuzzObserver(const uint8_t* data, size_t size) {
             for (ONotifyItem& item : notify->items)
               item.memID = regions[static_cast<uint32_t>(item.memID) % 3];
           }
+          // Half the notifications come from a connected subject's object, naming that subject as
+          // a true subject does; the rest from the manager or a stranger, naming anything.
+          const uint8_t from = in.Byte();
+          if ((from & 1) != 0 && observer.NumberOfSubjects() > 0 && n >= 12) {
+            auto subject = observer.begin();
+            std::advance(subject, (from >> 1) % observer.NumberOfSubjects());
+            notify->subject = subject->readyEntry;
+            kernel.sender = OServiceEntry{subject->readyEntry.oid, -1};
+          }
+          const size_t kept = observer.Data().Size();
+          kernel.log.clear();
           ONotifyEvent event;
-          observer.NotifyHandler(*notify, &event, n);
+          if (observer.NotifyHandler(*notify, &event, n) == OObserver::kNotFromSubject &&
+              (observer.Data().Size() != kept || event.NumOfData() != 0 ||
+               std::count(kernel.log.begin(), kernel.log.end(), "AttachMemoryRegion") != 0)) {
+            std::abort();  // a refused notification maps nothing and leaves nothing behind
+          }
           if (RCRegion* keep = event.RCData(in.Byte() % 14)) {
             keep->AddReference();
             held.push_back(keep);

@@ -230,7 +230,8 @@ class MotionEngine : public OObject {
   // command by its type. Returns false when the command was dropped before its type was looked at.
   bool ReceiveCommand(const ONotifyMessage& message) {
     ONotifyEvent event;
-    Cntrl.NotifyHandler(message, &event);
+    // A command that Kinex's StartMotion subject did not send is nobody's: no ready is owed.
+    if (Cntrl.NotifyHandler(message, &event) == OObserver::kNotFromSubject) return false;
     KinexMessage command;
     const bool whole = HoldsWholeRecord(event);
     if (whole) command = *static_cast<const KinexMessage*>(event.Data(0));
@@ -327,9 +328,17 @@ class MotionEngine : public OObject {
     KinexMessage::CopyName(echo.name, command.name);
     KinexMessage::CopyName(echo.fromPosture, command.fromPosture);
     KinexMessage::CopyName(echo.toPosture, command.toPosture);
-    // The result names the engine entry the command came with: Kinex takes a result only from the
-    // engine that the running motion's entry names.
-    echo.engineEntry = command.engineEntry;
+    if (EchoesEngineEntry()) echo.engineEntry = command.engineEntry;
+  }
+
+  // Whether the result names the engine entry its command came with. An engine that leaves it
+  // unset says so with `static constexpr bool kEchoesEngineEntry = false;` (SWAYKA).
+  static constexpr bool EchoesEngineEntry() {
+    if constexpr (requires { E::kEchoesEngineEntry; }) {
+      return E::kEchoesEngineEntry;
+    } else {
+      return true;
+    }
   }
 
   static void CopyText(char (&to)[kKinexNameSize], const char* from) {

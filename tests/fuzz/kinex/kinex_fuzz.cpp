@@ -3,10 +3,13 @@
 // set in its four networks and its three subjects connected, then plays a sequence of operations;
 // the first byte of each picks the operation. Records are built field by field so that most of them
 // name real motions, postures, masks and engines, and a few carry arbitrary bytes.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "objects/kinex/kinex.h"
@@ -48,11 +51,16 @@ constexpr int32_t kEngineTypes[] = {
     ReturnStatusIncomplete, MoveEStop,          0};
 constexpr int32_t kMasks[] = {0x111, 0x100, 0x010, 0x001, 0x110, 0, -1};
 
-// The engine of network n: its object and its StartMotion observer.
+// The engine of network n: its object and its StartMotion observer; its Results and Register
+// subjects answer on ready entries 7 and 9 of the same object.
 OServiceEntry EngineOf(int n) { return OServiceEntry{60 + n, 5}; }
+OServiceEntry ResultsOf(int n) { return OServiceEntry{60 + n, 7}; }
+OServiceEntry RegisterOf(int n) { return OServiceEntry{60 + n, 9}; }
 constexpr OServiceEntry kClientReport{80, 8};
 constexpr OServiceEntry kClientFinish{80, 9};
 constexpr OServiceEntry kClientMove{80, 4};
+constexpr OServiceEntry kServiceManager{50, 4};
+constexpr OID kStranger = 90;  // connected to nothing
 
 // Regions that play the senders' shared memory, made once and reused by every input.
 constexpr int kRegions = 14;
@@ -129,6 +137,11 @@ class Driver {
     for (int n = 0; n < Kinex::kNetworks; ++n) Connect(Kinex::kStartMotion, EngineOf(n));
     Connect(Kinex::kReportPosture, kClientReport);
     Connect(Kinex::kFinishCommand, kClientFinish);
+    ConnectObserver(Kinex::kMove, kClientMove);
+    for (int n = 0; n < Kinex::kNetworks; ++n) {
+      ConnectObserver(Kinex::kRegisterMotion, RegisterOf(n));
+      ConnectObserver(Kinex::kReturnStatus, ResultsOf(n));
+    }
   }
 
   // Registration stays open for four more engines: registrations are then read.
@@ -163,8 +176,27 @@ class Driver {
     kinex_.Subject(subject)->ControlHandler(m, 0);
   }
 
-  // Writes each record into a region of its own and delivers them as one notification.
-  void Deliver(int observer, OServiceEntry from, const std::vector<std::vector<uint8_t>>& items) {
+  // The service manager connects one of Kinex's observers to a subject whose control and ready
+  // entries are the same.
+  void ConnectObserver(int observer, OServiceEntry subject) {
+    kernel_.names["OServiceManager"] = kServiceManager;
+    kernel_.sender = OServiceEntry{kServiceManager.oid, -1};
+    kernel_.onReceive = [subject](RBoxID, void* buffer, size_t n, uint32_t* received) {
+      const OControlReplyMessage reply{objcommCONTROL_REPLY, 0, subject, objcommVERSION22};
+      std::memcpy(buffer, &reply, std::min(n, sizeof reply));
+      if (received != nullptr) *received = sizeof reply;
+      return 0;
+    };
+    OConnectMessage m;
+    m.subject = subject;
+    kinex_.Observer(observer)->ConnectHandler(m, 0);
+    kernel_.onReceive = nullptr;
+  }
+
+  // Writes each record into a region of its own and delivers them as one notification naming
+  // the subject `from`, sent by the object `sender` (from's own object unless it is forged).
+  void Deliver(int observer, OServiceEntry from, const std::vector<std::vector<uint8_t>>& items,
+               OID sender = -1) {
     ONotifyMessage message;
     message.subject = from;
     message.numOfNotify = 1;
@@ -181,10 +213,12 @@ class Driver {
       message.items[message.numOfData++] =
           ONotifyItem{++handle_, id, static_cast<uint32_t>(offset), static_cast<uint32_t>(n)};
     }
-    kernel_.sender = OServiceEntry{from.oid, 0};
+    kernel_.sender = OServiceEntry{sender == -1 ? from.oid : sender, -1};
     ONotifyEvent event(observer);
-    kinex_.Observer(observer)->NotifyHandler(message, &event, message.GetSizeOfMessage());
-    kinex_.Notify(event);
+    // As Kinex's notify entries do: a notification no connected subject sent reaches no hook.
+    const OStatus status =
+        kinex_.Observer(observer)->NotifyHandler(message, &event, message.GetSizeOfMessage());
+    if (status != OObserver::kNotFromSubject) kinex_.Notify(event);
   }
 
   static std::vector<uint8_t> Bytes(const KinexMessage& m) {
@@ -192,28 +226,43 @@ class Driver {
     return std::vector<uint8_t>(p, p + sizeof m);
   }
 
+  // Records from the rightful subject (the client, or the engine of the first record's network),
+  // now and then sent by a stranger or another engine in that subject's name.
   void Notify(FuzzInput& in, int observer) {
-    const int count = 1 + in.Byte() % 4;
+    const uint8_t how = in.Byte();
+    const int count = 1 + how % 4;
     std::vector<std::vector<uint8_t>> items;
     OServiceEntry from = kClientMove;
     for (int i = 0; i < count; ++i) {
       const KinexMessage m = Record(in, observer == Kinex::kMove);
-      if (observer != Kinex::kMove) from = OServiceEntry{m.engineEntry.oid, 7};
+      if (i == 0 && observer == Kinex::kRegisterMotion) from = RegisterOf(NetworkOf(m.bodyMask));
+      if (i == 0 && observer == Kinex::kReturnStatus) from = ResultsOf(NetworkOf(m.bodyMask));
       items.push_back(Bytes(m));
     }
-    Deliver(observer, from, items);
+    const OID forger = (how & 0x30) == 0x30 ? kStranger : (how & 0x30) == 0x20 ? 61 : -1;
+    Deliver(observer, from, items, forger);
   }
 
-  // The engine of a moving network reports its arc done, as a well-behaved engine would.
+  // The engine of a moving network reports its arc done, as a well-behaved engine would, naming
+  // its entry or none (as SWAYKA does); or another engine sends that very result from its own
+  // Results subject, which must be refused.
   void EngineDone(FuzzInput& in) {
     const uint8_t pick = in.Byte();
+    const int n = pick % Kinex::kNetworks;
     KinexMessage r;
-    if (!RunningResult(access_, pick % Kinex::kNetworks,
-                       (pick & 4) ? ReturnStatusIncomplete : ReturnStatusComplete, r)) {
+    if (!RunningResult(access_, n, (pick & 4) ? ReturnStatusIncomplete : ReturnStatusComplete, r)) {
       return;
     }
+    // Every motion belongs to one of the four engine objects: only they can register.
+    const int owner = r.engineEntry.oid - EngineOf(0).oid;
+    if (owner < 0 || owner >= Kinex::kNetworks) std::abort();
     if (pick & 8) in.Bytes(r.customBlock, sizeof r.customBlock);
-    Deliver(Kinex::kReturnStatus, OServiceEntry{r.engineEntry.oid, 7}, {Bytes(r)});
+    if (pick & 16) r.engineEntry = OServiceEntry{-1, -1};
+    const int engine = (pick & 32) ? (owner + 1 + (pick >> 6) % 3) % Kinex::kNetworks : owner;
+    kernel_.console.clear();
+    Deliver(Kinex::kReturnStatus, ResultsOf(engine), {Bytes(r)});
+    const bool refused = kernel_.console.find("\tresult from object ") != std::string::npos;
+    if (refused != (engine != owner)) std::abort();
   }
 
   // An observer of one of Kinex's subjects hands back what it was sent and asserts or deasserts.
@@ -249,7 +298,8 @@ class Driver {
       in.Bytes(bytes.data(), bytes.size());
       items.push_back(bytes);
     }
-    Deliver(observer, OServiceEntry{60 + in.Byte() % 5, 7}, items);
+    const uint8_t from = in.Byte();
+    Deliver(observer, OServiceEntry{60 + from % 5, (from & 0x80) ? 9 : 7}, items);
   }
 
   qbxtest::FakeKernel& kernel_;

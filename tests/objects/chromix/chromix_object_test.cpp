@@ -182,12 +182,16 @@ TEST_F(ChromixObject, RefusedAndUnansweredCommands) {
   struct Case {
     const char* what;
     uint32_t size;
-    OID from;
+    OID from;  // the object that sent the notification in the client's name
+    OServiceEntry requester;
     bool executed, replied;
   } cases[] = {
-      {"whole record from its requester", sizeof(CdtCntrl), kClient, true, true},
-      {"record shorter than a command", sizeof(CdtCntrl) - 4, kClient, false, false},
-      {"requester of another object", sizeof(CdtCntrl), 301, true, false},
+      {"whole record from its requester", sizeof(CdtCntrl), kClient, kClientObserver, true, true},
+      {"record shorter than a command", sizeof(CdtCntrl) - 4, kClient, kClientObserver, false,
+       false},
+      {"requester of another object", sizeof(CdtCntrl), kClient, {301, 21}, true, false},
+      {"the client's notification sent by another object", sizeof(CdtCntrl), 301, kClientObserver,
+       false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -198,7 +202,7 @@ TEST_F(ChromixObject, RefusedAndUnansweredCommands) {
     rig.ConnectObserver(fresh.image, kCamera);
     Subscribe(fresh, kClient, "Control", true);
 
-    const CdtCntrl command = Command(3, 6);
+    const CdtCntrl command = Command(3, 6, c.requester);
     ONotifyMessage m = rig.Notification(kClient, &command, c.size);
     rig.kernel.sender = {c.from, 0};
     fresh.ReceiveCommand(&m);

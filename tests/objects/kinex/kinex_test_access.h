@@ -20,7 +20,9 @@ class KinexTestAccess {
   void StartNextMotion() { k_.StartNextMotion(); }
   void RunServiceSteps() { k_.RunServiceSteps(); }
   void NotifyMove(const KinexMessage& m) { k_.NotifyMove(m); }
-  void NotifyReturnStatus(const KinexMessage& m) { k_.NotifyReturnStatus(m); }
+  // A result as the object its engineEntry names would send it, or from the given object.
+  void NotifyReturnStatus(const KinexMessage& m) { k_.NotifyReturnStatus(m, m.engineEntry.oid); }
+  void NotifyReturnStatus(const KinexMessage& m, OID sender) { k_.NotifyReturnStatus(m, sender); }
   void NotifyRegisterMotion(const KinexMessage& m) { k_.NotifyRegisterMotion(m); }
   void SetNetType(int32_t type) { k_.netType_ = type; }
   int32_t NetType() const { return k_.netType_; }

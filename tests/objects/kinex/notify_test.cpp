@@ -14,9 +14,11 @@ namespace {
 // A notification of the given items, each a region over the test's own bytes.
 class Notification {
  public:
-  Notification(int observer, std::vector<std::vector<uint8_t>> items)
+  // sender: the subject whose notification the runtime took (its object is the true sender).
+  Notification(int observer, std::vector<std::vector<uint8_t>> items,
+               OServiceEntry sender = OServiceEntry{70, 9})
       : items_(std::move(items)), event_(observer) {
-    event_.SetSender(OServiceEntry{70, 9}, objcommVERSION22, static_cast<int>(items_.size()), 1);
+    event_.SetSender(sender, objcommVERSION22, static_cast<int>(items_.size()), 1);
     for (size_t i = 0; i < items_.size(); ++i) {
       regions_.push_back(
           new RCRegion(1, 0, items_[i].data(), static_cast<unsigned>(items_[i].size())));
@@ -39,15 +41,21 @@ class Notification {
   ONotifyEvent event_;
 };
 
-// A Move with an invalid mask comes back to its client as refused; the messages around it are
-// handled and the service steps run, so no command of the notification is left waiting.
-TEST(Notify, AnInvalidMaskRefusesThatMoveAndReadsOn) {
-  Rig rig;
-  OControlMessage client;  // a client of FinishCommand that is not ready keeps the replies queued
+// A client of FinishCommand that is not ready: the replies stay in Kinex's queue, where the tests
+// read them.
+void HoldFinishCommands(Rig& rig) {
+  OControlMessage client;
   client.command = 7;
   client.observer = OServiceEntry{90, 3};
   rig.kernel.sender = client.observer;
   ASSERT_EQ(rig.kinex.Subject(Kinex::kFinishCommand)->ControlHandler(client, 0), 0);
+}
+
+// A Move with an invalid mask comes back to its client as refused; the messages around it are
+// handled and the service steps run, so no command of the notification is left waiting.
+TEST(Notify, AnInvalidMaskRefusesThatMoveAndReadsOn) {
+  Rig rig;
+  HoldFinishCommands(rig);
   Notification n(Kinex::kMove, {Notification::Bytes(Rig::Move(MoveAfter, 0x111, "oSitting", 81)),
                                 Notification::Bytes(Rig::Move(MoveAfter, 0x110, "oSitting", 82)),
                                 Notification::Bytes(Rig::Move(MoveAfter, 0x010, "oWalking", 83))});
@@ -138,28 +146,53 @@ TEST(Notify, ARegistrationNamingAnotherObjectsEntryIsRefused) {
     m.engineEntry = EngineOf(kLegs);
     std::strcpy(m.fromPosture, "oStanding");
     std::strcpy(m.toPosture, "oSitting");
-    rig.kernel.sender = OServiceEntry{c.sender, 7};
-    Notification n(Kinex::kRegisterMotion, {Notification::Bytes(m)});
+    rig.kernel.sender = OServiceEntry{c.sender, -1};
+    Notification n(Kinex::kRegisterMotion, {Notification::Bytes(m)}, OServiceEntry{c.sender, 9});
     rig.kinex.Notify(n.Event());
     EXPECT_EQ(rig.access.Net(kLegs).IsMotion("StandToSit") != 0, c.registered);
     EXPECT_EQ(rig.Console(), c.console);
   }
 }
 
-// A result counts only from the engine that runs the arc.
-TEST(Notify, AResultFromAnotherEngineIsIgnored) {
-  Rig rig;
-  rig.access.NotifyMove(Rig::Move(MoveAfter, 0x111, "oSitting", 1));
-  rig.access.StartNextMotion();
-  ASSERT_EQ(rig.access.Running(W), "NToSit");
-  rig.kernel.console.clear();
-  KinexMessage forged = rig.Result(W, ReturnStatusComplete, 0);
-  forged.engineEntry = EngineOf(kHead);
-  rig.access.NotifyReturnStatus(forged);
-  EXPECT_EQ(rig.Console(),
-            "Kinex::NotifyReturnStatus ### error ###\n\tresult from another engine\n");
-  EXPECT_EQ(rig.access.Running(W), "NToSit");
-  EXPECT_TRUE(rig.Finished().empty());
+// A result counts only when the object that sent it is the engine registered for the running arc;
+// the engineEntry the result carries plays no part (SWAYKA's results leave it at (-1, -1)).
+TEST(Notify, AResultCountsOnlyFromTheEngineOfTheRunningArc) {
+  struct Case {
+    const char* label;
+    OID sender;
+    OServiceEntry entryField;
+    bool taken;
+    const char* console;
+  };
+  const Case cases[] = {
+      {"from the engine, naming its entry", 60, EngineOf(W), true, ""},
+      {"from the engine, naming no entry", 60, OServiceEntry{-1, -1}, true, ""},
+      {"from another engine, naming the right entry", 61, EngineOf(W), false,
+       "Kinex::NotifyReturnStatus ### error ###\n\tresult from object 61, not from the engine "
+       "of NToSit\n"},
+      {"from another engine, naming its own entry", 61, EngineOf(kHead), false,
+       "Kinex::NotifyReturnStatus ### error ###\n\tresult from object 61, not from the engine "
+       "of NToSit\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Rig rig;
+    HoldFinishCommands(rig);
+    rig.access.NotifyMove(Rig::Move(MoveAfter, 0x111, "oSitting", 1));
+    rig.access.StartNextMotion();
+    ASSERT_EQ(rig.access.Running(W), "NToSit");
+    rig.kernel.console.clear();
+
+    KinexMessage result = rig.Result(W, ReturnStatusComplete, 0);
+    result.engineEntry = c.entryField;
+    rig.kernel.sender = OServiceEntry{c.sender, -1};
+    Notification n(Kinex::kReturnStatus, {Notification::Bytes(result)}, OServiceEntry{c.sender, 7});
+    rig.kinex.Notify(n.Event());
+    EXPECT_EQ(rig.Console(), c.console);
+    EXPECT_EQ(rig.access.Running(W), c.taken ? "" : "NToSit");
+    EXPECT_EQ(rig.Finished(), c.taken ? std::vector<std::string>{"1030001 id 1 mask 111 oSitting"}
+                                      : std::vector<std::string>{});
+  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ TEST_F(SwaykaObjectTest, RegistersSixteenMotionsInTwoBatches) {
   }
 }
 
-TEST_F(SwaykaObjectTest, SwingPlaysOneSinePeriodAndReportsWithItsEngineEntry) {
+TEST_F(SwaykaObjectTest, SwingPlaysOneSinePeriodAndReportsWithoutAnEngineEntry) {
   Boot();
   Tail(100, 0, 0);
   StartMotion("oSwinging", StartMotionStart, TailBlock(1000, 400000, 200000).data());
@@ -96,8 +96,13 @@ TEST_F(SwaykaObjectTest, SwingPlaysOneSinePeriodAndReportsWithItsEngineEntry) {
   frames.insert(frames.end(), rest.frames.begin(), rest.frames.end());
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].type, ReturnStatusComplete);
-  // The entry Kinex sent the command to, which Kinex checks against the running motion's engine.
-  EXPECT_EQ(results[0].engineEntry, (OServiceEntry{100, SWAYKA::kCntrlNotify}));
+  // The record's head as it leaves: engineEntry (-1, -1), although the command named SWAYKA's
+  // Cntrl entry (Kinex knows its engine by the sending object), ReturnStatusComplete, commandID -1
+  // and the tail's mask.
+  int32_t head[5];
+  std::memcpy(head, &results[0], sizeof head);
+  EXPECT_EQ(std::vector<int32_t>(head, head + 5),
+            (std::vector<int32_t>{-1, -1, 0x02030001, -1, 0x001}));
   EXPECT_STREQ(results[0].name, "oSwinging");
   EXPECT_EQ(BlockWord(results[0], 1), 1000);
   EXPECT_EQ(BlockWord(results[0], 2), 400000);

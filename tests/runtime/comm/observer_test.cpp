@@ -14,6 +14,8 @@ constexpr OServiceEntry kManager{50, 4};
 constexpr OServiceEntry kNotify{100, 21};
 constexpr OServiceEntry kSubjectControl{200, 11};
 constexpr OServiceEntry kSubjectReady{200, 12};
+// The kernel names the sending object; the selector of a true sender is not used.
+constexpr OServiceEntry kSubjectObject{200, -1};
 
 std::vector<int32_t> Words(const std::vector<uint8_t>& bytes) {
   std::vector<int32_t> w(bytes.size() / 4);
@@ -56,6 +58,15 @@ struct Observer : ::testing::Test {
     }
     m.numOfNotify = 1;
     return m;
+  }
+
+  // A notify message as the subject's object sends it; the kernel's sender is restored after.
+  OStatus FromSubject(const ONotifyMessage& m, ONotifyEvent* event) {
+    const OServiceEntry before = kernel.sender;
+    kernel.sender = kSubjectObject;
+    const OStatus status = observer.NotifyHandler(m, event);
+    kernel.sender = before;
+    return status;
   }
 
   std::vector<int32_t> LastReadyHandles() {
@@ -149,7 +160,7 @@ TEST_F(Observer, DisconnectFindsItsSubjectByTheEntryTheConnectNamed) {
   ASSERT_EQ(observer.ConnectHandler(Connect(0), 0), 0);
   MemoryRegionID id = kernel.MakeForeignRegion(64);
   ONotifyEvent event;
-  ASSERT_EQ(observer.NotifyHandler(Notify({id}), &event), 0);
+  ASSERT_EQ(FromSubject(Notify({id}), &event), 0);
   EXPECT_EQ(observer.Data().Size(), 1u);
 
   EXPECT_EQ(observer.ConnectHandler(Connect(1, {999, 1}), 0), 0);  // not connected there
@@ -160,6 +171,13 @@ TEST_F(Observer, DisconnectFindsItsSubjectByTheEntryTheConnectNamed) {
   EXPECT_EQ(Words(kernel.sent[1].bytes)[1], 8);
   EXPECT_EQ(observer.NumberOfSubjects(), 0);
   EXPECT_EQ(observer.Data().Size(), 0u);
+
+  // A notification still on its way from the former subject is nobody's now: nothing is kept
+  // that no ready could ever hand back.
+  ONotifyEvent late;
+  EXPECT_EQ(FromSubject(Notify({id}), &late), 4);
+  EXPECT_EQ(observer.Data().Size(), 0u);
+  EXPECT_EQ(late.NumOfData(), 0);
 }
 
 TEST_F(Observer, ReadyHandsBackWhatTheObjectReleasedThirteenAtATime) {
@@ -171,7 +189,7 @@ TEST_F(Observer, ReadyHandsBackWhatTheObjectReleasedThirteenAtATime) {
   MemoryRegionID id = kernel.MakeForeignRegion(64);
   std::strcpy(static_cast<char*>(kernel.RegionBase(id)) + 16, "payload");
   ONotifyEvent event;
-  ASSERT_EQ(observer.NotifyHandler(Notify({id, id, id}), &event), 0);
+  ASSERT_EQ(FromSubject(Notify({id, id, id}), &event), 0);
   EXPECT_STREQ(static_cast<const char*>(event.Data(1)), "payload");
   EXPECT_EQ(event.SenderID(), kSubjectReady);
   event.RCData(1)->AddReference();  // the object keeps the second region
@@ -184,8 +202,8 @@ TEST_F(Observer, ReadyHandsBackWhatTheObjectReleasedThirteenAtATime) {
   EXPECT_EQ(LastReadyHandles(), (std::vector<int32_t>{1001}));
 
   ONotifyMessage many = Notify(std::vector<MemoryRegionID>(13, id));
-  ASSERT_EQ(observer.NotifyHandler(many, &event), 0);
-  ASSERT_EQ(observer.NotifyHandler(Notify({id, id}), &event), 0);
+  ASSERT_EQ(FromSubject(many, &event), 0);
+  ASSERT_EQ(FromSubject(Notify({id, id}), &event), 0);
   observer.SendReadyAll(objcommDEASSERT_READY);
   EXPECT_EQ(Words(kernel.sent.back().bytes)[1], 4);
   EXPECT_EQ(LastReadyHandles().size(), 13u);
@@ -200,19 +218,19 @@ TEST_F(Observer, MalformedNotifyMessagesAreRefused) {
   ONotifyEvent event;
   ONotifyMessage tooMany = Notify({id});
   tooMany.numOfData = 14;
-  EXPECT_EQ(observer.NotifyHandler(tooMany, &event), 12);
+  EXPECT_EQ(FromSubject(tooMany, &event), 12);
   EXPECT_EQ(observer.Data().Size(), 0u);
 
   ONotifyMessage outside = Notify({id, id}, 8);
   outside.items[1].size = 49;  // 16 + 49 > 64
-  EXPECT_EQ(observer.NotifyHandler(outside, &event), 12);
+  EXPECT_EQ(FromSubject(outside, &event), 12);
   EXPECT_NE(event.Data(0), nullptr);
   EXPECT_EQ(event.Data(1), nullptr);
   EXPECT_EQ(observer.Data().Size(), 2u);  // its handle still goes back
 
   ONotifyMessage wrong;
   wrong.type = 3;
-  EXPECT_EQ(observer.NotifyHandler(wrong, &event), 12);
+  EXPECT_EQ(FromSubject(wrong, &event), 12);
   EXPECT_EQ(
       kernel.console,
       "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tToo many items [14]\n"
@@ -220,6 +238,88 @@ TEST_F(Observer, MalformedNotifyMessagesAreRefused) {
           std::to_string(id) +
           ", 16, 49)\n"
           "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tWrong type of message[3]\n");
+}
+
+// A notify message is taken only from a subject the observer is connected to, and only when the
+// kernel says that subject's object sent it. A refused one maps nothing and keeps nothing: the
+// object gets an empty event and owes no region back.
+TEST_F(Observer, NotifyMessagesAreTakenOnlyFromTheConnectedSubject) {
+  const std::string prefix = "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tSender ";
+  const std::string impostor =
+      prefix + "(OID:0x12c ,Sel:4294967295) is not the subject " + "(OID:0xc8 ,Sel:12)\n";
+  const std::string unconnected = " names a subject that is not connected: ";
+  struct Case {
+    const char* name;
+    bool connected;        // to the subject (200, 12)
+    OServiceEntry sender;  // the kernel's true sender
+    OServiceEntry named;   // the subject the message names
+    bool oldFormat;
+    OStatus status;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"the connected subject", true, {200, -1}, {200, 12}, false, 0, ""},
+      {"the connected subject, old format", true, {200, -1}, {200, 12}, true, 0, ""},
+      {"another object naming the subject", true, {300, -1}, {200, 12}, false, 4, impostor},
+      {"the same, old format", true, {300, -1}, {200, 12}, true, 4, impostor},
+      {"another object naming itself",
+       true,
+       {300, -1},
+       {300, 12},
+       false,
+       4,
+       prefix + "(OID:0x12c ,Sel:4294967295)" + unconnected + "(OID:0x12c ,Sel:12)\n"},
+      {"the subject's object naming another entry",
+       true,
+       {200, -1},
+       {200, 13},
+       false,
+       4,
+       prefix + "(OID:0xc8 ,Sel:4294967295)" + unconnected + "(OID:0xc8 ,Sel:13)\n"},
+      {"the subject before any connection",
+       false,
+       {200, -1},
+       {200, 12},
+       false,
+       4,
+       prefix + "(OID:0xc8 ,Sel:4294967295)" + unconnected + "(OID:0xc8 ,Sel:12)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kernel.sender = kManager;
+    controlReply[4] = c.oldFormat ? -1 : 4;
+    OObserver o;
+    o.SetNotifyEntry(kNotify);
+    if (c.connected) {
+      ASSERT_EQ(o.ConnectHandler(Connect(0), 0), 0);
+    }
+    const MemoryRegionID id = kernel.MakeForeignRegion(64);
+    ONotifyMessage current = Notify({id});
+    current.subject = c.named;
+    ONotifyMessageV10 old;
+    old.subject = c.named;
+    old.SetData({id, 16});
+    old.numOfData = 1;
+    const ONotifyMessage& message =
+        c.oldFormat ? reinterpret_cast<const ONotifyMessage&>(old) : current;
+    kernel.console.clear();
+    kernel.log.clear();
+    kernel.sender = c.sender;
+    ONotifyEvent event;
+    EXPECT_EQ(o.NotifyHandler(message, &event), c.status);
+    EXPECT_EQ(kernel.console, c.line);
+    const bool taken = c.status == 0;
+    EXPECT_EQ(event.NumOfData(), taken ? 1 : 0);
+    EXPECT_EQ(event.SenderID(), (taken ? c.named : OServiceEntry{-1, -1}));
+    EXPECT_EQ(o.Data().Size(), taken ? 1u : 0u);
+    EXPECT_EQ(std::count(kernel.log.begin(), kernel.log.end(), "AttachMemoryRegion"), taken);
+    if (c.connected) {
+      // The next ready hands back the taken region and nothing of a refused one.
+      o.SendReadyAll(objcommASSERT_READY);
+      EXPECT_EQ(Words(kernel.sent.back().bytes)[4], taken ? 1 : 0);
+    }
+    MemoryMapAgent::Forget(id);
+  }
 }
 
 TEST_F(Observer, OldNotifyItemsAndTheirReturn) {
@@ -234,7 +334,7 @@ TEST_F(Observer, OldNotifyItemsAndTheirReturn) {
   m.length += sizeof inlineItem;
   m.numOfData = 2;
   ONotifyEvent event;
-  ASSERT_EQ(observer.NotifyHandler(reinterpret_cast<const ONotifyMessage&>(m), &event), 0);
+  ASSERT_EQ(FromSubject(reinterpret_cast<const ONotifyMessage&>(m), &event), 0);
   EXPECT_EQ(event.Data(0), static_cast<char*>(kernel.RegionBase(id)) + 32);
   EXPECT_EQ(std::memcmp(event.Data(1), "DCBA", 4), 0);
   EXPECT_EQ(event.RCData(1)->GetType(), RCRegion::kOwned);
@@ -246,7 +346,7 @@ TEST_F(Observer, OldNotifyItemsAndTheirReturn) {
   int32_t overrun[2] = {1, 500};
   std::memcpy(m.area + 24, overrun, sizeof overrun);
   m.numOfData = 3;
-  EXPECT_EQ(observer.NotifyHandler(reinterpret_cast<const ONotifyMessage&>(m), &event), 12);
+  EXPECT_EQ(FromSubject(reinterpret_cast<const ONotifyMessage&>(m), &event), 12);
   EXPECT_EQ(
       kernel.console,
       "Error ! OObserver(OID:0x64 ,Sel:21)::NotifyHandler()\n\tItem runs past its area [24]\n");

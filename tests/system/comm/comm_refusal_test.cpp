@@ -55,22 +55,30 @@ TEST(CommRefusals, ControlAndReadyMessagesNoObserverSends) {
             (Lines{"notify 1: 1 items 1 units: c1i0", "notify 2: 1 items 1 units: c2i0"}));
 }
 
-TEST(CommRefusals, ConnectOnlyFromTheServiceManagerAndNotifyItemsInsideTheirRegion) {
+TEST(CommRefusals, ConnectOnlyFromTheServiceManagerAndNotifyOnlyFromTheConnectedSubject) {
+  // Raw offers a subject that raw_dst.cfg connects to Dst, so Dst takes its notify messages.
   auto run = Boot(
       "program Src comm_source cycles:1\nprogram Dst comm_sink\n"
-      "program Raw comm_raw connect notify:4000:200:1 notify:16:8:14\n");
+      "program Raw comm_raw subject connect notify:4000:200:1 notify:16:8:14 "
+      "forge-notify:16:8:1\n",
+      "raw_dst.cfg");
   Lines dst;
   for (const std::string& line : run.Console("Dst")) {
     if (line.rfind("register", 0) != 0) dst.push_back(line);
   }
   // The forged connect is refused before any control message; the item running past its
-  // 4096-byte region gets no data; 14 items are refused whole. Raw's own region is id 1.
+  // 4096-byte region gets no data; 14 items are refused whole; a notify naming Src's subject,
+  // sent by Raw, is refused and nothing of it is mapped. Raw's own region is id 1.
   EXPECT_EQ(dst, (Lines{
                      "connect 00000006 00000000 00000003 00000004 61746144 00000000",
+                     "subject ready entry 3,5 version 4",
+                     "connect 00000006 00000000 00000005 00000006 61746144 00000000",
+                     "subject ready entry 5,7 version 4",
                      "subject ready entry 3,5 version 4",
                      "connect 00000006 00000000 00000003 00000004 61746144 00000000",
                      "Error ! OObserver(OID:0x4 ,Sel:5)::ConnectHandler()",
                      "\tConnect message not sent by the service manager: (OID:0x5 ,Sel:4294967295)",
+                     "subject ready entry 5,7 version 4",
                      "subject ready entry 3,5 version 4",
                      "Error ! OObserver(OID:0x4 ,Sel:5)::NotifyHandler()",
                      "\tData outside region(1, 4000, 200)",
@@ -78,7 +86,10 @@ TEST(CommRefusals, ConnectOnlyFromTheServiceManagerAndNotifyItemsInsideTheirRegi
                      "Error ! OObserver(OID:0x4 ,Sel:5)::NotifyHandler()",
                      "\tToo many items [14]",
                      "notify 2: 0 items 0 units: status 12",
-                     "notify 3: 1 items 1 units: c1i0",
+                     "Error ! OObserver(OID:0x4 ,Sel:5)::NotifyHandler()",
+                     "\tSender (OID:0x5 ,Sel:4294967295) is not the subject (OID:0x3 ,Sel:5)",
+                     "notify 3: 0 items 0 units: status 4",
+                     "notify 4: 1 items 1 units: c1i0",
                  }));
   EXPECT_EQ(Starting(run, "Src", "control"),
             (Lines{"control 0000000c 00000007 00000004 00000005 00000000 00000001 00000001"}));

@@ -13,26 +13,16 @@
 
 #include "tests/support/robot_boot.h"
 #include "tests/support/robot_trace.h"
+#include "tests/system/engines/tail_scenario.h"
 
 namespace {
 
 using qbxtest::CommandsAt;
+using tailtest::TailBlock;
 using Lines = std::vector<std::string>;
 
 const std::string kTail0 = "PRM:/r6/c1-Joint2:j1";
 const std::string kTail1 = "PRM:/r6/c2-Joint2:j2";
-
-// The tail block addressed to "SWAYKA": period in ms, joint 1's and joint 0's target or amplitude.
-std::string TailBlock(int periodMs, int joint1, int joint0) {
-  return "block=0," + std::to_string(periodMs) + "," + std::to_string(joint1) + "," +
-         std::to_string(joint0) + ",0,0x02000002,0x59415753,0x414b";
-}
-
-const std::string kTailScenario = "at 100ms move type=after mask=0x001 name=oSwinging id=1 " +
-                                  TailBlock(1000, 400000, 200000) + "\n" +
-                                  "at 100ms move type=after mask=0x001 name=oMoving id=2 " +
-                                  TailBlock(500, -300000, 100000) + "\n" +
-                                  "at 100ms move type=after mask=0x001 name=oStanding id=3\n";
 
 qbxtest::RobotSetup TailSetup(const std::string& model, std::vector<std::string> objects) {
   qbxtest::RobotSetup setup;
@@ -46,17 +36,9 @@ qbxtest::RobotSetup TailSetup(const std::string& model, std::vector<std::string>
 // One sine period of 1000 ms with amplitudes 200000 (joint 0) and 400000 (joint 1), a move to
 // (100000, -300000) over 500 ms from the measured tail, and back to zero over 500 ms.
 TEST(SwaykaSystem, SwingsMovesAndStandsTheTail) {
-  const auto run = qbxtest::BootRobot(TailSetup("QBX-110", {"SWAYKA"}), kTailScenario);
-  EXPECT_EQ(run.Console("Client"),
-            (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000001 name=NToStay frame=12",
-                   "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=StayToSwing frame=12",
-                   "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=oSwinging frame=141",
-                   "FinishCommand 0x01030001 id=1 mask=0x00000001 name=oSwinging frame=141",
-                   "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=SwingToStay frame=140",
-                   "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=oMoving frame=205",
-                   "FinishCommand 0x01030001 id=2 mask=0x00000001 name=oMoving frame=205",
-                   "ReportPosture 0x01020001 id=-1 mask=0x00000001 name=StayToStand frame=269",
-                   "FinishCommand 0x01030001 id=3 mask=0x00000001 name=oStanding frame=269"}));
+  const auto run = qbxtest::BootRobot(TailSetup("QBX-110", {"SWAYKA"}), tailtest::kTailScenario);
+  // SWAYKA's results name no engine entry (-1, -1); Kinex takes them as SWAYKA's by their sender.
+  EXPECT_EQ(run.Console("Client"), tailtest::kTailClientLines);
   EXPECT_EQ(run.Console("SWAYKA"), Lines{});
   EXPECT_EQ(run.Console("Kinex"), Lines{});
 

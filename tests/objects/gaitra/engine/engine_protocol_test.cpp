@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "objects/gaitra/gait/gait_engine.h"
@@ -95,6 +96,14 @@ class EngineProtocolTest : public testing::Test, private FreshStatics<E>, public
     this->StartMotion(name, type, block.empty() ? nullptr : block.data());
   }
   void StartLongMotion() { Command(Facts::kLongMotion, StartMotionStart, Facts::LongBlock()); }
+  // A StartMotion of the engine's short motion for its own body part, to send by hand.
+  static KinexMessage ShortStart() {
+    KinexMessage m;
+    m.type = StartMotionStart;
+    m.bodyMask = E::kBodyMask;
+    std::snprintf(m.name, sizeof m.name, "%s", Facts::kShortMotion);
+    return m;
+  }
 
   // Plays the robot: hands every command vector back until nothing new comes. Returns the
   // results sent on the way.
@@ -255,13 +264,32 @@ TYPED_TEST(EngineProtocolTest, CommandForAnotherBodyPartIsDroppedWithoutAWord) {
   EXPECT_TRUE(this->CntrlReadyAsserted());
 }
 
-TYPED_TEST(EngineProtocolTest, TooShortCommandIsLoggedAndDropped) {
-  using E = TypeParam;
+// A StartMotion that Kinex's subject did not send is refused by the runtime with its line; the
+// engine neither acts on it nor answers it with a ready, and Kinex's next command runs as usual.
+TYPED_TEST(EngineProtocolTest, CommandFromAnotherObjectIsRefusedAndNotAnswered) {
   this->Boot();
-  KinexMessage m;
-  m.type = StartMotionStart;
-  m.bodyMask = E::kBodyMask;
-  std::snprintf(m.name, sizeof m.name, "%s", Engine<TypeParam>::kShortMotion);
+  const KinexMessage forged = this->ShortStart();
+  ONotifyMessage m = this->Notify(kStartMotionReady, &forged, sizeof forged);
+  this->kernel.sender = OServiceEntry{999, -1};
+  this->engine->ReceiveCntrl(&m);
+  EXPECT_EQ(this->kernel.console,
+            "Error ! OObserver(OID:0x64 ,Sel:11)::NotifyHandler()\n"
+            "\tSender (OID:0x3e7 ,Sel:4294967295) is not the subject (OID:0x190 ,Sel:7)\n");
+  EXPECT_TRUE(this->kernel.sent.empty());  // no ready, no vector, no result
+  EXPECT_STREQ(this->engine->echo.name, "");
+  this->ExpectIdle();
+
+  this->kernel.console.clear();
+  this->Command(Engine<TypeParam>::kShortMotion);
+  const std::vector<KinexMessage> results = this->PlayOut();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].type, ReturnStatusComplete);
+  EXPECT_EQ(this->kernel.console, "");
+}
+
+TYPED_TEST(EngineProtocolTest, TooShortCommandIsLoggedAndDropped) {
+  this->Boot();
+  const KinexMessage m = this->ShortStart();
   this->SendCntrl(&m, sizeof m - 1);
   EXPECT_EQ(this->kernel.console, this->CntrlLog("  KinexMessage is too short."));
   EXPECT_STREQ(this->engine->echo.name, "");
@@ -360,7 +388,10 @@ TYPED_TEST(EngineProtocolTest, ResultCarriesTheCommand) {
   ASSERT_EQ(results.size(), 1u);
   const KinexMessage& r = results[0];
   EXPECT_EQ(r.type, ReturnStatusComplete);
-  EXPECT_EQ(r.engineEntry, (OServiceEntry{100, E::kCntrlNotify}));
+  // The entry the command came with; SWAYKA's results name none.
+  const OServiceEntry named =
+      std::is_same_v<E, SWAYKA> ? OServiceEntry{-1, -1} : OServiceEntry{100, E::kCntrlNotify};
+  EXPECT_EQ(r.engineEntry, named);
   EXPECT_EQ(r.bodyMask, E::kBodyMask);
   EXPECT_STREQ(r.name, Engine<TypeParam>::kShortMotion);
   EXPECT_STREQ(r.fromPosture, "oFrom");

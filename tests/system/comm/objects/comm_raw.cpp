@@ -1,14 +1,17 @@
 // comm_raw: a test object that speaks the observer's side of the protocol by hand to the subject
 // of the program "Src" (control 4, ready 5), so that tests can send what no OObserver sends.
 //
+// With the argument "subject" it offers "Raw.Data.Blob.S" (control 6, ready 7), which src_dst.cfg
+// connects to "Dst.Data.Blob.O": its notify messages then come from a connected subject.
 // Actions at Start, in order: add:CMD:MIN:MAX (a control message with that command, answered
 // through a reply box), type:T (a control message of type T), forge (an add that names another
 // object's entry as the observer), ready:T:N (a ready message of type T claiming N handles),
 // assert (a plain ready assert); to the observer of the program "Dst" (connect 4, notify 5):
 // connect (a connect message, which only the service manager may send), notify:OFFSET:SIZE:N (a
-// notify message of N items in a 4096-byte region of its own); to the system logger: log:TEXT
-// (through osyslog), fatal:CODE, medium. Entry 5 takes notify messages: it prints their items
-// (with the text each region holds) and hands every region back in a ready assert.
+// notify message of N items in a 4096-byte region of its own, naming Raw's own subject),
+// forge-notify:OFFSET:SIZE:N (the same, naming the subject of "Src"); to the system logger:
+// log:TEXT (through osyslog), fatal:CODE, medium. Entry 5 takes notify messages: it prints their
+// items (with the text each region holds) and hands every region back in a ready assert.
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "runtime/comm/messages.h"
+#include "runtime/comm/osubject.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/log/osyslog.h"
@@ -29,6 +33,8 @@
 namespace {
 
 constexpr int32_t kNotify = 5;
+constexpr int32_t kSubjectControl = 6;
+constexpr int32_t kSubjectReady = 7;
 
 std::vector<std::string> Split(const std::string& text) {
   std::vector<std::string> parts;
@@ -39,6 +45,13 @@ std::vector<std::string> Split(const std::string& text) {
 
 class Raw : public OObject {
  public:
+  OStatus DoInit(const OSystemEvent&) override {
+    subject_.SetReadyEntry({myOID_, kSubjectReady});
+    for (const std::string& a : host::loader::ProgramArguments()) {
+      if (a == "subject") RegisterServiceEntry({myOID_, kSubjectControl}, "Raw.Data.Blob.S");
+    }
+    return oSUCCESS;
+  }
   OStatus DoStart(const OSystemEvent&) override {
     OServiceEntry src;
     if (Find("Src", &src) != oSUCCESS) {
@@ -52,6 +65,8 @@ class Raw : public OObject {
     for (const std::string& action : host::loader::ProgramArguments()) Act(Split(action));
     return oSUCCESS;
   }
+
+  void Ignore(void*) {}
 
   void Notify(void* message) {
     ONotifyMessage notify;
@@ -103,9 +118,10 @@ class Raw : public OObject {
       connect.subject = control_;
       std::strcpy(connect.name, "Data");
       ConsolePrintf("%s -> %d\n", Join(p).c_str(), Send({dst_, 4}, &connect, sizeof connect));
-    } else if (p[0] == "notify") {
+    } else if (p[0] == "notify" || p[0] == "forge-notify") {
+      const OServiceEntry as = p[0] == "notify" ? subject_.ReadyEntry() : ready_;
       ConsolePrintf("%s -> %d\n", Join(p).c_str(),
-                    SendNotify(static_cast<uint32_t>(n(1)), static_cast<uint32_t>(n(2)),
+                    SendNotify(as, static_cast<uint32_t>(n(1)), static_cast<uint32_t>(n(2)),
                                static_cast<uint16_t>(n(3))));
     } else if (p[0] == "log" && p.size() > 1) {
       ConsolePrintf("%s -> %d\n", Join(p).c_str(), osyslog(1, "%s", p[1].c_str()));
@@ -123,15 +139,16 @@ class Raw : public OObject {
     }
   }
 
-  // A notify message whose items all name offset and size in one fresh region.
-  OStatus SendNotify(uint32_t offset, uint32_t size, uint16_t items) {
+  // A notify message in the name of the subject `as` whose items all name offset and size in one
+  // fresh region.
+  OStatus SendNotify(OServiceEntry as, uint32_t offset, uint32_t size, uint16_t items) {
     MemoryRegionID id = 0;
     void* base = nullptr;
     if (OStatus s = NewSharedMemoryRegion(4096, 2, &id, &base)) return s;
     AllowToAttachMemoryRegion(id, 1, 0, 0);
     std::strcpy(static_cast<char*>(base), "raw");
     ONotifyMessage notify;
-    notify.subject = ready_;
+    notify.subject = as;
     notify.numOfData = items;
     notify.numOfNotify = 1;
     for (uint16_t i = 0; i < items && i < objcommMAX_ITEMS; ++i) {
@@ -149,6 +166,11 @@ class Raw : public OObject {
   OServiceEntry control_;
   OServiceEntry ready_;
   OID dst_ = -1;
+
+ public:
+  // Takes Dst's add and remove; its ready messages hand back handles this subject never sent,
+  // which it ignores.
+  OSubject subject_;
 };
 
 Raw theRaw;
@@ -161,5 +183,7 @@ ObjectEntry ObjectEntryTable[] = {
     {kSelectorStop, &LifeCycleEntry<theRaw, LifeCycle::kStop>},
     {kSelectorDestroy, &LifeCycleEntry<theRaw, LifeCycle::kDestroy>},
     {kNotify, &MethodEntry<theRaw, &Raw::Notify>},
+    {kSubjectControl, &SubjectControlEntry<theRaw, &Raw::subject_>},
+    {kSubjectReady, &MethodEntry<theRaw, &Raw::Ignore>},
     {kEntryTableEnd, &ObjectStartup},
 };
