@@ -44,13 +44,21 @@ class Client : public host::client::KinexPeer {
     return event.verb == "move" || event.verb == "hold" || event.verb == "release";
   }
 
+  // The engine driver's service "results" is no service of the client.
+  std::string Check(const host::scenario::Event& event) const override {
+    const std::string& service = event.Arg("service");
+    if (event.verb == "move" || service == "finish" || service == "report") return "";
+    return host::scenario::KeyError(event.verb, "service", "finish or report for the client",
+                                    service);
+  }
+
   void Run(const host::scenario::Event& event) override {
     if (event.verb != "move") {
       return HoldOrRelease(event.Arg("service") == "report" ? kReport : kFinish, event);
     }
     std::vector<KinexMessage> moves;
     std::string error;
-    if (!host::client::BuildMoves(event, &moves, &error)) return Error(error);
+    if (!host::client::BuildMoves(event, &moves, &error)) return RunError(event, error);
     for (const KinexMessage& m : moves) Queue(m);
   }
 

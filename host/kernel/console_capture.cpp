@@ -2,8 +2,22 @@
 
 namespace host::kernel {
 
-ConsoleCapture::ConsoleCapture(std::string name, const std::string& path)
-    : name_(std::move(name)), file_(std::fopen(path.c_str(), "wbe")) {  // close-on-exec
+std::string VirtualTimeStamp(uint64_t us) {
+  std::string text = "t=" + std::to_string(us / 1000);
+  if (us % 1000 != 0) {
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(us % 1000));
+    text += fraction;
+  }
+  return text + "ms";
+}
+
+ConsoleCapture::ConsoleCapture(std::string name, const std::string& path, const uint64_t* clockUs,
+                               std::function<void(const std::string&)> onLine)
+    : name_(std::move(name)),
+      file_(std::fopen(path.c_str(), "wbe")),  // close-on-exec
+      clockUs_(clockUs),
+      onLine_(std::move(onLine)) {
   if (file_ == nullptr) std::fprintf(stderr, "zelko: cannot write %s\n", path.c_str());
 }
 
@@ -19,7 +33,8 @@ void ConsoleCapture::Append(const char* text, size_t length) {
   }
   for (size_t i = 0; i < length; ++i) {
     if (text[i] == '\n') {
-      std::printf("[%s] %s\n", name_.c_str(), partial_.c_str());
+      Show(partial_);
+      if (onLine_) onLine_(partial_);
       partial_.clear();
     } else {
       partial_.push_back(text[i]);
@@ -28,8 +43,13 @@ void ConsoleCapture::Append(const char* text, size_t length) {
 }
 
 void ConsoleCapture::Finish() {
-  if (!partial_.empty()) std::printf("[%s] %s\n", name_.c_str(), partial_.c_str());
+  if (!partial_.empty()) Show(partial_);
   partial_.clear();
+}
+
+void ConsoleCapture::Show(const std::string& line) const {
+  std::printf("%s [%s] %s\n", VirtualTimeStamp(clockUs_ != nullptr ? *clockUs_ : 0).c_str(),
+              name_.c_str(), line.c_str());
 }
 
 }  // namespace host::kernel

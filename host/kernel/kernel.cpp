@@ -8,11 +8,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "host/common/posix_call.h"
+#include "host/common/quote.h"
+#include "host/kernel/failure_lines.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/life_cycle_message.h"
@@ -68,7 +71,7 @@ Kernel::~Kernel() {
 }
 
 void Kernel::Log(const std::string& line) {
-  std::printf("zelko: %s\n", line.c_str());
+  std::printf("%s zelko: %s\n", VirtualTimeStamp(nowUs_).c_str(), line.c_str());
   if (log_) {
     std::fprintf(log_, "%s\n", line.c_str());
     std::fflush(log_);
@@ -109,7 +112,12 @@ int Kernel::Run() {
     setrlimit(RLIMIT_NOFILE, &files);
   }
   // Close-on-exec: no object inherits the kernel's log.
-  log_ = std::fopen((boot_.output + "/kernel.log").c_str(), "we");
+  const std::string logPath = boot_.output + "/kernel.log";
+  log_ = std::fopen(logPath.c_str(), "we");
+  if (log_ == nullptr) {
+    std::fprintf(stderr, "zelko: cannot write %s: %s\n", logPath.c_str(), std::strerror(errno));
+    return 2;
+  }
   cpuClaim_ = PlaceRobot(boot_.cpu);  // before the first program: they inherit the placement
   counters_.SwitchOn(boot_.counters);
   counters_.Started();
@@ -161,11 +169,16 @@ int Kernel::Summary() {
 }
 
 void Kernel::StartProgram(Object& o) {
-  o.console = std::make_unique<ConsoleCapture>(o.program.name,
-                                               boot_.output + "/" + o.program.name + ".console");
+  o.console = std::make_unique<ConsoleCapture>(
+      o.program.name, boot_.output + "/" + o.program.name + ".console", &nowUs_,
+      [this, &o](const std::string& line) { OnConsoleLine(o, line); });
   if (!o.program.inputFile.empty()) {
     std::ifstream in(o.program.inputFile, std::ios::binary);
-    if (!in) Log(o.program.name + ": cannot read console input " + o.program.inputFile);
+    if (!in) {
+      const std::string why = "cannot read console input " + o.program.inputFile;
+      Log(o.program.name + ": " + why);
+      Fail(o, why);
+    }
     o.input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   if (!Spawn(o)) {
@@ -366,6 +379,7 @@ void Kernel::Dispatch(Frame frame) {
   invoke.answerable = frame.origin == Origin::kCall || frame.origin == Origin::kReceive ||
                       m.hasBox || !m.kernelCall.empty();
   invoke.view = ViewOf(*o);
+  if (!m.kernelCall.empty()) o->lastLine.clear();
   o->onStack = true;
   counters_.Invocation();
   stack_.push_back(std::move(frame));
@@ -410,6 +424,30 @@ void Kernel::FailMessage(const Message& m, int32_t failure) {
   }
 }
 
+// A line of an object's console: kept as the reason of a life-cycle call that fails, and a line by
+// which the object says it cannot do its job fails the run.
+void Kernel::OnConsoleLine(Object& o, const std::string& line) {
+  o.lastLine = line;
+  if (!o.reported && IsFailureLine(line)) {
+    o.reported = true;
+    Fail(o, "reported '" + host::Quote(line) + "'");
+  }
+}
+
+// Why a life-cycle call failed, as the object said it: its last line in the call, when that line
+// begins with the object's name or its program's ("OVirtualRobot: ...", "kinex_client: ..."),
+// without that name. Empty when it said nothing of the kind.
+std::string Kernel::ReasonOf(const Object& o) {
+  const std::string& line = o.lastLine;
+  const std::string& executable = o.program.executable;
+  for (const std::string& name : {o.program.name, executable.substr(executable.rfind('/') + 1)}) {
+    if (line.size() > name.size() + 2 && line.compare(0, name.size() + 2, name + ": ") == 0) {
+      return line.substr(name.size() + 2);
+    }
+  }
+  return "";
+}
+
 void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
   Object* o = ByOid(f.object);
   std::string what = o->program.name + ": " + f.message.kernelCall + " -> ";
@@ -424,7 +462,11 @@ void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
   } else {
     Log(what + "short reply of " + std::to_string(f.reply.size()) + " bytes");
   }
-  if (!ok && f.message.kernelCall == "Init") Fail(*o, "failed Init");
+  const std::string& call = f.message.kernelCall;
+  if (!ok && (call == "Init" || call == "Stop")) {
+    const std::string why = ReasonOf(*o);
+    Fail(*o, "failed " + call + (why.empty() ? "" : " (" + host::Quote(why) + ")"));
+  }
 }
 
 // Ends the invocation on top. `failure` is what a waiter gets when nobody answered.

@@ -20,6 +20,8 @@ class TraceFile : public std::streambuf {
   // Creates or empties the file; false when it cannot be opened.
   bool Open(const std::string& path);
   bool IsOpen() const { return fd_ >= 0; }
+  // The error of the first write the file did not take (errno), 0 while every write went through.
+  int WriteError() const { return writeError_; }
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize count) override;
@@ -28,6 +30,7 @@ class TraceFile : public std::streambuf {
 
  private:
   int fd_ = -1;
+  int writeError_ = 0;
   std::vector<char> pending_;
 };
 

@@ -3,7 +3,11 @@
 // and confined to that root (file_store.h). Requests: operation n of the file system protocol at
 // selector 16 + n (services/ofs/ofs_records.h), answered with its reply record; file data move
 // through the client's transfer region, attached here read-write.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "host/loader/loader.h"
@@ -22,6 +26,15 @@ class FileSystemManager : public OSystemObject {
     const char* root = std::getenv("QBX_ROOT");
     if (root == nullptr || *root == '\0') {
       ConsolePrintf("FileSystemManager: no storage-medium root\n");
+      return oFAIL;
+    }
+    // A root that is no folder would answer every open "no such file", and each object would go
+    // on with its defaults as if that were the medium.
+    struct stat info {};
+    const bool found = stat(root, &info) == 0;
+    if (!found || !S_ISDIR(info.st_mode)) {
+      ConsolePrintf("FileSystemManager: the storage-medium root %s: %s\n", root,
+                    found ? "not a folder" : std::strerror(errno));
       return oFAIL;
     }
     store_ = std::make_unique<host::sysobj::filesystem::FileStore>(root);

@@ -37,17 +37,25 @@ class Driver : public host::client::KinexPeer {
                    1}) {}
 
  protected:
+  // clang-format on
   bool Takes(const host::scenario::Event& event) const override {
-    const bool results = event.Arg("service") == "results";
-    // clang-format on
-    return event.verb == "start" || ((event.verb == "hold" || event.verb == "release") && results);
+    return event.verb == "start" || event.verb == "hold" || event.verb == "release";
+  }
+
+  // The client's services "finish" and "report" are no services of the driver.
+  std::string Check(const host::scenario::Event& event) const override {
+    if (event.verb == "start" || event.Arg("service") == "results") return "";
+    return host::scenario::KeyError(event.verb, "service", "results for the engine driver",
+                                    event.Arg("service"));
   }
 
   void Run(const host::scenario::Event& event) override {
     if (event.verb != "start") return HoldOrRelease(kResults, event);
     KinexMessage command;
     std::string error;
-    if (!driver::BuildCommand(event, EngineEntry(), &command, &error)) return Error(error);
+    if (!driver::BuildCommand(event, EngineEntry(), &command, &error)) {
+      return RunError(event, error);
+    }
     Queue(command);
   }
 
