@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "host/robot/trace_writer.h"
@@ -52,6 +54,51 @@ TEST(TraceFile, RecordsReachTheFileOnlyWhenFlushed) {
   }
   // Closing writes out the rest.
   EXPECT_EQ(ReadFile(path), expected);
+}
+
+// A text field that holds a comma, a quote or a line break is quoted, its quotes doubled; any
+// other stays as it is.
+TEST(TraceFile, TextFieldsAreQuotedAsCsvWhereTheyMustBe) {
+  struct Case {
+    const char* text;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"ball x=1 y=2 colour=orange", "ball x=1 y=2 colour=orange"},
+      {"ball x=1 y=2 colour=10,20,30", "\"ball x=1 y=2 colour=10,20,30\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {"\"", "\"\"\"\""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ostringstream out;
+    host::robot::TraceWriter trace(&out);
+    trace.Begin(3, "event").Add("ball").Add(c.text).Add(7).End();
+    EXPECT_EQ(out.str(), std::string("3,event,ball,") + c.field + ",7\n");
+  }
+  // A long quoted field grows the record as a plain one does.
+  std::ostringstream out;
+  host::robot::TraceWriter trace(&out);
+  const std::string quotes(1000, '"');
+  trace.Begin(0, "event").Add(quotes).End();
+  EXPECT_EQ(out.str(), "0,event,\"" + std::string(2000, '"') + "\"\n");
+}
+
+// A file that takes no more (a full disk) keeps the error of the first write it refused, so the
+// robot can say at its end that its trace is not whole.
+TEST(TraceFile, AWriteTheFileRefusesIsKept) {
+  host::robot::TraceFile file;
+  ASSERT_TRUE(file.Open("/dev/full"));
+  std::ostream stream(&file);
+  EXPECT_EQ(file.WriteError(), 0);
+  stream << "0,play\n";
+  stream.flush();
+  EXPECT_EQ(file.WriteError(), ENOSPC);
+  ASSERT_TRUE(file.Open(qbxtest::ScratchDirectory() + "/again.csv"));
+  EXPECT_EQ(file.WriteError(), 0);
 }
 
 TEST(TraceFile, OpenEmptiesAnOldFileAndRefusesAMissingFolder) {
