@@ -101,6 +101,10 @@ bool ParseCommandLine(int argc, char* const* argv, const std::vector<int>& allow
     if (option == -1) break;
     const std::string written = at < argc ? Written(argv[at]) : "";
     if (option == 1) {  // a word that is no option: the boot file
+      if (*optarg == '\0') {
+        *error = "an empty word where the boot file should be";
+        return false;
+      }
       files.push_back(optarg);
     } else if (option == 'h') {
       line->help = true;
@@ -118,7 +122,13 @@ bool ParseCommandLine(int argc, char* const* argv, const std::vector<int>& allow
       return false;
     }
   }
-  for (int i = optind; i < argc; ++i) files.push_back(argv[i]);  // the words after "--"
+  for (int i = optind; i < argc; ++i) {  // the words after "--"
+    if (*argv[i] == '\0') {
+      *error = "an empty word where the boot file should be";
+      return false;
+    }
+    files.push_back(argv[i]);
+  }
   if (line->help) return true;
   if (files.empty()) {
     *error = "no boot file";

@@ -97,6 +97,8 @@ TEST(CommandLine, EachMistakeNamesTheOptionAndTheValue) {
       {{"--time", "fast"}, "no boot file"},
       {{"a.boot", "b.boot"}, "one boot file only, got 'a.boot' and 'b.boot'"},
       {{"a.boot", "--", "b.boot"}, "one boot file only, got 'a.boot' and 'b.boot'"},
+      {{""}, "an empty word where the boot file should be"},
+      {{"--", ""}, "an empty word where the boot file should be"},
   };
   // clang-format on
   for (const Case& c : cases) {
