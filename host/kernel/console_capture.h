@@ -22,6 +22,8 @@ class ConsoleCapture {
   ConsoleCapture(const ConsoleCapture&) = delete;
   ConsoleCapture& operator=(const ConsoleCapture&) = delete;
 
+  // False when the console file could not be made: the object's output is shown but not kept.
+  bool ok() const { return file_ != nullptr; }
   void Append(const char* text, size_t length);
   // Shows a last line that has no line feed.
   void Finish();

@@ -169,9 +169,11 @@ int Kernel::Summary() {
 }
 
 void Kernel::StartProgram(Object& o) {
+  const std::string consolePath = boot_.output + "/" + o.program.name + ".console";
   o.console = std::make_unique<ConsoleCapture>(
-      o.program.name, boot_.output + "/" + o.program.name + ".console", &nowUs_,
+      o.program.name, consolePath, &nowUs_,
       [this, &o](const std::string& line) { OnConsoleLine(o, line); });
+  if (!o.console->ok()) Fail(o, "cannot write its console file " + consolePath);
   if (!o.program.inputFile.empty()) {
     std::ifstream in(o.program.inputFile, std::ios::binary);
     if (!in) {

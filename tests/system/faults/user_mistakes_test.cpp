@@ -155,18 +155,23 @@ TEST(UserMistakes, FilesAnObjectCannotUseFailTheRun) {
   }
 }
 
-// A trace the robot cannot write is lost output: Init fails and says where and why.
-TEST(UserMistakes, ATraceThatCannotBeWrittenFailsTheRun) {
+// Output that cannot be written is lost: the robot's trace fails its Init, saying where and why;
+// a console file the kernel cannot make fails the run, naming the object and the file.
+TEST(UserMistakes, OutputThatCannotBeWrittenFailsTheRun) {
   const std::string dir = qbxtest::ScratchDirectory();
   qbxtest::WriteFile(dir + "/out/robot-trace.csv/keep", "");
+  qbxtest::WriteFile(dir + "/out/A.console/keep", "");
   qbxtest::WriteFile(dir + "/a.boot",
-                     "runlength 100\noutput out\nprogram OVirtualRobot OVirtualRobot\n");
+                     "runlength 100\noutput out\nprogram OVirtualRobot OVirtualRobot\n"
+                     "program A zelko_testobject\n");
   const Outcome run = Zelko(dir + "/a.boot");
   const std::string why = "cannot write the trace " + dir + "/out/robot-trace.csv: Is a directory";
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(Read(dir + "/out/OVirtualRobot.console"), "OVirtualRobot: " + why + "\n");
+  EXPECT_EQ(run.err, "zelko: cannot write " + dir + "/out/A.console\n");
   EXPECT_EQ(run.out.substr(run.out.rfind("t=")),
-            "t=0ms zelko: summary: OVirtualRobot failed Init (" + why + ")\n");
+            "t=0ms zelko: summary: OVirtualRobot failed Init (" + why +
+                "), A cannot write its console file " + dir + "/out/A.console\n");
 }
 
 // Kinex takes a default row when its base-posture file cannot be read and runs on, as its own code
