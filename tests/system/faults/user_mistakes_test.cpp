@@ -4,6 +4,7 @@
 // mistakes, lists the same rows.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -172,6 +173,23 @@ TEST(UserMistakes, OutputThatCannotBeWrittenFailsTheRun) {
   EXPECT_EQ(run.out.substr(run.out.rfind("t=")),
             "t=0ms zelko: summary: OVirtualRobot failed Init (" + why +
                 "), A cannot write its console file " + dir + "/out/A.console\n");
+}
+
+// A trace whose writes fail on the way (a full disk: the file is /dev/full) fails the robot's
+// Stop, so the run does not end as if its trace were whole.
+TEST(UserMistakes, ATraceThatFillsTheDiskFailsTheRun) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  qbxtest::WriteFile(dir + "/out/keep", "");
+  ASSERT_EQ(symlink("/dev/full", (dir + "/out/robot-trace.csv").c_str()), 0);
+  qbxtest::WriteFile(dir + "/a.boot",
+                     "runlength 100\noutput out\nprogram OVirtualRobot OVirtualRobot\n");
+  const Outcome run = Zelko(dir + "/a.boot");
+  const std::string why =
+      "cannot write the trace " + dir + "/out/robot-trace.csv: No space left on device";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(Read(dir + "/out/OVirtualRobot.console"), "OVirtualRobot: " + why + "\n");
+  EXPECT_EQ(run.out.substr(run.out.rfind("t=")),
+            "t=100ms zelko: summary: OVirtualRobot failed Stop (" + why + ")\n");
 }
 
 // Kinex takes a default row when its base-posture file cannot be read and runs on, as its own code
