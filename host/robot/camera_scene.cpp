@@ -27,7 +27,7 @@ bool PlaceBall(Camera& camera, const scenario::Event& event) {
   blob.radius = 5;
   if (!Integer(event.Arg("x"), -kFarPixels, kFarPixels, &blob.x) ||
       !Integer(event.Arg("y"), -kFarPixels, kFarPixels, &blob.y) ||
-      !ColourByName(event.Arg("colour"), &blob.colour))
+      !scenario::ReadColour(event.Arg("colour"), &blob.colour))
     return false;
   if (event.Has("id") && !Integer(event.Arg("id"), 0, 1000000, &id)) return false;
   if (event.Has("radius") && !Integer(event.Arg("radius"), 0, kFarPixels, &blob.radius))
@@ -39,7 +39,8 @@ bool PlaceBall(Camera& camera, const scenario::Event& event) {
 bool ChangeScene(Camera& camera, const scenario::Event& event) {
   CameraColour background;
   if (!event.Has("background") && !event.Has("clear")) return false;
-  if (event.Has("background") && !ColourByName(event.Arg("background"), &background)) return false;
+  if (event.Has("background") && !scenario::ReadColour(event.Arg("background"), &background))
+    return false;
   if (event.Has("clear") && event.Arg("clear") != "balls") return false;
   if (event.Has("background")) camera.SetBackground(background);
   if (event.Has("clear")) camera.ClearBlobs();
@@ -54,13 +55,6 @@ bool ApplySceneEvent(Camera& camera, const scenario::Event& event) {
   if (event.verb == "ball") return PlaceBall(camera, event);
   if (event.verb == "scene") return ChangeScene(camera, event);
   return false;
-}
-
-bool ColourByName(const std::string& text, CameraColour* colour) {
-  scenario::Colour c;
-  if (!scenario::ReadColour(text, &c)) return false;
-  *colour = CameraColour{c.luminance, c.band1, c.band2};
-  return true;
 }
 
 }  // namespace host::robot

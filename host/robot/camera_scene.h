@@ -8,7 +8,7 @@
 //       sets the background and/or removes every ball; at least one key.
 //
 // A colour is a name of the palette or "L,B1,B2": luminance and the two colour bands, 0-255 each
-// (host/scenario/colour.h). The scenario's reader refuses any other value; these functions refuse
+// (host/scenario/colour.h). The scenario's reader refuses any other value; ApplySceneEvent refuses
 // it again, so an event built elsewhere changes nothing when it is bad.
 #pragma once
 
@@ -22,7 +22,5 @@ namespace host::robot {
 bool IsSceneVerb(const std::string& verb);
 // Applies a scene event to the camera; false (nothing changed) for a bad argument.
 bool ApplySceneEvent(Camera& camera, const scenario::Event& event);
-// A palette name or "L,B1,B2" as a camera colour; false when the text is neither.
-bool ColourByName(const std::string& text, CameraColour* colour);
 
 }  // namespace host::robot

@@ -6,8 +6,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -18,10 +16,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using qbxtest::ReadText;
 
 TEST(TraceFile, RecordsReachTheFileOnlyWhenFlushed) {
   const std::string path = qbxtest::ScratchDirectory() + "/trace.csv";
@@ -33,27 +28,27 @@ TEST(TraceFile, RecordsReachTheFileOnlyWhenFlushed) {
     host::robot::TraceWriter trace(&stream);
     trace.WriteLine("tick,kind,subject,a,b,c,d,e,f");
     trace.Begin(0, "play").Add("PRM:/r1/c1-Joint2:j1").Add(-100000).Add(int16_t{-32768}).End();
-    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_EQ(ReadText(path), "");
     stream.flush();
     expected = "tick,kind,subject,a,b,c,d,e,f\n0,play,PRM:/r1/c1-Joint2:j1,-100000,-32768\n";
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadText(path), expected);
 
     // More than the memory set aside at first: nothing reaches the file before the flush.
     const int64_t big = std::numeric_limits<int64_t>::max();
     const int64_t small = std::numeric_limits<int64_t>::min();
     for (int i = 0; i < 5000; ++i)
       trace.Begin(big, "event").Add("push").Add(small).Add(uint16_t{65535}).End();
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadText(path), expected);
     for (int i = 0; i < 5000; ++i)
       expected += "9223372036854775807,event,push,-9223372036854775808,65535\n";
     stream.flush();
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadText(path), expected);
 
     trace.Begin(5, "event").Add("paw").Add("paw leg=0 state=up").End();
     expected += "5,event,paw,paw leg=0 state=up\n";
   }
   // Closing writes out the rest.
-  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(ReadText(path), expected);
 }
 
 // A text field that holds a comma, a quote or a line break is quoted, its quotes doubled; any
@@ -106,7 +101,7 @@ TEST(TraceFile, OpenEmptiesAnOldFileAndRefusesAMissingFolder) {
   qbxtest::WriteFile(path, "an older run\n");
   host::robot::TraceFile file;
   ASSERT_TRUE(file.Open(path));
-  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_EQ(ReadText(path), "");
   host::robot::TraceFile missing;
   EXPECT_FALSE(missing.Open(qbxtest::ScratchDirectory() + "/no/such/folder/trace.csv"));
   EXPECT_FALSE(missing.IsOpen());

@@ -56,19 +56,24 @@ TEST(Scenario, RefusedLinesNameTheLineAndTheReason) {
   }
 }
 
-// The numbers the simulated robot reads are checked per key when the scenario is read: a value that
-// is no number, not finite, or outside what its key holds refuses the scenario at its line.
-TEST(Scenario, RobotNumbersOutsideTheirKeysRangeAreRefused) {
+// Every key of every verb is checked against what it may hold when the scenario is read, so that
+// nothing is refused later at run time: a value that is no number, not finite, or outside what its
+// key holds, a word that is not one of its key's, a colour, name or block that does not fit.
+TEST(Scenario, EveryKeyIsCheckedWhenRead) {
   const std::string push =
       "key 'offset' of verb 'push' takes a whole number from -6283185 to 6283185";
   const std::string mm =
       "key 'mm' of verb 'distance' takes a finite number from -2147483 to 2147483";
   const std::string roll = "key 'roll' of verb 'attitude' takes a finite number";
   const std::string pitch = "key 'pitch' of verb 'attitude' takes a finite number";
+  const std::string colour =
+      "orange, blue, green, grey, black or L,B1,B2 with each number from 0 to 255";
+  const std::string word = "a 32-bit number (decimal, 0x hexadecimal or 0 octal)";
   struct Case {
-    const char* text;
+    std::string line;
     std::string error;
   };
+  // clang-format off
   const Case cases[] = {
       {"at 0ms push joint=j offset=2147483647", push + ", got '2147483647'"},
       {"at 0ms push joint=j offset=6283186", push + ", got '6283186'"},
@@ -84,34 +89,6 @@ TEST(Scenario, RobotNumbersOutsideTheirKeysRangeAreRefused) {
       {"at 0ms attitude roll=0 pitch=-infinity", pitch + ", got '-infinity'"},
       {"at 0ms attitude roll=1e999 pitch=0", roll + ", got '1e999'"},
       {"at 0ms attitude roll=ten pitch=0", roll + ", got 'ten'"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto result = host::scenario::Parse(std::string("# numbers\n") + c.text);
-    EXPECT_EQ(result.error, "line 2: " + c.error);
-    EXPECT_TRUE(result.events.empty());
-  }
-  // The edges of each range are taken.
-  auto edges = host::scenario::Parse(
-      "at 0ms push joint=j offset=-6283185\nat 0ms push joint=j offset=6283185\n"
-      "at 0ms distance mm=2147483\nat 0ms distance mm=-0.5\n"
-      "at 0ms attitude roll=-1e300 pitch=12.25\n");
-  EXPECT_EQ(edges.error, "");
-  EXPECT_EQ(edges.events.size(), 5u);
-}
-
-// Every key of every verb is checked against what it may hold when the scenario is read, so that
-// nothing is refused later at run time. One bad value per kind of key, each with its message.
-TEST(Scenario, EveryKeyIsCheckedWhenRead) {
-  const std::string colour =
-      "orange, blue, green, grey, black or L,B1,B2 with each number from 0 to 255";
-  const std::string word = "a 32-bit number (decimal, 0x hexadecimal or 0 octal)";
-  struct Case {
-    std::string line;
-    std::string error;
-  };
-  // clang-format off
-  const Case cases[] = {
       {"at 0ms paw leg=7 state=down", "key 'leg' of verb 'paw' takes 0, 1, 2, 3 or all, got '7'"},
       {"at 0ms paw leg=01 state=down", "key 'leg' of verb 'paw' takes 0, 1, 2, 3 or all, got '01'"},
       {"at 0ms paw leg=all state=dwon", "key 'state' of verb 'paw' takes up or down, got 'dwon'"},
@@ -144,7 +121,13 @@ TEST(Scenario, EveryKeyIsCheckedWhenRead) {
     EXPECT_EQ(result.error, "my.scn:2: " + c.error);
     EXPECT_TRUE(result.events.empty());
   }
-  // What each key takes is read.
+  // What each key takes is read, the edges of each range included.
+  auto edges = host::scenario::Parse(
+      "at 0ms push joint=j offset=-6283185\nat 0ms push joint=j offset=6283185\n"
+      "at 0ms distance mm=2147483\nat 0ms distance mm=-0.5\n"
+      "at 0ms attitude roll=-1e300 pitch=12.25\n");
+  EXPECT_EQ(edges.error, "");
+  EXPECT_EQ(edges.events.size(), 5u);
   auto taken = host::scenario::Parse(
       "at 0ms paw leg=3 state=up\nat 0ms ball x=-10000 y=10000 colour=0,255,7 id=0 radius=0\n"
       "at 0ms scene background=black\nat 0ms scene clear=balls\n"

@@ -3,12 +3,9 @@
 // 1: an object could not do its job, named in the summary with its reason). docs/faults.md, User
 // mistakes, lists the same rows.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,12 +16,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qbxtest::ReadText;
 
 // The CPUs this process may run on, as the kernel lists them ("0-7").
 std::string AllowedCpus() {
@@ -33,25 +25,6 @@ std::string AllowedCpus() {
     if (line.rfind("Cpus_allowed_list:", 0) == 0) return line.substr(line.find_last_of(" \t") + 1);
   }
   return "?";
-}
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// Runs zelko with the words as they stand, on the transport of the test program.
-Outcome Zelko(const std::string& words) {
-  const std::string dir = qbxtest::ScratchDirectory();
-  const char* transport = std::getenv("QBX_TRANSPORT");
-  const std::string command =
-      qbxtest::BinDirectory() + "/zelko " + words +
-      (transport && *transport ? std::string(" --transport ") + transport : std::string()) + " > " +
-      dir + "/out.txt 2> " + dir + "/err.txt";
-  const int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir + "/out.txt"),
-          Read(dir + "/err.txt")};
 }
 
 // The command line and the boot file's values: refused with status 2 and one line on the standard
@@ -89,18 +62,18 @@ TEST(UserMistakes, TheCommandLineIsRefusedBeforeAnythingRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words);
-    const Outcome run = Zelko(c.words);
+    const qbxtest::KernelRun run = qbxtest::RunZelko(c.words);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(run.out, "");
   }
-  const Outcome help = Zelko("--help");
+  const qbxtest::KernelRun help = qbxtest::RunZelko("--help");
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "usage: zelko [OPTION]... BOOTFILE");
   // Options before the boot file are taken as after it: the counters are written.
-  const Outcome before = Zelko("--runlength 10 --counters " + boot);
+  const qbxtest::KernelRun before = qbxtest::RunZelko("--runlength 10 --counters " + boot);
   EXPECT_EQ(before.status, 0) << before.err;
-  EXPECT_NE(Read(dir + "/out/counters.txt"), "");
+  EXPECT_NE(ReadText(dir + "/out/counters.txt"), "");
 }
 
 struct ObjectCase {
@@ -165,10 +138,10 @@ TEST(UserMistakes, OutputThatCannotBeWrittenFailsTheRun) {
   qbxtest::WriteFile(dir + "/a.boot",
                      "runlength 100\noutput out\nprogram OVirtualRobot OVirtualRobot\n"
                      "program A zelko_testobject\n");
-  const Outcome run = Zelko(dir + "/a.boot");
+  const qbxtest::KernelRun run = qbxtest::RunZelko(dir + "/a.boot");
   const std::string why = "cannot write the trace " + dir + "/out/robot-trace.csv: Is a directory";
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(Read(dir + "/out/OVirtualRobot.console"), "OVirtualRobot: " + why + "\n");
+  EXPECT_EQ(ReadText(dir + "/out/OVirtualRobot.console"), "OVirtualRobot: " + why + "\n");
   EXPECT_EQ(run.err, "zelko: cannot write " + dir + "/out/A.console\n");
   EXPECT_EQ(run.out.substr(run.out.rfind("t=")),
             "t=0ms zelko: summary: OVirtualRobot failed Init (" + why +
@@ -183,11 +156,11 @@ TEST(UserMistakes, ATraceThatFillsTheDiskFailsTheRun) {
   ASSERT_EQ(symlink("/dev/full", (dir + "/out/robot-trace.csv").c_str()), 0);
   qbxtest::WriteFile(dir + "/a.boot",
                      "runlength 100\noutput out\nprogram OVirtualRobot OVirtualRobot\n");
-  const Outcome run = Zelko(dir + "/a.boot");
+  const qbxtest::KernelRun run = qbxtest::RunZelko(dir + "/a.boot");
   const std::string why =
       "cannot write the trace " + dir + "/out/robot-trace.csv: No space left on device";
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(Read(dir + "/out/OVirtualRobot.console"), "OVirtualRobot: " + why + "\n");
+  EXPECT_EQ(ReadText(dir + "/out/OVirtualRobot.console"), "OVirtualRobot: " + why + "\n");
   EXPECT_EQ(run.out.substr(run.out.rfind("t=")),
             "t=100ms zelko: summary: OVirtualRobot failed Stop (" + why + ")\n");
 }

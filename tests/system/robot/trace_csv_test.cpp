@@ -4,20 +4,13 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/support/system_boot.h"
 
 namespace {
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using qbxtest::ReadText;
 
 // Python's csv module reads the trace: the number of records, the most fields in one, and each
 // event record's fields joined by '|'.
@@ -41,7 +34,7 @@ TEST(RobotTraceCsv, AStandardReaderTakesEventsWithCommas) {
                                  "/commas.scn\nprogram OVirtualRobot OVirtualRobot\n");
   ASSERT_EQ(run.exitStatus, 0) << run.output;
   const std::string trace = run.directory + "/out/robot-trace.csv";
-  EXPECT_EQ(Read(trace),
+  EXPECT_EQ(ReadText(trace),
             "tick,kind,subject,a,b,c,d,e,f\n"
             "0,event,ball,\"ball x=40 y=30 colour=10,20,30\"\n"
             "1,event,scene,\"scene background=1,2,3\"\n"
@@ -49,8 +42,8 @@ TEST(RobotTraceCsv, AStandardReaderTakesEventsWithCommas) {
   const std::string command =
       "python3 " + dir + "/reader.py " + trace + " > " + dir + "/read.txt 2>&1";
   const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Read(dir + "/read.txt");
-  EXPECT_EQ(Read(dir + "/read.txt"),
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadText(dir + "/read.txt");
+  EXPECT_EQ(ReadText(dir + "/read.txt"),
             "records 4 most fields 9\n"
             "0|event|ball|ball x=40 y=30 colour=10,20,30\n"
             "1|event|scene|scene background=1,2,3\n"
