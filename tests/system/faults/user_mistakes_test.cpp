@@ -232,4 +232,18 @@ TEST(UserMistakes, EveryScenarioLineIsCheckedWhenRead) {
   }
 }
 
+// The engine driver reads the same language and takes only its own service.
+TEST(UserMistakes, TheEngineDriverTakesOnlyItsOwnService) {
+  const std::string file = qbxtest::ScratchDirectory() + "/driver.scn";
+  qbxtest::WriteFile(file, "at 0ms start type=start name=NToSit\nat 10ms hold service=finish\n");
+  auto run = qbxtest::BootSystem("runlength 100\nscenario " + file +
+                                 "\nprogram OServiceManager OServiceManager\n"
+                                 "program Driver engine_driver\n");
+  const std::string why =
+      file + ":2: key 'service' of verb 'hold' takes results for the engine driver, got 'finish'";
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.Console("Driver"), Lines{"engine_driver: " + why});
+  EXPECT_EQ(run.LogOf("summary: "), Lines{"summary: Driver failed Init (" + why + ")"});
+}
+
 }  // namespace
