@@ -1,8 +1,10 @@
 // kinex_client: a scriptable client that plays the behaviour layer towards Kinex.
 //
-// Argument: SCENARIO. It runs the scenario's client events at their virtual times:
+// Argument: SCENARIO (else the boot description's scenario line). It runs the scenario's client
+// events at their virtual times:
 //   move ...            Move requests (see client_moves.h)
-//   hold service=S      stop asserting ready on S (finish or report) after the next message
+//   hold service=S      stop asserting ready on S (finish or report; any other service is refused
+//                       when the scenario is read) after the next message
 //   release service=S   assert ready on S again
 // A scripted peer (kinex_peer.h) with the services "Client.Move.KinexMessage.S",
 // "Client.ReportPosture.KinexMessage.O" and "Client.FinishCommand.KinexMessage.O". Moves wait in

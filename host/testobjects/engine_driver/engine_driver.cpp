@@ -2,7 +2,9 @@
 // engine commands Kinex itself never sends (unknown names and types, other body masks, a second
 // start while busy) and read exactly what the engine answers.
 //
-// Argument: SCENARIO. It runs the scenario's driver events at their virtual times:
+// Argument: SCENARIO (else the boot description's scenario line). It runs the scenario's driver
+// events at their virtual times (a hold or release of another service is refused when the
+// scenario is read):
 //   start ...                 one StartMotion command (see driver_commands.h)
 //   hold service=results      stop asserting ready on ReturnStatus after the next result
 //   release service=results   assert ready on ReturnStatus again
