@@ -1,34 +1,104 @@
 #!/usr/bin/env bash
 # Builds everything into build/ and runs the main job: the host kernel with the default boot
 # description (the whole robot playing config/scenarios/default.scn), then prints a short summary.
-# Extra arguments go to the kernel (e.g. --time realtime, --runlength 500). Everything the run
-# leaves is in out/: the robot's trace (robot-trace.csv), each object's console, the kernel log,
-# and the kernel's own output (run.txt).
+#
+#   bash scripts/run.sh [--scenario FILE] [--model QBX-110|QBX-120] [--output DIR] [ZELKO OPTION]...
+#
+# --scenario plays another scenario; --model QBX-120 boots config/boot/qbx120.boot instead of
+# config/boot/default.boot; every option goes to the kernel as well (zelko --help lists them, e.g.
+# --time realtime, --runlength 500). Paths are taken from the current folder. Everything the run
+# leaves is in out/ (or DIR): the robot's trace (robot-trace.csv), each object's console, the
+# kernel log, and the kernel's own output (run.txt); what an earlier run left there is removed
+# first. When the kernel's status is not 0 its errors are shown here; the script exits with it.
+# The build folder is configured only when it does not exist yet (QBX_BUILD names another one).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)"
-mkdir -p out
-status=0
-build/bin/zelko config/boot/default.boot --output out "$@" > out/run.txt 2>&1 || status=$?
-client=out/Client.console
-echo "Main job finished (kernel status $status); output in out/, trace in out/robot-trace.csv"
-if [[ -f $client ]]; then
-  # Body parts by the mask each line carries.
-  part='s/mask=0x00000111/whole body/; s/mask=0x00000100/head/; s/mask=0x00000010/legs/; s/mask=0x00000001/tail/'
-  echo "Motions run (motion, body part, frame of its last joint frame):"
-  sed -e "$part" -n -e 's/^ReportPosture [^ ]* id=[^ ]* \(.*\) name=\([^ ]*\) frame=\(.*\)$/  \2 (\1) at frame \3/p' \
-    "$client"
-  echo "Commands finished:"
-  sed -e "$part" -n \
-    -e 's/^FinishCommand 0x01030001 id=\([^ ]*\) \(.*\) name=\([^ ]*\) .*$/  id \1 \3 (\2): complete/p' \
-    -e 's/^FinishCommand 0x01030002 id=\([^ ]*\) \(.*\) name=\([^ ]*\) .*$/  id \1 \3 (\2): incomplete/p' \
-    "$client"
-  echo "Final postures (the last completed command of each body part):"
-  for name in "whole body" head legs tail; do
-    final=$(sed -e "$part" -n -e "s/^FinishCommand 0x01030001 .* $name name=\([^ ]*\) .*$/\1/p" "$client" |
-      tail -n 1)
-    echo "  $name: ${final:-oNeutral}"
-  done
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${QBX_BUILD:-$root/build}
+boot=$root/config/boot/default.boot
+out=$root/out
+
+args=("$@")
+for ((i = 0; i < ${#args[@]}; ++i)); do
+  next=${args[i + 1]:-}
+  case ${args[i]} in
+    --help | -h)
+      sed -n '2,13s/^# \{0,1\}//p' "$0"
+      echo
+      exec "$build/bin/zelko" --help
+      ;;
+    --model) [[ $next == QBX-120 ]] && boot=$root/config/boot/qbx120.boot ;;
+    --model=QBX-120) boot=$root/config/boot/qbx120.boot ;;
+    --output) [[ -n $next ]] && out=$next ;;
+    --output=?*) out=${args[i]#--output=} ;;
+  esac
+done
+
+if [[ ! -f $build/build.ninja ]]; then
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
 fi
+cmake --build "$build" -j "$(nproc)"
+
+mkdir -p "$out"
+rm -f "$out"/kernel.log "$out"/run.txt "$out"/robot-trace.csv "$out"/counters.txt \
+  "$out"/*.console "$out"/*.counters
+status=0
+"$build/bin/zelko" "$boot" --output "$out" "$@" > "$out/run.txt" || status=$?
+
+if ((status != 0)) && [[ -s $out/run.txt ]]; then
+  echo "The kernel's status is $status; its errors (all its output is in $out/run.txt):"
+  # Every FILE:LINE error of an object, each death or stop, then the summary.
+  sed -n -E \
+    -e 's/^t=[^ ]+ (\[[^]]+\] .*:[0-9]+: .*)$/  \1/p' \
+    -e 's/^t=[^ ]+ (zelko: [^ ]+: (died|no answer in|took no packet in|cannot) .*)$/  \1/p' \
+    -e 's/^t=[^ ]+ (zelko: summary: .*)$/  \1/p' \
+    "$out/run.txt"
+fi
+client=$out/Client.console
+if [[ ! -f $client ]]; then
+  echo "Nothing ran (kernel status $status)."
+  exit "$status"
+fi
+trace=""
+[[ -f $out/robot-trace.csv ]] && trace=", trace in $out/robot-trace.csv"
+echo "Main job finished (kernel status $status); output in $out/$trace"
+# Body parts by the mask each line carries; a frame is one 8 ms tick of virtual time.
+awk '
+  function part(mask) {
+    if (mask == "0x00000111") return "whole body"
+    if (mask == "0x00000100") return "head"
+    if (mask == "0x00000010") return "legs"
+    if (mask == "0x00000001") return "tail"
+    return "mask " mask
+  }
+  function field(line, key,   n, i, words) {
+    n = split(line, words, " ")
+    for (i = 1; i <= n; ++i) if (index(words[i], key "=") == 1) return substr(words[i], length(key) + 2)
+    return ""
+  }
+  $1 == "ReportPosture" {
+    frame = field($0, "frame")
+    motions = motions sprintf("  %s (%s) at frame %s (%d ms)\n", field($0, "name"),
+                              part(field($0, "mask")), frame, frame * 8)
+  }
+  $1 == "FinishCommand" && ($2 == "0x01030001" || $2 == "0x01030002") {
+    done = $2 == "0x01030001"
+    commands = commands sprintf("  id %s %s (%s): %s\n", field($0, "id"), field($0, "name"),
+                                part(field($0, "mask")), done ? "complete" : "incomplete")
+    if (done && !(part(field($0, "mask")) in final)) ++finals
+    if (done) final[part(field($0, "mask"))] = field($0, "name")
+  }
+  END {
+    print "Motions run (motion, body part, the frame of its last joint frame; a frame is one 8 ms tick):"
+    printf "%s", motions == "" ? "  none\n" : motions
+    print "Commands finished:"
+    printf "%s", commands == "" ? "  none\n" : commands
+    if (finals == 0) {
+      print "No command completed, so there are no final postures to show."
+      exit
+    }
+    print "Final postures (the last completed command of each body part that completed one):"
+    split("whole body,head,legs,tail", parts, ",")
+    for (i = 1; i <= 4; ++i) if (parts[i] in final) printf "  %s: %s\n", parts[i], final[parts[i]]
+  }
+' "$client"
 exit "$status"

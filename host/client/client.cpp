@@ -1,8 +1,10 @@
 // kinex_client: a scriptable client that plays the behaviour layer towards Kinex.
 //
-// Argument: SCENARIO. It runs the scenario's client events at their virtual times:
+// Argument: SCENARIO (else the boot description's scenario line). It runs the scenario's client
+// events at their virtual times:
 //   move ...            Move requests (see client_moves.h)
-//   hold service=S      stop asserting ready on S (finish or report) after the next message
+//   hold service=S      stop asserting ready on S (finish or report; any other service is refused
+//                       when the scenario is read) after the next message
 //   release service=S   assert ready on S again
 // A scripted peer (kinex_peer.h) with the services "Client.Move.KinexMessage.S",
 // "Client.ReportPosture.KinexMessage.O" and "Client.FinishCommand.KinexMessage.O". Moves wait in
@@ -44,13 +46,21 @@ class Client : public host::client::KinexPeer {
     return event.verb == "move" || event.verb == "hold" || event.verb == "release";
   }
 
+  // The engine driver's service "results" is no service of the client.
+  std::string Check(const host::scenario::Event& event) const override {
+    const std::string& service = event.Arg("service");
+    if (event.verb == "move" || service == "finish" || service == "report") return "";
+    return host::scenario::KeyError(event.verb, "service", "finish or report for the client",
+                                    service);
+  }
+
   void Run(const host::scenario::Event& event) override {
     if (event.verb != "move") {
       return HoldOrRelease(event.Arg("service") == "report" ? kReport : kFinish, event);
     }
     std::vector<KinexMessage> moves;
     std::string error;
-    if (!host::client::BuildMoves(event, &moves, &error)) return Error(error);
+    if (!host::client::BuildMoves(event, &moves, &error)) return RunError(event, error);
     for (const KinexMessage& m : moves) Queue(m);
   }
 

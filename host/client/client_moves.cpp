@@ -51,7 +51,7 @@ bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves,
     }
     return true;
   } catch (const std::exception& e) {
-    *error = "line " + std::to_string(event.line) + ": " + e.what();
+    *error = e.what();
     return false;
   }
 }

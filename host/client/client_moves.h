@@ -13,7 +13,8 @@ namespace host::client {
 //   move type=after mask=0x111 name=oSitting id=7 [count=N] [block=w0,w1,...]
 // type is interrupt, after, startpos-interrupt, startpos, stop, estop or a number (sent as it is);
 // count N sends N requests with ids id, id+1, ...; block sets the first words of customBlock.
-// Returns false with error set when the event is malformed.
+// Returns false with error set to the reason when the event is malformed (the scenario reader
+// refuses such an event already; this guards events built elsewhere).
 bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves, std::string* error);
 
 }  // namespace host::client

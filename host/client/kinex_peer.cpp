@@ -1,5 +1,7 @@
 #include "host/client/kinex_peer.h"
 
+#include <cstdlib>
+
 #include "host/loader/loader.h"
 #include "runtime/comm/events.h"
 #include "runtime/kernel/kernel_calls.h"
@@ -26,7 +28,7 @@ OStatus KinexPeer::DoStart(const OSystemEvent&) {
 
 OStatus KinexPeer::DoStop(const OSystemEvent&) {
   for (auto& observer : observer_) observer.SendReadyAll(objcommDEASSERT_READY);
-  return oSUCCESS;
+  return runErrors_ == 0 ? oSUCCESS : oFAIL;
 }
 
 void KinexPeer::SubjectControl(void* message) {
@@ -58,19 +60,31 @@ void KinexPeer::Error(const std::string& text) const {
   ConsoleOut() << services_.program << ": " << text << "\n";
 }
 
+void KinexPeer::RunError(const scenario::Event& event, const std::string& why) {
+  ++runErrors_;
+  Error(scenario::LineError(scenarioPath_, event.line, why));
+}
+
 bool KinexPeer::Load() {
   const auto& args = loader::ProgramArguments();
-  if (args.empty()) {
-    Error("usage SCENARIO");
+  const char* fromBoot = std::getenv("QBX_SCENARIO");
+  scenarioPath_ = !args.empty() ? args[0] : fromBoot != nullptr ? fromBoot : "";
+  if (scenarioPath_.empty()) {
+    Error("usage SCENARIO (or a scenario line in the boot description)");
     return false;
   }
-  scenario::ParseResult parsed = scenario::ParseFile(args[0]);
+  scenario::ParseResult parsed = scenario::ParseFile(scenarioPath_);
   if (!parsed.ok()) {
-    Error(args[0] + ": " + parsed.error);
+    Error(parsed.error);
     return false;
   }
   for (auto& event : parsed.events) {
-    if (Takes(event)) events_.push_back(event);
+    if (!Takes(event)) continue;
+    if (std::string why = Check(event); !why.empty()) {
+      Error(scenario::LineError(scenarioPath_, event.line, why));
+      return false;
+    }
+    events_.push_back(event);
   }
   return true;
 }

@@ -3,6 +3,10 @@
 // behaviour layer towards Kinex) and the engine driver (Kinex's side towards one engine) are
 // both this object with their own service names, events and printed lines.
 //
+// The scenario is the program's argument, else the boot description's (QBX_SCENARIO). Init fails
+// when it cannot be read or holds a line the peer cannot run; Stop fails when an event could not
+// be run after all.
+//
 // Entries: 4 control and 5 ready of the subject, 6 and 7 connect and 8 and 9 notify of
 // observers 0 and 1, 10 the scenario timer. Messages wait until the subject's observer is ready
 // and go out at most `perNotify` to a notification. Every message received is printed on the
@@ -55,6 +59,9 @@ class KinexPeer : public OObject {
  protected:
   // Whether the peer runs this scenario event (the world's events are the robot's).
   virtual bool Takes(const scenario::Event& event) const = 0;
+  // What the reader cannot know of an event the peer takes (a service of its own): empty when it
+  // fits, else the reason. Checked for every event when the scenario is read.
+  virtual std::string Check(const scenario::Event&) const { return ""; }
   // Runs one of its events; `Queue` sends messages, `HoldOrRelease` holds an observer.
   virtual void Run(const scenario::Event& event) = 0;
   // The console line of a message received on an observer, after `Label(which)`.
@@ -64,6 +71,8 @@ class KinexPeer : public OObject {
   void Queue(const KinexMessage& m) { pending_.push_back(m); }
   void HoldOrRelease(int which, const scenario::Event& event);
   void Error(const std::string& text) const;
+  // An event that could not be run: "FILE:LINE: why" on the console, and Stop fails.
+  void RunError(const scenario::Event& event, const std::string& why);
 
   OSubject subject_;
   OObserver observer_[2];
@@ -76,6 +85,8 @@ class KinexPeer : public OObject {
   void Receive(int which, void* message);
 
   Services services_;
+  std::string scenarioPath_;
+  int runErrors_ = 0;
   std::vector<scenario::Event> events_;
   size_t next_ = 0;
   std::deque<KinexMessage> pending_;

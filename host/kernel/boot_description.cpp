@@ -99,6 +99,9 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
     } else if (key == "connections") {
       if (!one(&boot->connections)) return false;
       boot->connections = Resolve(baseDirectory, boot->connections);
+    } else if (key == "scenario") {
+      if (!one(&boot->scenario)) return false;
+      boot->scenario = Resolve(baseDirectory, boot->scenario);
     } else if (key == "output") {
       if (!one(&boot->output)) return false;
       boot->output = Resolve(baseDirectory, boot->output);

@@ -3,6 +3,8 @@
 //   model QBX-110                 robot model handed to the programs
 //   root ../../flashcard          storage-medium root ("/FC")
 //   connections connect.cfg       connection configuration
+//   scenario a.scn                the scenario the simulated robot and the client play, when
+//                                 their program lines name none
 //   time fast                     fast | realtime
 //   runlength 1000                virtual milliseconds from Start to Stop; 0 = until idle
 //   output out                    output directory (kernel.log, NAME.console)
@@ -62,6 +64,7 @@ struct BootDescription {
   std::string model = "QBX-110";
   std::string root;
   std::string connections;
+  std::string scenario;
   bool realtime = false;
   uint64_t runLengthMs = 0;
   uint32_t watchdogSeconds = 10;

@@ -4,8 +4,9 @@
 
 namespace host::kernel {
 
-ConsoleCapture::ConsoleCapture(std::string name, const std::string& path, RunOutput& output)
-    : name_(std::move(name)), path_(path), output_(output) {
+ConsoleCapture::ConsoleCapture(std::string name, const std::string& path, RunOutput& output,
+                               std::function<void(const std::string&)> onLine)
+    : name_(std::move(name)), path_(path), output_(output), onLine_(std::move(onLine)) {
   std::string error;
   if (!file_.Open(path, &error)) output_.Lost(name_ + ".console", path, error);
 }
@@ -18,7 +19,8 @@ void ConsoleCapture::Append(const char* text, size_t length) {
   }
   for (size_t i = 0; i < length; ++i) {
     if (text[i] == '\n') {
-      output_.Show("[" + name_ + "] " + partial_ + "\n");
+      output_.ShowLine(name_, partial_);
+      if (onLine_) onLine_(partial_);
       partial_.clear();
     } else {
       partial_.push_back(text[i]);
@@ -27,7 +29,7 @@ void ConsoleCapture::Append(const char* text, size_t length) {
 }
 
 void ConsoleCapture::Finish() {
-  if (!partial_.empty()) output_.Show("[" + name_ + "] " + partial_ + "\n");
+  if (!partial_.empty()) output_.ShowLine(name_, partial_);
   partial_.clear();
 }
 

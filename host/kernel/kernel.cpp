@@ -9,11 +9,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "host/common/posix_call.h"
+#include "host/common/quote.h"
+#include "host/kernel/failure_lines.h"
 #include "host/kernel/robot_processes.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/object/entry_table.h"
@@ -62,6 +65,7 @@ uint64_t WallNs() {
 }
 
 Kernel::Kernel(BootDescription boot) : boot_(std::move(boot)) {
+  output_.SetClock(&nowUs_);
   packet_.assign(host::kMaxPacket / 8 + 1, 0);
   OID next = 1;
   for (const auto& program : boot_.programs) {
@@ -219,10 +223,15 @@ int Kernel::Summary() {
 void Kernel::StartProgram(Object& o) {
   reserve_.Release(kReservedPerProgram);  // for its console, its input and its channel
   o.console = std::make_unique<ConsoleCapture>(
-      o.program.name, boot_.output + "/" + o.program.name + ".console", output_);
+      o.program.name, boot_.output + "/" + o.program.name + ".console", output_,
+      [this, &o](const std::string& line) { OnConsoleLine(o, line); });
   if (!o.program.inputFile.empty()) {
     std::ifstream in(o.program.inputFile, std::ios::binary);
-    if (!in) Log(o.program.name + ": cannot read console input " + o.program.inputFile);
+    if (!in) {
+      const std::string why = "cannot read console input " + o.program.inputFile;
+      Log(o.program.name + ": " + why);
+      Fail(o, why);
+    }
     o.input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   if (!Spawn(o)) {
@@ -447,6 +456,7 @@ void Kernel::Dispatch(Frame frame) {
   invoke.answerable = frame.origin == Origin::kCall || frame.origin == Origin::kReceive ||
                       m.hasBox || !m.kernelCall.empty();
   invoke.view = ViewOf(*o);
+  if (!m.kernelCall.empty()) o->lastLine.clear();
   o->onStack = true;
   instant_.invoked.insert(o->oid);
   counters_.Invocation();
@@ -494,6 +504,30 @@ void Kernel::FailMessage(const Message& m, int32_t failure) {
   }
 }
 
+// A line of an object's console: kept as the reason of a life-cycle call that fails, and a line by
+// which the object says it cannot do its job fails the run.
+void Kernel::OnConsoleLine(Object& o, const std::string& line) {
+  o.lastLine = line;
+  if (!o.reported && IsFailureLine(line)) {
+    o.reported = true;
+    Fail(o, "reported '" + host::Quote(line) + "'");
+  }
+}
+
+// Why a life-cycle call failed, as the object said it: its last line in the call, when that line
+// begins with the object's name or its program's ("OVirtualRobot: ...", "kinex_client: ..."),
+// without that name. Empty when it said nothing of the kind.
+std::string Kernel::ReasonOf(const Object& o) {
+  const std::string& line = o.lastLine;
+  const std::string& executable = o.program.executable;
+  for (const std::string& name : {o.program.name, executable.substr(executable.rfind('/') + 1)}) {
+    if (line.size() > name.size() + 2 && line.compare(0, name.size() + 2, name + ": ") == 0) {
+      return line.substr(name.size() + 2);
+    }
+  }
+  return "";
+}
+
 void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
   Object* o = ByOid(f.object);
   std::string what = o->program.name + ": " + f.message.kernelCall + " -> ";
@@ -509,9 +543,12 @@ void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
     Log(what + "short reply of " + std::to_string(f.reply.size()) + " bytes");
   }
   // A failed Stop is how an object says its work was not done whole (the simulated robot: its
-  // trace could not be written).
+  // trace could not be written, or a scenario line failed).
   const std::string& call = f.message.kernelCall;
-  if (!ok && (call == "Init" || call == "Stop")) Fail(*o, "failed " + call);
+  if (!ok && (call == "Init" || call == "Stop")) {
+    const std::string why = ReasonOf(*o);
+    Fail(*o, "failed " + call + (why.empty() ? "" : " (" + host::Quote(why) + ")"));
+  }
 }
 
 // Ends the invocation on top. `failure` is what a waiter gets when nobody answered.

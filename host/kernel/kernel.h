@@ -80,7 +80,9 @@ struct Object {
   std::unique_ptr<ConsoleCapture> console;
   int32_t nextBox = 1;
   bool stopped = false;                // ended by the watchdog
-  std::vector<std::string> failures;   // "failed Init", "died", "was stopped"
+  std::vector<std::string> failures;   // "failed Init (why)", "died", "was stopped", ...
+  std::string lastLine;                // its last console line since the kernel's last call
+  bool reported = false;               // it printed a failure line (failure_lines.h)
   std::set<std::string> limitsLogged;  // limits already named in the log
   uint64_t refusals = 0;               // requests refused, logged or not
   uint64_t consoleBytes = 0;           // console output written
@@ -181,6 +183,8 @@ class Kernel {
   void CleanUpAfter(const Object& o);
   void FailMessage(const Message& m, int32_t failure);
   void LogKernelCall(const Frame& f, int32_t failure);
+  void OnConsoleLine(Object& o, const std::string& line);
+  static std::string ReasonOf(const Object& o);
 
   // ---- requests ----
   void Handle(Object& o, const uint8_t* packet, size_t size);

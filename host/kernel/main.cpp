@@ -1,10 +1,10 @@
 // zelko: the host kernel. Boots a boot description, runs it, and shuts it down.
-//   zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS] [--cpu one|all|N]
-//         [--transport shm|socket] [--counters]
+//   zelko [OPTION]... BOOTFILE (zelko --help lists the options; host/kernel/command_line.h)
 // Exit status: 0 when every program started, initialised and ran to the end; 1 when an object
-// failed its Init, died or was stopped (a summary line names them); 2 when the command line or the
-// boot description is refused or the output cannot be written; 128 + S when signal S (SIGINT,
-// SIGTERM, SIGHUP) ended the run ("interrupted by signal S at T ms" ends the log).
+// failed its Init or its Stop, died, was stopped or reported that it could not do its job, or an
+// output lost bytes (a summary line names each and why); 2 when the command line or the boot
+// description is refused or the output cannot be written; 128 + S when signal S (SIGINT, SIGTERM,
+// SIGHUP) ended the run ("interrupted by signal S at T ms" ends the log).
 #include <unistd.h>
 
 #include <climits>
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/kernel/boot_description.h"
+#include "host/kernel/command_line.h"
 #include "host/kernel/kernel.h"
 
 namespace {
@@ -33,45 +34,32 @@ std::string OwnDirectory(const char* argv0) {
   return DirectoryOf(argv0);
 }
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: zelko BOOTFILE [--output DIR] [--time fast|realtime] [--runlength MS]"
-               " [--cpu one|all|N] [--transport shm|socket] [--counters]\n");
+int Refuse(const std::string& what) {
+  std::fprintf(stderr, "zelko: %s\n", what.c_str());
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  std::string bootPath = argv[1];
-  host::kernel::BootDescription boot;
+  const std::vector<int> cpus = host::kernel::AllowedCpus();
+  host::kernel::CommandLine line;
   std::string error;
-  if (!host::kernel::ReadBootDescription(bootPath, OwnDirectory(argv[0]), &boot, &error)) {
-    std::fprintf(stderr, "zelko: %s: %s\n", bootPath.substr(0, host::kernel::kQuoteLimit).c_str(),
-                 error.c_str());
+  if (!host::kernel::ParseCommandLine(argc, argv, cpus, &line, &error)) {
+    Refuse(error);
+    std::fprintf(stderr, "usage: zelko [OPTION]... BOOTFILE (zelko --help lists the options)\n");
     return 2;
   }
-  for (int i = 2; i < argc; ++i) {
-    std::string flag = argv[i];
-    if (flag == "--counters") {
-      boot.counters = true;
-      continue;
-    }
-    if (i + 1 >= argc) return Usage();
-    std::string value = argv[++i];
-    if (flag == "--output") {
-      boot.output = value;
-    } else if (flag == "--time" && (value == "fast" || value == "realtime")) {
-      boot.realtime = value == "realtime";
-    } else if (flag == "--runlength" && !value.empty() &&
-               value.find_first_not_of("0123456789") == std::string::npos && value.size() <= 12) {
-      boot.runLengthMs = std::stoull(value);
-    } else if (flag == "--transport" && host::kernel::ParseTransport(value, &boot.transport)) {
-    } else if (flag == "--cpu" && host::kernel::ParseCpuChoice(value, &boot.cpu)) {
-    } else {
-      return Usage();
-    }
+  if (line.help) {
+    std::fputs(host::kernel::Usage().c_str(), stdout);
+    return 0;
+  }
+  const std::string bootName = line.bootFile.substr(0, host::kernel::kQuoteLimit);
+  host::kernel::BootDescription boot;
+  if (!host::kernel::ReadBootDescription(line.bootFile, OwnDirectory(argv[0]), &boot, &error) ||
+      !host::kernel::ApplyCommandLine(line, &boot, &error) ||
+      !host::kernel::CheckCpu(boot.cpu, cpus, &error)) {
+    return Refuse(bootName + ": " + error);
   }
   host::kernel::Kernel kernel(std::move(boot));
   int status = kernel.Run();

@@ -49,6 +49,7 @@ bool Kernel::Spawn(Object& o) {
     setenv("QBX_MODEL", boot_.model.c_str(), 1);
     setenv("QBX_ROOT", boot_.root.c_str(), 1);
     setenv("QBX_CONNECTIONS", boot_.connections.c_str(), 1);
+    setenv("QBX_SCENARIO", boot_.scenario.c_str(), 1);
     setenv("QBX_OUTPUT", boot_.output.c_str(), 1);
     setenv("QBX_COUNTERS", boot_.counters ? "1" : "0", 1);
     std::vector<char*> argv;

@@ -11,6 +11,16 @@ namespace {
 constexpr const char* kStandardOutput = "standard output";
 }  // namespace
 
+std::string VirtualTimeStamp(uint64_t us) {
+  std::string text = "t=" + std::to_string(us / 1000);
+  if (us % 1000 != 0) {
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(us % 1000));
+    text += fraction;
+  }
+  return text + "ms";
+}
+
 bool RunOutput::OpenLog(const std::string& directory, std::string* error) {
   logPath_ = directory + "/kernel.log";
   std::string why;
@@ -20,11 +30,15 @@ bool RunOutput::OpenLog(const std::string& directory, std::string* error) {
 }
 
 void RunOutput::Log(const std::string& line) {
-  Show("zelko: " + line + "\n");
+  Show(Stamp() + " zelko: " + line + "\n");
   const std::string text = line + "\n";
   if (log_.IsOpen() && !log_.Append(text.data(), text.size())) {
     Lost("kernel.log", logPath_, std::strerror(log_.error()));
   }
+}
+
+void RunOutput::ShowLine(const std::string& name, const std::string& line) {
+  Show(Stamp() + " [" + name + "] " + line + "\n");
 }
 
 void RunOutput::Show(std::string_view text) {

@@ -5,6 +5,7 @@
 // bytes ("kernel.log incomplete", "A.console incomplete", "standard output incomplete").
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,12 +14,20 @@
 
 namespace host::kernel {
 
+// The virtual time at the head of each line of the kernel's output: "t=11300ms", with the
+// microseconds when there are any ("t=11300.125ms"). Trace tick k is virtual time 8k ms.
+std::string VirtualTimeStamp(uint64_t us);
+
 class RunOutput {
  public:
+  // The virtual clock that stamps each line of the standard output (none: time 0).
+  void SetClock(const uint64_t* clockUs) { clockUs_ = clockUs; }
   // Opens DIRECTORY/kernel.log. False, with "PATH: reason" in `error`, when it cannot be written.
   bool OpenLog(const std::string& directory, std::string* error);
-  // "zelko: LINE" on the standard output, "LINE" in kernel.log.
+  // "t=TIME zelko: LINE" on the standard output, "LINE" in kernel.log.
   void Log(const std::string& line);
+  // "t=TIME [NAME] LINE" on the standard output: a line of an object's console.
+  void ShowLine(const std::string& name, const std::string& line);
   // Bytes for the standard output.
   void Show(std::string_view text);
   // Writes out what the standard output holds; a failure counts like any other.
@@ -32,6 +41,9 @@ class RunOutput {
   host::OutputFile log_;
   std::string logPath_;
   std::vector<std::string> lost_;
+  const uint64_t* clockUs_ = nullptr;
+
+  std::string Stamp() const { return VirtualTimeStamp(clockUs_ != nullptr ? *clockUs_ : 0); }
 };
 
 }  // namespace host::kernel

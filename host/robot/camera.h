@@ -22,18 +22,18 @@
 #include <cstdint>
 #include <map>
 
+#include "host/scenario/colour.h"
+
 namespace host::robot {
 
-struct CameraColour {
-  uint8_t luminance = 16;
-  uint8_t band1 = 128;
-  uint8_t band2 = 128;
-};
+// A pixel's luminance and two colour bands, as a scenario writes a colour.
+using CameraColour = scenario::Colour;
+inline constexpr CameraColour kBlack{16, 128, 128};  // the background at start
 
 struct CameraBlob {
   int x = 0, y = 0;  // centre, in pixels
   int radius = 0;    // pixels within radius (Euclidean) belong to the blob
-  CameraColour colour;
+  CameraColour colour = kBlack;
 };
 
 class Camera {
@@ -73,7 +73,7 @@ class Camera {
   // Per column of row y: 0 for the background, k for the k-th blob in id order that covers it last.
   void RowIndex(int y, uint32_t* index) const;
 
-  CameraColour background_;
+  CameraColour background_ = kBlack;
   int shiftX_ = 0, shiftY_ = 0;  // the view's shift of the scene, in pixels
   std::map<int, CameraBlob> blobs_;
   bool tableSet_[kChannels] = {};

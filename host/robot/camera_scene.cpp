@@ -1,25 +1,12 @@
 #include "host/robot/camera_scene.h"
 
 #include <cstdlib>
-#include <sstream>
-#include <vector>
+
+#include "host/scenario/colour.h"
 
 namespace host::robot {
 
 namespace {
-
-struct Named {
-  const char* name;
-  CameraColour colour;
-};
-
-// clang-format off
-// Saturated colours a ball may have, and two plain ones for backgrounds.
-constexpr Named kPalette[] = {
-    {"orange", {160, 190, 80}}, {"blue", {90, 100, 190}}, {"green", {110, 80, 80}},
-    {"grey", {100, 128, 128}},  {"black", {16, 128, 128}},
-};
-// clang-format on
 
 // A whole number within [low, high], written in decimal with an optional sign.
 bool Integer(const std::string& text, long low, long high, int* out) {
@@ -40,7 +27,7 @@ bool PlaceBall(Camera& camera, const scenario::Event& event) {
   blob.radius = 5;
   if (!Integer(event.Arg("x"), -kFarPixels, kFarPixels, &blob.x) ||
       !Integer(event.Arg("y"), -kFarPixels, kFarPixels, &blob.y) ||
-      !ColourByName(event.Arg("colour"), &blob.colour))
+      !scenario::ReadColour(event.Arg("colour"), &blob.colour))
     return false;
   if (event.Has("id") && !Integer(event.Arg("id"), 0, 1000000, &id)) return false;
   if (event.Has("radius") && !Integer(event.Arg("radius"), 0, kFarPixels, &blob.radius))
@@ -52,7 +39,8 @@ bool PlaceBall(Camera& camera, const scenario::Event& event) {
 bool ChangeScene(Camera& camera, const scenario::Event& event) {
   CameraColour background;
   if (!event.Has("background") && !event.Has("clear")) return false;
-  if (event.Has("background") && !ColourByName(event.Arg("background"), &background)) return false;
+  if (event.Has("background") && !scenario::ReadColour(event.Arg("background"), &background))
+    return false;
   if (event.Has("clear") && event.Arg("clear") != "balls") return false;
   if (event.Has("background")) camera.SetBackground(background);
   if (event.Has("clear")) camera.ClearBlobs();
@@ -67,25 +55,6 @@ bool ApplySceneEvent(Camera& camera, const scenario::Event& event) {
   if (event.verb == "ball") return PlaceBall(camera, event);
   if (event.verb == "scene") return ChangeScene(camera, event);
   return false;
-}
-
-bool ColourByName(const std::string& text, CameraColour* colour) {
-  for (const Named& n : kPalette) {
-    if (text == n.name) {
-      *colour = n.colour;
-      return true;
-    }
-  }
-  std::vector<std::string> parts;
-  std::stringstream in(text);
-  for (std::string p; std::getline(in, p, ',');) parts.push_back(p);
-  int v[3];
-  if (parts.size() != 3 || text.back() == ',') return false;
-  for (int i = 0; i < 3; ++i)
-    if (!Integer(parts[static_cast<size_t>(i)], 0, 255, &v[i])) return false;
-  *colour = CameraColour{static_cast<uint8_t>(v[0]), static_cast<uint8_t>(v[1]),
-                         static_cast<uint8_t>(v[2])};
-  return true;
 }
 
 }  // namespace host::robot

@@ -7,8 +7,9 @@
 //   scene [background=<colour>] [clear=balls]
 //       sets the background and/or removes every ball; at least one key.
 //
-// A colour is a name of the palette (ColourByName) or "L,B1,B2": luminance and the two colour
-// bands, 0-255 each.
+// A colour is a name of the palette or "L,B1,B2": luminance and the two colour bands, 0-255 each
+// (host/scenario/colour.h). The scenario's reader refuses any other value; ApplySceneEvent refuses
+// it again, so an event built elsewhere changes nothing when it is bad.
 #pragma once
 
 #include <string>
@@ -21,7 +22,5 @@ namespace host::robot {
 bool IsSceneVerb(const std::string& verb);
 // Applies a scene event to the camera; false (nothing changed) for a bad argument.
 bool ApplySceneEvent(Camera& camera, const scenario::Event& event);
-// A palette name or "L,B1,B2"; false when the text is neither.
-bool ColourByName(const std::string& text, CameraColour* colour);
 
 }  // namespace host::robot

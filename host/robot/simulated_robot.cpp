@@ -258,6 +258,14 @@ int64_t SimulatedRobot::RenderCameraFrame(uint8_t* vector) {
   return frame;
 }
 
+std::string SimulatedRobot::Check(const Model& model, const scenario::Event& event) {
+  if (event.verb != "push") return "";
+  const Primitive* p = model.ByLocator(event.Arg("joint"));
+  if (p != nullptr && p->kind == Kind::Joint) return "";
+  return scenario::KeyError("push", "joint", "a joint locator of the " + model.design,
+                            event.Arg("joint"));
+}
+
 bool SimulatedRobot::Apply(const scenario::Event& event) {
   const std::string& verb = event.verb;
   try {

@@ -57,6 +57,9 @@ class SimulatedRobot {
 
   // Applies a scenario event; false for a verb or argument the robot does not know.
   bool Apply(const scenario::Event& event);
+  // What the scenario's reader cannot know: a push names a joint of this model. Empty when the
+  // event fits, else the reason ("key 'joint' of verb 'push' takes ...").
+  static std::string Check(const Model& model, const scenario::Event& event);
   // True for the verbs of the simulated world; other verbs belong to the clients.
   static bool Owns(const std::string& verb);
 

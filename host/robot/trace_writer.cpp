@@ -33,11 +33,26 @@ TraceWriter& TraceWriter::Add(int64_t value) {
   return *this;
 }
 
+// A text holding a separator, a quote or a line break is quoted, its quotes doubled (RFC 4180):
+// a scenario event such as "ball ... colour=10,20,30" stays one field.
 TraceWriter& TraceWriter::Add(std::string_view text) {
-  char* at = Room(1 + text.size());
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    char* at = Room(1 + text.size());
+    *at++ = ',';
+    std::memcpy(at, text.data(), text.size());
+    used_ += 1 + text.size();
+    return *this;
+  }
+  const size_t quotes = static_cast<size_t>(std::count(text.begin(), text.end(), '"'));
+  char* at = Room(3 + text.size() + quotes);
   *at++ = ',';
-  std::memcpy(at, text.data(), text.size());
-  used_ += 1 + text.size();
+  *at++ = '"';
+  for (char c : text) {
+    if (c == '"') *at++ = '"';
+    *at++ = c;
+  }
+  *at++ = '"';
+  used_ = static_cast<size_t>(at - record_.data());
   return *this;
 }
 

@@ -1,6 +1,7 @@
 // The simulated robot's trace records: each record is put together in memory, numbers in decimal
 // and fields separated by commas, and written to the stream in one piece with its line feed, so the
-// stream never holds part of a record.
+// stream never holds part of a record. The file is CSV as RFC 4180 has it: a text field that holds
+// a comma, a quote or a line break is put in quotes, each quote in it doubled.
 //
 //   trace.Begin(tick, "play").Add(locator).Add(command).End();
 #pragma once

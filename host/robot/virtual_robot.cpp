@@ -27,8 +27,11 @@
 // robot runs on without it and fails its Stop, so that the run's status says the trace is not
 // whole.
 //
-// Arguments: --scenario FILE (optional). Environment: QBX_MODEL (the robot model), QBX_OUTPUT (the
-// trace goes to robot-trace.csv there).
+// Arguments: --scenario FILE (optional; else QBX_SCENARIO, the boot description's scenario).
+// Environment: QBX_MODEL (the robot model), QBX_OUTPUT (the trace goes to robot-trace.csv there).
+// Init fails, saying why, on an unknown model or a scenario that cannot be read or is refused;
+// Stop fails when the trace could not be written whole or a scenario line failed.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,7 +84,7 @@ class VirtualRobot : public OSystemObject {
       ConsolePrintf("OVirtualRobot: unknown robot model '%s'\n", design ? design : "");
       return oFAIL;
     }
-    if (!LoadScenario()) return oFAIL;
+    if (!LoadScenario(*model)) return oFAIL;
     const char* output = std::getenv("QBX_OUTPUT");
     if (output != nullptr && *output != '\0' &&
         !traceFile_.Open(std::string(output) + "/robot-trace.csv"))
@@ -118,10 +121,13 @@ class VirtualRobot : public OSystemObject {
     return HostSetTimer(now, kSelTick);
   }
 
+  // A trace that lost records, or a scenario line that could not be applied, fails Stop: the run
+  // did not give what it was asked for.
   OStatus DoStop(const OSystemEvent&) override {
     stopped_ = true;
     FlushTrace();
-    return traceFile_.failure().empty() ? oSUCCESS : oFAIL;
+    if (!traceFile_.failure().empty()) return oFAIL;
+    return notApplied_ == 0 ? oSUCCESS : oFAIL;
   }
 
   void FlushTrace() {
@@ -215,8 +221,12 @@ class VirtualRobot : public OSystemObject {
     while (nextEvent_ < events_.size() &&
            static_cast<uint64_t>(events_[nextEvent_].atMs) * 1000 <= now) {
       const host::scenario::Event& event = events_[nextEvent_];
-      if (host::robot::SimulatedRobot::Owns(event.verb) && !sim_->Apply(event))
-        ConsolePrintf("OVirtualRobot: scenario line %d not applied\n", events_[nextEvent_].line);
+      if (host::robot::SimulatedRobot::Owns(event.verb) && !sim_->Apply(event)) {
+        ++notApplied_;
+        ConsolePrintf("OVirtualRobot: %s\n", host::scenario::LineError(scenarioPath_, event.line,
+                                                                       "not applied: " + event.text)
+                                                 .c_str());
+      }
       ++nextEvent_;
     }
     for (uint64_t handle : sim_->Tick()) Release(handle);
@@ -254,18 +264,28 @@ class VirtualRobot : public OSystemObject {
     }
   }
 
-  bool LoadScenario() {
+  // The scenario of `--scenario FILE`, else the boot description's (QBX_SCENARIO); none when
+  // neither names one. Every line is checked here, the joints against the model.
+  bool LoadScenario(const host::robot::Model& model) {
     const auto& args = host::loader::ProgramArguments();
+    const char* fromBoot = std::getenv("QBX_SCENARIO");
+    scenarioPath_ = fromBoot != nullptr ? fromBoot : "";
     for (size_t i = 0; i + 1 < args.size(); ++i) {
-      if (args[i] != "--scenario") continue;
-      host::scenario::ParseResult parsed = host::scenario::ParseFile(args[i + 1]);
-      if (!parsed.ok()) {
-        ConsolePrintf("OVirtualRobot: scenario %s: %s\n", args[i + 1].c_str(),
-                      parsed.error.c_str());
-        return false;
-      }
-      events_ = std::move(parsed.events);
+      if (args[i] == "--scenario") scenarioPath_ = args[i + 1];
     }
+    if (scenarioPath_.empty()) return true;
+    host::scenario::ParseResult parsed = host::scenario::ParseFile(scenarioPath_);
+    for (const host::scenario::Event& event : parsed.events) {
+      if (std::string why = host::robot::SimulatedRobot::Check(model, event); !why.empty()) {
+        parsed.error = host::scenario::LineError(scenarioPath_, event.line, why);
+        break;
+      }
+    }
+    if (!parsed.ok()) {
+      ConsolePrintf("OVirtualRobot: %s\n", parsed.error.c_str());
+      return false;
+    }
+    events_ = std::move(parsed.events);
     return true;
   }
 
@@ -369,8 +389,10 @@ class VirtualRobot : public OSystemObject {
   std::unique_ptr<host::robot::SimulatedRobot> sim_;
   host::robot::TraceFile traceFile_;
   std::ostream trace_{&traceFile_};
+  std::string scenarioPath_;
   std::vector<host::scenario::Event> events_;
   size_t nextEvent_ = 0;
+  int notApplied_ = 0;  // scenario lines that could not be applied
   OObserver effector_;
   OSubject sensor_;
   std::vector<Playing> playing_;

@@ -4,8 +4,10 @@
 //   # comment
 //   at 160ms attitude roll=0 pitch=-10
 //
-// Every verb and the keys it takes are listed in one table (verbs.cpp); a verb is added there.
-// Events come out in the order of their times, lines with equal times in file order.
+// Every verb, the keys it takes and the values each key may hold are listed in one place
+// (verbs.cpp); a verb is added there. The whole text is checked when it is read: a line that does
+// not fit refuses the whole scenario with "FILE:LINE: ...". Events come out in the order of their
+// times, lines with equal times in file order.
 #pragma once
 
 #include <cstdint>
@@ -30,34 +32,59 @@ struct VerbSpec {
   const char* verb;
   std::vector<std::string> required;
   std::vector<std::string> optional;
+  bool needsAnOptional = false;  // at least one of the optional keys must be given
 };
 
 // The table of every verb a scenario may use.
 const std::vector<VerbSpec>& Verbs();
 
-// A key whose value is a number: a whole decimal number, or any finite decimal number, within
-// [low, high]. The parser refuses any other value with the line number, so whoever applies the
-// event reads a number that fits where it goes.
-struct NumberKey {
+// What a key's value may be. The parser refuses any other value with the line, so whoever runs
+// the event reads a value that fits where it goes and nothing fails later at run time.
+struct KeySpec {
+  enum class Kind {
+    kNumber,        // any finite decimal number within [low, high]
+    kWhole,         // a whole decimal number within [low, high]
+    kChoice,        // one of `words`
+    kWordOrChoice,  // one of `words`, or a 32-bit word (Word below)
+    kWord,          // a 32-bit word
+    kWords,         // 1 to 8 words separated by commas
+    kName,          // a posture or motion name: 1 to 32 characters
+    kColour,        // a colour of the camera's scene (colour.h)
+  };
   const char* verb;
   const char* key;
-  bool whole;
-  double low;
-  double high;
+  Kind kind;
+  double low = 0;
+  double high = 0;
+  std::vector<std::string> words = {};
 };
-const std::vector<NumberKey>& NumberKeys();
+// Every key of every verb but the joint locators, which depend on the robot's model: the
+// simulated robot checks those when it reads the scenario.
+const std::vector<KeySpec>& KeySpecs();
 
 struct ParseResult {
   std::vector<Event> events;
-  std::string error;  // "line N: ..." when the text is refused; events is then empty
+  // "SOURCE:N: ..." ("line N: ..." without a source) when the text is refused; events is then
+  // empty. A value from the text is quoted with at most its first 200 characters.
+  std::string error;
   bool ok() const { return error.empty(); }
 };
 
-ParseResult Parse(const std::string& text);
+// `source` names the text in errors (the file's path).
+ParseResult Parse(const std::string& text, const std::string& source = "");
+// "PATH: cannot read: REASON" when the file cannot be read.
 ParseResult ParseFile(const std::string& path);
 
+// "SOURCE:N: why", or "line N: why" without a source: how every refusal of a scenario line reads.
+std::string LineError(const std::string& source, int line, const std::string& why);
+// "key 'K' of verb 'V' takes WHAT, got 'VALUE'".
+std::string KeyError(const std::string& verb, const std::string& key, const std::string& what,
+                     const std::string& value);
+
 // An argument read as one 32-bit word: decimal, 0x hexadecimal or 0 octal, from INT32_MIN up to
-// 0xffffffff (kept as its bit pattern). Throws std::invalid_argument for anything else.
+// 0xffffffff (kept as its bit pattern). ReadWord answers false, Word throws
+// std::invalid_argument, for anything else.
+bool ReadWord(const std::string& text, int32_t* word);
 int32_t Word(const std::string& text);
 
 }  // namespace host::scenario

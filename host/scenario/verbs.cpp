@@ -12,8 +12,8 @@ const std::vector<VerbSpec>& Verbs() {
       {"distance", {"mm"}, {}},              // distance ahead in millimetres
       {"push", {"joint", "offset"}, {}},     // joint locator; offset in microradians, 0 releases
       // The camera's scene (host/robot/camera_scene.h).
-      {"ball", {"x", "y", "colour"}, {"id", "radius"}},  // pixels seen from the head at rest
-      {"scene", {}, {"background", "clear"}},            // a colour; clear=balls removes them all
+      {"ball", {"x", "y", "colour"}, {"id", "radius"}},       // pixels seen from the head at rest
+      {"scene", {}, {"background", "clear"}, true},           // a colour; clear=balls removes them
       // The Kinex client (host/client): Move requests and its own readiness for replies.
       {"move", {"type", "mask"}, {"name", "id", "count", "block"}},  // see host/client/client_moves.h
       {"hold", {"service"}, {}},     // finish or report: stop asserting ready after the next message
@@ -26,16 +26,48 @@ const std::vector<VerbSpec>& Verbs() {
   return kVerbs;
 }
 
-// The numbers the simulated robot reads: attitudes in degrees (any finite value, taken through
-// sine and cosine); the distance in millimetres, kept as 32-bit micrometres; a push in
+// The values of every key. The robot's numbers: attitudes in degrees (any finite value, taken
+// through sine and cosine); the distance in millimetres, kept as 32-bit micrometres; a push in
 // microradians, at most a full turn, so that a joint's angle plus its push stays a 32-bit number.
-const std::vector<NumberKey>& NumberKeys() {
-  static const std::vector<NumberKey> kKeys = {
-      {"attitude", "roll", false, -1.7976931348623157e308, 1.7976931348623157e308},
-      {"attitude", "pitch", false, -1.7976931348623157e308, 1.7976931348623157e308},
-      {"distance", "mm", false, -2147483.0, 2147483.0},
-      {"push", "offset", true, -6283185.0, 6283185.0},
+// The camera's scene: positions may lie outside the image (the head can turn to them) within
+// 10000 pixels, as the camera keeps them (host/robot/camera_scene.cpp). The clients' words are
+// sent as they are; a name fills a 33-byte field; a move sends 1 to 1000 requests. Both clients
+// take hold and release; each takes only its own services (finish and report, or results).
+const std::vector<KeySpec>& KeySpecs() {
+  using K = KeySpec::Kind;
+  constexpr double kMax = 1.7976931348623157e308;
+  // clang-format off
+  static const std::vector<KeySpec> kKeys = {
+      {"attitude", "roll", K::kNumber, -kMax, kMax},
+      {"attitude", "pitch", K::kNumber, -kMax, kMax},
+      {"paw", "leg", K::kChoice, 0, 0, {"0", "1", "2", "3", "all"}},
+      {"paw", "state", K::kChoice, 0, 0, {"up", "down"}},
+      {"distance", "mm", K::kNumber, -2147483.0, 2147483.0},
+      {"push", "offset", K::kWhole, -6283185.0, 6283185.0},
+      {"ball", "x", K::kWhole, -10000, 10000},
+      {"ball", "y", K::kWhole, -10000, 10000},
+      {"ball", "colour", K::kColour},
+      {"ball", "id", K::kWhole, 0, 1000000},
+      {"ball", "radius", K::kWhole, 0, 10000},
+      {"scene", "background", K::kColour},
+      {"scene", "clear", K::kChoice, 0, 0, {"balls"}},
+      {"move", "type", K::kWordOrChoice, 0, 0,
+       {"interrupt", "after", "startpos-interrupt", "startpos", "stop", "estop"}},
+      {"move", "mask", K::kWord},
+      {"move", "name", K::kName},
+      {"move", "id", K::kWord},
+      {"move", "count", K::kWhole, 1, 1000},
+      {"move", "block", K::kWords},
+      {"hold", "service", K::kChoice, 0, 0, {"finish", "report", "results"}},
+      {"release", "service", K::kChoice, 0, 0, {"finish", "report", "results"}},
+      {"start", "type", K::kWordOrChoice, 0, 0, {"start", "stop", "estop"}},
+      {"start", "name", K::kName},
+      {"start", "from", K::kName},
+      {"start", "to", K::kName},
+      {"start", "mask", K::kWord},
+      {"start", "id", K::kWord},
   };
+  // clang-format on
   return kKeys;
 }
 

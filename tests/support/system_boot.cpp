@@ -192,6 +192,18 @@ BootRun BootSystem(const std::string& bootText, const BootOptions& options) {
   return run;
 }
 
+KernelRun RunZelko(const std::string& words, const std::string& folder) {
+  const std::string dir = ScratchDirectory();
+  const std::string command = (folder.empty() ? "" : "cd " + folder + " && ") + BinDirectory() +
+                              "/zelko " + words + " " + DesignArguments() + " > " + dir +
+                              "/stdout.txt 2> " + dir + "/stderr.txt";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir + "/stdout.txt"),
+          ReadFile(dir + "/stderr.txt")};
+}
+
+std::string ReadText(const std::string& path) { return ReadFile(path); }
+
 std::string SystemObjectPrograms(const std::string& scenarioPath) {
   return "program OServiceManager OServiceManager\n"
          "program OSystemLogger OSystemLogger\n"

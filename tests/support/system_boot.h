@@ -64,6 +64,19 @@ BootRun BootSystem(const std::string& bootText, const BootOptions& options);
 // The boot lines of a whole robot's system objects, the simulated robot playing the scenario file.
 std::string SystemObjectPrograms(const std::string& scenarioPath);
 
+// Runs build/bin/zelko with the words as they stand (boot file and options, in any order), from
+// `folder` when one is given, on the transport and placement of the test program (QBX_TRANSPORT,
+// QBX_CPU). For what the command line and the terminal show; BootSystem reads a run's files.
+struct KernelRun {
+  int status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+KernelRun RunZelko(const std::string& words, const std::string& folder = "");
+
+// A file's bytes; empty when it cannot be read.
+std::string ReadText(const std::string& path);
+
 // Environment helpers of the system tests.
 std::string BinDirectory();
 std::string SourceDirectory();

@@ -4,7 +4,11 @@
 // selector n (services/ofs/ofs_records.h: open 1 ... rmdir 10, unusedsize 11, fcntl 12), answered
 // with its reply record; file data move through the client's transfer region, attached here
 // read-write. Selectors 1-3 being operations, the life cycle is taken apart from the table.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "host/loader/loader.h"
@@ -24,6 +28,15 @@ class FileSystemManager : public OSystemObject {
     const char* root = std::getenv("QBX_ROOT");
     if (root == nullptr || *root == '\0') {
       ConsolePrintf("FileSystemManager: no storage-medium root\n");
+      return oFAIL;
+    }
+    // A root that is no folder would answer every open "no such file", and each object would go
+    // on with its defaults as if that were the medium.
+    struct stat info {};
+    const bool found = stat(root, &info) == 0;
+    if (!found || !S_ISDIR(info.st_mode)) {
+      ConsolePrintf("FileSystemManager: the storage-medium root %s: %s\n", root,
+                    found ? "not a folder" : std::strerror(errno));
       return oFAIL;
     }
     store_ = std::make_unique<host::sysobj::filesystem::FileStore>(root);

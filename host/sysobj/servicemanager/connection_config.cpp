@@ -17,9 +17,14 @@ bool EndsWith(const std::string& s, const char* suffix) {
   return s.size() > t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
+std::string Where(const std::string& source, int line) {
+  return source.empty() ? "line " + std::to_string(line) : source + ":" + std::to_string(line);
+}
+
 }  // namespace
 
-std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::string>* errors) {
+std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::string>* errors,
+                                             const std::string& source) {
   std::vector<ConnectionPair> pairs;
   // A pair connected twice gives the subject two records of one observer, which asserts ready
   // only once: the subject would wait for ever. The first line of a pair is the one that counts.
@@ -37,12 +42,11 @@ std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::
       if (isNew) {
         pairs.push_back({w[0], w[1], line});
       } else if (errors != nullptr) {
-        errors->push_back("line " + std::to_string(line) + ": pair already listed on line " +
+        errors->push_back(Where(source, line) + ": pair already listed on line " +
                           std::to_string(first->second) + ": " + Quote(w[0] + " " + w[1]));
       }
     } else if (errors != nullptr) {
-      errors->push_back("line " + std::to_string(line) +
-                        ": not a subject and observer pair: " + Quote(text));
+      errors->push_back(Where(source, line) + ": not a subject and observer pair: " + Quote(text));
     }
   }
   return pairs;

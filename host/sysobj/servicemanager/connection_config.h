@@ -15,8 +15,10 @@ struct ConnectionPair {
 };
 
 // The pairs in file order; each line that is not a pair, or repeats a pair of an earlier line,
-// adds one text to errors and is left out.
-std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::string>* errors);
+// adds one text to errors and is left out. An error begins with "SOURCE:N: ", or "line N: " when
+// no source is named.
+std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::string>* errors,
+                                             const std::string& source = "");
 
 // The service part of a full service name: "Move" of "Kinex.Move.KinexMessage.S"; empty when the
 // name has no such part.

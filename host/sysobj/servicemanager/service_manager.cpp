@@ -10,6 +10,9 @@
 // registered is connected in file order, one pair at a time, by calling the observer's connect
 // entry with {6, 0 connect, the subject's control entry, the subject's service part of the name}.
 // Disconnect sends the same with command 1 for every connected pair.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -32,6 +35,14 @@ using host::sysobj::servicemanager::ParseConnections;
 using host::sysobj::servicemanager::ServicePart;
 using host::sysobj::servicemanager::ServiceRegistry;
 
+// Why the file cannot be read, or empty. A folder opens like a file and reads as nothing.
+std::string Unreadable(const char* path, const std::ifstream& in) {
+  struct stat info {};
+  if (!in || stat(path, &info) != 0) return std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return "not a regular file";
+  return "";
+}
+
 // Messages of the kernel itself carry no sender object.
 bool FromKernel() {
   OServiceEntry sender{0, 0};
@@ -40,18 +51,22 @@ bool FromKernel() {
 
 class ServiceManager : public OSystemObject {
  public:
+  // Without the connection configuration the robot would run with nothing connected; a line it
+  // refuses leaves that pair out. Either fails Init: the pairs that could be read are still
+  // connected, and the last line printed says why.
   OStatus DoInit(const OSystemEvent&) override {
     const char* path = std::getenv("QBX_CONNECTIONS");
     if (path == nullptr || *path == '\0') return oSUCCESS;
     std::ifstream in(path);
-    if (!in) {
-      ConsolePrintf("OServiceManager: cannot read the connection configuration %s\n", path);
-      return oSUCCESS;
+    if (std::string why = Unreadable(path, in); !why.empty()) {
+      ConsolePrintf("OServiceManager: cannot read the connection configuration %s: %s\n", path,
+                    why.c_str());
+      return oFAIL;
     }
     std::vector<std::string> errors;
-    registry_.Configure(ParseConnections(in, &errors));
+    registry_.Configure(ParseConnections(in, &errors, path));
     for (const std::string& e : errors) ConsolePrintf("OServiceManager: %s\n", e.c_str());
-    return oSUCCESS;
+    return errors.empty() ? oSUCCESS : oFAIL;
   }
 
   void Register(void* message) {

@@ -63,7 +63,7 @@ bool BuildCommand(const scenario::Event& event, const OServiceEntry& engine, Kin
     *command = m;
     return true;
   } catch (const std::exception& e) {
-    *error = "line " + std::to_string(event.line) + ": " + e.what();
+    *error = e.what();
     return false;
   }
 }

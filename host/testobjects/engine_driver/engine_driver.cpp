@@ -2,7 +2,9 @@
 // engine commands Kinex itself never sends (unknown names and types, other body masks, a second
 // start while busy) and read exactly what the engine answers.
 //
-// Argument: SCENARIO. It runs the scenario's driver events at their virtual times:
+// Argument: SCENARIO (else the boot description's scenario line). It runs the scenario's driver
+// events at their virtual times (a hold or release of another service is refused when the
+// scenario is read):
 //   start ...                 one StartMotion command (see driver_commands.h)
 //   hold service=results      stop asserting ready on ReturnStatus after the next result
 //   release service=results   assert ready on ReturnStatus again
@@ -37,17 +39,25 @@ class Driver : public host::client::KinexPeer {
                    1}) {}
 
  protected:
+  // clang-format on
   bool Takes(const host::scenario::Event& event) const override {
-    const bool results = event.Arg("service") == "results";
-    // clang-format on
-    return event.verb == "start" || ((event.verb == "hold" || event.verb == "release") && results);
+    return event.verb == "start" || event.verb == "hold" || event.verb == "release";
+  }
+
+  // The client's services "finish" and "report" are no services of the driver.
+  std::string Check(const host::scenario::Event& event) const override {
+    if (event.verb == "start" || event.Arg("service") == "results") return "";
+    return host::scenario::KeyError(event.verb, "service", "results for the engine driver",
+                                    event.Arg("service"));
   }
 
   void Run(const host::scenario::Event& event) override {
     if (event.verb != "start") return HoldOrRelease(kResults, event);
     KinexMessage command;
     std::string error;
-    if (!driver::BuildCommand(event, EngineEntry(), &command, &error)) return Error(error);
+    if (!driver::BuildCommand(event, EngineEntry(), &command, &error)) {
+      return RunError(event, error);
+    }
     Queue(command);
   }
 

@@ -1,23 +1,43 @@
-// A scenario as the simulated robot reads it: any text is parsed, and every event of the world is
-// applied to a robot of each model, which then samples a whole sensor frame, so that no accepted
-// number leads to an undefined conversion or overflow.
+// A scenario as the simulated robot and the clients read it: any text is parsed; every event of an
+// accepted scenario that the robot's own check (its model's joints) also takes is applied to a
+// robot of each model, which then samples a whole sensor frame, and every move and start is built
+// into its messages. What the reader accepted never fails later (an event refused at run time
+// stops the run), and no accepted number leads to an undefined conversion or overflow.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "host/client/client_moves.h"
 #include "host/robot/robot_model.h"
 #include "host/robot/simulated_robot.h"
 #include "host/scenario/scenario.h"
+#include "host/testobjects/engine_driver/driver_commands.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::scenario::ParseResult parsed =
-      host::scenario::Parse(std::string(reinterpret_cast<const char*>(data), size));
+      host::scenario::Parse(std::string(reinterpret_cast<const char*>(data), size), "fuzz.scn");
   if (!parsed.ok()) return 0;
   for (const char* design : {"QBX-110", "QBX-120"}) {
-    host::robot::SimulatedRobot sim(*host::robot::ModelByDesign(design), nullptr);
+    const host::robot::Model& model = *host::robot::ModelByDesign(design);
+    host::robot::SimulatedRobot sim(model, nullptr);
     for (const host::scenario::Event& event : parsed.events) {
-      if (host::robot::SimulatedRobot::Owns(event.verb)) sim.Apply(event);
+      if (!host::robot::SimulatedRobot::Owns(event.verb)) continue;
+      if (host::robot::SimulatedRobot::Check(model, event).empty() && !sim.Apply(event)) {
+        std::abort();
+      }
     }
     while (!sim.FrameComplete()) sim.Tick();
+  }
+  for (const host::scenario::Event& event : parsed.events) {
+    std::string error;
+    std::vector<KinexMessage> moves;
+    KinexMessage command;
+    if (event.verb == "move" && !host::client::BuildMoves(event, &moves, &error)) std::abort();
+    if (event.verb == "start" &&
+        !host::testobjects::engine_driver::BuildCommand(event, {1, 4}, &command, &error)) {
+      std::abort();
+    }
   }
   return 0;
 }

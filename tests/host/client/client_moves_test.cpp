@@ -54,24 +54,48 @@ TEST(ClientMoves, CountMakesConsecutiveIds) {
   EXPECT_EQ(moves[2].commandID, 102);
 }
 
+// A malformed move is refused when the scenario is read, with its line; nothing of it is sent
+// later. BuildMoves refuses the same values in an event built elsewhere, with the reason alone.
 TEST(ClientMoves, RefusesMalformedEvents) {
+  const std::string block = "1 to 8 32-bit numbers separated by commas";
+  const std::string word = "a 32-bit number (decimal, 0x hexadecimal or 0 octal)";
   const struct {
-    const char* line;
-    const char* error;
+    const char* key;
+    const char* value;
+    std::string read;   // the reader's error
+    std::string built;  // BuildMoves' error
   } cases[] = {
-      {"at 0ms move type=walk mask=0x010", "line 1: not a 32-bit number: walk"},
-      {"at 0ms move type=after mask=0x1x", "line 1: not a 32-bit number: 0x1x"},
-      {"at 0ms move type=after mask=1 block=1,2,3,4,5,6,7,8,9", "line 1: block over 8 words"},
-      {"at 0ms move type=after mask=1 count=0", "line 1: count out of 1..1000"},
-      {"at 0ms move type=after mask=1 name=a23456789012345678901234567890123",
-       "line 1: name longer than 32 characters"},
+      {"type", "aftr",
+       "key 'type' of verb 'move' takes interrupt, after, startpos-interrupt, startpos, stop, "
+       "estop or a 32-bit number, got 'aftr'",
+       "not a 32-bit number: aftr"},
+      {"mask", "0x1x", "key 'mask' of verb 'move' takes " + word + ", got '0x1x'",
+       "not a 32-bit number: 0x1x"},
+      {"block", "1,2,3,4,5,6,7,8,9",
+       "key 'block' of verb 'move' takes " + block + ", got '1,2,3,4,5,6,7,8,9'",
+       "block over 8 words"},
+      {"block", "1,,2", "key 'block' of verb 'move' takes " + block + ", got '1,,2'",
+       "not a 32-bit number: "},
+      {"count", "0", "key 'count' of verb 'move' takes a whole number from 1 to 1000, got '0'",
+       "count out of 1..1000"},
+      {"name", "a23456789012345678901234567890123",
+       "key 'name' of verb 'move' takes a name of at most 32 characters, got "
+       "'a23456789012345678901234567890123'",
+       "name longer than 32 characters"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
+    SCOPED_TRACE(c.value);
+    scenario::Event event;
+    event.verb = "move";
+    event.args = {{"type", "after"}, {"mask", "1"}};
+    event.args[c.key] = c.value;
+    std::string line = "at 0ms move";
+    for (const auto& [key, value] : event.args) line += " " + key + "=" + value;
+    EXPECT_EQ(scenario::Parse("# moves\n" + line, "my.scn").error, "my.scn:2: " + c.read);
     std::vector<KinexMessage> moves;
     std::string error;
-    EXPECT_FALSE(BuildMoves(Parse(c.line), &moves, &error));
-    EXPECT_EQ(error, c.error);
+    EXPECT_FALSE(BuildMoves(event, &moves, &error));
+    EXPECT_EQ(error, c.built);
   }
 }
 

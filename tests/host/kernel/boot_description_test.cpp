@@ -15,6 +15,7 @@ TEST(BootDescription, ReadsEveryDirectiveAndResolvesPaths) {
                            "model QBX-120\n"
                            "root ../flash   # the medium\n"
                            "connections /etc/c.cfg\n"
+                           "scenario ../scenarios/a.scn\n"
                            "time realtime\n"
                            "runlength 2500\n"
                            "output out\n"
@@ -26,6 +27,7 @@ TEST(BootDescription, ReadsEveryDirectiveAndResolvesPaths) {
   EXPECT_EQ(boot.model, "QBX-120");
   EXPECT_EQ(boot.root, "/boot/../flash");
   EXPECT_EQ(boot.connections, "/etc/c.cfg");
+  EXPECT_EQ(boot.scenario, "/boot/../scenarios/a.scn");
   EXPECT_TRUE(boot.realtime);
   EXPECT_EQ(boot.runLengthMs, 2500u);
   EXPECT_EQ(boot.output, "/boot/out");

@@ -24,6 +24,20 @@ host::scenario::Event Event(const std::string& line) {
   return parsed.events.at(0);
 }
 
+// An event as written, without the reader's checks: what the camera does with a value that no
+// scenario can hold any more.
+host::scenario::Event RawEvent(const std::string& line) {
+  std::istringstream words(line);
+  host::scenario::Event event;
+  std::string at, time;
+  words >> at >> time >> event.verb;
+  for (std::string word; words >> word;) {
+    event.args[word.substr(0, word.find('='))] = word.substr(word.find('=') + 1);
+  }
+  event.text = line.substr(line.find(event.verb));
+  return event;
+}
+
 std::string Describe(const CameraColour& c) {
   return std::to_string(c.luminance) + "," + std::to_string(c.band1) + "," +
          std::to_string(c.band2);
@@ -70,6 +84,8 @@ TEST(CameraSceneTest, VerbsPlaceMoveAndClearBalls) {
   }
 }
 
+// The reader refuses each of these lines; an event built elsewhere with such values is refused by
+// the camera too, and changes nothing.
 TEST(CameraSceneTest, BadArgumentsChangeNothing) {
   // clang-format off
   const char* refused[] = {
@@ -84,8 +100,9 @@ TEST(CameraSceneTest, BadArgumentsChangeNothing) {
   // clang-format on
   for (const char* line : refused) {
     SCOPED_TRACE(line);
+    EXPECT_FALSE(host::scenario::Parse(line).ok());
     Camera camera;
-    EXPECT_FALSE(host::robot::ApplySceneEvent(camera, Event(line)));
+    EXPECT_FALSE(host::robot::ApplySceneEvent(camera, RawEvent(line)));
     for (int x : {0, 40}) EXPECT_EQ(Describe(camera.PixelAt(x, 30)), "16,128,128");
   }
 }
@@ -197,7 +214,7 @@ TEST_F(RobotCameraTest, TheHeadJointsMoveTheView) {
 TEST_F(RobotCameraTest, SceneEventsAreTraced) {
   sim.Tick();
   ASSERT_TRUE(sim.Apply(Event("at 8ms ball x=40 y=30 colour=orange id=2")));
-  ASSERT_FALSE(sim.Apply(Event("at 8ms ball x=40 y=30 colour=mauve")));
+  ASSERT_FALSE(sim.Apply(RawEvent("at 8ms ball x=40 y=30 colour=mauve")));
   ASSERT_TRUE(sim.Apply(Event("at 8ms scene clear=balls")));
   EXPECT_EQ(trace.str(),
             "tick,kind,subject,a,b,c,d,e,f\n"

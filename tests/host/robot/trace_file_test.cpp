@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include "host/robot/trace_writer.h"
@@ -16,10 +16,7 @@
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using qbxtest::ReadText;
 
 TEST(TraceFile, RecordsReachTheFileOnlyWhenFlushed) {
   const std::string path = qbxtest::ScratchDirectory() + "/trace.csv";
@@ -31,27 +28,58 @@ TEST(TraceFile, RecordsReachTheFileOnlyWhenFlushed) {
     host::robot::TraceWriter trace(&stream);
     trace.WriteLine("tick,kind,subject,a,b,c,d,e,f");
     trace.Begin(0, "play").Add("PRM:/r1/c1-Joint2:j1").Add(-100000).Add(int16_t{-32768}).End();
-    EXPECT_EQ(ReadFile(path), "");
+    EXPECT_EQ(ReadText(path), "");
     stream.flush();
     expected = "tick,kind,subject,a,b,c,d,e,f\n0,play,PRM:/r1/c1-Joint2:j1,-100000,-32768\n";
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadText(path), expected);
 
     // More than the memory set aside at first: nothing reaches the file before the flush.
     const int64_t big = std::numeric_limits<int64_t>::max();
     const int64_t small = std::numeric_limits<int64_t>::min();
     for (int i = 0; i < 5000; ++i)
       trace.Begin(big, "event").Add("push").Add(small).Add(uint16_t{65535}).End();
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadText(path), expected);
     for (int i = 0; i < 5000; ++i)
       expected += "9223372036854775807,event,push,-9223372036854775808,65535\n";
     stream.flush();
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(ReadText(path), expected);
 
     trace.Begin(5, "event").Add("paw").Add("paw leg=0 state=up").End();
     expected += "5,event,paw,paw leg=0 state=up\n";
   }
   // Closing writes out the rest.
-  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(ReadText(path), expected);
+}
+
+// A text field that holds a comma, a quote or a line break is quoted, its quotes doubled; any
+// other stays as it is.
+TEST(TraceFile, TextFieldsAreQuotedAsCsvWhereTheyMustBe) {
+  struct Case {
+    const char* text;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"ball x=1 y=2 colour=orange", "ball x=1 y=2 colour=orange"},
+      {"ball x=1 y=2 colour=10,20,30", "\"ball x=1 y=2 colour=10,20,30\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {"\"", "\"\"\"\""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::ostringstream out;
+    host::robot::TraceWriter trace(&out);
+    trace.Begin(3, "event").Add("ball").Add(c.text).Add(7).End();
+    EXPECT_EQ(out.str(), std::string("3,event,ball,") + c.field + ",7\n");
+  }
+  // A long quoted field grows the record as a plain one does.
+  std::ostringstream out;
+  host::robot::TraceWriter trace(&out);
+  const std::string quotes(1000, '"');
+  trace.Begin(0, "event").Add(quotes).End();
+  EXPECT_EQ(out.str(), "0,event,\"" + std::string(2000, '"') + "\"\n");
 }
 
 TEST(TraceFile, OpenEmptiesAnOldFileAndRefusesAMissingFolder) {
@@ -59,7 +87,7 @@ TEST(TraceFile, OpenEmptiesAnOldFileAndRefusesAMissingFolder) {
   qbxtest::WriteFile(path, "an older run\n");
   host::robot::TraceFile file;
   ASSERT_TRUE(file.Open(path));
-  EXPECT_EQ(ReadFile(path), "");
+  EXPECT_EQ(ReadText(path), "");
   EXPECT_EQ(file.failure(), "");
   host::robot::TraceFile missing;
   const std::string nowhere = qbxtest::ScratchDirectory() + "/no/such/folder/trace.csv";

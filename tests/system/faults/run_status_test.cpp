@@ -1,11 +1,9 @@
 // zelko's exit status and summary, refused boot descriptions, and a boot description that means
 // the same from any current folder.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/system_boot.h"
 
@@ -13,27 +11,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-struct Outcome {
-  int status;
-  std::string stderrText;
-};
-
-// Runs zelko from `folder` on the boot file; its standard output goes to DIR/stdout.txt.
-Outcome RunKernel(const std::string& folder, const std::string& bootFile,
-                  const std::string& arguments = "") {
-  std::string dir = qbxtest::ScratchDirectory();
-  std::string command = "cd " + folder + " && " + qbxtest::BinDirectory() + "/zelko " + bootFile +
-                        " " + arguments + " > " + dir + "/stdout.txt 2> " + dir + "/stderr.txt";
-  int status = std::system(command.c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(dir + "/stderr.txt")};
-}
+using qbxtest::ReadText;
 
 TEST(FaultRunStatus, EveryObjectThatFailedIsNamedAndTheStatusIsOne) {
   // A fails its Init, C crashes when B calls it, X cannot be started; D runs to the end.
@@ -72,9 +50,9 @@ TEST(FaultRunStatus, EmptyUnreadableAndOversizedBootDescriptionsAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    Outcome out = RunKernel(dir, c.file, "--output " + dir + "/out");
+    const qbxtest::KernelRun out = qbxtest::RunZelko(c.file + " --output " + dir + "/out", dir);
     EXPECT_EQ(out.status, 2);
-    EXPECT_EQ(out.stderrText, c.error);
+    EXPECT_EQ(out.err, c.error);
   }
 }
 
@@ -85,20 +63,21 @@ TEST(FaultRunStatus, RelativeProgramArgumentsAreTakenFromTheBootFilesFolder) {
                      "output ../out\nprogram H hostile_object read ./data/note.txt\n");
   for (const std::string& folder : std::vector<std::string>{"/", dir, dir + "/boot"}) {
     SCOPED_TRACE(folder);
-    Outcome out = RunKernel(folder, dir + "/boot/a.boot");
-    EXPECT_EQ(out.status, 0) << out.stderrText;
-    EXPECT_EQ(Read(dir + "/out/H.console"), "read: from the boot folder\ntallied 0 messages\n");
+    const qbxtest::KernelRun out = qbxtest::RunZelko(dir + "/boot/a.boot", folder);
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(ReadText(dir + "/out/H.console"), "read: from the boot folder\ntallied 0 messages\n");
   }
 }
 
 TEST(FaultRunStatus, TheMainJobRunsFromAnyFolder) {
   const std::string out = qbxtest::ScratchDirectory();
-  Outcome run = RunKernel("/", qbxtest::SourceDirectory() + "/config/boot/default.boot",
-                          "--runlength 3000 --output " + out);
-  EXPECT_EQ(run.status, 0) << run.stderrText;
+  const qbxtest::KernelRun run = qbxtest::RunZelko(
+      qbxtest::SourceDirectory() + "/config/boot/default.boot --runlength 3000 --output " + out,
+      "/");
+  EXPECT_EQ(run.status, 0) << run.err;
   // The simulated robot and the client read the scenario: the client's first command is sent.
-  EXPECT_EQ(Read(out + "/OVirtualRobot.console"), "");
-  EXPECT_NE(Read(out + "/Client.console").find("FinishCommand"), std::string::npos);
+  EXPECT_EQ(ReadText(out + "/OVirtualRobot.console"), "");
+  EXPECT_NE(ReadText(out + "/Client.console").find("FinishCommand"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The base-posture file, read through the C library and the file system manager when registration
 // completes: missing, short, malformed and partly usable files, and what a part command after
-// start-up (which must pass through a base row) then does.
+// start-up (which must pass through a base row) then does, and the run's status.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "tests/system/kinex/kinex_boot.h"
 
@@ -72,7 +74,18 @@ TEST(KinexBasePostures, FilesAndWhatTheyAllow) {
     setup.runLengthMs = 400;
     setup.scenario = "at 100ms move type=after mask=0x001 name=StandToStay id=1\n";
     KinexRun run(setup);
-    ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
+    // Kinex runs on as its own code says; a file it could not read fails the run, named in the
+    // kernel's summary.
+    const bool unread =
+        std::find(c.kinex.begin(), c.kinex.end(),
+                  "Kinex NotifyRegisterMotion fail to read base posture from file") !=
+        c.kinex.end();
+    ASSERT_EQ(run.Run().exitStatus, unread ? 1 : 0) << run.Run().output;
+    EXPECT_EQ(run.Run().LogOf("summary: "),
+              unread
+                  ? Lines{"summary: Kinex reported 'Kinex NotifyRegisterMotion fail to read base "
+                          "posture from file'"}
+                  : Lines{});
     EXPECT_EQ(run.Kinex(), c.kinex);
     EXPECT_EQ(run.Client("FinishCommand"), Lines{c.finish});
   }

@@ -1,6 +1,7 @@
-// The simulated robot after a failed Init (unknown model, missing or malformed scenario): it says
-// why, its Init and Start fail, and it stays inert for the rest of the run; the kernel and the
-// other objects go on to the run length and their messages all arrive.
+// The simulated robot after a failed Init (unknown model, missing or malformed scenario, a push of
+// a joint the model does not have): it says why, its Init and Start fail, and it stays inert for
+// the rest of the run; the kernel and the other objects go on to the run length and their
+// messages all arrive, and the run ends with status 1 and the robot's reason in its summary.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,17 +25,20 @@ std::vector<FailedInitCase> Cases(const std::string& dir) {
       {"UnknownModel", "QBX-999", "at 0ms distance mm=250\n",
        "OVirtualRobot: unknown robot model 'QBX-999'"},
       {"MissingScenario", "QBX-110", "",
-       "OVirtualRobot: scenario " + dir + "/MissingScenario.scn: cannot read " + dir +
-           "/MissingScenario.scn"},
+       "OVirtualRobot: " + dir + "/MissingScenario.scn: cannot read: No such file or directory"},
       {"PushOutOfRange", "QBX-110",
        "at 0ms distance mm=250\nat 40ms push joint=PRM:/r1/c1-Joint2:j1 offset=2147483647\n",
-       "OVirtualRobot: scenario " + dir +
-           "/PushOutOfRange.scn: line 2: key 'offset' of verb 'push' takes a whole number from "
+       "OVirtualRobot: " + dir +
+           "/PushOutOfRange.scn:2: key 'offset' of verb 'push' takes a whole number from "
            "-6283185 to 6283185, got '2147483647'"},
       {"RollNotANumber", "QBX-110", "# tilted\n\nat 0ms attitude roll=nan pitch=0\n",
-       "OVirtualRobot: scenario " + dir +
-           "/RollNotANumber.scn: line 3: key 'roll' of verb 'attitude' takes a finite number, got "
+       "OVirtualRobot: " + dir +
+           "/RollNotANumber.scn:3: key 'roll' of verb 'attitude' takes a finite number, got "
            "'nan'"},
+      {"NoJointOfTheModel", "QBX-120", "at 0ms push joint=PRM:/r6/c1-Joint2:j1 offset=10\n",
+       "OVirtualRobot: " + dir +
+           "/NoJointOfTheModel.scn:1: key 'joint' of verb 'push' takes a joint locator of the "
+           "QBX-120, got 'PRM:/r6/c1-Joint2:j1'"},
   };
 }
 
@@ -53,6 +57,10 @@ TEST(RobotFailedInit, StaysInertWhileTheRestRunsToTheEnd) {
                                    "program A zelko_testobject timer:64000\n"
                                    "program B zelko_testobject call:A:9 call:OVirtualRobot:4\n");
     EXPECT_EQ(run.Console("OVirtualRobot"), Lines{c.console});
+    // The run fails, and its summary says why in the robot's words.
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.LogOf("summary: "),
+              Lines{"summary: OVirtualRobot failed Init (" + c.console.substr(15) + ")"});
     Lines calls;
     for (const std::string& line : run.LogOf("OVirtualRobot: ")) {
       if (line.find(" -> ") != std::string::npos) calls.push_back(line);

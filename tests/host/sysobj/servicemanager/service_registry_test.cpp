@@ -68,6 +68,21 @@ TEST(ConnectionConfig, APairListedTwiceIsRefusedWithItsLine) {
   // clang-format on
 }
 
+// The service manager names its file: each error begins with FILE:LINE.
+TEST(ConnectionConfig, ErrorsNameTheFileAndTheLine) {
+  std::istringstream in(
+      "Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O\n"
+      "Kinex.Move.KinexMessage.S\n"
+      "Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O\n");
+  std::vector<std::string> errors;
+  host::sysobj::servicemanager::ParseConnections(in, &errors, "config/robot.conf");
+  EXPECT_EQ(errors,
+            (std::vector<std::string>{"config/robot.conf:2: not a subject and observer pair: "
+                                      "Kinex.Move.KinexMessage.S",
+                                      "config/robot.conf:3: pair already listed on line 1: "
+                                      "Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O"}));
+}
+
 // A 10 MB line is quoted with its first 200 characters only, whether it is refused as no pair
 // or as a pair listed again.
 TEST(ConnectionConfig, ErrorsQuoteAtMostTwoHundredCharactersOfALine) {

@@ -1,0 +1,210 @@
+#include "host/kernel/command_line.h"
+
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace host::kernel {
+namespace {
+
+enum Option { kOutput = 1000, kTime, kRunLength, kCpu, kTransport, kCounters, kScenario, kModel };
+
+// clang-format off
+constexpr option kOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"output", required_argument, nullptr, kOutput},
+    {"time", required_argument, nullptr, kTime},
+    {"runlength", required_argument, nullptr, kRunLength},
+    {"cpu", required_argument, nullptr, kCpu},
+    {"transport", required_argument, nullptr, kTransport},
+    {"counters", no_argument, nullptr, kCounters},
+    {"scenario", required_argument, nullptr, kScenario},
+    {"model", required_argument, nullptr, kModel},
+    {nullptr, 0, nullptr, 0},
+};
+// clang-format on
+
+// The option as the user wrote it, without a "=value".
+std::string Written(const char* word) {
+  std::string text = word;
+  return text.substr(0, text.find('='));
+}
+
+bool IsReadableFile(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+// One option's value; an empty string when it fits, else the reason.
+std::string TakeValue(int option, const std::string& value, const std::vector<int>& allowedCpus,
+                      CommandLine* line) {
+  switch (option) {
+    case kOutput:
+      if (value.empty()) return "not a directory name";
+      line->output = value;
+      return "";
+    case kTime:
+      if (value != "fast" && value != "realtime") return "not fast or realtime";
+      line->realtime = value == "realtime";
+      return "";
+    case kRunLength: {
+      if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
+        return "not a whole number of milliseconds";
+      }
+      if (value.size() > 12) return "more than " + std::to_string(kMaxRunLengthMs) + " ms";
+      const uint64_t ms = std::stoull(value);
+      // A robot whose clock ticks is never idle: a run "until idle" would not end.
+      if (ms == 0) return "a run is at least 1 ms long";
+      line->runLengthMs = ms;
+      return "";
+    }
+    case kCpu: {
+      CpuChoice cpu;
+      std::string why;
+      if (!ParseCpuChoice(value, &cpu) || !CheckCpu(cpu, allowedCpus, &why)) {
+        return "not one, all or an allowed CPU (" + CpuList(allowedCpus) + ")";
+      }
+      line->cpu = cpu;
+      return "";
+    }
+    case kTransport: {
+      host::Transport transport{};
+      if (!ParseTransport(value, &transport)) return "not shm or socket";
+      line->transport = transport;
+      return "";
+    }
+    case kScenario:
+      if (!IsReadableFile(value)) return "not a readable file";
+      line->scenario = value;
+      return "";
+    case kModel:
+      if (value != "QBX-110" && value != "QBX-120") return "not a robot model (QBX-110 or QBX-120)";
+      line->model = value;
+      return "";
+  }
+  return "unknown option";
+}
+
+}  // namespace
+
+bool ParseCommandLine(int argc, char* const* argv, const std::vector<int>& allowedCpus,
+                      CommandLine* line, std::string* error) {
+  optind = 0;  // a fresh scan (GNU getopt), also when called again
+  opterr = 0;  // the messages are ours
+  std::vector<std::string> files;
+  for (;;) {
+    // In order ('-'): each word is returned where it stands, so argv[at] is the one read now.
+    const int at = std::max(optind, 1);
+    const int option = getopt_long(argc, argv, "-:h", kOptions, nullptr);
+    if (option == -1) break;
+    const std::string written = at < argc ? Written(argv[at]) : "";
+    if (option == 1) {  // a word that is no option: the boot file
+      if (*optarg == '\0') {
+        *error = "an empty word where the boot file should be";
+        return false;
+      }
+      files.push_back(optarg);
+    } else if (option == 'h') {
+      line->help = true;
+    } else if (option == kCounters) {
+      line->counters = true;
+    } else if (option == ':') {
+      *error = written + ": needs a value";
+      return false;
+    } else if (option == '?') {
+      const bool takesNoValue = optopt == kCounters || optopt == 'h';
+      *error = written + (takesNoValue ? ": takes no value" : ": unknown option");
+      return false;
+    } else if (std::string why = TakeValue(option, optarg, allowedCpus, line); !why.empty()) {
+      *error = written + " " + optarg + ": " + why;
+      return false;
+    }
+  }
+  for (int i = optind; i < argc; ++i) {  // the words after "--"
+    if (*argv[i] == '\0') {
+      *error = "an empty word where the boot file should be";
+      return false;
+    }
+    files.push_back(argv[i]);
+  }
+  if (line->help) return true;
+  if (files.empty()) {
+    *error = "no boot file";
+    return false;
+  }
+  if (files.size() > 1) {
+    *error = "one boot file only, got '" + files[0] + "' and '" + files[1] + "'";
+    return false;
+  }
+  line->bootFile = files[0];
+  return true;
+}
+
+bool ApplyCommandLine(const CommandLine& line, BootDescription* boot, std::string* error) {
+  if (line.scenario) {
+    if (boot->scenario.empty()) {
+      *error = "--scenario " + *line.scenario + ": the boot description names no scenario";
+      return false;
+    }
+    boot->scenario = *line.scenario;
+  }
+  if (line.output) boot->output = *line.output;
+  if (line.realtime) boot->realtime = *line.realtime;
+  if (line.runLengthMs) boot->runLengthMs = *line.runLengthMs;
+  if (line.cpu) boot->cpu = *line.cpu;
+  if (line.transport) boot->transport = *line.transport;
+  if (line.counters) boot->counters = true;
+  if (line.model) boot->model = *line.model;
+  return true;
+}
+
+bool CheckCpu(const CpuChoice& cpu, const std::vector<int>& allowedCpus, std::string* error) {
+  if (cpu.kind != CpuChoice::Kind::kFixed ||
+      std::find(allowedCpus.begin(), allowedCpus.end(), cpu.cpu) != allowedCpus.end()) {
+    return true;
+  }
+  *error = "cpu " + std::to_string(cpu.cpu) + ": not one of the CPUs allowed (" +
+           CpuList(allowedCpus) + ")";
+  return false;
+}
+
+std::string CpuList(const std::vector<int>& cpus) {
+  std::string text;
+  for (size_t i = 0; i < cpus.size();) {
+    size_t last = i;
+    while (last + 1 < cpus.size() && cpus[last + 1] == cpus[last] + 1) ++last;
+    if (!text.empty()) text += ",";
+    text += std::to_string(cpus[i]);
+    if (last > i) text += "-" + std::to_string(cpus[last]);
+    i = last + 1;
+  }
+  return text.empty() ? "none" : text;
+}
+
+std::string Usage() {
+  return "usage: zelko [OPTION]... BOOTFILE\n"
+         "Boots the programs of the boot description BOOTFILE, runs them on virtual time and "
+         "shuts\n"
+         "them down. Options may come before or after BOOTFILE; each overrides the boot file.\n"
+         "  --output DIR            output directory (kernel.log, NAME.console, the robot's "
+         "trace)\n"
+         "  --time fast|realtime    as fast as the machine allows, or at the pace of the wall "
+         "clock\n"
+         "  --runlength MS          virtual milliseconds from Start to Stop (1 or more)\n"
+         "  --cpu one|all|N         the robot on one CPU chosen at start, on every allowed CPU, "
+         "or\n"
+         "                          on CPU N\n"
+         "  --transport shm|socket  packets between the kernel and the programs\n"
+         "  --counters              count and time the run's messaging\n"
+         "  --scenario FILE         the scenario the robot and the client play, in place of the\n"
+         "                          boot file's scenario line\n"
+         "  --model QBX-110|QBX-120 the robot model\n"
+         "  --help                  this text\n"
+         "Exit status: 0 when every program started, initialised and ran to the end; 1 when an\n"
+         "object failed (the output's last line names each and why); 2 when the command line or\n"
+         "the boot description is refused, or the output cannot be written.\n";
+}
+
+}  // namespace host::kernel

@@ -1,0 +1,4 @@
+model QBX-120
+scenario ../scenarios/default.scn
+program OVirtualRobot OVirtualRobot
+program Client kinex_client

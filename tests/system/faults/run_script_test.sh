@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# scripts/run.sh as a user runs it, on the real kernel: a scenario of one's own from the current
+# folder, the QBX-120 boot, a wrong option, a refused scenario and a run in which no command
+# completed. Nothing of an earlier run is shown, and the script exits with the kernel's status.
+#
+#   run_script_test.sh SOURCE BIN
+#
+# run.sh builds before it runs; here it builds a small project of its own (QBX_BUILD) whose bin/
+# is the suite's, so the test neither configures nor builds the tree it tests. That run.sh does
+# not configure a build folder that exists is shown on the way: configured from this tree, that
+# folder would fail.
+set -euo pipefail
+source=$1
+bin=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/qbx-run-script-XXXXXX")
+failed=0
+
+mkdir -p "$work/project"
+printf 'cmake_minimum_required(VERSION 3.16)\nproject(stand_in NONE)\n' > "$work/project/CMakeLists.txt"
+cmake -S "$work/project" -B "$work/build" -G Ninja > /dev/null
+ln -s "$bin" "$work/build/bin"
+export QBX_BUILD=$work/build
+
+# Runs run.sh in $work/user with the arguments; its standard output without the build's lines goes
+# to $work/stdout, its standard error to $work/stderr, its status to $status.
+run() {
+  mkdir -p "$work/user"
+  status=0
+  (cd "$work/user" && bash "$source/scripts/run.sh" "$@") > "$work/raw" 2> "$work/stderr" || status=$?
+  grep -v -e '^ninja: ' -e '^\[' "$work/raw" > "$work/stdout" || true
+}
+
+# expect NAME EXPECTED ACTUAL
+expect() {
+  if [[ $2 != "$3" ]]; then
+    printf 'FAILED %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
+    failed=1
+  fi
+}
+
+out=$work/out
+mkdir -p "$work/user"
+printf 'at 100ms move type=after mask=0x111 name=oSitting id=1\n' > "$work/user/sit.scn"
+
+# One's own scenario, named from the current folder; frames are said to be 8 ms ticks.
+run --scenario sit.scn --runlength 8000 --output "$out"
+expect "own scenario: status" 0 "$status"
+expect "own scenario: output" "Main job finished (kernel status 0); output in $out/, trace in $out/robot-trace.csv
+Motions run (motion, body part, the frame of its last joint frame; a frame is one 8 ms tick):
+  NToSit (whole body) at frame 913 (7304 ms)
+Commands finished:
+  id 1 oSitting (whole body): complete
+Final postures (the last completed command of each body part that completed one):
+  whole body: oSitting" "$(cat "$work/stdout")"
+expect "own scenario: QBX-110" "" "$(grep -o 'basePos_\[0\]\[3\]' "$out/Kinex.console" || true)"
+
+# The QBX-120 boot: no tail, so the base row's tail posture is not found.
+run --model QBX-120 --scenario sit.scn --runlength 200 --output "$out"
+expect "QBX-120: status" 0 "$status"
+expect "QBX-120: the model" "	error: don't find basePos_[0][3] = oStanding" \
+  "$(grep "basePos_" "$out/Kinex.console")"
+
+# A wrong option reaches the terminal; nothing of the run before is shown or left.
+run --runlenght 5 --output "$out"
+expect "wrong option: status" 2 "$status"
+expect "wrong option: terminal" "zelko: --runlenght: unknown option
+usage: zelko [OPTION]... BOOTFILE (zelko --help lists the options)" "$(cat "$work/stderr")"
+expect "wrong option: output" "Nothing ran (kernel status 2)." "$(cat "$work/stdout")"
+expect "wrong option: nothing stale" "run.txt" "$(ls "$out")"
+
+# A refused scenario: the kernel's errors on the terminal, and no final postures.
+printf '# mine\nat 0ms paw leg=7 state=down\n' > "$work/user/bad.scn"
+run --scenario bad.scn --output "$out"
+why="bad.scn:2: key 'leg' of verb 'paw' takes 0, 1, 2, 3 or all, got '7'"
+expect "refused scenario: status" 1 "$status"
+expect "refused scenario: output" "The kernel's status is 1; its errors (all its output is in $out/run.txt):
+  [OVirtualRobot] OVirtualRobot: $why
+  [Client] kinex_client: $why
+  zelko: summary: OVirtualRobot failed Init ($why), Client failed Init ($why)
+Main job finished (kernel status 1); output in $out/
+Motions run (motion, body part, the frame of its last joint frame; a frame is one 8 ms tick):
+  none
+Commands finished:
+  none
+No command completed, so there are no final postures to show." "$(cat "$work/stdout")"
+
+# A run in which no command completed shows no final postures.
+printf 'at 0ms attitude roll=0 pitch=0\n' > "$work/user/still.scn"
+run --scenario still.scn --runlength 100 --output "$out"
+expect "no command: status" 0 "$status"
+expect "no command: output" "Main job finished (kernel status 0); output in $out/, trace in $out/robot-trace.csv
+Motions run (motion, body part, the frame of its last joint frame; a frame is one 8 ms tick):
+  none
+Commands finished:
+  none
+No command completed, so there are no final postures to show." "$(cat "$work/stdout")"
+
+if ((failed == 0)); then rm -rf "$work"; else echo "kept $work"; fi
+exit "$failed"

@@ -1,0 +1,249 @@
+// A user's mistakes on the real kernel: each ends with a message that names the file, the line or
+// the option and what was wrong, and with the documented status (2: refused before anything ran;
+// 1: an object could not do its job, named in the summary with its reason). docs/faults.md, User
+// mistakes, lists the same rows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/robot_boot.h"
+#include "tests/support/system_boot.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+using qbxtest::ReadText;
+
+// The CPUs this process may run on, as the kernel lists them ("0-7").
+std::string AllowedCpus() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Cpus_allowed_list:", 0) == 0) return line.substr(line.find_last_of(" \t") + 1);
+  }
+  return "?";
+}
+
+// The command line and the boot file's values: refused with status 2 and one line on the standard
+// error before anything starts; options may stand before or after the boot file.
+TEST(UserMistakes, TheCommandLineIsRefusedBeforeAnythingRuns) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  const std::string boot = dir + "/a.boot";
+  qbxtest::WriteFile(boot, "output " + dir + "/out\nprogram A zelko_testobject\n");
+  qbxtest::WriteFile(dir + "/cpu.boot", "cpu 9999\nprogram A zelko_testobject\n");
+  qbxtest::WriteFile(dir + "/mine.scn", "");
+  const std::string usage = "usage: zelko [OPTION]... BOOTFILE (zelko --help lists the options)\n";
+  struct Case {
+    std::string words;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"--runlenght 5 " + boot, "zelko: --runlenght: unknown option\n" + usage},
+      {boot + " --runlength 1s",
+       "zelko: --runlength 1s: not a whole number of milliseconds\n" + usage},
+      {boot + " --runlength 0", "zelko: --runlength 0: a run is at least 1 ms long\n" + usage},
+      {boot + " --cpu 9999",
+       "zelko: --cpu 9999: not one, all or an allowed CPU (" + AllowedCpus() + ")\n" + usage},
+      {boot + " --model QBX-130",
+       "zelko: --model QBX-130: not a robot model (QBX-110 or QBX-120)\n" + usage},
+      {boot + " --scenario " + dir + "/none.scn",
+       "zelko: --scenario " + dir + "/none.scn: not a readable file\n" + usage},
+      {boot + " --scenario " + dir + "/mine.scn",
+       "zelko: " + boot + ": --scenario " + dir +
+           "/mine.scn: the boot description names no scenario\n"},
+      {dir + "/cpu.boot", "zelko: " + dir + "/cpu.boot: cpu 9999: not one of the CPUs allowed (" +
+                              AllowedCpus() + ")\n"},
+      {"--output " + boot + " " + boot,
+       "zelko: cannot write " + boot + "/kernel.log: Not a directory\n"},
+      {"--runlength 10", "zelko: no boot file\n" + usage},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    const qbxtest::KernelRun run = qbxtest::RunZelko(c.words);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+  const qbxtest::KernelRun help = qbxtest::RunZelko("--help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.substr(0, help.out.find('\n')), "usage: zelko [OPTION]... BOOTFILE");
+  // Options before the boot file are taken as after it: the counters are written.
+  const qbxtest::KernelRun before = qbxtest::RunZelko("--runlength 10 --counters " + boot);
+  EXPECT_EQ(before.status, 0) << before.err;
+  EXPECT_NE(ReadText(dir + "/out/counters.txt"), "");
+}
+
+struct ObjectCase {
+  const char* name;
+  std::string boot;     // lines of the boot description after the service manager
+  std::string object;   // whose console says why ("" when the kernel says it)
+  std::string line;     // that console's line
+  std::string summary;  // the kernel's last line
+};
+
+// Files of the boot description an object cannot use: the run goes on without what is missing,
+// and ends with status 1 and a summary that names the object and its reason.
+TEST(UserMistakes, FilesAnObjectCannotUseFailTheRun) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  qbxtest::WriteFile(dir + "/bad.conf",
+                     "# pairs\nKinex.Move.KinexMessage.S\nKinex.Move.KinexMessage.S "
+                     "Client.Move.KinexMessage.O\n");
+  qbxtest::WriteFile(dir + "/plain.txt", "not a folder\n");
+  const std::string cannotRead = "cannot read the connection configuration ";
+  const std::string notPair =
+      dir + "/bad.conf:2: not a subject and observer pair: Kinex.Move.KinexMessage.S";
+  const std::string fsm = "program FileSystemManager FileSystemManager\n";
+  const ObjectCase cases[] = {
+      {"ConnectionsMissing", "connections " + dir + "/none.conf\n", "OServiceManager",
+       cannotRead + dir + "/none.conf: No such file or directory"},
+      {"ConnectionsAFolder", "connections " + dir + "\n", "OServiceManager",
+       cannotRead + dir + ": not a regular file"},
+      {"ConnectionsWithABadLine", "connections " + dir + "/bad.conf\n", "OServiceManager", notPair},
+      {"RootMissing", "root " + dir + "/none\n" + fsm, "FileSystemManager",
+       "the storage-medium root " + dir + "/none: No such file or directory"},
+      {"RootAFile", "root " + dir + "/plain.txt\n" + fsm, "FileSystemManager",
+       "the storage-medium root " + dir + "/plain.txt: not a folder"},
+      {"ConsoleInputMissing", "input OServiceManager " + dir + "/keys.txt\n", "", "",
+       "summary: OServiceManager cannot read console input " + dir + "/keys.txt"},
+  };
+  for (const ObjectCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run =
+        qbxtest::BootSystem("runlength 100\nprogram OServiceManager OServiceManager\n" + c.boot);
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    ASSERT_FALSE(run.kernelLog.empty());
+    if (c.object.empty()) {
+      EXPECT_EQ(run.kernelLog.back(), c.summary);
+      continue;
+    }
+    ASSERT_FALSE(run.Console(c.object).empty());
+    EXPECT_EQ(run.Console(c.object)[0], c.object + ": " + c.line);
+    EXPECT_EQ(run.kernelLog.back(), "summary: " + c.object + " failed Init (" + c.line + ")");
+    // The summary is the kernel's last line on the terminal too, at the run's virtual time (the
+    // run ends at 0 ms: nothing is left to run).
+    EXPECT_EQ(run.output.substr(run.output.rfind("t=")),
+              "t=0ms zelko: summary: " + c.object + " failed Init (" + c.line + ")\n");
+  }
+}
+
+// Output that cannot be written is lost: the robot's trace fails its Init, saying where and why;
+// a console file the kernel cannot make fails the run, naming the object and the file.
+TEST(UserMistakes, OutputThatCannotBeWrittenFailsTheRun) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  qbxtest::WriteFile(dir + "/out/robot-trace.csv/keep", "");
+  qbxtest::WriteFile(dir + "/out/A.console/keep", "");
+  qbxtest::WriteFile(dir + "/a.boot",
+                     "runlength 100\noutput out\nprogram OVirtualRobot OVirtualRobot\n"
+                     "program A zelko_testobject\n");
+  const qbxtest::KernelRun run = qbxtest::RunZelko(dir + "/a.boot");
+  const std::string why = "cannot write the trace " + dir + "/out/robot-trace.csv: Is a directory";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadText(dir + "/out/OVirtualRobot.console"), "OVirtualRobot: " + why + "\n");
+  EXPECT_EQ(run.err, "zelko: cannot write " + dir + "/out/A.console\n");
+  EXPECT_EQ(run.out.substr(run.out.rfind("t=")),
+            "t=0ms zelko: summary: OVirtualRobot failed Init (" + why +
+                "), A cannot write its console file " + dir + "/out/A.console\n");
+}
+
+// A trace whose writes fail on the way (a full disk: the file is /dev/full) fails the robot's
+// Stop, so the run does not end as if its trace were whole.
+TEST(UserMistakes, ATraceThatFillsTheDiskFailsTheRun) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  qbxtest::WriteFile(dir + "/out/keep", "");
+  ASSERT_EQ(symlink("/dev/full", (dir + "/out/robot-trace.csv").c_str()), 0);
+  qbxtest::WriteFile(dir + "/a.boot",
+                     "runlength 100\noutput out\nprogram OVirtualRobot OVirtualRobot\n");
+  const qbxtest::KernelRun run = qbxtest::RunZelko(dir + "/a.boot");
+  const std::string why =
+      "cannot write the trace " + dir + "/out/robot-trace.csv: No space left on device";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(ReadText(dir + "/out/OVirtualRobot.console"), "OVirtualRobot: " + why + "\n");
+  EXPECT_EQ(run.out.substr(run.out.rfind("t=")),
+            "t=100ms zelko: summary: OVirtualRobot failed Stop (" + why + ")\n");
+}
+
+// Kinex takes a default row when its base-posture file cannot be read and runs on, as its own code
+// says; the run fails and the summary quotes Kinex's line.
+TEST(UserMistakes, AStorageRootWithoutTheBasePostureFileFailsTheRun) {
+  qbxtest::RobotSetup setup;
+  setup.objects = {"SWAYKA"};
+  setup.root = qbxtest::ScratchDirectory() + "/flashcard";
+  qbxtest::WriteFile(setup.root + "/VELOR/MW/DATA/P/README", "no base postures here\n");
+  setup.runlengthMs = 500;
+  const auto run =
+      qbxtest::BootRobot(setup, "at 100ms move type=after mask=0x001 name=oStanding id=1\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  ASSERT_FALSE(run.Console("Kinex").empty());
+  EXPECT_EQ(run.Console("Kinex")[0],
+            "Kinex NotifyRegisterMotion fail to read base posture from file");
+  EXPECT_EQ(run.LogOf("summary: "),
+            Lines{"summary: Kinex reported 'Kinex NotifyRegisterMotion fail to read base posture "
+                  "from file'"});
+}
+
+struct ScenarioCase {
+  const char* line;
+  std::string robot;   // the robot's reason; "" when the robot takes the line
+  std::string client;  // the client's reason; "" when the client takes the line
+};
+
+// A scenario is checked whole when it is read, by the robot and by the client alike: a line that
+// does not fit fails both Inits with FILE:LINE and the reason, before anything runs.
+TEST(UserMistakes, EveryScenarioLineIsCheckedWhenRead) {
+  const std::string colour =
+      "orange, blue, green, grey, black or L,B1,B2 with each number from 0 to 255";
+  // clang-format off
+  const ScenarioCase cases[] = {
+      {"at 0ms paw leg=7 state=down", "key 'leg' of verb 'paw' takes 0, 1, 2, 3 or all, got '7'", "="},
+      {"at 0ms paw leg=all state=dwon", "key 'state' of verb 'paw' takes up or down, got 'dwon'", "="},
+      {"at 0ms ball x=ten y=2 colour=orange", "key 'x' of verb 'ball' takes a whole number from -10000 to 10000, got 'ten'", "="},
+      {"at 0ms ball x=1 y=2 colour=purple", "key 'colour' of verb 'ball' takes " + colour + ", got 'purple'", "="},
+      {"at 0ms ball x=1 y=2 colour=10,20", "key 'colour' of verb 'ball' takes " + colour + ", got '10,20'", "="},
+      {"at 0ms move type=aftr mask=0x010", "key 'type' of verb 'move' takes interrupt, after, startpos-interrupt, startpos, stop, estop or a 32-bit number, got 'aftr'", "="},
+      {"at 0ms hold service=finsh", "key 'service' of verb 'hold' takes finish, report or results, got 'finsh'", "="},
+      {"at 0ms push joint=PRM:/r9/c1-Joint2:j1 offset=10", "key 'joint' of verb 'push' takes a joint locator of the QBX-110, got 'PRM:/r9/c1-Joint2:j1'", ""},
+      {"at 0ms hold service=results", "", "key 'service' of verb 'hold' takes finish or report for the client, got 'results'"},
+  };
+  // clang-format on
+  const std::string dir = qbxtest::ScratchDirectory();
+  for (const ScenarioCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::string file = dir + "/mine.scn";
+    qbxtest::WriteFile(file, std::string("# mine\nat 0ms distance mm=250\n") + c.line + "\n");
+    auto run = qbxtest::BootSystem("runlength 100\nscenario " + file +
+                                   "\nprogram OServiceManager OServiceManager\n"
+                                   "program OVirtualRobot OVirtualRobot\n"
+                                   "program Client kinex_client\n");
+    const std::string robot = c.robot.empty() ? "" : file + ":3: " + c.robot;
+    const std::string client =
+        c.client.empty() ? "" : file + ":3: " + (c.client == "=" ? c.robot : c.client);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.Console("OVirtualRobot"),
+              robot.empty() ? Lines{} : Lines{"OVirtualRobot: " + robot});
+    EXPECT_EQ(run.Console("Client"), client.empty() ? Lines{} : Lines{"kinex_client: " + client});
+    std::string summary;
+    if (!robot.empty()) summary += "OVirtualRobot failed Init (" + robot + ")";
+    if (!client.empty())
+      summary += std::string(summary.empty() ? "" : ", ") + "Client failed Init (" + client + ")";
+    EXPECT_EQ(run.LogOf("summary: "), Lines{"summary: " + summary});
+  }
+}
+
+// The engine driver reads the same language and takes only its own service.
+TEST(UserMistakes, TheEngineDriverTakesOnlyItsOwnService) {
+  const std::string file = qbxtest::ScratchDirectory() + "/driver.scn";
+  qbxtest::WriteFile(file, "at 0ms start type=start name=NToSit\nat 10ms hold service=finish\n");
+  auto run = qbxtest::BootSystem("runlength 100\nscenario " + file +
+                                 "\nprogram OServiceManager OServiceManager\n"
+                                 "program Driver engine_driver\n");
+  const std::string why =
+      file + ":2: key 'service' of verb 'hold' takes results for the engine driver, got 'finish'";
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.Console("Driver"), Lines{"engine_driver: " + why});
+  EXPECT_EQ(run.LogOf("summary: "), Lines{"summary: Driver failed Init (" + why + ")"});
+}
+
+}  // namespace
