@@ -129,8 +129,10 @@ TEST(UserMistakes, FilesAnObjectCannotUseFailTheRun) {
   }
 }
 
-// Output that cannot be written is lost: the robot's trace fails its Init, saying where and why;
-// a console file the kernel cannot make fails the run, naming the object and the file.
+// Output that cannot be written is lost and fails the run: the robot says where and why on the
+// terminal and its console, runs on without its trace and fails its Stop; a console file the
+// kernel cannot make is named on the terminal and in the summary. (A full disk under the trace:
+// FaultOutput.)
 TEST(UserMistakes, OutputThatCannotBeWrittenFailsTheRun) {
   const std::string dir = qbxtest::ScratchDirectory();
   qbxtest::WriteFile(dir + "/out/robot-trace.csv/keep", "");
@@ -139,30 +141,13 @@ TEST(UserMistakes, OutputThatCannotBeWrittenFailsTheRun) {
                      "runlength 100\noutput out\nprogram OVirtualRobot OVirtualRobot\n"
                      "program A zelko_testobject\n");
   const qbxtest::KernelRun run = qbxtest::RunZelko(dir + "/a.boot");
-  const std::string why = "cannot write the trace " + dir + "/out/robot-trace.csv: Is a directory";
+  const std::string trace =
+      "OVirtualRobot: cannot write " + dir + "/out/robot-trace.csv: Is a directory\n";
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadText(dir + "/out/OVirtualRobot.console"), "OVirtualRobot: " + why + "\n");
-  EXPECT_EQ(run.err, "zelko: cannot write " + dir + "/out/A.console\n");
+  EXPECT_EQ(ReadText(dir + "/out/OVirtualRobot.console"), trace);
+  EXPECT_EQ(run.err, "zelko: cannot write " + dir + "/out/A.console: Is a directory\n" + trace);
   EXPECT_EQ(run.out.substr(run.out.rfind("t=")),
-            "t=0ms zelko: summary: OVirtualRobot failed Init (" + why +
-                "), A cannot write its console file " + dir + "/out/A.console\n");
-}
-
-// A trace whose writes fail on the way (a full disk: the file is /dev/full) fails the robot's
-// Stop, so the run does not end as if its trace were whole.
-TEST(UserMistakes, ATraceThatFillsTheDiskFailsTheRun) {
-  const std::string dir = qbxtest::ScratchDirectory();
-  qbxtest::WriteFile(dir + "/out/keep", "");
-  ASSERT_EQ(symlink("/dev/full", (dir + "/out/robot-trace.csv").c_str()), 0);
-  qbxtest::WriteFile(dir + "/a.boot",
-                     "runlength 100\noutput out\nprogram OVirtualRobot OVirtualRobot\n");
-  const qbxtest::KernelRun run = qbxtest::RunZelko(dir + "/a.boot");
-  const std::string why =
-      "cannot write the trace " + dir + "/out/robot-trace.csv: No space left on device";
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(ReadText(dir + "/out/OVirtualRobot.console"), "OVirtualRobot: " + why + "\n");
-  EXPECT_EQ(run.out.substr(run.out.rfind("t=")),
-            "t=100ms zelko: summary: OVirtualRobot failed Stop (" + why + ")\n");
+            "t=100ms zelko: summary: OVirtualRobot failed Stop, A.console incomplete\n");
 }
 
 // Kinex takes a default row when its base-posture file cannot be read and runs on, as its own code
