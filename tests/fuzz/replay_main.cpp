@@ -1,38 +1,70 @@
 // Runs a fuzz driver outside libFuzzer: every file of the corpus folder named on the command line
-// (seeds, and inputs that once broke a handler), then pseudo-random inputs of growing size from
-// fixed seeds, so that each run of the suite replays exactly the same inputs.
+// (seeds, and inputs that once broke a handler), in name order, then pseudo-random inputs of
+// growing size from fixed seeds, so that each run of the suite replays exactly the same inputs.
+//
+//   NAME_replay CORPUS-FOLDER
+//
+// A corpus folder that is missing, holds no file or cannot be read fails the run: replaying only
+// the random inputs would pass while the seeds and the inputs that once broke a handler are never
+// tried. Exit status: 0 replayed; 1 the corpus could not be replayed (a line on standard error
+// names the folder or file and why); 2 no corpus folder was named.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr unsigned kRandomInputs = 500;
 
-int ReplayFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  return LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-}
+std::string program = "replay";
 
-int ReplayCorpus(const char* folder) {
+// The regular files of the folder in name order; nothing when there is none to replay.
+std::optional<std::vector<fs::path>> CorpusFiles(const fs::path& folder) {
   std::error_code error;
-  if (!std::filesystem::is_directory(folder, error)) return 0;
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
+  if (!fs::is_directory(folder, error)) {
+    std::fprintf(stderr, "%s: no corpus folder %s\n", program.c_str(), folder.c_str());
+    return std::nullopt;
+  }
+  std::vector<fs::path> files;
+  fs::directory_iterator it(folder, error);
+  for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+    if (it->is_regular_file()) files.push_back(it->path());
+  }
+  if (error) {
+    std::fprintf(stderr, "%s: cannot read corpus folder %s: %s\n", program.c_str(), folder.c_str(),
+                 error.message().c_str());
+    return std::nullopt;
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "%s: corpus folder %s holds no input file\n", program.c_str(),
+                 folder.c_str());
+    return std::nullopt;
   }
   std::sort(files.begin(), files.end());
-  for (const auto& file : files) ReplayFile(file);
-  return static_cast<int>(files.size());
+  return files;
+}
+
+bool ReplayFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot read corpus file %s\n", program.c_str(), path.c_str());
+    return false;
+  }
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+  return true;
 }
 
 void ReplayRandom() {
@@ -47,8 +79,17 @@ void ReplayRandom() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int files = argc > 1 ? ReplayCorpus(argv[1]) : 0;
+  if (argc > 0) program = fs::path(argv[0]).filename().string();
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s CORPUS-FOLDER\n", program.c_str());
+    return 2;
+  }
+  std::optional<std::vector<fs::path>> files = CorpusFiles(argv[1]);
+  if (!files) return 1;
+  for (const fs::path& file : *files) {
+    if (!ReplayFile(file)) return 1;
+  }
   ReplayRandom();
-  std::printf("replayed %d corpus files and %u random inputs\n", files, kRandomInputs);
+  std::printf("replayed %zu corpus files and %u random inputs\n", files->size(), kRandomInputs);
   return 0;
 }

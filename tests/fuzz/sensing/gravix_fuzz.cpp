@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "objects/gravix/gravixsensor.h"
+#include "objects/gravix/gravix.h"
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/sensing/frame_input.h"
 #include "tests/fuzz/sensing/tail_region.h"

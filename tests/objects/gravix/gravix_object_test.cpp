@@ -1,4 +1,4 @@
-#include "objects/gravix/gravixsensor.h"
+#include "objects/gravix/gravix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Rangix and Gravix on the real kernel, fed by the simulated robot, with the sensing test client.
 // The client prints every Rangix notification ("psd <records> <newest frame:value> <oldest> rule
-// ..."), every Gravix event and every change of Gravix's per-frame code (see sensing_client.cpp).
-// Frame numbers count 8 ms ticks; a sensor frame carries four.
+// ..."), every Gravix event and every change of Gravix's per-frame code
+// (host/testobjects/sensing_client). Frame numbers count 8 ms ticks; a sensor frame carries four.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/loader/loader.h"
 #include "runtime/comm/messages.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/kernel/kernel_calls.h"
@@ -28,7 +29,6 @@
 #include "runtime/object/oobject.h"
 #include "runtime/proxies/status_reply.h"
 #include "runtime/startup/object_startup.h"
-#include "tests/system/comm/objects/test_args.h"
 
 namespace {
 

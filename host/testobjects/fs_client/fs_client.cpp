@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/testobjects/call_spy/call_spy.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
@@ -11,14 +12,13 @@
 #include "services/libc/stdio.h"
 #include "services/libc/syscalls.h"
 #include "services/ofs/ofs.h"
-#include "tests/system/robot/call_spy.h"
 
 namespace {
 
 class FsClient : public OObject {
  public:
   OStatus DoStart(const OSystemEvent&) override {
-    qbxtest::CallSpy::Watch("FileSystemManager");
+    host::testobjects::CallSpy::Watch("FileSystemManager");
     OFSProxy& fs = *OFS::FileSystem();
     int d = OFS::open("/FC/TEST/NEW.TXT", ofs::kWrite | ofs::kCreate);
     Show("open for writing", d);
@@ -81,23 +81,24 @@ class FsClient : public OObject {
     while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr)
       ConsolePrintf("c line %s", line);
     if (f != nullptr) std::fclose(f);
-    ConsolePrintf("c stdio, selectors:%s\n", qbxtest::CallSpy::Take().c_str());
+    ConsolePrintf("c stdio, selectors:%s\n", host::testobjects::CallSpy::Take().c_str());
     CShow("c unlink", OFS::FileSystem()->unlink("/FC/TEST/C.TXT"));
   }
   static void CShow(const char* what, long result) {
     ConsolePrintf("%s -> %ld errno %d, selectors:%s\n", what, result, result < 0 ? rtsys_errno : 0,
-                  qbxtest::CallSpy::Take().c_str());
+                  host::testobjects::CallSpy::Take().c_str());
   }
   static void Show(const char* what, long result) {
     ConsolePrintf("%s -> %ld error %d, selectors:%s\n", what, result,
-                  static_cast<int>(OFS::LastErrNo()), qbxtest::CallSpy::Take().c_str());
+                  static_cast<int>(OFS::LastErrNo()), host::testobjects::CallSpy::Take().c_str());
   }
   static void ListDirectory(const char* name) {
     OFS::DIR* dir = OFS::opendir(name);
     std::string names;
     while (OFS::dirent* e = OFS::readdir(dir)) names += std::string(" ") + e->name;
     OFS::closedir(dir);
-    ConsolePrintf("%s:%s, selectors:%s\n", name, names.c_str(), qbxtest::CallSpy::Take().c_str());
+    ConsolePrintf("%s:%s, selectors:%s\n", name, names.c_str(),
+                  host::testobjects::CallSpy::Take().c_str());
   }
 };
 

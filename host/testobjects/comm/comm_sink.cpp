@@ -12,13 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "host/testobjects/comm/test_args.h"
 #include "runtime/comm/oobserver.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/oobject.h"
 #include "runtime/startup/object_startup.h"
-#include "tests/system/comm/objects/test_args.h"
+
+namespace args = host::testobjects::comm;
 
 namespace {
 
@@ -31,8 +33,8 @@ class Sink : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
     observer_.SetNotifyEntry({myOID_, kNotify});
-    observer_.SetSkip(static_cast<uint32_t>(commtest::Arg("skip", 0)));
-    int times = commtest::Flag("twice") ? 2 : 1;
+    observer_.SetSkip(static_cast<uint32_t>(args::Arg("skip", 0)));
+    int times = args::Flag("twice") ? 2 : 1;
     for (int i = 0; i < times; ++i) {
       OStatus status = RegisterServiceEntry({myOID_, kConnect}, "Dst.Data.Blob.O");
       ConsolePrintf("register Dst.Data.Blob.O: %d\n", status);
@@ -74,13 +76,13 @@ class Sink : public OObject {
     ConsolePrintf("%s\n", line.c_str());
 
     Keep(event);
-    if (notifies_ == commtest::Arg("deassert", 0)) {
+    if (notifies_ == args::Arg("deassert", 0)) {
       observer_.SendReadyAll(objcommDEASSERT_READY);
       ticksToReady_ = 2;
-      commtest::WakeAfter(kPeriodUs, kTick);
-    } else if (long delay = commtest::Arg("delay", 0)) {
+      args::WakeAfter(kPeriodUs, kTick);
+    } else if (long delay = args::Arg("delay", 0)) {
       ticksToReady_ = static_cast<int>(delay);
-      commtest::WakeAfter(kPeriodUs, kTick);
+      args::WakeAfter(kPeriodUs, kTick);
     } else {
       observer_.SendReadyAll(objcommASSERT_READY);
     }
@@ -88,7 +90,7 @@ class Sink : public OObject {
 
   void Tick(void*) {
     if (--ticksToReady_ > 0) {
-      commtest::WakeAfter(kPeriodUs, kTick);
+      args::WakeAfter(kPeriodUs, kTick);
     } else {
       observer_.SendReadyAll(objcommASSERT_READY);
     }
@@ -97,8 +99,8 @@ class Sink : public OObject {
  private:
   // The regions the object holds beyond the observer's own reference.
   void Keep(const ONotifyEvent& event) {
-    const long keep = commtest::Arg("keep", -1);
-    const long hold = commtest::Arg("hold", 0);
+    const long keep = args::Arg("keep", -1);
+    const long hold = args::Arg("hold", 0);
     if (notifies_ == 1 && keep >= 0) Hold(event.RCData(static_cast<int>(keep)));
     if (notifies_ < hold) {
       for (int i = 0; i < event.NumOfData(); ++i) Hold(event.RCData(i));

@@ -1,9 +1,9 @@
 // What a test client puts on the wire: the call table's Call slot is wrapped, so that the selector
 // of every Call to one object is written down on its way to the kernel, unchanged.
 //
-//   qbxtest::CallSpy::Watch("FileSystemManager");
+//   host::testobjects::CallSpy::Watch("FileSystemManager");
 //   OFS::open(...);
-//   ConsolePrintf("selectors:%s\n", qbxtest::CallSpy::Take().c_str());   // " 1"
+//   ConsolePrintf("selectors:%s\n", host::testobjects::CallSpy::Take().c_str());   // " 1"
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 #include "runtime/kernel/call_table.h"
 #include "runtime/kernel/kernel_calls.h"
 
-namespace qbxtest {
+namespace host::testobjects {
 
 class CallSpy {
  public:
@@ -59,4 +59,4 @@ class CallSpy {
   }
 };
 
-}  // namespace qbxtest
+}  // namespace host::testobjects

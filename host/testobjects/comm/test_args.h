@@ -6,7 +6,7 @@
 
 #include "host/loader/loader.h"
 
-namespace commtest {
+namespace host::testobjects::comm {
 
 // The value of "name:value", or fallback when the argument is absent.
 inline long Arg(const std::string& name, long fallback) {
@@ -30,4 +30,4 @@ inline void WakeAfter(uint64_t delayUs, int32_t selector) {
   HostSetTimer(now + delayUs, selector);
 }
 
-}  // namespace commtest
+}  // namespace host::testobjects::comm

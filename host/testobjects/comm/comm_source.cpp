@@ -9,13 +9,15 @@
 #include <cstdio>
 #include <string>
 
+#include "host/testobjects/comm/test_args.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/oobject.h"
 #include "runtime/startup/object_startup.h"
-#include "tests/system/comm/objects/test_args.h"
+
+namespace args = host::testobjects::comm;
 
 namespace {
 
@@ -38,14 +40,14 @@ class Source : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
     subject_.SetReadyEntry({myOID_, kReady});
-    if (long n = commtest::Arg("buffer", 0)) subject_.SetBufferSize(static_cast<unsigned>(n));
-    if (long n = commtest::Arg("unitsize", 0)) subject_.SetNotifyUnitSize(static_cast<unsigned>(n));
+    if (long n = args::Arg("buffer", 0)) subject_.SetBufferSize(static_cast<unsigned>(n));
+    if (long n = args::Arg("unitsize", 0)) subject_.SetNotifyUnitSize(static_cast<unsigned>(n));
     OStatus status = RegisterServiceEntry({myOID_, kControl}, "Src.Data.Blob.S");
     ConsolePrintf("register Src.Data.Blob.S: %d\n", status);
     return oSUCCESS;
   }
   OStatus DoStart(const OSystemEvent&) override {
-    commtest::WakeAfter(kPeriodUs, kTick);
+    args::WakeAfter(kPeriodUs, kTick);
     return oSUCCESS;
   }
 
@@ -64,18 +66,18 @@ class Source : public OObject {
 
   void Tick(void*) {
     ++cycle_;
-    const long items = cycle_ == 1 && commtest::Arg("open", 0) > 0 ? commtest::Arg("open", 0)
-                                                                   : commtest::Arg("items", 1);
+    const long items =
+        cycle_ == 1 && args::Arg("open", 0) > 0 ? args::Arg("open", 0) : args::Arg("items", 1);
     for (long i = 0; i < items; ++i) {
       std::string text = "c" + std::to_string(cycle_) + "i" + std::to_string(i);
       OStatus status = subject_.SetData(text.c_str(), static_cast<unsigned>(text.size() + 1));
       if (status != 0) ConsolePrintf("cycle %d item %ld: SetData %d\n", cycle_, i, status);
     }
-    if (!(cycle_ == 1 && commtest::Arg("open", 0) > 0)) {
+    if (!(cycle_ == 1 && args::Arg("open", 0) > 0)) {
       OStatus status = subject_.NotifyObservers();
       if (status != 0) ConsolePrintf("cycle %d: NotifyObservers %d\n", cycle_, status);
     }
-    if (cycle_ < commtest::Arg("cycles", 6)) commtest::WakeAfter(kPeriodUs, kTick);
+    if (cycle_ < args::Arg("cycles", 6)) args::WakeAfter(kPeriodUs, kTick);
   }
 
  private:

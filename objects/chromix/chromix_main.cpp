@@ -1,5 +1,5 @@
-// The Chromix program: its one instance and its entry table. The entry functions hand the raw
-// message to the framework handler and to the object's method.
+// The Chromix program: the one Chromix instance and the entry table the kernel calls it through.
+// The entry functions hand the raw message to the framework handler and to the object's method.
 #include "objects/chromix/chromix.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"

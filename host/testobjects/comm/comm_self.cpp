@@ -6,6 +6,7 @@
 // Timer entry 8 queues one notify cycle 8 ms after Start.
 #include <string>
 
+#include "host/testobjects/comm/test_args.h"
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/libc/console_stream.h"
@@ -13,7 +14,8 @@
 #include "runtime/object/entry_table.h"
 #include "runtime/object/oobject.h"
 #include "runtime/startup/object_startup.h"
-#include "tests/system/comm/objects/test_args.h"
+
+namespace args = host::testobjects::comm;
 
 namespace {
 
@@ -36,7 +38,7 @@ class Self : public OObject {
     ConsolePrintf("observers %d subjects %d\n", subject_.NumberOfObservers(),
                   observer_.NumberOfSubjects());
     observer_.SendReadyAll(objcommASSERT_READY);
-    commtest::WakeAfter(8000, kTick);
+    args::WakeAfter(8000, kTick);
     return oSUCCESS;
   }
 
@@ -85,5 +87,5 @@ ObjectEntry ObjectEntryTable[] = {
 };
 
 ObjectEntryFunction GetEntryBySelector(int selector) {
-  return commtest::Flag("kinex") ? ScanEntryTable(ObjectEntryTable, selector) : nullptr;
+  return args::Flag("kinex") ? ScanEntryTable(ObjectEntryTable, selector) : nullptr;
 }

@@ -1,6 +1,7 @@
-// The Gravix program: its one instance and its entry table. The entry functions hand the raw
-// message to the framework handler and to the object's method.
-#include "objects/gravix/gravixsensor.h"
+// The Gravix program: the one Gravixsensor instance and the entry table the kernel calls it
+// through. The entry functions hand the raw message to the framework handler and to the object's
+// method.
+#include "objects/gravix/gravix.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/startup/object_startup.h"

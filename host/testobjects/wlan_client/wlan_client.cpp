@@ -6,20 +6,20 @@
 #include <cstring>
 #include <string>
 
+#include "host/testobjects/call_spy/call_spy.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/object/oobject.h"
 #include "runtime/startup/object_startup.h"
 #include "services/net/wlan_queries.h"
-#include "tests/system/robot/call_spy.h"
 
 namespace {
 
 class WlanClient : public OObject {
  public:
   OStatus DoStart(const OSystemEvent&) override {
-    qbxtest::CallSpy::Watch("WLANDriver");
+    host::testobjects::CallSpy::Watch("WLANDriver");
     Query<NXL507C3MACAddress>("GetMACAddress", &NXL507C3_GetMACAddress);
     Query<NXL507C3EtherStatistics>("GetEtherStatistics", &NXL507C3_GetEtherStatistics);
     Query<NXL507C3WLANSettings>("GetWLANSettings", &NXL507C3_GetWLANSettings);
@@ -41,7 +41,7 @@ class WlanClient : public OObject {
       bytes += hex;
     }
     ConsolePrintf("%s -> %d, selectors:%s, record %s\n", name, result,
-                  qbxtest::CallSpy::Take().c_str(), bytes.c_str());
+                  host::testobjects::CallSpy::Take().c_str(), bytes.c_str());
   }
 };
 
