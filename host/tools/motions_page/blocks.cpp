@@ -44,8 +44,6 @@ std::vector<Word> NameWords(const char* engine) {
   return words;
 }
 
-std::string TypeText() { return Hex(static_cast<uint32_t>(CustomBlockType), 8); }
-
 // The words of a block: the given leading words, the block type, then the engine's name.
 std::vector<Word> BlockWords(std::vector<Word> words, const char* engine) {
   words.push_back(HexWord(static_cast<uint32_t>(CustomBlockType), 8));
@@ -58,6 +56,16 @@ std::string WordsText(const std::vector<Word>& words) {
   std::string text;
   for (const Word& w : words) text += (text.empty() ? "" : ",") + w.text;
   return text;
+}
+
+// The table rows of the words that address a block to an engine: the block type at word `type`,
+// then the engine's name.
+std::string AddressRows(int type, const char* engine) {
+  const std::vector<Word> name = NameWords(engine);
+  return "| " + std::to_string(type) + " | " + Hex(static_cast<uint32_t>(CustomBlockType), 8) +
+         ", the block type |\n| " + std::to_string(type + 1) + "-" +
+         std::to_string(type + static_cast<int>(name.size())) + " | \"" + engine +
+         "\" with its NUL: " + WordsText(name) + " |\n";
 }
 
 std::string BlockText(const std::vector<Word>& words) { return "block=" + WordsText(words); }
@@ -195,12 +203,8 @@ std::string WalkWordSection() {
       "| 0 | the walk word: bits 8-15 the walk type, bits 0-7 the speed step; for \"oKicking\" "
       "walk type 0xf1 kicks with leg 0, any other with leg 1 |\n"
       "| 1 | steps: the walk ends after this many steps (a step is one foot touching down) |\n"
-      "| 2 | the kick angle of \"oKicking\", a float written as its bits |\n"
-      "| 3 | " +
-      TypeText() +
-      ", the block type |\n"
-      "| 4-6 | \"GAITRA2_S\" with its NUL: " +
-      WordsText(NameWords("GAITRA2_S")) + " |\n\n" +
+      "| 2 | the kick angle of \"oKicking\", a float written as its bits |\n" +
+      AddressRows(3, "GAITRA2_S") + "\n" +
       Paragraph(
           "A block that is not addressed to GAITRA is ignored: \"oWalking\" then walks one "
           "step and \"oSWalking\" four, with the walk set up before. Kinex's repeats of a "
@@ -251,12 +255,8 @@ std::string HeadBlockSection(const PartNetwork& head) {
          "absolute angles |\n"
          "| 1 | duration in ms; 0: untimed (the motion ends at once at its goal; tracking ends "
          "after 34 frames without a target); otherwise at least 32 |\n"
-         "| 2-4 | j1, j2, j3: the head's target in microradians |\n"
-         "| 5 | " +
-         TypeText() +
-         ", the block type |\n"
-         "| 6-7 | \"TRAKTA\" with its NUL: " +
-         WordsText(NameWords("TRAKTA")) + " |\n\n" +
+         "| 2-4 | j1, j2, j3: the head's target in microradians |\n" +
+         AddressRows(5, "TRAKTA") + "\n" +
          Paragraph(
              "Without the block a motion repeats the duration and target of the last block. "
              "Example: turn the head to j1 -200000 (down), j2 300000 (left), j3 0 over "
@@ -299,12 +299,8 @@ std::string TailBlockSection(const PartNetwork& tail) {
          "| 3 | j1 (sideways): target or amplitude in microradians, at most " +
          std::to_string(static_cast<int>(swayka::kLimitJoint0)) +
          " either way |\n"
-         "| 4 | not read |\n"
-         "| 5 | " +
-         TypeText() +
-         ", the block type |\n"
-         "| 6-7 | \"SWAYKA\" with its NUL: " +
-         WordsText(NameWords("SWAYKA")) + " |\n\n" +
+         "| 4 | not read |\n" +
+         AddressRows(5, "SWAYKA") + "\n" +
          Paragraph(
              "Without the block a motion takes the period of the last block and keeps the "
              "last amplitudes. Example: one swing of 1000 ms, 400000 microradians up and "
