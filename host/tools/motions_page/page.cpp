@@ -64,8 +64,9 @@ with nothing else queued: the legs go on walking, the head tracking, the tail sw
 (`type=stop`) does not leave such a posture: it drops the queued moves and asks the engine to end
 the running motion early where the engine can ("a stop" in the tables), and then the repeats go on.
 To leave, queue a move to another posture: it starts when the running repeat ends. An emergency stop
-(`type=estop`) ends the running motions of every part (the engines report them incomplete) and puts
-every network back at "oNeutral" without moving the robot.
+(`type=estop`) drops every queued move and ends the running motions (the engines report them
+incomplete; GAITRA's stand-up NToStand plays to its end); once they have ended, every network is back
+at "oNeutral", the robot holding the pose it has.
 
 A frame is one 8 ms tick of the robot: frame N plays at N x 8 ms of virtual time. The `frame=` of
 the client's ReportPosture and FinishCommand lines is the frame at which the motion's last joint
