@@ -56,7 +56,10 @@ A move (the scenario's `move`, docs/scenarios.md) names a posture or a motion of
 plays the chain of fewest motions from where the part rests to that posture, or to the motion's
 start posture and then the motion; a name that is both a posture and a motion ("oWalking") is taken
 as the motion. The move's block goes with the last motion of the chain only. A posture that no
-chain reaches fails the move: its FinishCommand says incomplete (0x01030002).
+chain reaches fails the move: its FinishCommand says incomplete (0x01030002). The tables below give,
+for each posture, the chain of fewest motions from "oNeutral" within its part; a part also comes to
+stand at a posture when the whole body arrives at a base posture (Between the whole body and the
+parts, below).
 
 A motion that starts and ends at the same posture loops. When a loop has the posture's own name
 ("oWalking" at "oWalking"), Kinex repeats it, without a block, for as long as the part rests there
