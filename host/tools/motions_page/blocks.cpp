@@ -62,13 +62,15 @@ std::string WordsText(const std::vector<Word>& words) {
 // then the engine's name.
 std::string AddressRows(int type, const char* engine) {
   const std::vector<Word> name = NameWords(engine);
-  return "| " + std::to_string(type) + " | " + Hex(static_cast<uint32_t>(CustomBlockType), 8) +
-         ", the block type |\n| " + std::to_string(type + 1) + "-" +
-         std::to_string(type + static_cast<int>(name.size())) + " | \"" + engine +
-         "\" with its NUL: " + WordsText(name) + " |\n";
+  return std::string("| ") + std::to_string(type) + " | " +
+         Hex(static_cast<uint32_t>(CustomBlockType), 8) + ", the block type |\n| " +
+         std::to_string(type + 1) + "-" + std::to_string(type + static_cast<int>(name.size())) +
+         " | \"" + engine + "\" with its NUL: " + WordsText(name) + " |\n";
 }
 
-std::string BlockText(const std::vector<Word>& words) { return "block=" + WordsText(words); }
+std::string BlockText(const std::vector<Word>& words) {
+  return std::string("block=") + WordsText(words);
+}
 
 void Fill(const std::vector<Word>& words, Block& block) {
   std::memset(block, 0, sizeof block);
@@ -90,7 +92,7 @@ std::string SpeedText(const gaitra::WalkSetting& s) {
 std::string SettingText(const gaitra::WalkSetting& s) {
   const int turn = Degrees(s.turnRate);
   const int speed = static_cast<int>(s.speed);
-  std::string text = "parameter set " + std::to_string(s.index) + ", ";
+  std::string text = std::string("parameter set ") + std::to_string(s.index) + ", ";
   if (speed > 0) text += std::to_string(speed) + " mm/s forward";
   if (speed < 0) text += std::to_string(-speed) + " mm/s backward";
   if (speed == 0) text += "on the spot";
@@ -116,7 +118,7 @@ std::vector<int32_t> WalkTypes() {
 gaitra::WalkSetting Setting(int32_t word) {
   gaitra::WalkSetting s;
   if (!gaitra::LookUpWalkSetting(word, &s))
-    throw std::runtime_error("walk word " + Hex(static_cast<uint32_t>(word)) +
+    throw std::runtime_error(std::string("walk word ") + Hex(static_cast<uint32_t>(word)) +
                              " is not in GAITRA's table");
   return s;
 }
@@ -127,16 +129,16 @@ std::string WalkTypeTable() {
       "step 5 | step 6 |\n|---|---|---|---|---|---|---|---|---|---|\n";
   for (int32_t t : WalkTypes()) {
     const gaitra::WalkSetting first = Setting(t << 8);
-    out += "| " + Hex(static_cast<uint32_t>(t), 2) + " | " + std::to_string(first.index) + " | " +
-           (first.forced ? "blended" : "at once") + " |";
+    out += std::string("| ") + Hex(static_cast<uint32_t>(t), 2) + " | " +
+           std::to_string(first.index) + " | " + (first.forced ? "blended" : "at once") + " |";
     for (int32_t step : {0, 1, 2, 3, 4, 5, 6})
-      out += " " + SpeedText(Setting((t << 8) | step)) + " |";
+      out += std::string(" ") + SpeedText(Setting((t << 8) | step)) + " |";
     out += "\n";
     for (int32_t step = 7; step < 0x100; ++step) {
       const gaitra::WalkSetting s = Setting((t << 8) | step);
       if (s.speed != first.speed || s.turnRate != first.turnRate)
-        throw std::runtime_error("walk type " + Hex(static_cast<uint32_t>(t)) + " step " +
-                                 std::to_string(step) + " differs from step 0");
+        throw std::runtime_error(std::string("walk type ") + Hex(static_cast<uint32_t>(t)) +
+                                 " step " + std::to_string(step) + " differs from step 0");
     }
   }
   return out;
@@ -160,7 +162,8 @@ std::string WalkExampleText(const WalkExample& e) {
   Fill(words, block);
   gaitra::WalkBlock read;
   if (!gaitra::ReadWalkBlock(block, &read) || static_cast<uint32_t>(read.walkWord) != e.walkWord)
-    throw std::runtime_error("the walk example " + BlockText(words) + " does not read back");
+    throw std::runtime_error(std::string("the walk example ") + BlockText(words) +
+                             " does not read back");
   std::string what;
   const int32_t word = static_cast<int32_t>(e.walkWord);
   if (std::strcmp(e.motion, "oKicking") == 0) {
@@ -171,13 +174,14 @@ std::string WalkExampleText(const WalkExample& e) {
            " (the float's bits, " + Hex(kick) + ")";
   } else if ((word & 0xff00) == gaitra::kAutomaticWalkType) {
     const int32_t start = gaitra::ResolveAutomaticWalkWord(word, 8);
-    what = "GAITRA picks the walk type from its gait level, at first level 8: walk word " +
+    what = std::string(
+               "GAITRA picks the walk type from its gait level, at first level 8: walk word ") +
            Hex(static_cast<uint32_t>(start), 4) + ", " + SettingText(Setting(start)) + "; " +
            std::to_string(read.steps) + " steps";
   } else {
-    what = "walk type " + Hex(static_cast<uint32_t>((word >> 8) & 0xff), 2) + ", speed step " +
-           std::to_string(word & 0xff) + ": " + SettingText(Setting(word)) + "; " +
-           std::to_string(read.steps) + " steps";
+    what = std::string("walk type ") + Hex(static_cast<uint32_t>((word >> 8) & 0xff), 2) +
+           ", speed step " + std::to_string(word & 0xff) + ": " + SettingText(Setting(word)) +
+           "; " + std::to_string(read.steps) + " steps";
   }
   return "- " + what + ":\n\n      at 100ms move type=after mask=0x010 name=" + e.motion +
          " id=1 " + BlockText(words) + "\n\n";
@@ -186,7 +190,7 @@ std::string WalkExampleText(const WalkExample& e) {
 std::string LevelTable() {
   std::string out = "| gait level | walk type |\n|---|---|\n";
   for (int32_t level = 5; level <= 8; ++level)
-    out += "| " + std::to_string(level) + " | " +
+    out += std::string("| ") + std::to_string(level) + " | " +
            Hex(static_cast<uint32_t>(gaitra::LevelWalkType(level)), 2) + " |\n";
   return out;
 }
@@ -195,7 +199,7 @@ std::string LevelTable() {
 
 std::string WalkWordSection() {
   std::string out =
-      "## The walk word (legs, GAITRA)\n\n" +
+      std::string("## The walk word (legs, GAITRA)\n\n") +
       Paragraph(
           "A legs move to \"oWalking\", \"oSWalking\" or \"oKicking\" may carry a block "
           "addressed to GAITRA (`block=` of the scenario's `move`, 32-bit words):") +
@@ -247,8 +251,9 @@ std::string HeadBlockSection(const PartNetwork& head) {
   motion.SetHeadTarget(block, echo);
   if (motion.timed != 1 || motion.duration != 1000 || motion.target.j1 != -200000 ||
       motion.target.j2 != 300000 || motion.target.j3 != 0)
-    throw std::runtime_error("the head example " + BlockText(words) + " does not read back");
-  return "## The head block (TRAKTA)\n\n" +
+    throw std::runtime_error(std::string("the head example ") + BlockText(words) +
+                             " does not read back");
+  return std::string("## The head block (TRAKTA)\n\n") +
          Paragraph("The head motions " + takers + " read a block addressed to TRAKTA:") +
          "| word | meaning |\n|---|---|\n"
          "| 0 | mode: low 16 bits 5 adds j1-j3 to the head's angles at the start; any other value: "
@@ -285,8 +290,9 @@ std::string TailBlockSection(const PartNetwork& tail) {
   swayka::TailMotion m;
   m.SetSwingParameters(block, echo);
   if (m.timed != 1 || m.period != 1000 || m.amplitude1 != 400000 || m.amplitude0 != 200000)
-    throw std::runtime_error("the tail example " + BlockText(typed) + " does not read back");
-  return "## The tail block (SWAYKA)\n\n" +
+    throw std::runtime_error(std::string("the tail example ") + BlockText(typed) +
+                             " does not read back");
+  return std::string("## The tail block (SWAYKA)\n\n") +
          Paragraph("The tail motions " + takers + " read a block addressed to SWAYKA:") +
          "| word | meaning |\n|---|---|\n"
          "| 0 | not read |\n"

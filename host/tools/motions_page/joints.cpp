@@ -82,7 +82,7 @@ std::string Item(const robot::Primitive& p) { return p.item < 0 ? "-" : std::to_
 
 std::string JointSection(const std::vector<std::string>& designs) {
   std::string out =
-      "## Joint locators\n\n" +
+      std::string("## Joint locators\n\n") +
       Paragraph(
           "A joint or sensor of the robot is named by its locator, as in the scenario's "
           "`push joint=...` and in the trace (docs/scenarios.md). Joint angles are 32-bit "

@@ -15,7 +15,7 @@ constexpr const char* kStepStop = "ends it at the next step";
 std::string PartOf(uint32_t mask) {
   for (const BodyPart& p : kBodyParts)
     if (p.mask == mask) return p.name;
-  return "mask " + std::to_string(mask);
+  return std::string("mask ") + std::to_string(mask);
 }
 
 }  // namespace

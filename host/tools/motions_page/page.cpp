@@ -145,8 +145,8 @@ std::string PartSection(const BodyPart& part, const std::vector<ModelRegistratio
       continue;
     }
     const PartNetwork net(part.mask, v.registrations);
-    out += "Postures:\n\n" + PostureTable(net) + "\nMotions, in the order " + part.engine +
-           " registers them:\n\n" + MotionTable(net, part.mask) + "\n";
+    out += std::string("Postures:\n\n") + PostureTable(net) + "\nMotions, in the order " +
+           part.engine + " registers them:\n\n" + MotionTable(net, part.mask) + "\n";
   }
   return out;
 }
@@ -173,15 +173,16 @@ std::string BaseSection(const std::vector<ModelRegistrations>& models,
       for (size_t c = 0; c < 4; ++c) {
         const PartNetwork net(kBodyParts[c].mask, m.registrations);
         if (!net.HasPosture(rows[r][c]))
-          missing.push_back("row " + std::to_string(r + 1) + "'s " + kBodyParts[c].name +
-                            " posture " + Quoted(rows[r][c]));
+          missing.push_back(std::string("row ") + std::to_string(r + 1) + "'s " +
+                            kBodyParts[c].name + " posture " + Quoted(rows[r][c]));
       }
     }
     if (missing.empty()) continue;
-    out += "\n" + Paragraph("On a " + m.design + " " + Join(missing, " and ") +
-                            (missing.size() == 1 ? " is" : " are") +
-                            " not a posture of its network: Kinex says so at start, and that row "
-                            "takes no whole-body move after part moves.");
+    out += "\n";
+    out += Paragraph("On a " + m.design + " " + Join(missing, " and ") +
+                     (missing.size() == 1 ? " is" : " are") +
+                     " not a posture of its network: Kinex says so at start, and that row "
+                     "takes no whole-body move after part moves.");
   }
   return out.back() == '\n' && out[out.size() - 2] == '\n' ? out : out + "\n";
 }
