@@ -68,6 +68,12 @@ std::string AddressRows(int type, const char* engine) {
          " | \"" + engine + "\" with its NUL: " + WordsText(name) + " |\n";
 }
 
+// Adds "name" to a comma-separated list of quoted names, once.
+void AddName(std::string* list, const std::string& name) {
+  const std::string quoted = "\"" + name + "\"";
+  if (list->find(quoted) == std::string::npos) *list += (list->empty() ? "" : ", ") + quoted;
+}
+
 std::string BlockText(const std::vector<Word>& words) {
   return std::string("block=") + WordsText(words);
 }
@@ -239,9 +245,8 @@ std::string HeadBlockSection(const PartNetwork& head) {
   std::string takers;
   for (const Registration& r : head.Motions()) {
     bool takesBlock = false;
-    if (HeadMotion::MotionIndex(r.name.c_str(), &takesBlock) >= 0 && takesBlock &&
-        takers.find("\"" + r.name + "\"") == std::string::npos)
-      takers += (takers.empty() ? "" : ", ") + ("\"" + r.name + "\"");
+    if (HeadMotion::MotionIndex(r.name.c_str(), &takesBlock) >= 0 && takesBlock)
+      AddName(&takers, r.name);
   }
   const std::vector<Word> words =
       BlockWords({Dec(0), Dec(1000), Dec(-200000), Dec(300000), Dec(0)}, "TRAKTA");
@@ -279,13 +284,12 @@ std::string TailBlockSection(const PartNetwork& tail) {
   std::string takers;
   for (const Registration& r : tail.Motions()) {
     const int32_t index = swayka::LookUpTailMotion(r.name.c_str());
-    if (index < 0 || takers.find("\"" + r.name + "\"") != std::string::npos) continue;
+    if (index < 0) continue;
     Block none = {}, withEcho = {}, withoutEcho = {};
     swayka::TailMotion with, without;
     with.Start(index, block, withEcho);
     without.Start(index, none, withoutEcho);
-    if (with.period != without.period)
-      takers += (takers.empty() ? "" : ", ") + ("\"" + r.name + "\"");
+    if (with.period != without.period) AddName(&takers, r.name);
   }
   swayka::TailMotion m;
   m.SetSwingParameters(block, echo);
