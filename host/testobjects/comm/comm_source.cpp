@@ -69,7 +69,10 @@ class Source : public OObject {
     const long items =
         cycle_ == 1 && args::Arg("open", 0) > 0 ? args::Arg("open", 0) : args::Arg("items", 1);
     for (long i = 0; i < items; ++i) {
-      std::string text = "c" + std::to_string(cycle_) + "i" + std::to_string(i);
+      // Appended rather than "c" + to_string(...): GCC 12 at -O3 warns falsely (-Wrestrict) on a
+      // literal prepended to a temporary string.
+      std::string text = "c";
+      text += std::to_string(cycle_) + "i" + std::to_string(i);
       OStatus status = subject_.SetData(text.c_str(), static_cast<unsigned>(text.size() + 1));
       if (status != 0) ConsolePrintf("cycle %d item %ld: SetData %d\n", cycle_, i, status);
     }

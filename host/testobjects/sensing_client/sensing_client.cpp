@@ -118,17 +118,17 @@ class SensingClient : public OObject {
 
   void Distance(void* message) {
     ONotifyEvent event = Receive(distance, message);
-    std::string line = "psd " + std::to_string(event.NumOfData());
+    // Written through a stream: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal prepended
+    // to a temporary string ("psd " + std::to_string(...)).
+    std::ostringstream line;
+    line << "psd " << event.NumOfData();
     PsdResults r{};
     for (int i = 0; i < event.NumOfData(); ++i) {
       if (!Read(event, i, &r)) return;
-      if (i == 0 || i == event.NumOfData() - 1) {
-        line += " " + std::to_string(r.frame) + ":" + std::to_string(r.value);
-      }
+      if (i == 0 || i == event.NumOfData() - 1) line << " " << r.frame << ":" << r.value;
     }
-    line += " rule " + std::to_string(r.mode) + " " + std::to_string(r.th1) + " " +
-            std::to_string(r.th2) + " " + std::to_string(r.th3);
-    Print(line);
+    line << " rule " << r.mode << " " << r.th1 << " " << r.th2 << " " << r.th3;
+    Print(line.str());
     distance.SendReadyAll(objcommASSERT_READY);
   }
   void Events(void* message) {
