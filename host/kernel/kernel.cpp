@@ -90,6 +90,8 @@ Object* Kernel::ByName(const std::string& name) {
 }
 
 int Kernel::Run() {
+  counters_.SwitchOn(boot_.counters);
+  counters_.Started();
   if (!MakeDirectories(boot_.output)) {
     std::fprintf(stderr, "zelko: cannot make output directory %s\n", boot_.output.c_str());
     return 2;
@@ -115,8 +117,6 @@ int Kernel::Run() {
   cpuClaim_ = PlaceRobot(boot_.cpu);  // before the first program: they inherit the placement
   reserve_.Hold(kReservedPerProgram * objects_.size() + kReservedAtEnd);
   if (std::string why = isolation_.Prepare(); !why.empty()) Log(why);
-  counters_.SwitchOn(boot_.counters);
-  counters_.Started();
   for (auto& o : objects_) StartProgram(*o);
   CallEveryObject("Init", kSelectorInit, false);
   if (Object* sm = ByName("OServiceManager"); sm && sm->state == Object::State::kReady) {
@@ -133,10 +133,12 @@ int Kernel::Run() {
     }
   }
   CallEveryObject("Start", kSelectorStart, false);
+  counters_.Booted();
   clockRunning_ = true;
   wallStartNs_ = WallNs();
   RunUntilIdle(true);
   clockRunning_ = false;
+  counters_.RunEnded();
   timers_.clear();
   Log("run: ended at virtual time " + std::to_string(nowUs_ / 1000) + " ms");
   CallEveryObject("Stop", kSelectorStop, true);
