@@ -114,9 +114,14 @@ int Kernel::Run() {
     std::fprintf(stderr, "zelko: cannot write %s\n", error.c_str());
     return 2;
   }
-  cpuClaim_ = PlaceRobot(boot_.cpu);  // before the first program: they inherit the placement
   reserve_.Hold(kReservedPerProgram * objects_.size() + kReservedAtEnd);
   if (std::string why = isolation_.Prepare(); !why.empty()) Log(why);
+  // Every process is made, loaded and runs its start-up side by side, on every allowed CPU, until
+  // its first request to the kernel; the kernel then serves one start-up after the other in boot
+  // order, each program put on the robot's CPU when its turn comes, so the run is the same as when
+  // each program began only after the one before had registered.
+  for (auto& o : objects_) LaunchProgram(*o);
+  cpuClaim_ = PlaceRobot(boot_.cpu);
   for (auto& o : objects_) StartProgram(*o);
   CallEveryObject("Init", kSelectorInit, false);
   if (Object* sm = ByName("OServiceManager"); sm && sm->state == Object::State::kReady) {
@@ -180,22 +185,31 @@ int Kernel::Summary() {
   return 1;
 }
 
-void Kernel::StartProgram(Object& o) {
+void Kernel::LaunchProgram(Object& o) {
   reserve_.Release(kReservedPerProgram);  // for its console, its input and its channel
   o.console = std::make_unique<ConsoleCapture>(
       o.program.name, boot_.output + "/" + o.program.name + ".console", output_);
   if (!o.program.inputFile.empty()) {
     std::ifstream in(o.program.inputFile, std::ios::binary);
-    if (!in) Log(o.program.name + ": cannot read console input " + o.program.inputFile);
+    o.inputUnread = !in;
     o.input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  if (!Spawn(o)) {
+  // One that cannot be started is logged at its turn, with the other lines of its start.
+  Spawn(o);
+}
+
+// Serves the start-up of a launched program: its start-up and registration run as its first
+// invocation.
+void Kernel::StartProgram(Object& o) {
+  if (o.inputUnread) Log(o.program.name + ": cannot read console input " + o.program.inputFile);
+  if (!o.channel) {
     Log(o.program.name + ": cannot start");
     SetState(o, Object::State::kDead);
     Fail(o, "died");
     return;
   }
   Log(o.program.name + ": started as oid " + std::to_string(o.oid));
+  cpuClaim_.Place(o.pid);
   SetState(o, Object::State::kStarting);
   Frame startup;
   startup.object = o.oid;
