@@ -247,9 +247,11 @@ std::string ProcessIsolation::Prepare() {
   // A process of its own finds out whether this Linux kernel takes the filter. It shares the
   // kernel's memory, which waits until it has ended, rather than a copy of it: it only installs
   // the filter on itself and ends, and copying the kernel's address space would cost more.
+  // It returns its exit status rather than calling _exit, whose callers' bookkeeping (a
+  // sanitizer's) expects the process's own stack.
   std::vector<char> stack(64 * 1024);
   auto probeEntry = [](void* isolation) -> int {
-    _exit(static_cast<const ProcessIsolation*>(isolation)->Install() ? 0 : 1);
+    return static_cast<const ProcessIsolation*>(isolation)->Install() ? 0 : 1;
   };
   pid_t probe = QBX_POSIX_CALL(
       clone(probeEntry, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, this));
