@@ -116,10 +116,11 @@ int Kernel::Run() {
   }
   reserve_.Hold(kReservedPerProgram * objects_.size() + kReservedAtEnd);
   if (std::string why = isolation_.Prepare(); !why.empty()) Log(why);
-  // Every process is made, loaded and runs its start-up side by side, on every allowed CPU, until
-  // its first request to the kernel; the kernel then serves one start-up after the other in boot
-  // order, each program put on the robot's CPU when its turn comes, so the run is the same as when
-  // each program began only after the one before had registered.
+  // Every process is made at once; each is loaded and runs its static constructors side by side
+  // with the others, on every allowed CPU, until its first request waits in its channel. The
+  // kernel then serves one start-up after the other in boot order, reading only the channel of the
+  // program whose turn it is and putting that program on the robot's CPU, so the run is the same
+  // as when each program began only after the one before had registered.
   for (auto& o : objects_) LaunchProgram(*o);
   cpuClaim_ = PlaceRobot(boot_.cpu);
   for (auto& o : objects_) StartProgram(*o);
