@@ -1,30 +1,60 @@
-// The main job (config/boot/default.boot: the whole robot, 23 simulated seconds) as simulated
-// seconds per wall second, today's design and the new one side by side in the same run, in
-// alternating pairs so that both see the same machine:
-//   before  --transport socket --cpu all   (packets over the socket, processes on every CPU)
-//   after   the defaults                   (shared-memory rings, the whole robot on one CPU)
-// Prints each run, then the median of each design, the ratio, the CPU time (user + system of every
-// process of the run), and the objects' compute share from one counted run of each.
-//   build/bench/main_job_bench [PAIRS]
+// The main job (config/boot/default.boot: the whole robot, 23 simulated seconds), two variants side
+// by side in the same run, in alternating pairs so that both see the same machine:
+//   before  this build on the socket transport and every CPU (--transport socket --cpu all), or,
+//           with --against BIN_DIR, the kernel and programs of another build on the defaults
+//   after   this build on the defaults (shared-memory rings, the whole robot on one CPU)
+// Every run counts (--counters), so each prints where its wall time went: the boot (from the
+// kernel's start until the Start phase has ended), the steady run (simulated seconds per wall
+// second after the boot) and the shutdown. A build whose counters do not split the phases shows
+// "-" there. Then, for every build alike:
+//   - boot and shutdown alone: the job with a run length of 1 ms, the whole process timed;
+//   - with --robots N: N main jobs started at once, the total simulated seconds per wall second.
+// Each figure is the median of its runs, and each ratio after/before the median of the pairs'
+// ratios. The machine's load is printed at the start and the end: other work on the machine moves
+// the absolute figures, much less the ratios of one run.
+//   build/bench/main_job_bench [PAIRS] [--against BIN_DIR] [--robots N]
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+extern char** environ;
+
 namespace {
 
-struct Design {
-  const char* name;
-  const char* arguments;
+constexpr double kSimulated = 23.0;  // the main job's run length
+
+struct Variant {
+  std::string name;
+  std::string zelko;
+  std::vector<std::string> arguments;
 };
-const Design kDesigns[2] = {{"before (socket, every CPU)", "--transport socket --cpu all"},
-                            {"after (shm rings, one CPU)", ""}};
+
+// What one run's counters say of its phases; negative when the build does not split them.
+struct Phases {
+  double boot = -1;
+  double run = -1;
+  double steady = -1;  // simulated s per wall s of the run
+  double shutdown = -1;
+  std::string compute;  // the objects' compute share line, without its prefix
+};
+
+struct Run {
+  double wall = 0;
+  double cpu = 0;
+  Phases phases;
+};
 
 double CpuSeconds() {
   rusage r{};
@@ -33,74 +63,215 @@ double CpuSeconds() {
   return s(r.ru_utime) + s(r.ru_stime);
 }
 
-struct Run {
-  double wall = 0;
-  double cpu = 0;
-};
+std::string Load() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
 
-Run RunJob(const std::string& directory, const Design& d, const char* extra) {
-  std::string command =
-      std::string(QBX_BIN_DIR) + "/zelko " QBX_SOURCE_DIR "/config/boot/default.boot --output " +
-      directory + "/out " + d.arguments + " " + extra + " > " + directory + "/stdout.txt 2>&1";
-  double cpu0 = CpuSeconds();
-  auto start = std::chrono::steady_clock::now();
-  int status = std::system(command.c_str());
-  Run r{std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-        CpuSeconds() - cpu0};
-  if (status != 0) {
-    std::fprintf(stderr, "the run failed (%d); see %s/stdout.txt\n", status, directory.c_str());
+// Starts one kernel with its standard output and error in OUTPUT/stdout.txt.
+pid_t Start(const Variant& v, const std::string& output, const std::vector<std::string>& extra) {
+  std::vector<std::string> words = {v.zelko, QBX_SOURCE_DIR "/config/boot/default.boot", "--output",
+                                    output};
+  words.insert(words.end(), v.arguments.begin(), v.arguments.end());
+  words.insert(words.end(), extra.begin(), extra.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::string log = output + ".txt";
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&files, 1, 2);
+  pid_t pid = -1;
+  int error = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  if (error != 0) {
+    std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(error));
     std::exit(1);
   }
+  return pid;
+}
+
+void Await(pid_t pid, const std::string& output) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "the run failed (status %d); see %s.txt\n", status, output.c_str());
+    std::exit(1);
+  }
+}
+
+Phases ReadPhases(const std::string& output) {
+  Phases p;
+  std::ifstream in(output + "/counters.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("counters: objects' compute", 0) == 0) p.compute = line.substr(10);
+    std::sscanf(line.c_str(),
+                "counters: boot %lf wall s, run %lf wall s (%lf simulated s per wall s), "
+                "shutdown %lf wall s",
+                &p.boot, &p.run, &p.steady, &p.shutdown);
+  }
+  return p;
+}
+
+// `robots` main jobs of the variant at once; the wall time until the last has ended.
+Run RunJobs(const std::string& directory, const Variant& v, int robots,
+            const std::vector<std::string>& extra) {
+  std::vector<pid_t> pids;
+  std::vector<std::string> outputs;
+  const double cpu0 = CpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < robots; ++i) {
+    outputs.push_back(directory + "/out-" + std::to_string(i));
+    pids.push_back(Start(v, outputs.back(), extra));
+  }
+  for (int i = 0; i < robots; ++i) Await(pids[i], outputs[i]);
+  Run r;
+  r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  r.cpu = CpuSeconds() - cpu0;
+  r.phases = ReadPhases(outputs[0]);
   return r;
 }
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// The summary line of the counters: "counters: objects' compute ..." without its prefix.
-std::string ComputeShare(const std::string& directory) {
-  std::ifstream in(directory + "/out/counters.txt");
-  for (std::string line; std::getline(in, line);) {
-    if (line.rfind("counters: objects' compute", 0) == 0) return line.substr(10);
+std::string Figure(double value, const char* format) {
+  if (value < 0) return "-";
+  char text[32];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+void PrintMain(const char* name, double wall, double cpu, const Phases& p) {
+  std::printf(
+      "  %-28s wall %6.3f s  cpu %6.2f s  boot %7s s  steady %6s sim s/wall s  "
+      "shutdown %7s s\n",
+      name, wall, cpu, Figure(p.boot, "%.3f").c_str(), Figure(p.steady, "%.1f").c_str(),
+      Figure(p.shutdown, "%.3f").c_str());
+}
+
+// Median of the pairs' ratios after/before.
+double PairedRatio(const std::vector<double>& before, const std::vector<double>& after) {
+  std::vector<double> ratios;
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i) {
+    if (before[i] > 0 && after[i] > 0) ratios.push_back(after[i] / before[i]);
   }
-  return "(no counters)";
+  return Median(ratios);
+}
+
+// The main job, every run counted.
+void MainJob(const std::string& directory, const Variant (&variants)[2], int pairs) {
+  std::vector<double> wall[2], cpu[2], boot[2], steady[2], shutdown[2];
+  Phases last[2];
+  for (int i = 0; i < pairs; ++i) {
+    for (int d = 0; d < 2; ++d) {
+      Run r = RunJobs(directory, variants[d], 1, {"--counters"});
+      wall[d].push_back(r.wall);
+      cpu[d].push_back(r.cpu);
+      boot[d].push_back(r.phases.boot);
+      steady[d].push_back(r.phases.steady);
+      shutdown[d].push_back(r.phases.shutdown);
+      last[d] = r.phases;
+      PrintMain(variants[d].name.c_str(), r.wall, r.cpu, r.phases);
+    }
+  }
+  std::printf("main job, %.0f simulated s, median of %d runs each:\n", kSimulated, pairs);
+  for (int d = 0; d < 2; ++d) {
+    Phases m{Median(boot[d]), -1, Median(steady[d]), Median(shutdown[d]), ""};
+    PrintMain(variants[d].name.c_str(), Median(wall[d]), Median(cpu[d]), m);
+  }
+  std::printf("  after/before, median of the pairs: wall %.2fx (%.2fx faster), cpu %.2fx",
+              PairedRatio(wall[0], wall[1]), 1 / PairedRatio(wall[0], wall[1]),
+              PairedRatio(cpu[0], cpu[1]));
+  if (Median(boot[0]) > 0 && Median(boot[1]) > 0) {
+    std::printf(", boot %.2fx, steady %.2fx", PairedRatio(boot[0], boot[1]),
+                PairedRatio(steady[0], steady[1]));
+  }
+  std::printf("\n");
+  for (int d = 0; d < 2; ++d) {
+    std::printf("  %-28s %s\n", variants[d].name.c_str(), last[d].compute.c_str());
+  }
+}
+
+// Boot and shutdown alone: the job with a run length of 1 ms, the whole process timed.
+void BootAlone(const std::string& directory, const Variant (&variants)[2], int pairs) {
+  std::vector<double> wall[2];
+  for (int i = 0; i < pairs; ++i) {
+    for (int d = 0; d < 2; ++d) {
+      wall[d].push_back(RunJobs(directory, variants[d], 1, {"--runlength", "1"}).wall);
+    }
+  }
+  std::printf("boot and shutdown alone (run length 1 ms), median of %d runs each:\n", pairs);
+  for (int d = 0; d < 2; ++d) {
+    std::printf("  %-28s wall %6.3f s\n", variants[d].name.c_str(), Median(wall[d]));
+  }
+  std::printf("  after/before, median of the pairs: %.2fx\n", PairedRatio(wall[0], wall[1]));
+}
+
+// Several robots started at once, as a test suite or a user running many does.
+void RobotsAtOnce(const std::string& directory, const Variant (&variants)[2], int pairs,
+                  int robots) {
+  std::vector<double> rate[2];
+  for (int i = 0; i < pairs; ++i) {
+    for (int d = 0; d < 2; ++d) {
+      Run r = RunJobs(directory, variants[d], robots, {});
+      rate[d].push_back(robots * kSimulated / r.wall);
+      std::printf("  %-28s %d robots at once: wall %6.3f s  -> %6.1f simulated s per wall s\n",
+                  variants[d].name.c_str(), robots, r.wall, rate[d].back());
+    }
+  }
+  std::printf("%d robots at once, total simulated s per wall s, median of %d runs each:\n", robots,
+              pairs);
+  for (int d = 0; d < 2; ++d) {
+    std::printf("  %-28s %6.1f\n", variants[d].name.c_str(), Median(rate[d]));
+  }
+  std::printf("  after/before, median of the pairs: %.2fx\n", PairedRatio(rate[0], rate[1]));
+}
+
+int Usage() {
+  std::fprintf(stderr, "usage: main_job_bench [PAIRS] [--against BIN_DIR] [--robots N]\n");
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int pairs = argc > 1 ? std::atoi(argv[1]) : 3;
-  if (pairs <= 0) {
-    std::fprintf(stderr, "usage: main_job_bench [PAIRS]\n");
-    return 2;
-  }
-  constexpr double kSimulated = 23.0;  // the main job's run length
-  char pattern[] = "/tmp/qbx-main-job-bench-XXXXXX";
-  std::string directory = mkdtemp(pattern);
-  std::vector<double> wall[2], cpu[2];
-  for (int i = 0; i < pairs; ++i) {
-    for (int d = 0; d < 2; ++d) {
-      Run r = RunJob(directory, kDesigns[d], "");
-      wall[d].push_back(r.wall);
-      cpu[d].push_back(r.cpu);
-      std::printf("  %-28s wall %6.2f s  cpu %6.2f s  -> %5.1f simulated s per wall s\n",
-                  kDesigns[d].name, r.wall, r.cpu, kSimulated / r.wall);
+  int pairs = 3;
+  int robots = 0;
+  std::string against;
+  for (int i = 1; i < argc; ++i) {
+    std::string word = argv[i];
+    if (word == "--against" && i + 1 < argc) {
+      against = argv[++i];
+    } else if (word == "--robots" && i + 1 < argc) {
+      robots = std::atoi(argv[++i]);
+      if (robots <= 0) return Usage();
+    } else {
+      pairs = std::atoi(argv[i]);
+      if (pairs <= 0) return Usage();
     }
   }
-  std::printf("main job, %.0f simulated s, median of %d runs each:\n", kSimulated, pairs);
-  for (int d = 0; d < 2; ++d) {
-    std::printf("  %-28s wall %6.2f s  cpu %6.2f s  -> %5.1f simulated s per wall s\n",
-                kDesigns[d].name, Median(wall[d]), Median(cpu[d]), kSimulated / Median(wall[d]));
+  const std::string zelko = std::string(QBX_BIN_DIR) + "/zelko";
+  const Variant variants[2] = {
+      against.empty()
+          ? Variant{"before (socket, every CPU)", zelko, {"--transport", "socket", "--cpu", "all"}}
+          : Variant{"before (" + against + ")", against + "/zelko", {}},
+      Variant{"after (this build, defaults)", zelko, {}}};
+  char pattern[] = "/tmp/qbx-main-job-bench-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    std::perror("main_job_bench: cannot make its directory");
+    return 1;
   }
-  std::printf("  after/before: wall %.2fx, cpu %.2fx (speed-up %.2fx)\n",
-              Median(wall[1]) / Median(wall[0]), Median(cpu[1]) / Median(cpu[0]),
-              Median(wall[0]) / Median(wall[1]));
-  for (int d = 0; d < 2; ++d) {
-    RunJob(directory, kDesigns[d], "--counters");
-    std::printf("  %-28s %s\n", kDesigns[d].name, ComputeShare(directory).c_str());
-  }
-  std::system(("rm -rf " + directory).c_str());
+  const std::string directory = pattern;
+  std::printf("load at the start: %s\n", Load().c_str());
+  MainJob(directory, variants, pairs);
+  BootAlone(directory, variants, pairs);
+  if (robots > 0) RobotsAtOnce(directory, variants, pairs, robots);
+  std::printf("load at the end: %s\n", Load().c_str());
+  std::filesystem::remove_all(directory);
   return 0;
 }

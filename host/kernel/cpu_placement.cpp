@@ -65,6 +65,14 @@ CpuClaim::~CpuClaim() {
   if (socket_ != -1) QBX_POSIX_CALL(close(socket_));
 }
 
+void CpuClaim::Place(pid_t pid) const {
+  if (cpu_ < 0 || cpu_ >= CPU_SETSIZE) return;
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu_, &set);
+  QBX_POSIX_TRY(sched_setaffinity(pid, sizeof set, &set));  // a process that has died needs none
+}
+
 CpuClaim ClaimCpu(const std::vector<int>& allowed, size_t start, const std::string& prefix) {
   if (allowed.empty()) return {};
   // Slot 0 of every CPU first, then slot 1, ...: the first free slot found is on a CPU with the

@@ -6,6 +6,8 @@
 // with the process that holds it, so a crashed robot never leaves a stale claim behind.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@ class CpuClaim {
   CpuClaim& operator=(CpuClaim&& other) noexcept;
   ~CpuClaim();
   int cpu() const { return cpu_; }
+  // Puts a process started before the claim on the claimed CPU; nothing when the robot runs on
+  // every allowed CPU or the process has gone.
+  void Place(pid_t pid) const;
 
  private:
   int cpu_ = -1;
@@ -42,8 +47,9 @@ CpuClaim ClaimCpu(const std::vector<int>& allowed, size_t start, const std::stri
 // The CPUs this process may run on.
 std::vector<int> AllowedCpus();
 
-// Applies the choice to the calling process (its children inherit it). Returns the claim that
-// must live as long as the robot runs; its cpu() is -1 when the robot runs on every allowed CPU.
+// Applies the choice to the calling process (the children it starts from then on inherit it).
+// Returns the claim that must live as long as the robot runs; its cpu() is -1 when the robot runs
+// on every allowed CPU.
 CpuClaim PlaceRobot(const CpuChoice& choice);
 
 }  // namespace host::kernel

@@ -244,9 +244,17 @@ std::vector<sock_filter> BuildFilter() {
 std::string ProcessIsolation::Prepare() {
   filter_ = BuildFilter();
   filtering_ = true;
-  // A process of its own finds out whether this Linux kernel takes the filter.
-  pid_t probe = QBX_POSIX_CALL(fork());
-  if (probe == 0) _exit(Install() ? 0 : 1);
+  // A process of its own finds out whether this Linux kernel takes the filter. It shares the
+  // kernel's memory, which waits until it has ended, rather than a copy of it: it only installs
+  // the filter on itself and ends, and copying the kernel's address space would cost more.
+  // It returns its exit status rather than calling _exit, whose callers' bookkeeping (a
+  // sanitizer's) expects the process's own stack.
+  std::vector<char> stack(64 * 1024);
+  auto probeEntry = [](void* isolation) -> int {
+    return static_cast<const ProcessIsolation*>(isolation)->Install() ? 0 : 1;
+  };
+  pid_t probe = QBX_POSIX_CALL(
+      clone(probeEntry, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, this));
   int status = 0;
   filtering_ = probe > 0 && QBX_POSIX_CALL(waitpid(probe, &status, 0)) == probe &&
                WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -102,6 +102,8 @@ Object* Kernel::ByName(const std::string& name) {
 }
 
 int Kernel::Run() {
+  counters_.SwitchOn(boot_.counters);
+  counters_.Started();
   if (!MakeDirectories(boot_.output)) {
     std::fprintf(stderr, "zelko: cannot make output directory %s\n", boot_.output.c_str());
     return 2;
@@ -126,11 +128,8 @@ int Kernel::Run() {
   }
   CatchInterrupts();
   BecomeSubreaper();
-  cpuClaim_ = PlaceRobot(boot_.cpu);  // before the first program: they inherit the placement
   reserve_.Hold(kReservedPerProgram * objects_.size() + kReservedAtEnd);
   if (std::string why = isolation_.Prepare(); !why.empty()) Log(why);
-  counters_.SwitchOn(boot_.counters);
-  counters_.Started();
   bool interrupted = false;
   try {
     RunPhases();
@@ -151,6 +150,13 @@ int Kernel::Run() {
 }
 
 void Kernel::RunPhases() {
+  // Every process is made at once; each is loaded and runs its static constructors side by side
+  // with the others, on every allowed CPU, until its first request waits in its channel. The
+  // kernel then serves one start-up after the other in boot order, reading only the channel of the
+  // program whose turn it is and putting that program on the robot's CPU, so the run is the same
+  // as when each program began only after the one before had registered.
+  for (auto& o : objects_) LaunchProgram(*o);
+  cpuClaim_ = PlaceRobot(boot_.cpu);
   for (auto& o : objects_) StartProgram(*o);
   CallEveryObject("Init", kSelectorInit, false);
   if (Object* sm = ByName("OServiceManager"); sm && sm->state == Object::State::kReady) {
@@ -167,10 +173,12 @@ void Kernel::RunPhases() {
     }
   }
   CallEveryObject("Start", kSelectorStart, false);
+  counters_.Booted();
   clockRunning_ = true;
   wallStartNs_ = WallNs();
   RunUntilIdle(true);
   clockRunning_ = false;
+  counters_.RunEnded();
   timers_.clear();
   Log("run: ended at virtual time " + std::to_string(nowUs_ / 1000) + " ms");
   CallEveryObject("Stop", kSelectorStop, true);
@@ -220,27 +228,36 @@ int Kernel::Summary() {
   return 1;
 }
 
-void Kernel::StartProgram(Object& o) {
+void Kernel::LaunchProgram(Object& o) {
   reserve_.Release(kReservedPerProgram);  // for its console, its input and its channel
   o.console = std::make_unique<ConsoleCapture>(
       o.program.name, boot_.output + "/" + o.program.name + ".console", output_,
       [this, &o](const std::string& line) { OnConsoleLine(o, line); });
   if (!o.program.inputFile.empty()) {
     std::ifstream in(o.program.inputFile, std::ios::binary);
-    if (!in) {
-      const std::string why = "cannot read console input " + o.program.inputFile;
-      Log(o.program.name + ": " + why);
-      Fail(o, why);
-    }
+    o.inputUnread = !in;
     o.input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-  if (!Spawn(o)) {
+  // One that cannot be started is logged at its turn, with the other lines of its start.
+  Spawn(o);
+}
+
+// Serves the start-up of a launched program: its start-up and registration run as its first
+// invocation.
+void Kernel::StartProgram(Object& o) {
+  if (o.inputUnread) {
+    const std::string why = "cannot read console input " + o.program.inputFile;
+    Log(o.program.name + ": " + why);
+    Fail(o, why);
+  }
+  if (!o.channel) {
     Log(o.program.name + ": cannot start");
     SetState(o, Object::State::kDead);
     Fail(o, "died");
     return;
   }
   Log(o.program.name + ": started as oid " + std::to_string(o.oid));
+  cpuClaim_.Place(o.pid);
   SetState(o, Object::State::kStarting);
   Frame startup;
   startup.object = o.oid;

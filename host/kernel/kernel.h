@@ -76,6 +76,7 @@ struct Object {
   std::set<int32_t> selectors;
   bool lifeCycleApart = false;  // selectors 0-3 are ordinary entries (wire::kLifeCycleApart)
   std::string input;
+  bool inputUnread = false;  // its console input file could not be read
   size_t inputPosition = 0;
   std::unique_ptr<ConsoleCapture> console;
   int32_t nextBox = 1;
@@ -149,6 +150,7 @@ class Kernel {
   // ---- phases ----
   void RunPhases();
   int EndOfRun(int signal);
+  void LaunchProgram(Object& o);
   void StartProgram(Object& o);
   void CallEveryObject(const char* name, int32_t selector, bool reverse);
   void RunUntilIdle(bool withClock);

@@ -23,9 +23,16 @@ bool ReadRecord(const std::string& path, wire::CountersRecord* record) {
 }
 
 double Ms(uint64_t ns) { return static_cast<double>(ns) / 1e6; }
+double Seconds(uint64_t ns) { return static_cast<double>(ns) / 1e9; }
 
-// Time of the object's own work: inside entries but not waiting for the kernel. Kernel requests
-// of static constructors come before the first entry, so the wait may exceed the time inside.
+// A phase that never began (the run ended early) lasted nothing.
+uint64_t Since(uint64_t startNs, uint64_t endNs) {
+  return startNs != 0 && endNs > startNs ? endNs - startNs : 0;
+}
+
+// Time of the object's own work: inside entries but not waiting for the kernel. The start-up entry
+// holds the static constructors, their requests and their wait for the program's turn at boot; a
+// program that ended inside an entry counted that entry's waits but not the entry itself.
 uint64_t ComputeNs(const wire::CountersRecord& r) {
   return r.insideNs > r.waitingNs ? r.insideNs - r.waitingNs : 0;
 }
@@ -69,6 +76,16 @@ void RunCounters::Report(const std::string& output, const std::vector<std::strin
                     "%.0f frames of 8 ms\n",
                     static_cast<double>(virtualUs) / 1e6, wallS,
                     wallS > 0 ? static_cast<double>(virtualUs) / 1e6 / wallS : 0, frames));
+  // The steady frames apart from the boot (its processes' start-up and the life-cycle calls up to
+  // the end of Start) and the shutdown (Stop, Destroy, the processes' ends).
+  const uint64_t end = startNs_ + wallNs;
+  const double runS = Seconds(Since(bootedNs_, runEndedNs_));
+  add(std::snprintf(line, sizeof line,
+                    "counters: boot %.3f wall s, run %.3f wall s (%.2f simulated s per wall s), "
+                    "shutdown %.3f wall s\n",
+                    Seconds(Since(startNs_, bootedNs_)), runS,
+                    runS > 0 ? static_cast<double>(virtualUs) / 1e6 / runS : 0,
+                    Seconds(Since(runEndedNs_, end))));
   add(std::snprintf(line, sizeof line,
                     "counters: per frame: %.2f packets to the kernel, %.2f answered requests, "
                     "%.2f invocations, %.2f round trips\n",

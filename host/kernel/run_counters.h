@@ -1,9 +1,11 @@
 // The run's counters (boot directive "counters on" or --counters): the kernel counts the packets
 // it gets, the requests it answers and the invocations it starts (a round trip is either of the
-// last two: the CPU goes to a process and comes back) and times its waits for the processes; each
-// loader times its entries and its waits for the kernel. At the end the kernel prints where the
-// wall time went, per simulated 8 ms frame and as the objects' compute share, on its standard
-// output and into OUTPUT/counters.txt (never into kernel.log: these figures depend on the machine).
+// last two: the CPU goes to a process and comes back) and times its waits for the processes and
+// the phases of the run (the boot until the Start phase has ended, the run with the clock, the
+// shutdown); each loader times its entries and its waits for the kernel. At the end the kernel
+// prints where the wall time went, per phase, per simulated 8 ms frame and as the objects' compute
+// share, on its standard output and into OUTPUT/counters.txt (never into kernel.log: these figures
+// depend on the machine).
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,10 @@ class RunCounters {
   void SwitchOn(bool on) { on_ = on; }
   bool on() const { return on_; }
   uint64_t Clock() const;  // 0 when off
+  // The phases' ends: the kernel started, the Start phase ended, the clock stopped.
   void Started() { startNs_ = Clock(); }
+  void Booted() { bootedNs_ = Clock(); }
+  void RunEnded() { runEndedNs_ = Clock(); }
   void Waited(uint64_t sinceNs) { waitNs_ += on_ ? Clock() - sinceNs : 0; }
   void Request() { requests_ += on_; }
   void Answered() { answered_ += on_; }
@@ -29,6 +34,8 @@ class RunCounters {
  private:
   bool on_ = false;
   uint64_t startNs_ = 0;
+  uint64_t bootedNs_ = 0;
+  uint64_t runEndedNs_ = 0;
   uint64_t waitNs_ = 0;
   uint64_t requests_ = 0;
   uint64_t answered_ = 0;

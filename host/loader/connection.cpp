@@ -36,6 +36,7 @@ __attribute__((constructor(101))) void ConnectToKernel() {
   const char* name = std::getenv("QBX_NAME");
   if (!fd || !oid || !name) NoKernel("no kernel connection in the environment");
   State& s = L();
+  s.startupStartNs = CounterClockNs();
   s.channel = host::AdoptChannel(std::atoi(fd));
   if (!s.channel) NoKernel("QBX_KERNEL_FD is not a kernel connection");
   s.self = std::atoi(oid);

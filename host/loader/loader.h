@@ -39,6 +39,9 @@ struct State {
   Invocation invocation;
   bool inStartup = true;
   bool startupArmed = false;  // startupJump is set (main has begun the start-up routine)
+  // When the start-up began for the counters: at the connection, so that the requests of static
+  // constructors, and their wait for the kernel to serve this program's start-up, fall inside it.
+  uint64_t startupStartNs = 0;
   std::jmp_buf startupJump;
   const ObjectEntry* table = nullptr;
   std::map<MemoryRegionID, Mapping> mappings;

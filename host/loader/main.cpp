@@ -79,9 +79,8 @@ int main(int argc, char** argv) {
   // The platform grants each object a heap region size in the start-up argument's first word.
   uint32_t startupArgument[4] = {16384, 0, 0, 0};
   s.startupArmed = true;
-  const uint64_t startNs = host::loader::CounterClockNs();
   if (setjmp(s.startupJump) == 0) ObjectStartup(startupArgument);
   EndOfStartup();  // no-op unless start-up ended early through ExitInvocation
-  host::loader::CountEntry(startNs);
+  host::loader::CountEntry(s.startupStartNs);
   host::loader::ServeInvocations();
 }

@@ -2,6 +2,7 @@
 // changes nothing else of the run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +53,32 @@ TEST(KernelCounters, EachObjectsCountsReachTheSummaryAndNothingElseChanges) {
   }
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (Lines{"A.console", "B.console", "counters.txt", "kernel.log"}));
+}
+
+// The boot (until the Start phase has ended), the run and the shutdown cover the run's wall time
+// one after the other, without a gap and without overlap.
+TEST(KernelCounters, ThePhasesSplitTheWallTime) {
+  auto run = qbxtest::BootSystem(
+      "runlength 20\n"
+      "counters on\n"
+      "program A hostile_object past-timer\n"
+      "program B zelko_testobject call:A:4:7\n");
+  ASSERT_EQ(run.exitStatus, 0) << run.output;
+  double virtualS = -1, wallS = -1, boot = -1, steady = -1, rate = -1, shutdown = -1;
+  std::istringstream lines(run.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::sscanf(line.c_str(), "counters: run of %lf virtual s in %lf wall s", &virtualS, &wallS);
+    std::sscanf(line.c_str(),
+                "counters: boot %lf wall s, run %lf wall s (%lf simulated s per wall s), "
+                "shutdown %lf wall s",
+                &boot, &steady, &rate, &shutdown);
+  }
+  EXPECT_EQ(virtualS, 0.02);
+  EXPECT_GT(boot, 0);
+  EXPECT_GE(steady, 0);
+  EXPECT_GT(shutdown, 0);
+  // Each figure is rounded to the millisecond.
+  EXPECT_NEAR(boot + steady + shutdown, wallS, 0.002) << run.output;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 //                       memory limit, a call the filter does not know) and prints each outcome
 //   peek:PROGRAM        opens /proc/PID/mem and lists /proc/PID/fd of its sibling running
 //                       PROGRAM and of the kernel, and prints each outcome
+//   cpus                prints "cpus: N,M,..." (the CPUs it may run on)
 //   read FILE           prints the first line of FILE (a separate argument, so that a relative
 //                       path is taken from the boot file's folder)
 //   loop:PEER[:MS]      sends PEER's entry 8 a message (at virtual MS, else at once); entry 8
@@ -217,6 +218,17 @@ void ForkChild(bool detached) {
   BlockForever();
 }
 
+std::string AllowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::strerror(errno);
+  std::string list;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) list += (list.empty() ? "" : ",") + std::to_string(cpu);
+  }
+  return list;
+}
+
 class Hostile : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
@@ -353,6 +365,8 @@ class Hostile : public OObject {
       ConsolePrintf("peek %s: %s\n", p[1].c_str(),
                     sibling == -1 ? "not found" : Peek(sibling).c_str());
       ConsolePrintf("peek kernel: %s\n", Peek(getppid()).c_str());
+    } else if (kind == "cpus") {
+      ConsolePrintf("cpus: %s\n", AllowedCpus().c_str());
     } else if (kind == "past-timer") {
       HostSetTimer(0, 7);
     } else if (kind == "loop" && (p.size() == 2 || p.size() == 3)) {

@@ -1,5 +1,8 @@
 #include "host/kernel/cpu_placement.h"
 
+#include <sched.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -47,6 +50,36 @@ TEST(CpuPlacement, AClaimGoesWithItsHolder) {
   CpuClaim moved = std::move(second);
   EXPECT_EQ(ClaimCpu(allowed, 1, Prefix("release")).cpu(), 0);
   EXPECT_EQ(moved.cpu(), 1);
+}
+
+// A program started before the robot's CPU was claimed is put on it; a robot on every CPU leaves
+// it where it is.
+TEST(CpuPlacement, AProcessStartedBeforeTheClaimIsPutOnItsCpu) {
+  const std::vector<int> allowed = host::kernel::AllowedCpus();
+  ASSERT_FALSE(allowed.empty());
+  const pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    pause();
+    _exit(0);
+  }
+  auto cpus = [&] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    EXPECT_EQ(sched_getaffinity(child, sizeof set, &set), 0);
+    std::vector<int> list;
+    for (int c = 0; c < CPU_SETSIZE; ++c) {
+      if (CPU_ISSET(c, &set)) list.push_back(c);
+    }
+    return list;
+  };
+  EXPECT_EQ(cpus(), allowed);
+  CpuClaim(allowed.back(), -1).Place(child);
+  EXPECT_EQ(cpus(), (std::vector<int>{allowed.back()}));
+  CpuClaim().Place(child);
+  EXPECT_EQ(cpus(), (std::vector<int>{allowed.back()}));
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
 }
 
 TEST(CpuPlacement, NoAllowedCpuGivesNoClaim) {

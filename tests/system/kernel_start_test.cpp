@@ -1,0 +1,82 @@
+// How the kernel starts its programs: every process is made and runs up to its first request side
+// by side, the kernel serves their start-ups one after the other in boot order, and every program
+// then runs where the boot description places the robot.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <string>
+
+#include "tests/support/system_boot.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The first program waits (at most 5 s) for a mark the second one makes as soon as it runs. Had
+// the second program begun only after the first one's start-up, the first would not see it.
+TEST(KernelStart, ProgramsRunSideBySideWhileStartUpsKeepBootOrder) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  qbxtest::WriteFile(dir + "/first.sh", R"(i=0
+while [ $i -lt 50 ]; do
+  if [ -e "$1" ]; then echo 'first: second runs' >&2; exit 0; fi
+  sleep 0.1; i=$((i + 1))
+done
+echo 'first: second does not run' >&2
+)");
+  qbxtest::WriteFile(dir + "/second.sh", ": > \"$1\"\n");
+  const std::string mark = dir + "/second-ran";
+  auto run = qbxtest::BootSystem("program A /bin/sh " + dir + "/first.sh " + mark + "\n" +
+                                 "program B /bin/sh " + dir + "/second.sh " + mark + "\n");
+  EXPECT_NE(run.errors.find("first: second runs\n"), std::string::npos) << run.errors;
+  // Neither registers: each ends at its turn, A's start-up before B's.
+  EXPECT_EQ(run.exitStatus, 1);
+  Lines objectLines;
+  for (const auto& line : run.kernelLog) {
+    if (line.rfind("A: ", 0) == 0 || line.rfind("B: ", 0) == 0) objectLines.push_back(line);
+  }
+  EXPECT_EQ(objectLines, (Lines{"A: started as oid 1", "A: died (exit status 0)",
+                                "B: started as oid 2", "B: died (exit status 0)"}));
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: A died, B died"}));
+}
+
+std::string CpuList(const cpu_set_t& set) {
+  std::string list;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &set)) list += (list.empty() ? "" : ",") + std::to_string(cpu);
+  }
+  return list;
+}
+
+// Started before the robot's CPU was chosen, every program is put on it when its turn comes; the
+// kernel runs on what this test may run on.
+TEST(KernelStart, EveryProgramRunsWhereTheBootDescriptionPlacesTheRobot) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const std::string all = CpuList(allowed);
+  const std::string last = all.substr(all.rfind(',') + 1);
+  struct Case {
+    std::string directive;
+    std::string cpus;  // what each program prints; empty: one CPU, the same for all
+  };
+  const Case cases[] = {{"cpu all", all}, {"cpu " + last, last}, {"cpu one", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directive);
+    auto run = qbxtest::BootSystem(c.directive +
+                                   "\n"
+                                   "program A hostile_object cpus\n"
+                                   "program B hostile_object cpus\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const Lines a = run.Console("A");
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(run.Console("B"), a);
+    if (!c.cpus.empty()) {
+      EXPECT_EQ(a[0], "cpus: " + c.cpus);
+    } else {
+      const std::string cpu = a[0].substr(6);
+      EXPECT_EQ(cpu.find(','), std::string::npos) << a[0];
+      EXPECT_NE(("," + all + ",").find("," + cpu + ","), std::string::npos) << a[0];
+    }
+  }
+}
+
+}  // namespace
