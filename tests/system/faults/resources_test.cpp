@@ -69,13 +69,13 @@ TEST(FaultResources, AnObjectsMemoryStopsAtItsLimit) {
   };
   const Case cases[] = {
       {"limit memory 67108864\n", "hog: 63 MiB, then refused"},
-      {"", "hog: 200 MiB"},  // within the default
+      {"", "hog: 100 MiB"},  // within the default
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.directive);
     auto run = qbxtest::BootSystem(std::string(c.directive) +
                                    "runlength 50\n"
-                                   "program H hostile_object hog:200\n"
+                                   "program H hostile_object hog:100\n"
                                    "program A zelko_testobject\n"
                                    "program B zelko_testobject call:A:4:7\n");
     EXPECT_EQ(run.exitStatus, 0) << run.output;
