@@ -115,10 +115,6 @@ Lines Then(Lines a, const Lines& b) {
   return a;
 }
 
-const Lines kQbx120BaseRow = {"Kinex::InitializeBaseNode ",
-                              "\terror: don't find basePos_[0][3] = oStanding",
-                              "Kinex NotifyRegisterMotion fail to initialize base node"};
-
 const std::vector<Example>& Examples() {
   static const std::vector<Example> kExamples = {
       {"walk-stand-sit.scn",
@@ -175,16 +171,21 @@ const std::vector<Example>& Examples() {
        "QBX-120",
        12000,
        false,
+       // The whole body's move after the part moves brings the head and the legs back to the
+       // base-posture row and then finishes at once.
        Then(kStandUp, {Report("StandToStay", kHead, 496), Report("StandToWalk", kLegs, 624),
                        Report("oMoving", kHead, 624), Finish(2, kHead, "oMoving", 624),
-                       Report("StayToStand", kHead, 688), Finish(3, kHead, "oStanding", 688),
-                       Report("oWalking", kLegs, 900), Finish(4, kLegs, "oWalking", 900),
-                       Report("WalkToStand", kLegs, 1292), Finish(5, kLegs, "oStanding", 1292)}),
-       {{"whole body", "oStanding"}, {"head", "oStanding"}, {"legs", "oStanding"}},
-       kQbx120BaseRow,
+                       Report("oWalking", kLegs, 900), Finish(3, kLegs, "oWalking", 900),
+                       Report("StayToStand", kHead, 964), Report("WalkToStand", kLegs, 1292),
+                       Finish(4, kWhole, "oStanding", 0)}),
+       {{"whole body", "oStanding"}, {"head", "oMoving"}, {"legs", "oWalking"}},
+       {},
        // The head's last frame of oMoving, short of j2 300000 by the frames its sensor clock ran
-       // ahead; the legs walk and then stand.
-       {{kHeadPan, 626, "297600"}, {kLeg0Hip, 800, "-488036"}, {kLeg0Hip, -1, "-175403"}}},
+       // ahead; the legs walk; at the end the head and the legs stand again.
+       {{kHeadPan, 626, "297600"},
+        {kLeg0Hip, 800, "-488036"},
+        {kHeadPan, -1, "0"},
+        {kLeg0Hip, -1, "-175403"}}},
   };
   return kExamples;
 }
