@@ -2,7 +2,8 @@
 # Writes docs/motions.md, the page of what the robot can do, from what the engines themselves
 # register: boots the four motion engines once per robot model on the host kernel with the engine
 # driver in Kinex's place, records every registration the driver receives, and hands them with the
-# storage medium's base postures to build/bin/motions_page, which writes the page.
+# base postures of each model's storage medium (flashcard/ for the QBX-110, flashcard-qbx120/ for
+# the QBX-120, as config/boot/ names them) to build/bin/motions_page, which writes the page.
 #
 #   bash scripts/motions_page.sh            rewrite docs/motions.md (builds what it needs first)
 #   bash scripts/motions_page.sh --check    exit 1, showing the difference, when docs/motions.md
@@ -34,6 +35,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 engines=(POSTRA TRAKTA GAITRA SWAYKA)
 models=(QBX-110 QBX-120)
+declare -A media=([QBX-110]=flashcard [QBX-120]=flashcard-qbx120)
 pages=()
 for model in "${models[@]}"; do
   dir=$work/$model
@@ -45,7 +47,7 @@ for model in "${models[@]}"; do
   done >"$dir/engines.conf"
   {
     echo "model $model"
-    echo "root $root/flashcard"
+    echo "root $root/${media[$model]}"
     echo "connections $dir/engines.conf"
     echo "runlength 200"
     echo "output $dir/out"
@@ -67,10 +69,10 @@ for model in "${models[@]}"; do
     exit 1
   fi
   # The engines register side by side, so their rows interleave; the tool sorts them by body part.
-  pages+=("$model=$dir/out/Driver.console")
+  pages+=("$model" "${media[$model]}/VELOR/MW/DATA/P/BASEPOS.CFG" "$dir/out/Driver.console")
 done
 
-"$bin/motions_page" flashcard/VELOR/MW/DATA/P/BASEPOS.CFG "${pages[@]}" >"$work/motions.md"
+"$bin/motions_page" "${pages[@]}" >"$work/motions.md"
 if [[ $check == 1 ]]; then
   if ! diff -u docs/motions.md "$work/motions.md"; then
     echo "docs/motions.md is not current: run bash scripts/motions_page.sh" >&2

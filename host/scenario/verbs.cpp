@@ -18,6 +18,8 @@ const std::vector<VerbSpec>& Verbs() {
       {"move", {"type", "mask"}, {"name", "id", "count", "block"}},  // see host/client/client_moves.h
       {"hold", {"service"}, {}},     // finish or report: stop asserting ready after the next message
       {"release", {"service"}, {}},  // finish or report: assert ready again
+      // The Kinex client as a client of Chromix: one colour detection command.
+      {"colour", {"command", "channel"}, {"row"}},  // see host/client/colour_commands.h
       // The engine driver (host/testobjects/engine_driver): StartMotion commands to one engine; it
       // also takes hold and release with service=results.
       {"start", {"type"}, {"name", "from", "to", "mask", "id"}},
@@ -31,8 +33,10 @@ const std::vector<VerbSpec>& Verbs() {
 // microradians, at most a full turn, so that a joint's angle plus its push stays a 32-bit number.
 // The camera's scene: positions may lie outside the image (the head can turn to them) within
 // 10000 pixels, as the camera keeps them (host/robot/camera_scene.cpp). The clients' words are
-// sent as they are; a name fills a 33-byte field; a move sends 1 to 1000 requests. Both clients
-// take hold and release; each takes only its own services (finish and report, or results).
+// sent as they are; a name fills a 33-byte field; a move sends 1 to 1000 requests; a colour
+// command's code, channel and table row fill 32-bit fields (Chromix answers a channel not below 8
+// with a status of its own). Both clients take hold and release; each takes only its own services
+// (finish and report, or results).
 const std::vector<KeySpec>& KeySpecs() {
   using K = KeySpec::Kind;
   constexpr double kMax = 1.7976931348623157e308;
@@ -60,6 +64,9 @@ const std::vector<KeySpec>& KeySpecs() {
       {"move", "block", K::kWords},
       {"hold", "service", K::kChoice, 0, 0, {"finish", "report", "results"}},
       {"release", "service", K::kChoice, 0, 0, {"finish", "report", "results"}},
+      {"colour", "command", K::kWordOrChoice, 0, 0, {"set", "reset", "learn", "count", "measure"}},
+      {"colour", "channel", K::kWord},
+      {"colour", "row", K::kWord},
       {"start", "type", K::kWordOrChoice, 0, 0, {"start", "stop", "estop"}},
       {"start", "name", K::kName},
       {"start", "from", K::kName},

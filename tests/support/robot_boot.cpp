@@ -46,13 +46,18 @@ std::string Connections(const RobotSetup& setup) {
   return out;
 }
 
+// The storage medium the model's boot description in config/boot/ names.
+std::string ModelRoot(const std::string& model) {
+  return model == "QBX-120" ? "{source}/flashcard-qbx120" : "{source}/flashcard";
+}
+
 }  // namespace
 
 BootRun BootRobotFile(const RobotSetup& setup, const std::string& scenarioPath) {
   const std::string connections = ScratchDirectory() + "/robot.conf";
   WriteFile(connections, Connections(setup));
   std::string boot = "model " + setup.model + "\nconnections " + connections + "\nroot " +
-                     (setup.root.empty() ? "{source}/flashcard" : setup.root) + "\nrunlength " +
+                     (setup.root.empty() ? ModelRoot(setup.model) : setup.root) + "\nrunlength " +
                      std::to_string(setup.runlengthMs) + "\n" + SystemObjectPrograms(scenarioPath) +
                      "program Kinex kinex\n";
   for (const RobotObject& o : kRobotObjects) {

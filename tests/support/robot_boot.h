@@ -25,7 +25,8 @@ struct RobotSetup {
   std::vector<std::string> objects = {"POSTRA", "TRAKTA", "GAITRA", "SWAYKA",
                                       "Rangix", "Gravix", "Chromix"};
   int runlengthMs = 1000;
-  // Storage-medium root; empty for {source}/flashcard.
+  // Storage-medium root; empty for the model's own, as config/boot/ names it: {source}/flashcard,
+  // or {source}/flashcard-qbx120 for a QBX-120.
   std::string root;
   // Connection configuration to take the lines from; empty for the model's own.
   std::string connections;

@@ -17,19 +17,18 @@
 //   cdt:MS:COMMAND:CHANNEL[:ROW[:OID:SELECTOR]]
 //       a CdtCntrl; ROW (decimal or 0x hex) fills all 32 table rows; OID and SELECTOR name another
 //       requester than the client's own Control observer (an object posing as another)
-// Commands wait in the client until Chromix's command observer is ready; one goes per notification.
+// Commands wait in the client until Chromix's command observer is ready; one goes per notification
+// (host/client/colour_commands.h, shared with the scripted client).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <deque>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/client/colour_commands.h"
 #include "host/loader/loader.h"
 #include "objects/chromix/cdt_records.h"
-#include "runtime/comm/events.h"
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/kernel/kernel_calls.h"
@@ -84,31 +83,23 @@ class ColourClient : public OObject {
   }
 
   void Timer(void*) {
-    if (next < actions.size()) queue.push_back(actions[next++]);
+    if (next < actions.size()) {
+      const Action& a = actions[next++];
+      queue.Push(host::client::ColourCommand(a.ownRequester ? control.NotifyEntry() : a.requester,
+                                             a.command, a.channel, a.row));
+    }
     Flush();
   }
-  void Flush() {
-    if (queue.empty() || !command.IsAnyReady()) return;
-    const Action a = queue.front();
-    queue.pop_front();
-    CdtCntrl c{};
-    c.requester = a.ownRequester ? control.NotifyEntry() : a.requester;
-    c.command = a.command;
-    c.channel = a.channel;
-    for (uint32_t& row : c.table) row = a.row;
-    command.SetData(&c, sizeof c);
-    command.NotifyObservers();
-  }
+  void Flush() { queue.Flush(command); }
 
   void Control(void* message) {
-    for (const CdtResults& r : Receive(control, message)) {
-      ConsolePrintf("reply command=%d status=%d\n", static_cast<int>(r.mode),
-                    static_cast<int>(r.status));
+    for (const CdtResults& r : host::client::ReceiveCdtResults(control, message)) {
+      ConsolePrintf("reply %s\n", host::client::ReplyText(r).c_str());
     }
     control.SendReadyAll(objcommASSERT_READY);
   }
   void Channel(void* message) {
-    for (const CdtResults& r : Receive(channel, message)) {
+    for (const CdtResults& r : host::client::ReceiveCdtResults(channel, message)) {
       ConsolePrintf(
           "result frame=%d mode=%d status=%d tag=%d pixels=%d centre=%d,%d size=%d,%d "
           "colour=%d,%d,%d ratio=%d\n",
@@ -145,27 +136,11 @@ class ColourClient : public OObject {
          p.size() > 4 ? static_cast<uint32_t>(std::strtoul(p[4].c_str(), nullptr, 0)) : 0u,
          p.size() < 7, OServiceEntry{number(5), number(6)}});
   }
-  static std::vector<CdtResults> Receive(OObserver& observer, void* message) {
-    ONotifyEvent event;
-    observer.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
-    std::vector<CdtResults> out;
-    for (int i = 0; i < event.NumOfData(); ++i) {
-      const RCRegion* r = event.RCData(i);
-      if (r == nullptr || r->Base() == nullptr || r->Size() < sizeof(CdtResults)) {
-        ConsolePrintf("short record\n");
-        continue;
-      }
-      CdtResults record;
-      std::memcpy(&record, r->Base(), sizeof record);
-      out.push_back(record);
-    }
-    return out;
-  }
 
   std::string name = "ColourClient";
   std::vector<Action> actions;
   size_t next = 0;
-  std::deque<Action> queue;
+  host::client::ColourCommandQueue queue;
 };
 
 ColourClient theClient;

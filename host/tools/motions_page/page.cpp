@@ -1,5 +1,6 @@
 #include "host/tools/motions_page/page.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -151,46 +152,79 @@ std::string PartSection(const BodyPart& part, const std::vector<ModelRegistratio
   return out;
 }
 
-std::string BaseSection(const std::vector<ModelRegistrations>& models,
-                        const std::vector<BaseRow>& rows) {
+// The models whose storage media hold the same base-posture rows.
+struct BaseVariant {
+  std::vector<std::string> designs;
+  std::vector<std::string> paths;
+  std::vector<BaseRow> rows;
+};
+
+std::vector<BaseVariant> BaseVariants(const std::vector<ModelRegistrations>& models) {
+  std::vector<BaseVariant> out;
+  for (const ModelRegistrations& m : models) {
+    auto same = std::find_if(out.begin(), out.end(),
+                             [&](const BaseVariant& v) { return v.rows == m.baseRows; });
+    if (same == out.end()) {
+      out.push_back({{m.design}, {m.basePath}, m.baseRows});
+      continue;
+    }
+    same->designs.push_back(m.design);
+    if (std::find(same->paths.begin(), same->paths.end(), m.basePath) == same->paths.end())
+      same->paths.push_back(m.basePath);
+  }
+  return out;
+}
+
+std::string BaseTable(const std::vector<BaseRow>& rows) {
+  std::string out = "| whole body | head | legs | tail |\n|---|---|---|---|\n";
+  for (const BaseRow& row : rows)
+    out += "| " + row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3] + " |\n";
+  return out;
+}
+
+// "On a QBX-120 row 1's tail posture "oStanding" is not ...", or nothing when every name resolves.
+std::string MissingBasePostures(const ModelRegistrations& m) {
+  std::vector<std::string> missing;
+  for (size_t r = 0; r < m.baseRows.size(); ++r) {
+    for (size_t c = 0; c < 4; ++c) {
+      const PartNetwork net(kBodyParts[c].mask, m.registrations);
+      if (!net.HasPosture(m.baseRows[r][c]))
+        missing.push_back(std::string("row ") + std::to_string(r + 1) + "'s " + kBodyParts[c].name +
+                          " posture " + Quoted(m.baseRows[r][c]));
+    }
+  }
+  if (missing.empty()) return "";
+  return Paragraph("On a " + m.design + " " + Join(missing, " and ") +
+                   (missing.size() == 1 ? " is" : " are") +
+                   " not a posture of its network: Kinex says so at start, and that row takes "
+                   "no whole-body move after part moves.");
+}
+
+}  // namespace
+
+std::string BaseSection(const std::vector<ModelRegistrations>& models) {
   std::string out =
       "## Between the whole body and the parts\n\n" +
       Paragraph(
           "The whole body and the parts never move at the same time. Control passes between "
           "them at the base postures, the rows of the storage medium's file "
-          "\"/FC/VELOR/MW/DATA/P/BASEPOS.CFG\" (flashcard/VELOR/MW/DATA/P/BASEPOS.CFG), each "
-          "a posture of the whole body, head, legs and tail that describe the same stance. A "
-          "part's move after a whole-body move first brings the whole body to a row's "
-          "posture (from oNeutral to \"oStanding\" that is NToFD and the get-up ReactiveGU: "
-          "the robot stands up), and a whole-body move after part moves first brings every "
-          "part to a row's postures; a move that cannot pass through a row fails.") +
-      "| whole body | head | legs | tail |\n|---|---|---|---|\n";
-  for (const BaseRow& row : rows)
-    out += "| " + row[0] + " | " + row[1] + " | " + row[2] + " | " + row[3] + " |\n";
-  for (const ModelRegistrations& m : models) {
-    std::vector<std::string> missing;
-    for (size_t r = 0; r < rows.size(); ++r) {
-      for (size_t c = 0; c < 4; ++c) {
-        const PartNetwork net(kBodyParts[c].mask, m.registrations);
-        if (!net.HasPosture(rows[r][c]))
-          missing.push_back(std::string("row ") + std::to_string(r + 1) + "'s " +
-                            kBodyParts[c].name + " posture " + Quoted(rows[r][c]));
-      }
-    }
-    if (missing.empty()) continue;
-    out += "\n";
-    out += Paragraph("On a " + m.design + " " + Join(missing, " and ") +
-                     (missing.size() == 1 ? " is" : " are") +
-                     " not a posture of its network: Kinex says so at start, and that row "
-                     "takes no whole-body move after part moves.");
+          "\"/FC/VELOR/MW/DATA/P/BASEPOS.CFG\", each a posture of the whole body, head, legs "
+          "and tail that describe the same stance. A part's move after a whole-body move first "
+          "brings the whole body to a row's posture (from oNeutral to \"oStanding\" that is "
+          "NToFD and the get-up ReactiveGU: the robot stands up), and a whole-body move after "
+          "part moves first brings every part to a row's postures; a move that cannot pass "
+          "through a row fails. Each model's storage medium holds its own rows: every name must "
+          "be a posture of its part's network on that model, and a network in which nothing "
+          "is registered has only oNeutral.");
+  for (const BaseVariant& v : BaseVariants(models)) {
+    out += "On " + Join(v.designs, " and ") + " (" + Join(v.paths, " and ") + "):\n\n" +
+           BaseTable(v.rows) + "\n";
   }
-  return out.back() == '\n' && out[out.size() - 2] == '\n' ? out : out + "\n";
+  for (const ModelRegistrations& m : models) out += MissingBasePostures(m);
+  return out;
 }
 
-}  // namespace
-
-std::string WritePage(const std::vector<ModelRegistrations>& models,
-                      const std::vector<BaseRow>& baseRows) {
+std::string WritePage(const std::vector<ModelRegistrations>& models) {
   std::vector<Registration> all;
   for (const ModelRegistrations& m : models) {
     for (const Registration& r : m.registrations) {
@@ -206,7 +240,7 @@ std::string WritePage(const std::vector<ModelRegistrations>& models,
 
   std::string page = std::string(kIntro) + "\n";
   for (const BodyPart& part : kBodyParts) page += PartSection(part, models);
-  page += BaseSection(models, baseRows);
+  page += BaseSection(models);
   page += WalkWordSection();
   page += HeadBlockSection(PartNetwork(0x100, all));
   page += TailBlockSection(PartNetwork(0x001, all));

@@ -1,14 +1,16 @@
 // A scenario as the simulated robot and the clients read it: any text is parsed; every event of an
 // accepted scenario that the robot's own check (its model's joints) also takes is applied to a
 // robot of each model, which then samples a whole sensor frame, and every move and start is built
-// into its messages. What the reader accepted never fails later (an event refused at run time
-// stops the run), and no accepted number leads to an undefined conversion or overflow.
+// into its messages, and every colour command that the client's own check takes into its record.
+// What the reader accepted never fails later (an event refused at run time stops the run), and no
+// accepted number leads to an undefined conversion or overflow.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "host/client/client_moves.h"
+#include "host/client/colour_commands.h"
 #include "host/robot/robot_model.h"
 #include "host/robot/simulated_robot.h"
 #include "host/scenario/scenario.h"
@@ -34,6 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<KinexMessage> moves;
     KinexMessage command;
     if (event.verb == "move" && !host::client::BuildMoves(event, &moves, &error)) std::abort();
+    CdtCntrl colour;
+    if (event.verb == "colour" && host::client::CheckColourEvent(event).empty() &&
+        !host::client::BuildColourCommand(event, {1, 14}, &colour, &error)) {
+      std::abort();
+    }
     if (event.verb == "start" &&
         !host::testobjects::engine_driver::BuildCommand(event, {1, 4}, &command, &error)) {
       std::abort();

@@ -110,6 +110,12 @@ TEST(Scenario, EveryKeyIsCheckedWhenRead) {
       {"at 0ms move type=after mask=0x010 block=1,x", "key 'block' of verb 'move' takes 1 to 8 32-bit numbers separated by commas, got '1,x'"},
       {"at 0ms hold service=finsh", "key 'service' of verb 'hold' takes finish, report or results, got 'finsh'"},
       {"at 0ms release service=Finish", "key 'service' of verb 'release' takes finish, report or results, got 'Finish'"},
+      {"at 0ms colour command=sett channel=0 row=1", "key 'command' of verb 'colour' takes set, reset, learn, count, measure or a 32-bit number, got 'sett'"},
+      {"at 0ms colour command=reset channel=zero", "key 'channel' of verb 'colour' takes " + word + ", got 'zero'"},
+      {"at 0ms colour command=set channel=0 row=0x1C8B45A46", "key 'row' of verb 'colour' takes " + word + ", got '0x1C8B45A46'"},
+      {"at 0ms colour command=set row=0xC8B45A46", "verb 'colour' needs key 'channel'"},
+      {"at 0ms colour channel=0", "verb 'colour' needs key 'command'"},
+      {"at 0ms colour command=set channel=0 table=1", "verb 'colour' takes no key 'table'"},
       {"at 0ms start type=begin", "key 'type' of verb 'start' takes start, stop, estop or a 32-bit number, got 'begin'"},
       {"at 0ms start type=start from=a234567890123456789012345678901234", "key 'from' of verb 'start' takes a name of at most 32 characters, got 'a234567890123456789012345678901234'"},
       {"at 0ms ball x=1 y=2 colour=" + std::string(300, 'x'), "key 'colour' of verb 'ball' takes " + colour + ", got '" + std::string(200, 'x') + "'..."},
@@ -134,9 +140,11 @@ TEST(Scenario, EveryKeyIsCheckedWhenRead) {
       "at 0ms move type=0x01010009 mask=0xffffffff name=a2345678901234567890123456789012 "
       "id=-1 count=1000 block=1,2,3,4,5,6,7,0x8\n"
       "at 0ms hold service=report\nat 0ms release service=results\n"
-      "at 0ms start type=estop name=x from=y to=z mask=0x111 id=010\n");
+      "at 0ms start type=estop name=x from=y to=z mask=0x111 id=010\n"
+      "at 0ms colour command=learn channel=-2147483648 row=0xffffffff\n"
+      "at 0ms colour command=0x7fffffff channel=0xffffffff\n");
   EXPECT_EQ(taken.error, "");
-  EXPECT_EQ(taken.events.size(), 8u);
+  EXPECT_EQ(taken.events.size(), 10u);
 }
 
 // A file names itself in every error; one that cannot be read says why, and an empty one is an

@@ -8,7 +8,8 @@
 // After POSTRA's part the robot stands (whole body "oStanding"); the base posture row "oStanding"
 // in every network (flashcard/VELOR/MW/DATA/P/BASEPOS.CFG) puts the parts there too, so the walk,
 // the head move and the tail swing start at once, side by side. On a QBX-120 the tail network is
-// empty: Kinex cannot resolve the row's tail posture and has no tail motion to offer.
+// empty: its storage medium's row (flashcard-qbx120/) rests the tail at "oNeutral", and Kinex has
+// no tail motion to offer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -105,11 +106,8 @@ TEST(WholeRobot, MainJobOnAQbx120) {
                    "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=WalkToStand frame=2804",
                    "FinishCommand 0x01030001 id=8 mask=0x00000010 name=oStanding frame=2804"});
   EXPECT_EQ(run.Console("Client"), expected);
-  EXPECT_EQ(run.Console("Kinex"),
-            (Lines{"Kinex::InitializeBaseNode ", "\terror: don't find basePos_[0][3] = oStanding",
-                   "Kinex NotifyRegisterMotion fail to initialize base node",
-                   "Kinex::NotifyMoveAfter no entry for oSwinging",
-                   "Kinex::NotifyMoveAfter no entry for oStanding"}));
+  EXPECT_EQ(run.Console("Kinex"), (Lines{"Kinex::NotifyMoveAfter no entry for oSwinging",
+                                         "Kinex::NotifyMoveAfter no entry for oStanding"}));
   ExpectQuietObjects(run);
   EXPECT_EQ(CommandsAt(run, -1, {"PRM:/r6/c1-Joint2:j1"}), "none");
 }

@@ -1,8 +1,8 @@
-// Every example scenario of config/scenarios/examples/ on the whole robot, as a user runs it: the
-// client's reports and finished commands, that every move naming a target finished complete, the
-// final posture of each body part, Kinex's console and one joint position that shows the robot did
-// what the example's comment says. The track-ball example needs a colour table on Chromix's
-// channel 0, which no scenario verb sets: its run boots the colour test client beside the robot.
+// Every example scenario of config/scenarios/examples/ on the whole robot, as a user runs it (each
+// model with its own storage medium, as config/boot/ boots it): the client's reports, finished
+// commands and colour replies, that every move naming a target finished complete, the final posture
+// of each body part, Kinex's console and one joint position that shows the robot did what the
+// example's comment says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +31,6 @@ struct Example {
   const char* file;
   const char* model;
   int runlengthMs;
-  bool colourClient;
   Lines client;
   std::map<std::string, std::string> finalPostures;  // by body part
   Lines kinex;
@@ -46,19 +45,6 @@ qbxtest::BootRun BootExample(const Example& e) {
   qbxtest::RobotSetup setup;
   setup.model = e.model;
   setup.runlengthMs = e.runlengthMs;
-  if (e.colourClient) {
-    // The model's wiring and the colour test client's, which sets channel 0's table to the
-    // orange of the ball 100 ms after start.
-    std::ifstream model(qbxtest::SourceDirectory() + "/config/connect/robot-qbx" +
-                        std::string(e.model).substr(4) + ".conf");
-    std::string wiring((std::istreambuf_iterator<char>(model)), std::istreambuf_iterator<char>());
-    wiring +=
-        "ColourClient.Command.CdtCntrl.S Chromix.Command.CdtCntrl.O\n"
-        "Chromix.Control.CdtResults.S ColourClient.Control.CdtResults.O\n";
-    setup.connections = qbxtest::ScratchDirectory() + "/colour-client.conf";
-    qbxtest::WriteFile(setup.connections, wiring);
-    setup.extraPrograms = "program ColourClient colour_client cdt:100:0:0:0xC8B45A46\n";
-  }
   return qbxtest::BootRobotFile(setup, ExamplePath(e.file));
 }
 
@@ -115,16 +101,11 @@ Lines Then(Lines a, const Lines& b) {
   return a;
 }
 
-const Lines kQbx120BaseRow = {"Kinex::InitializeBaseNode ",
-                              "\terror: don't find basePos_[0][3] = oStanding",
-                              "Kinex NotifyRegisterMotion fail to initialize base node"};
-
 const std::vector<Example>& Examples() {
   static const std::vector<Example> kExamples = {
       {"walk-stand-sit.scn",
        "QBX-110",
        17500,
-       false,
        Then(kStandUp, {Report("StandToWalk", kLegs, 624), Report("oWalking", kLegs, 700),
                        Finish(2, kLegs, "oWalking", 700), Report("WalkToStand", kLegs, 1101),
                        Finish(3, kLegs, "oStanding", 1101), Report("NToSit", kWhole, 2037),
@@ -136,7 +117,6 @@ const std::vector<Example>& Examples() {
       {"wag-tail.scn",
        "QBX-110",
        10000,
-       false,
        Then(kStandUp, {Report("StandToStay", kTail, 496), Report("StayToSwing", kTail, 500),
                        Report("oSwinging", kTail, 577), Finish(2, kTail, "oSwinging", 577),
                        Report("oSwinging", kTail, 653), Report("oSwinging", kTail, 729),
@@ -151,7 +131,6 @@ const std::vector<Example>& Examples() {
       {"fall-get-up.scn",
        "QBX-110",
        12000,
-       false,
        Then(kStandUp, {Report("NToFD", kWhole, 837), Report("ReactiveGU", kWhole, 1285),
                        Finish(2, kWhole, "oStanding", 1285)}),
        {{"whole body", "oStanding"}},
@@ -162,11 +141,12 @@ const std::vector<Example>& Examples() {
       {"track-ball.scn",
        "QBX-110",
        10000,
-       true,
-       Then(kStandUp, {Report("StandToStay", kHead, 496), Report("StayToCT", kHead, 501),
-                       Report("oCTracking", kHead, 1041), Finish(2, kHead, "oCTracking", 1041),
-                       Report("CTToStay", kHead, 1041), Report("StayToStand", kHead, 1108),
-                       Finish(3, kHead, "oStanding", 1108)}),
+       // The table's reply leaves with the first picture Chromix takes, before the robot moves.
+       Then(Then({"CdtReply command=0 status=0"}, kStandUp),
+            {Report("StandToStay", kHead, 496), Report("StayToCT", kHead, 501),
+             Report("oCTracking", kHead, 1041), Finish(2, kHead, "oCTracking", 1041),
+             Report("CTToStay", kHead, 1041), Report("StayToStand", kHead, 1108),
+             Finish(3, kHead, "oStanding", 1108)}),
        {{"whole body", "oStanding"}, {"head", "oStanding"}},
        {},
        // The head pans right toward the ball, then left after it moved, then back to 0.
@@ -174,17 +154,21 @@ const std::vector<Example>& Examples() {
       {"qbx120-walk-look.scn",
        "QBX-120",
        12000,
-       false,
+       // The whole body's move after the part moves brings the head and the legs back to the
+       // base-posture row and then finishes at once.
        Then(kStandUp, {Report("StandToStay", kHead, 496), Report("StandToWalk", kLegs, 624),
                        Report("oMoving", kHead, 624), Finish(2, kHead, "oMoving", 624),
-                       Report("StayToStand", kHead, 688), Finish(3, kHead, "oStanding", 688),
-                       Report("oWalking", kLegs, 900), Finish(4, kLegs, "oWalking", 900),
-                       Report("WalkToStand", kLegs, 1292), Finish(5, kLegs, "oStanding", 1292)}),
-       {{"whole body", "oStanding"}, {"head", "oStanding"}, {"legs", "oStanding"}},
-       kQbx120BaseRow,
+                       Report("oWalking", kLegs, 900), Finish(3, kLegs, "oWalking", 900),
+                       Report("StayToStand", kHead, 964), Report("WalkToStand", kLegs, 1292),
+                       Finish(4, kWhole, "oStanding", 0)}),
+       {{"whole body", "oStanding"}, {"head", "oMoving"}, {"legs", "oWalking"}},
+       {},
        // The head's last frame of oMoving, short of j2 300000 by the frames its sensor clock ran
-       // ahead; the legs walk and then stand.
-       {{kHeadPan, 626, "297600"}, {kLeg0Hip, 800, "-488036"}, {kLeg0Hip, -1, "-175403"}}},
+       // ahead; the legs walk; at the end the head and the legs stand again.
+       {{kHeadPan, 626, "297600"},
+        {kLeg0Hip, 800, "-488036"},
+        {kHeadPan, -1, "0"},
+        {kLeg0Hip, -1, "-175403"}}},
   };
   return kExamples;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/run.sh as a user runs it, on the real kernel: a scenario of one's own from the current
-# folder, the QBX-120 boot, a wrong option, a refused scenario and a run in which no command
+# folder, the QBX-120 boot with its own storage medium, a wrong option, a refused scenario and a run in which no command
 # completed. Nothing of an earlier run is shown, and the script exits with the kernel's status.
 #
 #   run_script_test.sh SOURCE BIN
@@ -54,11 +54,26 @@ Final postures (the last completed command of each body part that completed one)
   whole body: oSitting" "$(cat "$work/stdout")"
 expect "own scenario: QBX-110" "" "$(grep -o 'basePos_\[0\]\[3\]' "$out/Kinex.console" || true)"
 
-# The QBX-120 boot: no tail, so the base row's tail posture is not found.
-run --model QBX-120 --scenario sit.scn --runlength 200 --output "$out"
+# The QBX-120 boot, with the QBX-120's storage medium: its base row fits a robot without a tail,
+# so a whole-body move after a part move brings the head back and completes.
+printf 'at 100ms move type=after mask=0x100 name=oStay id=1
+at 100ms move type=after mask=0x111 name=oStanding id=2
+' > "$work/user/look-stand.scn"
+run --model QBX-120 --scenario look-stand.scn --runlength 6000 --output "$out"
 expect "QBX-120: status" 0 "$status"
-expect "QBX-120: the model" "	error: don't find basePos_[0][3] = oStanding" \
-  "$(grep "basePos_" "$out/Kinex.console")"
+expect "QBX-120: output" "Main job finished (kernel status 0); output in $out/, trace in $out/robot-trace.csv
+Motions run (motion, body part, the frame of its last joint frame; a frame is one 8 ms tick):
+  NToFD (whole body) at frame 197 (1576 ms)
+  ReactiveGU (whole body) at frame 497 (3976 ms)
+  StandToStay (head) at frame 496 (3968 ms)
+  StayToStand (head) at frame 560 (4480 ms)
+Commands finished:
+  id 1 oStay (head): complete
+  id 2 oStanding (whole body): complete
+Final postures (the last completed command of each body part that completed one):
+  whole body: oStanding
+  head: oStay" "$(cat "$work/stdout")"
+expect "QBX-120: Kinex" "" "$(cat "$out/Kinex.console")"
 
 # A wrong option reaches the terminal; nothing of the run before is shown or left.
 run --runlenght 5 --output "$out"

@@ -191,6 +191,8 @@ TEST(UserMistakes, EveryScenarioLineIsCheckedWhenRead) {
       {"at 0ms hold service=finsh", "key 'service' of verb 'hold' takes finish, report or results, got 'finsh'", "="},
       {"at 0ms push joint=PRM:/r9/c1-Joint2:j1 offset=10", "key 'joint' of verb 'push' takes a joint locator of the QBX-110, got 'PRM:/r9/c1-Joint2:j1'", ""},
       {"at 0ms hold service=results", "", "key 'service' of verb 'hold' takes finish or report for the client, got 'results'"},
+      {"at 0ms colour command=sett channel=0", "key 'command' of verb 'colour' takes set, reset, learn, count, measure or a 32-bit number, got 'sett'", "="},
+      {"at 0ms colour command=set channel=0", "", "verb 'colour' needs key 'row' for command set"},
   };
   // clang-format on
   const std::string dir = qbxtest::ScratchDirectory();

@@ -119,6 +119,35 @@ TEST(MotionsPagePartNetwork, PostureTableSaysHowToLeaveEachPosture) {
             "back at oNeutral) |\n");
 }
 
+// Models whose media hold the same rows share a table; each model's names that are no posture of
+// its networks are named, so a medium that does not fit its model shows on the page.
+TEST(MotionsPageBasePostures, RowsPerModelAndTheNamesThatDoNotResolve) {
+  using host::motions_page::ModelRegistrations;
+  const std::vector<Registration> withTail = {{"NToA", "oNeutral", "oA", 0x111, false},
+                                              {"NToT", "oNeutral", "oT", 0x001, false}};
+  const std::vector<Registration> noTail = {withTail[0]};
+  const host::motions_page::BaseRow standing = {"oA", "oNeutral", "oNeutral", "oT"};
+  const host::motions_page::BaseRow resting = {"oA", "oNeutral", "oNeutral", "oNeutral"};
+  const std::string intro = host::motions_page::BaseSection({});
+  const std::string table = "| whole body | head | legs | tail |\n|---|---|---|---|\n";
+
+  EXPECT_EQ(host::motions_page::BaseSection({{"M-1", withTail, "a/BASEPOS.CFG", {standing}},
+                                             {"M-2", withTail, "a/BASEPOS.CFG", {standing}},
+                                             {"M-3", noTail, "b/BASEPOS.CFG", {resting}}}),
+            intro + "On M-1 and M-2 (a/BASEPOS.CFG):\n\n" + table +
+                "| oA | oNeutral | oNeutral | oT |\n\nOn M-3 (b/BASEPOS.CFG):\n\n" + table +
+                "| oA | oNeutral | oNeutral | oNeutral |\n\n");
+  EXPECT_EQ(
+      host::motions_page::BaseSection({{"M-1", withTail, "a/BASEPOS.CFG", {standing}},
+                                       {"M-3", noTail, "a/BASEPOS.CFG", {standing, standing}}}),
+      intro + "On M-1 (a/BASEPOS.CFG):\n\n" + table +
+          "| oA | oNeutral | oNeutral | oT |\n\nOn M-3 (a/BASEPOS.CFG):\n\n" + table +
+          "| oA | oNeutral | oNeutral | oT |\n| oA | oNeutral | oNeutral | oT |\n\n"
+          "On a M-3 row 1's tail posture \"oT\" and row 2's tail posture \"oT\" are not a "
+          "posture of its network:\nKinex says so at start, and that row takes no "
+          "whole-body move after part moves.\n\n");
+}
+
 TEST(MotionsPageEndings, EveryRegisteredMotionAndNoOtherHasItsEnding) {
   std::vector<Registration> registered;
   for (const host::motions_page::MotionEnding& e : host::motions_page::MotionEndings())
