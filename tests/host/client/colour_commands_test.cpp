@@ -36,7 +36,7 @@ TEST(ColourCommands, CommandsChannelsAndRows) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     CdtCntrl command;
-    std::memset(&command, 0x5A, sizeof command);
+    std::memset(static_cast<void*>(&command), 0x5A, sizeof command);  // every byte must be written
     std::string error;
     ASSERT_TRUE(
         BuildColourCommand(Parse(std::string("at 0ms ") + c.line), kRequester, &command, &error))

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct Example {
   Lines kinex;
   std::vector<JointAt> joints;
 };
+
+// The listing names an example by its file, not by the bytes of its record.
+void PrintTo(const Example& e, std::ostream* out) { *out << e.file; }
 
 std::string ExamplePath(const std::string& file) {
   return qbxtest::SourceDirectory() + "/config/scenarios/examples/" + file;
