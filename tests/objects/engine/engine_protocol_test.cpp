@@ -14,7 +14,7 @@
 #include "objects/postra/postra.h"
 #include "objects/swayka/swayka.h"
 #include "objects/trakta/trakta.h"
-#include "tests/objects/gaitra/engine/engine_rig.h"
+#include "tests/objects/engine/engine_rig.h"
 
 namespace {
 

@@ -24,9 +24,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "objects/gaitra/engine/joint_command_buffer.h"
-#include "objects/gaitra/engine/joint_gain_mirror.h"
-#include "objects/gaitra/engine/motion_state.h"
+#include "objects/engine/joint_command_buffer.h"
+#include "objects/engine/joint_gain_mirror.h"
+#include "objects/engine/motion_state.h"
 #include "objects/kinex/kinex_message.h"
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
