@@ -34,6 +34,7 @@
 #include "runtime/comm/osubject.h"
 #include "runtime/log/osyslog.h"
 #include "runtime/object/oobject.h"
+#include "runtime/object/service_registration.h"
 #include "runtime/shm/rc_region.h"
 
 namespace motion_engine {
@@ -102,22 +103,19 @@ class MotionEngine : public OObject {
     RegisterObserverEntry(&Sensor, named("Sensor.OSensorFrameVectorData.O"), kSensorConnect,
                           kSensorNotify);
   }
+  // A service the manager refuses is logged and left out; DoInit goes on with the next one.
   void RegisterSubjectEntry(OSubject* subject, const char* name, int32_t control, int32_t ready) {
-    if (RegisterServiceEntry(OServiceEntry{myOID_, control}, name) != oSUCCESS) {
+    if (RegisterSubjectService(*this, *subject, name, control, ready) != oSUCCESS) {
       osyslog(kLogPriority, "%s", E::kDoInitError);
       osyslog(kLogPriority, "  RegisterSubject failed. %s", name);
-      return;
     }
-    subject->SetReadyEntry(OServiceEntry{myOID_, ready});
   }
   void RegisterObserverEntry(OObserver* observer, const char* name, int32_t connect,
                              int32_t notify) {
-    if (RegisterServiceEntry(OServiceEntry{myOID_, connect}, name) != oSUCCESS) {
+    if (RegisterObserverService(*this, *observer, name, connect, notify) != oSUCCESS) {
       osyslog(kLogPriority, "%s", E::kDoInitError);
       osyslog(kLogPriority, "  RegisterObserver failed. %s", name);
-      return;
     }
-    observer->SetNotifyEntry(OServiceEntry{myOID_, notify});
   }
 
   // ---- both command buffers are always shaped and bound alike ----
