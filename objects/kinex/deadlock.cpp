@@ -3,12 +3,6 @@
 #include "objects/kinex/kinex.h"
 #include "runtime/libc/console_stream.h"
 
-namespace {
-
-constexpr int kParts[] = {1, 2, 3};
-
-}  // namespace
-
 void Kinex::ReportDeadLock(const char* line) {
   ConsoleOut() << "Kinex::ProcessOfDeadLock ### error ###\n" << line << "\n";
   PrintComBuf();

@@ -37,6 +37,7 @@ class Kinex : public OObject {
  public:
   static constexpr int kNetworks = 4;
   static constexpr int kWhole = 0;  // the whole-body network; 1 to 3 are the parts
+  static constexpr int kParts[] = {1, 2, 3};  // head, legs, tail
   static constexpr int kBaseRows = 10;
   static constexpr int kMaxMessagesPerNotify = 20;
   static constexpr int kCommandLimit = 101;  // a Move is refused at this many queued commands
