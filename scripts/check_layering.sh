@@ -22,6 +22,7 @@ cd "$root"
 # Headers of one object that other objects may include.
 shared_between_objects=(
   objects/kinex/kinex_message.h    # KinexMessage, the record of every motion service
+  objects/kinex/kinex_name.h       # its 33-byte name fields
   objects/chromix/cdt_records.h    # CdtResults and the colour table records
 )
 

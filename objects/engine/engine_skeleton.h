@@ -218,9 +218,9 @@ class MotionEngine : public OObject {
     m->type = last != 0 ? RegisterMotionLast : RegisterMotionEntry;
     m->engineEntry = Cntrl.NotifyEntry();
     m->bodyMask = E::kBodyMask;
-    CopyText(m->fromPosture, from);
-    CopyText(m->toPosture, to);
-    CopyText(m->name, name);
+    CopyKinexName(m->fromPosture, from);
+    CopyKinexName(m->toPosture, to);
+    CopyKinexName(m->name, name);
   }
 
   // ---- the command handler's common frame ----
@@ -323,9 +323,9 @@ class MotionEngine : public OObject {
 
   void TakeCommand(const KinexMessage& command) {
     echo.bodyMask = command.bodyMask;
-    KinexMessage::CopyName(echo.name, command.name);
-    KinexMessage::CopyName(echo.fromPosture, command.fromPosture);
-    KinexMessage::CopyName(echo.toPosture, command.toPosture);
+    CopyKinexName(echo.name, command.name);
+    CopyKinexName(echo.fromPosture, command.fromPosture);
+    CopyKinexName(echo.toPosture, command.toPosture);
     if (EchoesEngineEntry()) echo.engineEntry = command.engineEntry;
   }
 
@@ -337,13 +337,6 @@ class MotionEngine : public OObject {
     } else {
       return true;
     }
-  }
-
-  static void CopyText(char (&to)[kKinexNameSize], const char* from) {
-    size_t n = 0;
-    while (n < kKinexNameLength && from[n] != '\0') ++n;
-    std::memcpy(to, from, n);
-    std::memset(to + n, 0, kKinexNameSize - n);
   }
 };
 
