@@ -6,8 +6,9 @@
 #   kernel-call layer: it includes nothing of host/ and no POSIX header.
 # - runtime/ includes nothing of services/ or objects/; services/ nothing of objects/.
 # - An object includes another object's headers only where they are shared on purpose: the records
-#   that cross between objects, and the engine parts every motion engine builds on. Anything else
-#   an object needs of another belongs below objects/, in services/ or runtime/.
+#   that cross between objects. Anything else an object needs of another belongs below it: in the
+#   engine base (objects/engine/, what every motion engine builds on; no object itself, it includes
+#   of the objects only their shared records), in services/ or in runtime/.
 #
 # The build refuses the same includes of the tree (each target sees only its own headers and those of
 # the targets it links: cmake/qbx_headers.cmake); the operating-system headers come from the system
@@ -21,9 +22,12 @@ cd "$root"
 # Headers of one object that other objects may include.
 shared_between_objects=(
   objects/kinex/kinex_message.h    # KinexMessage, the record of every motion service
+  objects/kinex/kinex_name.h       # its 33-byte name fields
   objects/chromix/cdt_records.h    # CdtResults and the colour table records
-  objects/gaitra/engine/           # the engine parts the four motion engines share
 )
+
+# The folder of objects/ that is a layer under the objects rather than an object: the engine base.
+engine_base=engine
 
 # Operating-system headers: POSIX and Linux, not the C and C++ standard libraries.
 posix='^(unistd|fcntl|pthread|dirent|poll|dlfcn|semaphore|spawn|termios|sched|syslog|pwd|grp|mqueue|signal|setjmp|strings|libgen|glob|fnmatch|netdb|ifaddrs|aio)\.h$|^(sys|netinet|arpa|net|linux|asm|bits)/'
@@ -31,7 +35,7 @@ posix='^(unistd|fcntl|pthread|dirent|poll|dlfcn|semaphore|spawn|termios|sched|sy
 shared() {
   local header=$1 s
   for s in "${shared_between_objects[@]}"; do
-    [[ $header == "$s" || ( $s == */ && $header == "$s"* ) ]] && return 0
+    [[ $header == "$s" ]] && return 0
   done
   return 1
 }
@@ -57,7 +61,9 @@ while IFS=: read -r file line text; do
   elif [[ $layer == objects && $header == objects/* ]]; then
     object=${file#objects/} target=${header#objects/}
     object=${object%%/*} target=${target%%/*}
-    if [[ $object != "$target" ]] && ! shared "$header"; then
+    # Every object may include the engine base, which is held to the rule of the objects.
+    if [[ $object != "$target" && $target != "$engine_base" ]] && ! shared "$header"; then
+      [[ $object == "$engine_base" ]] && object="the engine base"
       report "$file" "$line" "$object includes a header of $target that is not shared: $header"
     fi
   fi

@@ -6,7 +6,7 @@
 #include "objects/gaitra/gait/gait_engine.h"
 #include "objects/gaitra/gaitra.h"
 #include "objects/gaitra/leg_frames.h"
-#include "tests/objects/gaitra/engine/engine_rig.h"
+#include "tests/objects/engine/engine_rig.h"
 
 namespace {
 

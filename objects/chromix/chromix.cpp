@@ -29,20 +29,6 @@ const OFbkImageInfo* LayerOf(const uint8_t* base, size_t size, int index, OFbkIm
 
 }  // namespace
 
-OStatus Chromix::RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
-                                      int32_t ready) {
-  const OStatus status = RegisterServiceEntry(OServiceEntry{myOID_, control}, name);
-  if (status != oSUCCESS) return status;
-  return subject.SetReadyEntry(OServiceEntry{myOID_, ready});
-}
-
-OStatus Chromix::RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
-                                       int32_t notify) {
-  const OStatus status = RegisterServiceEntry(OServiceEntry{myOID_, connect}, name);
-  if (status != oSUCCESS) return status;
-  return observer.SetNotifyEntry(OServiceEntry{myOID_, notify});
-}
-
 OStatus Chromix::DoInit(const OSystemEvent&) {
   manager.CreateTableVector();
   // Registration failures are silent: the other services are still offered.

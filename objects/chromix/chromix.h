@@ -20,6 +20,7 @@
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
+#include "runtime/object/service_registration.h"
 
 class Chromix : public OObject {
  public:
@@ -56,7 +57,13 @@ class Chromix : public OObject {
   int32_t tableConnected = 0;
 
  private:
-  OStatus RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control, int32_t ready);
+  // The service manager's status of the registration, else that of setting the entry.
+  OStatus RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
+                               int32_t ready) {
+    return RegisterSubjectService(*this, subject, name, control, ready);
+  }
   OStatus RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
-                                int32_t notify);
+                                int32_t notify) {
+    return RegisterObserverService(*this, observer, name, connect, notify);
+  }
 };

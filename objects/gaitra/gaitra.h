@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "objects/gaitra/engine/engine_skeleton.h"
-#include "objects/gaitra/engine/joint_command_buffer.h"
+#include "objects/engine/engine_skeleton.h"
+#include "objects/engine/joint_command_buffer.h"
 #include "objects/gaitra/gait_level.h"
 #include "objects/gaitra/leg_frames.h"
 #include "objects/gaitra/locomo_param.h"

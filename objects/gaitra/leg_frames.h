@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "objects/gaitra/engine/motion_state.h"
+#include "objects/engine/motion_state.h"
 
 class GaitEngine;
 

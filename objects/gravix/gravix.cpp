@@ -4,6 +4,7 @@
 
 #include "objects/gravix/ovr_request.h"
 #include "runtime/log/osyslog.h"
+#include "runtime/object/service_registration.h"
 #include "services/vectors/robot_design.h"
 
 namespace {
@@ -21,22 +22,18 @@ Gravixsensor::Gravixsensor() : GravixCore(static_cast<gravix::GravixPorts&>(*thi
 
 void Gravixsensor::RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
                                         int32_t ready) {
-  if (RegisterServiceEntry(OServiceEntry{myOID_, control}, name) != oSUCCESS) {
+  if (RegisterSubjectService(*this, subject, name, control, ready) != oSUCCESS) {
     osyslog(1, "Error ! Palpix::DoInit");
     osyslog(1, "RegisterSubject failed. ");
-    return;
   }
-  subject.SetReadyEntry(OServiceEntry{myOID_, ready});
 }
 
 void Gravixsensor::RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
                                          int32_t notify) {
-  if (RegisterServiceEntry(OServiceEntry{myOID_, connect}, name) != oSUCCESS) {
+  if (RegisterObserverService(*this, observer, name, connect, notify) != oSUCCESS) {
     osyslog(1, "Error ! Palpxi::DoInit");
     osyslog(1, "RegisterObserver failed. ");
-    return;
   }
-  observer.SetNotifyEntry(OServiceEntry{myOID_, notify});
 }
 
 OStatus Gravixsensor::DoInit(const OSystemEvent&) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int kParts[] = {1, 2, 3};
-
 bool IsBetter(int32_t a1, int32_t a2, int32_t b1, int32_t b2) {
   return a1 < b1 || (a1 == b1 && a2 < b2);
 }

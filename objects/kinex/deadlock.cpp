@@ -3,12 +3,6 @@
 #include "objects/kinex/kinex.h"
 #include "runtime/libc/console_stream.h"
 
-namespace {
-
-constexpr int kParts[] = {1, 2, 3};
-
-}  // namespace
-
 void Kinex::ReportDeadLock(const char* line) {
   ConsoleOut() << "Kinex::ProcessOfDeadLock ### error ###\n" << line << "\n";
   PrintComBuf();
@@ -113,7 +107,7 @@ void Kinex::PrintComBuf() {
   for (int k = 0; k < kNetworks; ++k) {
     Network& network = *network_[k];
     const NetworkState& state = network.State();
-    char name[33] = "";
+    char name[kKinexNameSize] = "";
     if (state.IsOnArc()) {
       if (network.GetMotionName(state.ArcNumber(), name)) {
         ConsoleOut() << "\t" << k << ": move " << name << "(arc) \n";
@@ -136,7 +130,7 @@ void Kinex::PrintComBuf() {
 void Kinex::PrintStartFailure(const StartPlan& plan) {
   for (int k = 0; k < kNetworks; ++k) {
     if (plan.start[k].Kind() == 0) continue;
-    char name[33] = "";
+    char name[kKinexNameSize] = "";
     network_[k]->GetPostureName(plan.start[k].NodeNumber(), name);
     ConsoleOut() << "\t" << k << ": src  = " << name << "\n";
   }
@@ -146,7 +140,7 @@ void Kinex::PrintStartFailure(const StartPlan& plan) {
     const int r = plan.rows[i];
     ConsoleOut() << "\t" << g << ": base = " << basePos_[r][g] << "[" << r << "]\n";
   }
-  char target[33] = "";
+  char target[kKinexNameSize] = "";
   if (plan.target.IsAtNode()) {
     network_[g]->GetPostureName(plan.target.NodeNumber(), target);
     ConsoleOut() << "\t" << g << ": dest = " << target << "(node)\n";

@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr int32_t kWholeBodyMask = 0x111;
-constexpr int32_t kHeadMask = 0x100;
-constexpr int32_t kLegsMask = 0x010;
-constexpr int32_t kTailMask = 0x001;
-
 constexpr const char* kSubjectNames[3] = {
     "Kinex.StartMotion.KinexMessage.S",
     "Kinex.ReportPosture.KinexMessage.S",
@@ -87,20 +82,20 @@ OStatus Kinex::DoDestroy(const OSystemEvent&) { return oSUCCESS; }
 
 int32_t Kinex::MaskToNetwork(int32_t mask) {
   switch (mask) {
-    case kWholeBodyMask: return 0;
-    case kHeadMask: return 1;
-    case kLegsMask: return 2;
-    case kTailMask: return 3;
+    case WholeBodyMask: return 0;
+    case HeadMask: return 1;
+    case LegsMask: return 2;
+    case TailMask: return 3;
     default: return -1;
   }
 }
 
 int32_t Kinex::NetworkToMask(int32_t index) {
   switch (index) {
-    case 0: return kWholeBodyMask;
-    case 1: return kHeadMask;
-    case 2: return kLegsMask;
-    case 3: return kTailMask;
+    case 0: return WholeBodyMask;
+    case 1: return HeadMask;
+    case 2: return LegsMask;
+    case 3: return TailMask;
     default: return 0;
   }
 }

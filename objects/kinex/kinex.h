@@ -36,7 +36,8 @@
 class Kinex : public OObject {
  public:
   static constexpr int kNetworks = 4;
-  static constexpr int kWhole = 0;  // the whole-body network; 1 to 3 are the parts
+  static constexpr int kWhole = 0;            // the whole-body network; 1 to 3 are the parts
+  static constexpr int kParts[] = {1, 2, 3};  // head, legs, tail
   static constexpr int kBaseRows = 10;
   static constexpr int kMaxMessagesPerNotify = 20;
   static constexpr int kCommandLimit = 101;  // a Move is refused at this many queued commands
@@ -118,6 +119,8 @@ class Kinex : public OObject {
   void SetNetType(int network);
   void StartNextMotion();
   void StartServed(int served);
+  // A message of `type` to the engine that registered `motion`, an arc of `network`.
+  static KinexMessage EngineMessage(int32_t type, int network, const ArcData& motion);
   void SendToEngine(const OServiceEntry& engine, const KinexMessage& message);
   void RequestStop(const KinexMessage& message);
   void RequestEStop(const KinexMessage& message);

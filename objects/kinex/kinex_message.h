@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "objects/kinex/kinex_name.h"
 #include "runtime/types.h"
 
 // Type codes; the high half names the service.
@@ -40,8 +41,6 @@ inline constexpr int32_t TailMask = 0x001;
 // A posture parameter that the registration leaves open.
 inline constexpr int32_t kUnspecifiedParam = INT32_MIN;  // 0x80000000
 
-inline constexpr size_t kKinexNameSize = 33;  // 32 characters and the terminating NUL
-inline constexpr size_t kKinexNameLength = 32;
 inline constexpr size_t kCustomBlockSize = 32;
 
 struct KinexMessage {
@@ -86,23 +85,14 @@ struct KinexMessage {
     type = other.type;
     commandID = other.commandID;
     bodyMask = other.bodyMask;
-    CopyName(name, other.name);
-    CopyName(fromPosture, other.fromPosture);
-    CopyName(toPosture, other.toPosture);
+    CopyKinexName(name, other.name);
+    CopyKinexName(fromPosture, other.fromPosture);
+    CopyKinexName(toPosture, other.toPosture);
     std::memcpy(fromParam, other.fromParam, sizeof fromParam);
     std::memcpy(toParam, other.toParam, sizeof toParam);
     std::memcpy(customBlock, other.customBlock, sizeof customBlock);
     reserved = other.reserved;
     return *this;
-  }
-
-  // Copies at most 32 characters, fills the rest with NULs and terminates, whatever the source
-  // holds: a sender's record in shared memory need not be terminated.
-  static void CopyName(char (&to)[kKinexNameSize], const char (&from)[kKinexNameSize]) {
-    size_t n = 0;
-    while (n < kKinexNameLength && from[n] != '\0') ++n;
-    std::memcpy(to, from, n);
-    std::memset(to + n, 0, kKinexNameSize - n);
   }
 };
 

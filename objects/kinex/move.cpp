@@ -4,16 +4,6 @@
 #include "objects/kinex/kinex.h"
 #include "runtime/libc/console_stream.h"
 
-namespace {
-
-// Copies a message's name field as text of at most 32 characters.
-void CopyName(char (&out)[33], const char* field) {
-  std::strncpy(out, field, 32);
-  out[32] = '\0';
-}
-
-}  // namespace
-
 void Kinex::NotifyMove(const KinexMessage& message) {
   switch (message.type) {
     case MoveInterrupt: NotifyMoveInterrupt(message); break;
@@ -48,8 +38,8 @@ void Kinex::NotifyMoveStartPos(const KinexMessage& message) {
 // motion (a name that is both is taken as the motion), MoveStartPos goes to the posture, or to the
 // motion's start posture (a name that is both is taken as the posture).
 void Kinex::AddMoveCommand(const KinexMessage& message, bool motionFirst, const char* who) {
-  char name[33];
-  CopyName(name, message.name);
+  char name[kKinexNameSize];
+  CopyKinexName(name, message.name);
   const int n = MaskToNetwork(message.bodyMask);
   Network& network = *network_[n];
   if (network.CommandCount() >= kCommandLimit) {
@@ -64,7 +54,7 @@ void Kinex::AddMoveCommand(const KinexMessage& message, bool motionFirst, const 
       network.AddMotionCommand(name, MotionCommand::kNormal, s, message.commandID, 32,
                                message.customBlock);
     } else {
-      char start[33];
+      char start[kKinexNameSize];
       network.GetMotionStartPosture(name, start);
       network.AddStartPostureCommand(start, name, MotionCommand::kNormal, s, message.commandID);
     }
@@ -92,11 +82,11 @@ void Kinex::NotifyReturnStatus(const KinexMessage& result, OID sender) {
     ConsoleOut() << "Kinex::NotifyReturnStatus ### error ###\n\tno move of network[" << n << "]\n";
     return;
   }
-  char running[33] = "";
+  char running[kKinexNameSize] = "";
   network.GetMotionName(network.State().ArcNumber(), running);
-  if (std::strncmp(running, result.name, 33) != 0) {
-    char returned[33];
-    CopyName(returned, result.name);
+  if (std::strncmp(running, result.name, kKinexNameSize) != 0) {
+    char returned[kKinexNameSize];
+    CopyKinexName(returned, result.name);
     ConsoleOut() << "Kinex::NotifyReturnStatus ### error ###\n\tmotion(network) = " << running
                  << "\n\tmotion(return ) = " << returned << "\n";
     return;

@@ -39,7 +39,7 @@ void Kinex::QueueReportPosture(const KinexMessage& result) {
 void Kinex::FillMessage(int network, const MotionCommand& command, KinexMessage& message) {
   message.bodyMask = NetworkToMask(network);
   if (command.kind == MotionCommand::kDummy || command.kind == MotionCommand::kEStop) return;
-  char name[33] = "";
+  char name[kKinexNameSize] = "";
   if (command.arc.IsValid()) {
     network_[network]->GetMotionName(command.arc.ID(), name);
   } else if (command.node.IsValid()) {

@@ -7,7 +7,7 @@
 
 bool Kinex::IsStartable(int k) {
   Network& network = *network_[k];
-  char loop[33];
+  char loop[kKinexNameSize];
   if (!network.HasCommand() && !network.GetLoopMotion(loop)) return false;
   if (network.IsOnArc()) return false;
   if (k == kWhole) {
@@ -67,7 +67,7 @@ void Kinex::StartNextMotion() {
     const int o = (lastServed_ + 1 + j) % kNetworks;
     if (!IsStartable(o) || (o == kWhole) != (netType_ == 0)) continue;
     if (netType_ != 0 && netType_ != 1) continue;
-    char loop[33];
+    char loop[kKinexNameSize];
     if (!network_[o]->GetLoopMotion(loop)) continue;
     const SequenceID s = NextSequenceID();
     network_[o]->AddMotionCommand(loop, MotionCommand::kRepeat, s, -1, 0, nullptr);
@@ -107,15 +107,20 @@ void Kinex::StartServed(int served) {
     FinishStoppedCommand(served, command, finishedID);
     return;
   }
-  KinexMessage message;
-  message.engineEntry = motion.EngineEntry();
-  message.type = StartMotionStart;
-  message.bodyMask = NetworkToMask(served);
-  std::memcpy(message.name, motion.Name(), 33);
-  std::memcpy(message.fromPosture, motion.From(), 33);
-  std::memcpy(message.toPosture, motion.To(), 33);
+  KinexMessage message = EngineMessage(StartMotionStart, served, motion);
   std::memcpy(message.customBlock, block, sizeof(block));
   SendToEngine(motion.EngineEntry(), message);
+}
+
+KinexMessage Kinex::EngineMessage(int32_t type, int network, const ArcData& motion) {
+  KinexMessage message;
+  message.engineEntry = motion.EngineEntry();
+  message.type = type;
+  message.bodyMask = NetworkToMask(network);
+  CopyKinexName(message.name, motion.Name());
+  CopyKinexName(message.fromPosture, motion.From());
+  CopyKinexName(message.toPosture, motion.To());
+  return message;
 }
 
 // StartMotion and stop messages go to the one engine that registered the motion.

@@ -1,6 +1,5 @@
 // Stop and emergency stop: clearing pending commands, stop messages to the engines, and the end of
 // a stopped command.
-#include <cstring>
 #include <vector>
 
 #include "objects/kinex/kinex.h"
@@ -165,14 +164,7 @@ void Kinex::SendStopToEngines() {
   }
   ArcData motion;
   network_[chosen]->GetMotionData(network_[chosen]->State().ArcNumber(), motion);
-  KinexMessage message;
-  message.engineEntry = motion.EngineEntry();
-  message.type = type;
-  message.bodyMask = NetworkToMask(chosen);
-  std::memcpy(message.name, motion.Name(), 33);
-  std::memcpy(message.fromPosture, motion.From(), 33);
-  std::memcpy(message.toPosture, motion.To(), 33);
-  SendToEngine(motion.EngineEntry(), message);
+  SendToEngine(motion.EngineEntry(), EngineMessage(type, chosen, motion));
 }
 
 void Kinex::FinishStoppedCommand(int network, const MotionCommand& command, SequenceID finishedID) {

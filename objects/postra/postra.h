@@ -28,8 +28,8 @@
 
 #include <cstdint>
 
-#include "objects/gaitra/engine/engine_skeleton.h"
-#include "objects/gaitra/engine/joint_command_buffer.h"
+#include "objects/engine/engine_skeleton.h"
+#include "objects/engine/joint_command_buffer.h"
 #include "objects/kinex/kinex_message.h"
 #include "objects/postra/attitude.h"
 #include "objects/postra/key_frame.h"

@@ -25,22 +25,6 @@ const void* FirstItem(const ONotifyEvent& event, size_t size) {
 
 }  // namespace
 
-OStatus Rangix::RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
-                                     int32_t ready) {
-  const OStatus status = RegisterServiceEntry(OServiceEntry{myOID_, control}, name);
-  if (status != oSUCCESS) return status;
-  subject.SetReadyEntry(OServiceEntry{myOID_, ready});
-  return oSUCCESS;
-}
-
-OStatus Rangix::RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
-                                      int32_t notify) {
-  const OStatus status = RegisterServiceEntry(OServiceEntry{myOID_, connect}, name);
-  if (status != oSUCCESS) return status;
-  observer.SetNotifyEntry(OServiceEntry{myOID_, notify});
-  return oSUCCESS;
-}
-
 OStatus Rangix::DoInit(const OSystemEvent&) {
   OStatus status =
       RegisterSubjectEntry(Result, "Rangix.Result.PsdResults.S", kResultControl, kResultReady);

@@ -18,6 +18,7 @@
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
+#include "runtime/object/service_registration.h"
 
 class Rangix : public OObject {
  public:
@@ -47,9 +48,15 @@ class Rangix : public OObject {
   OObserver Sensor;
 
  private:
-  OStatus RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control, int32_t ready);
+  // The service manager's status of the registration, else that of setting the entry.
+  OStatus RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
+                               int32_t ready) {
+    return RegisterSubjectService(*this, subject, name, control, ready);
+  }
   OStatus RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
-                                int32_t notify);
+                                int32_t notify) {
+    return RegisterObserverService(*this, observer, name, connect, notify);
+  }
   // The reading's item for the robot model, or -1 when the model is not known.
   int DistanceItem() const;
   void SendResults();

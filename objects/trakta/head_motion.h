@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "objects/gaitra/engine/motion_state.h"
+#include "objects/engine/motion_state.h"
 #include "objects/trakta/head_records.h"
 
 struct CdtResults;

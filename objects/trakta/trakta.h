@@ -22,8 +22,8 @@
 
 #include <cstdint>
 
-#include "objects/gaitra/engine/engine_skeleton.h"
-#include "objects/gaitra/engine/joint_command_buffer.h"
+#include "objects/engine/engine_skeleton.h"
+#include "objects/engine/joint_command_buffer.h"
 #include "objects/kinex/kinex_message.h"
 #include "objects/trakta/head_motion.h"
 #include "runtime/comm/oobserver.h"

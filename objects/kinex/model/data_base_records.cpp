@@ -22,8 +22,8 @@ ArcData::ArcData(const char* text, const char* start, const char* end,
 void ArcData::Set(const char* text, const char* start, const char* end,
                   const OServiceEntry& engine) {
   SetName(text);
-  CopyModelName(from, start);
-  CopyModelName(to, end);
+  CopyKinexName(from, start);
+  CopyKinexName(to, end);
   engineEntry = engine;
 }
 

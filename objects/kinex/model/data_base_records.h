@@ -26,7 +26,7 @@ struct NamedID {
 
   uint32_t ID() const { return id; }
   const char* Name() const { return name; }
-  void SetName(const char* text) { CopyModelName(name, text); }
+  void SetName(const char* text) { CopyKinexName(name, text); }
   void Print(std::ostream& os) const;
 };
 

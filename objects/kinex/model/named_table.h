@@ -39,7 +39,7 @@ class NamedTable {
   int GetName(uint32_t id, ModelName& name) const {
     const Record* record = FindByID(id);
     if (record == nullptr) return 0;
-    CopyModelName(name, record->Name());
+    CopyKinexName(name, record->Name());
     return 1;
   }
 

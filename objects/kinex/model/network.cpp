@@ -158,6 +158,6 @@ int Network::GetLoopMotion(ModelName& name) const {
       !(loop.To() == posture) || IsRetired(loop.ID())) {
     return 0;
   }
-  CopyModelName(name, postureName);
+  CopyKinexName(name, postureName);
   return 1;
 }

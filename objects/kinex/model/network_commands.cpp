@@ -123,6 +123,6 @@ int Network::GetMotionStartPosture(const char* motion, ModelName& name) const {
     name[0] = '\0';
     return 0;
   }
-  CopyModelName(name, record.From());
+  CopyKinexName(name, record.From());
   return 1;
 }

@@ -20,7 +20,7 @@
 #include "runtime/shm/memory_map_agent.h"
 #include "services/vectors/vector_layout.h"
 #include "tests/fuzz/fuzz_input.h"
-#include "tests/objects/gaitra/engine/engine_rig.h"
+#include "tests/objects/engine/engine_rig.h"
 
 namespace enginefuzz {
 

@@ -15,7 +15,7 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/sensing/frame_input.h"
 #include "tests/fuzz/sensing/tail_region.h"
-#include "tests/objects/gaitra/engine/engine_rig.h"
+#include "tests/objects/engine/engine_rig.h"
 
 namespace qbxfuzz {
 

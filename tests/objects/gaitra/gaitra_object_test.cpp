@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "objects/gaitra/gait/gait_engine.h"
-#include "tests/objects/gaitra/engine/engine_rig.h"
+#include "tests/objects/engine/engine_rig.h"
 #include "tests/objects/gaitra/walk_setup.h"
 
 namespace {
@@ -255,7 +255,7 @@ TEST_F(GaitraObjectTest, EmergencyStopCancelsAPendingKick) {
 }
 
 // The logs and results of refused and unknown commands, common to all engines, are in
-// tests/objects/gaitra/engine/engine_protocol_test.cpp; these are GAITRA's own ends of an abort.
+// tests/objects/engine/engine_protocol_test.cpp; these are GAITRA's own ends of an abort.
 TEST_F(GaitraObjectTest, AbortWithoutFrameMakerEndsAtOnceAndAStandUpPlaysToItsEnd) {
   Boot();
   // Before any motion: an unknown name has no frame maker to end it and is reported at once, with

@@ -244,7 +244,7 @@ TEST_F(PostraObjectTest, EmergencyStopEndsIncompleteAtOnce) {
   EXPECT_TRUE(NotificationsTo(kEffectorObserver).empty());
 }
 
-// The checks every engine makes of a command are in tests/objects/gaitra/engine; the name lookup
+// The checks every engine makes of a command are in tests/objects/engine; the name lookup
 // is POSTRA's own: a name matches only up to and with its terminating NUL.
 TEST_F(PostraObjectTest, NameWithALongerTailIsUnknown) {
   Boot();

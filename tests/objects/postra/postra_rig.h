@@ -1,4 +1,4 @@
-// The engine rig (tests/objects/gaitra/engine/engine_rig.h) around one POSTRA object: what is
+// The engine rig (tests/objects/engine/engine_rig.h) around one POSTRA object: what is
 // POSTRA's own is how it boots (Register connected from the start, Effector not yet ready), its
 // commands (whole body, from "oNeutral" to "oSitting"), sensor frames with the three
 // accelerations, and a robot that plays all 18 joints. Used by the object's tests and by its frame
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "objects/postra/postra.h"
-#include "tests/objects/gaitra/engine/engine_rig.h"
+#include "tests/objects/engine/engine_rig.h"
 
 namespace postratest {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/objects/gaitra/engine/engine_rig.h"
+#include "tests/objects/engine/engine_rig.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The engine rig (tests/objects/gaitra/engine/engine_rig.h) around one TRAKTA object, with Chromix
+// The engine rig (tests/objects/engine/engine_rig.h) around one TRAKTA object, with Chromix
 // and the motion detector as further image sources: what is TRAKTA's own is how it boots, its head
 // commands with their block, sensor frames of the three head joints, colour results, and a robot
 // that reads j1, j2 and j3 of each vector.
@@ -10,7 +10,7 @@
 
 #include "objects/chromix/cdt_records.h"
 #include "objects/trakta/trakta.h"
-#include "tests/objects/gaitra/engine/engine_rig.h"
+#include "tests/objects/engine/engine_rig.h"
 
 namespace traktatest {
 

@@ -64,16 +64,16 @@ TEST(DataBase, RecordsFilledFieldByFieldRegisterByTheirFields) {
   EXPECT_EQ(motion.id, kInvalidID);
   EXPECT_EQ(motion.engineEntry, (OServiceEntry{-1, -1}));
   EXPECT_EQ(motion.toParams[2], kOpen);
-  CopyModelName(motion.name, "sit");
-  CopyModelName(motion.from, "oNeutral");
-  CopyModelName(motion.to, "oSitting");
+  CopyKinexName(motion.name, "sit");
+  CopyKinexName(motion.from, "oNeutral");
+  CopyKinexName(motion.to, "oSitting");
   motion.engineEntry = kEngine;
   motion.fromParams[0] = 11;
   motion.toParams[1] = 22;
 
   DataBase db;
   NodeData neutral;
-  CopyModelName(neutral.name, "oNeutral");
+  CopyKinexName(neutral.name, "oNeutral");
   neutral.params[2] = 7;
   EXPECT_EQ(db.AddPosture(neutral), NodeID(0));
   EXPECT_EQ(db.AddMotion(motion), Arc(0, NodeID(0), NodeID(1)));

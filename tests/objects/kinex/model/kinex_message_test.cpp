@@ -87,6 +87,33 @@ TEST(KinexMessage, TypeCodesAndMasks) {
   for (const auto& [code, expected] : codes) EXPECT_EQ(uint32_t(code), expected);
 }
 
+// Every name field is filled the same way, from a record's field or from any text: at most 32
+// characters, the rest of the 33 bytes zeroed, also when the text lies inside the field itself.
+TEST(KinexName, CopyKeepsAtMost32CharactersAndZeroesTheRest) {
+  const std::string longest(32, 'a'), longer(40, 'b');
+  const struct {
+    const char* text;
+    std::string kept;
+  } cases[] = {{"", ""},
+               {"oSitting", "oSitting"},
+               {longest.c_str(), longest},
+               {longer.c_str(), std::string(32, 'b')}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    char field[kKinexNameSize];
+    std::memset(field, 'X', sizeof field);
+    CopyKinexName(field, c.text);
+    std::string expected = c.kept;
+    expected.resize(kKinexNameSize, '\0');
+    EXPECT_EQ(std::string(field, sizeof field), expected);
+  }
+  char field[kKinexNameSize] = "oStanding";
+  CopyKinexName(field, field + 1);
+  std::string expected = "Standing";
+  expected.resize(kKinexNameSize, '\0');
+  EXPECT_EQ(std::string(field, sizeof field), expected);
+}
+
 // A sender's record as it may lie in shared memory: unterminated names, stale bytes after a NUL,
 // a set pad byte.
 KinexMessage RawSource() {

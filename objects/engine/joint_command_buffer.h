@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "objects/gaitra/engine/joint_gain_mirror.h"
+#include "objects/engine/joint_gain_mirror.h"
 #include "runtime/types.h"
 
 class OSubject;

@@ -1,10 +1,10 @@
-#include "objects/gaitra/engine/joint_command_buffer.h"
+#include "objects/engine/joint_command_buffer.h"
 
 #include <gtest/gtest.h>
 
 #include "runtime/shm/rc_region.h"
 #include "services/vectors/vector_layout.h"
-#include "tests/objects/gaitra/engine/fake_platform.h"
+#include "tests/objects/engine/fake_platform.h"
 
 namespace {
 

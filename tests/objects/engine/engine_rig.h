@@ -17,7 +17,7 @@
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "services/vectors/vector_layout.h"
-#include "tests/objects/gaitra/engine/fake_platform.h"
+#include "tests/objects/engine/fake_platform.h"
 
 namespace enginetest {
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -14,7 +15,7 @@
 #include "objects/postra/postra.h"
 #include "objects/swayka/swayka.h"
 #include "objects/trakta/trakta.h"
-#include "tests/objects/gaitra/engine/engine_rig.h"
+#include "tests/objects/engine/engine_rig.h"
 
 namespace {
 
@@ -155,6 +156,44 @@ TYPED_TEST(EngineProtocolTest, ConstructedIdleWithNothingPending) {
   EXPECT_EQ(this->engine->started, 0);
   this->ExpectIdle();
   EXPECT_EQ(this->engine->echo.engineEntry, (OServiceEntry{-1, -1}));
+}
+
+// A service the manager refuses is logged with the engine's DoInit line and keeps no entry of its
+// own, so nothing can connect to it; DoInit goes on and offers the services after it.
+TYPED_TEST(EngineProtocolTest, ARefusedServiceIsLoggedAndTheOthersAreStillOffered) {
+  using E = TypeParam;
+  const std::string prefix = E::kServiceName;
+  const std::vector<std::string> all = this->platform.services;
+  const struct {
+    std::string service;
+    std::string detail;
+    std::function<OServiceEntry(const E&)> refusedEntry;
+    std::function<OServiceEntry(const E&)> nextEntry;
+    OServiceEntry next;
+  } cases[] = {
+      {prefix + ".Results.KinexMessage.S",
+       "  RegisterSubject failed. " + prefix + ".Results.KinexMessage.S",
+       [](const E& e) { return e.Results.ReadyEntry(); },
+       [](const E& e) { return e.Register.ReadyEntry(); },
+       {100, E::kRegisterReady}},
+      {prefix + ".Cntrl.KinexMessage.O",
+       "  RegisterObserver failed. " + prefix + ".Cntrl.KinexMessage.O",
+       [](const E& e) { return e.Cntrl.NotifyEntry(); },
+       [](const E& e) { return e.Sensor.NotifyEntry(); },
+       {100, E::kSensorNotify}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.service);
+    this->Release();  // ends the engine before, with what it says on its way out
+    this->platform.services.clear();
+    this->platform.refusedServices = {c.service};
+    this->kernel.console.clear();
+    this->Reset();
+    EXPECT_EQ(this->kernel.console, this->Log(E::kDoInitError) + this->Log(c.detail));
+    EXPECT_EQ(this->platform.services, all);
+    EXPECT_EQ(c.refusedEntry(*this->engine), (OServiceEntry{-1, -1}));
+    EXPECT_EQ(c.nextEntry(*this->engine), c.next);
+  }
 }
 
 // Add and remove, in both message versions; other control commands leave registration alone.

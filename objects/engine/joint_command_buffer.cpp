@@ -1,4 +1,4 @@
-#include "objects/gaitra/engine/joint_command_buffer.h"
+#include "objects/engine/joint_command_buffer.h"
 
 #include "runtime/comm/osubject.h"
 #include "runtime/shm/rc_region.h"

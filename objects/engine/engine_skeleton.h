@@ -24,9 +24,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "objects/gaitra/engine/joint_command_buffer.h"
-#include "objects/gaitra/engine/joint_gain_mirror.h"
-#include "objects/gaitra/engine/motion_state.h"
+#include "objects/engine/joint_command_buffer.h"
+#include "objects/engine/joint_gain_mirror.h"
+#include "objects/engine/motion_state.h"
 #include "objects/kinex/kinex_message.h"
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
@@ -34,6 +34,7 @@
 #include "runtime/comm/osubject.h"
 #include "runtime/log/osyslog.h"
 #include "runtime/object/oobject.h"
+#include "runtime/object/service_registration.h"
 #include "runtime/shm/rc_region.h"
 
 namespace motion_engine {
@@ -102,22 +103,19 @@ class MotionEngine : public OObject {
     RegisterObserverEntry(&Sensor, named("Sensor.OSensorFrameVectorData.O"), kSensorConnect,
                           kSensorNotify);
   }
+  // A service the manager refuses is logged and left out; DoInit goes on with the next one.
   void RegisterSubjectEntry(OSubject* subject, const char* name, int32_t control, int32_t ready) {
-    if (RegisterServiceEntry(OServiceEntry{myOID_, control}, name) != oSUCCESS) {
+    if (RegisterSubjectService(*this, *subject, name, control, ready) != oSUCCESS) {
       osyslog(kLogPriority, "%s", E::kDoInitError);
       osyslog(kLogPriority, "  RegisterSubject failed. %s", name);
-      return;
     }
-    subject->SetReadyEntry(OServiceEntry{myOID_, ready});
   }
   void RegisterObserverEntry(OObserver* observer, const char* name, int32_t connect,
                              int32_t notify) {
-    if (RegisterServiceEntry(OServiceEntry{myOID_, connect}, name) != oSUCCESS) {
+    if (RegisterObserverService(*this, *observer, name, connect, notify) != oSUCCESS) {
       osyslog(kLogPriority, "%s", E::kDoInitError);
       osyslog(kLogPriority, "  RegisterObserver failed. %s", name);
-      return;
     }
-    observer->SetNotifyEntry(OServiceEntry{myOID_, notify});
   }
 
   // ---- both command buffers are always shaped and bound alike ----
@@ -220,9 +218,9 @@ class MotionEngine : public OObject {
     m->type = last != 0 ? RegisterMotionLast : RegisterMotionEntry;
     m->engineEntry = Cntrl.NotifyEntry();
     m->bodyMask = E::kBodyMask;
-    CopyText(m->fromPosture, from);
-    CopyText(m->toPosture, to);
-    CopyText(m->name, name);
+    CopyKinexName(m->fromPosture, from);
+    CopyKinexName(m->toPosture, to);
+    CopyKinexName(m->name, name);
   }
 
   // ---- the command handler's common frame ----
@@ -325,9 +323,9 @@ class MotionEngine : public OObject {
 
   void TakeCommand(const KinexMessage& command) {
     echo.bodyMask = command.bodyMask;
-    KinexMessage::CopyName(echo.name, command.name);
-    KinexMessage::CopyName(echo.fromPosture, command.fromPosture);
-    KinexMessage::CopyName(echo.toPosture, command.toPosture);
+    CopyKinexName(echo.name, command.name);
+    CopyKinexName(echo.fromPosture, command.fromPosture);
+    CopyKinexName(echo.toPosture, command.toPosture);
     if (EchoesEngineEntry()) echo.engineEntry = command.engineEntry;
   }
 
@@ -339,13 +337,6 @@ class MotionEngine : public OObject {
     } else {
       return true;
     }
-  }
-
-  static void CopyText(char (&to)[kKinexNameSize], const char* from) {
-    size_t n = 0;
-    while (n < kKinexNameLength && from[n] != '\0') ++n;
-    std::memcpy(to, from, n);
-    std::memset(to + n, 0, kKinexNameSize - n);
   }
 };
 

@@ -1,4 +1,4 @@
-#include "objects/gaitra/engine/joint_gain_mirror.h"
+#include "objects/engine/joint_gain_mirror.h"
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
 // The system objects an engine calls, for engine unit tests. The virtual robot opens every locator
 // it is given to a new primitive id (1001, 1002, ...) unless the locator is listed as unknown, and
-// records every Control request; the service manager takes every registration; the designed robot
-// answers the design string. Installs itself on the fake kernel's Call hook.
+// records every Control request; the service manager takes every registration but those of the
+// names it is told to refuse (status 6); the designed robot answers the design string. Installs
+// itself on the fake kernel's Call hook.
 #pragma once
 
 #include <cstring>
@@ -41,6 +42,7 @@ class FakePlatform {
   std::vector<std::string> opened;
   std::vector<ControlRecord> controls;
   std::vector<std::string> services;  // registered service names, in order
+  std::set<std::string> refusedServices;
   std::string design = "QBX-110";
   OStatus designStatus = 0;
 
@@ -88,12 +90,14 @@ class FakePlatform {
   }
 
   OStatus ServiceManager(const std::vector<uint8_t>& request, void* reply, size_t replySize) {
+    int32_t status = 0;
     if (request.size() == sizeof(ORegisterServiceEntryRequest)) {
       ORegisterServiceEntryRequest r;
       std::memcpy(&r, request.data(), sizeof r);
       services.push_back(r.name);
+      if (refusedServices.count(r.name) != 0) status = 6;
     }
-    const int32_t answer[2] = {2, 0};
+    const int32_t answer[2] = {2, status};
     std::memcpy(reply, answer, std::min(replySize, sizeof answer));
     return 0;
   }
