@@ -177,7 +177,10 @@ std::string CpuList(const std::vector<int>& cpus) {
     while (last + 1 < cpus.size() && cpus[last + 1] == cpus[last] + 1) ++last;
     if (!text.empty()) text += ",";
     text += std::to_string(cpus[i]);
-    if (last > i) text += "-" + std::to_string(cpus[last]);
+    if (last > i) {
+      text += '-';
+      text += std::to_string(cpus[last]);
+    }
     i = last + 1;
   }
   return text.empty() ? "none" : text;

@@ -42,7 +42,9 @@ echo 'first: second does not run' >&2
 std::string CpuList(const cpu_set_t& set) {
   std::string list;
   for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (CPU_ISSET(cpu, &set)) list += (list.empty() ? "" : ",") + std::to_string(cpu);
+    if (!CPU_ISSET(cpu, &set)) continue;
+    if (!list.empty()) list += ',';
+    list += std::to_string(cpu);
   }
   return list;
 }

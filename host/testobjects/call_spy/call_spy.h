@@ -37,7 +37,10 @@ class CallSpy {
   // none.
   static std::string Take() {
     std::string text;
-    for (int32_t selector : S().selectors) text += " " + std::to_string(selector);
+    for (int32_t selector : S().selectors) {
+      text += ' ';
+      text += std::to_string(selector);
+    }
     S().selectors.clear();
     return text.empty() ? " none" : text;
   }
