@@ -38,7 +38,9 @@ void SubjectControl(void* message) {
                       MessageWord(message, 1));
   OSubject& subject = *theKinex.Subject(Index);
   const std::vector<OServiceEntry> before = Observers(subject);
-  subject.ControlHandler(*static_cast<const OControlMessage*>(message), theKinex.Control(event));
+  // The handler answers the message itself, or prints why it could not.
+  (void)subject.ControlHandler(*static_cast<const OControlMessage*>(message),
+                               theKinex.Control(event));
   // An engine that leaves StartMotion runs no motion any more.
   if (Index == Kinex::kStartMotion) theKinex.EnginesLeft(Left(before, subject));
   // A control message from Kinex's own observer came through the self-call mailbox: the
@@ -49,7 +51,8 @@ void SubjectControl(void* message) {
 
 template <int Index>
 void SubjectReady(void* message) {
-  theKinex.Subject(Index)->ReadyHandler(*static_cast<const OReadyMessage*>(message));
+  // The handler answers the message itself, or prints why it could not.
+  (void)theKinex.Subject(Index)->ReadyHandler(*static_cast<const OReadyMessage*>(message));
   theKinex.Ready(OReadyEvent(Index, EntryAt(message, 2), MessageWord(message, 1)));
   EndKinexEntry();
 }
@@ -58,8 +61,10 @@ template <int Index>
 void ObserverConnect(void* message) {
   OConnectEvent event(Index, static_cast<char*>(message) + 16,
                       static_cast<uint32_t>(MessageWord(message, 1)));
-  theKinex.Observer(Index)->ConnectHandler(*static_cast<const OConnectMessage*>(message),
-                                           static_cast<unsigned long>(theKinex.Connect(event)));
+  // The handler answers the message itself, or prints why it could not.
+  (void)theKinex.Observer(Index)->ConnectHandler(
+      *static_cast<const OConnectMessage*>(message),
+      static_cast<unsigned long>(theKinex.Connect(event)));
   EndKinexEntry();
 }
 

@@ -64,22 +64,27 @@ class ColourClient : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
     for (const std::string& a : host::loader::ProgramArguments()) Parse(a);
-    RegisterServiceEntry({myOID_, kCommandControl}, (name + ".Command.CdtCntrl.S").c_str());
-    RegisterServiceEntry({myOID_, kControlConnect}, (name + ".Control.CdtResults.O").c_str());
-    RegisterServiceEntry({myOID_, kChannelConnect}, (name + ".Channel.CdtResults.O").c_str());
-    command.SetReadyEntry({myOID_, kCommandReady});
-    control.SetNotifyEntry({myOID_, kControlNotify});
-    channel.SetNotifyEntry({myOID_, kChannelNotify});
+    // A service that cannot be registered is never connected, which is what the run then shows.
+    (void)RegisterServiceEntry({myOID_, kCommandControl}, (name + ".Command.CdtCntrl.S").c_str());
+    (void)RegisterServiceEntry({myOID_, kControlConnect}, (name + ".Control.CdtResults.O").c_str());
+    (void)RegisterServiceEntry({myOID_, kChannelConnect}, (name + ".Channel.CdtResults.O").c_str());
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)command.SetReadyEntry({myOID_, kCommandReady});
+    (void)control.SetNotifyEntry({myOID_, kControlNotify});
+    (void)channel.SetNotifyEntry({myOID_, kChannelNotify});
     std::stable_sort(actions.begin(), actions.end(),
                      [](const Action& a, const Action& b) { return a.atUs < b.atUs; });
     return oSUCCESS;
   }
   OStatus DoStart(const OSystemEvent&) override {
     uint64_t now = 0;
-    HostNow(&now);
-    for (const Action& a : actions) HostSetTimer(now + a.atUs, kTimer);
-    control.SendReadyAll(objcommASSERT_READY);
-    channel.SendReadyAll(objcommASSERT_READY);
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&now);
+    // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+    for (const Action& a : actions) (void)HostSetTimer(now + a.atUs, kTimer);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)control.SendReadyAll(objcommASSERT_READY);
+    (void)channel.SendReadyAll(objcommASSERT_READY);
     return oSUCCESS;
   }
 
@@ -96,8 +101,9 @@ class ColourClient : public OObject {
     c.command = a.command;
     c.channel = a.channel;
     for (uint32_t& row : c.table) row = a.row;
-    command.SetData(&c, sizeof c);
-    command.NotifyObservers();
+    // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+    (void)command.SetData(&c, sizeof c);
+    (void)command.NotifyObservers();
   }
 
   void Control(void* message) {
@@ -105,7 +111,8 @@ class ColourClient : public OObject {
       ConsolePrintf("reply command=%d status=%d\n", static_cast<int>(r.mode),
                     static_cast<int>(r.status));
     }
-    control.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)control.SendReadyAll(objcommASSERT_READY);
   }
   void Channel(void* message) {
     for (const CdtResults& r : Receive(channel, message)) {
@@ -118,7 +125,8 @@ class ColourClient : public OObject {
           static_cast<int>(r.centreBand0), static_cast<int>(r.centreBand2),
           static_cast<int>(r.centreBand1), static_cast<int>(r.ratio));
     }
-    channel.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)channel.SendReadyAll(objcommASSERT_READY);
   }
 
   OSubject command;
@@ -147,7 +155,8 @@ class ColourClient : public OObject {
   }
   static std::vector<CdtResults> Receive(OObserver& observer, void* message) {
     ONotifyEvent event;
-    observer.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+    // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+    (void)observer.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
     std::vector<CdtResults> out;
     for (int i = 0; i < event.NumOfData(); ++i) {
       const RCRegion* r = event.RCData(i);

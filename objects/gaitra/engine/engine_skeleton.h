@@ -108,7 +108,8 @@ class MotionEngine : public OObject {
       osyslog(kLogPriority, "  RegisterSubject failed. %s", name);
       return;
     }
-    subject->SetReadyEntry(OServiceEntry{myOID_, ready});
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)subject->SetReadyEntry(OServiceEntry{myOID_, ready});
   }
   void RegisterObserverEntry(OObserver* observer, const char* name, int32_t connect,
                              int32_t notify) {
@@ -117,7 +118,8 @@ class MotionEngine : public OObject {
       osyslog(kLogPriority, "  RegisterObserver failed. %s", name);
       return;
     }
-    observer->SetNotifyEntry(OServiceEntry{myOID_, notify});
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)observer->SetNotifyEntry(OServiceEntry{myOID_, notify});
   }
 
   // ---- both command buffers are always shaped and bound alike ----
@@ -147,8 +149,9 @@ class MotionEngine : public OObject {
       busy = Busy::kIdle;
       abort = Abort::kNone;
     }
-    Results.SetData(&echo, sizeof echo);
-    Results.NotifyObservers();
+    // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+    (void)Results.SetData(&echo, sizeof echo);
+    (void)Results.NotifyObservers();
   }
 
   // The state every engine starts with.
@@ -174,13 +177,15 @@ class MotionEngine : public OObject {
   // its motions once Register is connected; DoStop deasserts them ----
   template <typename... Observers>
   void Started(Observers&... observers) {
-    (observers.SendReadyAll(objcommASSERT_READY), ...);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    ((void)observers.SendReadyAll(objcommASSERT_READY), ...);
     started = 1;
     if (registered == 1) Self().RegisterMotions();
   }
   template <typename... Observers>
   void Stopped(Observers&... observers) {
-    (observers.SendReadyAll(objcommDEASSERT_READY), ...);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    ((void)observers.SendReadyAll(objcommDEASSERT_READY), ...);
     started = 0;
   }
 
@@ -205,9 +210,11 @@ class MotionEngine : public OObject {
         m.fromParam[k] = rows[r].fromParam != nullptr ? rows[r].fromParam[k] : kUnspecifiedParam;
         m.toParam[k] = rows[r].toParam != nullptr ? rows[r].toParam[k] : kUnspecifiedParam;
       }
-      Register.SetData(&m, sizeof m);
+      // Data dropped before it went and a failed send print their own lines; the next ready goes
+      // on.
+      (void)Register.SetData(&m, sizeof m);
     }
-    Register.NotifyObservers();
+    (void)Register.NotifyObservers();
     if (lastBatch) {
       registered = 0;
       started = 0;
@@ -235,7 +242,8 @@ class MotionEngine : public OObject {
     KinexMessage command;
     const bool whole = HoldsWholeRecord(event);
     if (whole) command = *static_cast<const KinexMessage*>(event.Data(0));
-    Cntrl.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)Cntrl.SendReadyAll(objcommASSERT_READY);
     if (!whole) {
       LogCntrl("  KinexMessage is too short.");
       return false;
@@ -293,9 +301,10 @@ class MotionEngine : public OObject {
       b.SetFrameCount(s);
       b.Send(&Effector);
       SetFrameNumber(lastFrame + s + n);
-      if (notifyPerBuffer) Effector.NotifyObservers();
+      // A failed send prints its own lines; the buffer comes back free and is filled anew.
+      if (notifyPerBuffer) (void)Effector.NotifyObservers();
     }
-    if (!notifyPerBuffer) Effector.NotifyObservers();
+    if (!notifyPerBuffer) (void)Effector.NotifyObservers();
   }
 
   void SendDueResults(ResultOrder order) {
