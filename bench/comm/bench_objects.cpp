@@ -36,33 +36,36 @@ class BenchObject : public OObject {
     if (IsSource()) {
       rounds_ = std::strtol(host::loader::ProgramArguments().at(1).c_str(), nullptr, 10);
       gaps_.reserve(static_cast<size_t>(rounds_));
-      subject_.SetReadyEntry({myOID_, 5});
+      (void)subject_.SetReadyEntry({myOID_, 5});  // before any connection: cannot be refused
       return RegisterServiceEntry({myOID_, 4}, "Bench.Data.Blob.S");
     }
-    observer_.SetNotifyEntry({myOID_, 5});
+    (void)observer_.SetNotifyEntry({myOID_, 5});  // before any connection: cannot be refused
     return RegisterServiceEntry({myOID_, 4}, "Bench.Data.Blob.O");
   }
   OStatus DoStart(const OSystemEvent&) override {
-    if (!IsSource()) observer_.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; the bench then ends without its figures.
+    if (!IsSource()) (void)observer_.SendReadyAll(objcommASSERT_READY);
     return oSUCCESS;
   }
 
+  // The handlers answer their message themselves, or print why they could not; a failed send
+  // prints its lines, and a bench that stops short prints no figures.
   void First(void* message) {
     if (IsSource()) {
-      subject_.ControlHandler(*static_cast<OControlMessage*>(message), 0);
+      (void)subject_.ControlHandler(*static_cast<OControlMessage*>(message), 0);
     } else {
-      observer_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0);
+      (void)observer_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0);
     }
   }
 
   void Second(void* message) {
     if (!IsSource()) {
       ONotifyEvent event(0);
-      observer_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event);
-      observer_.SendReadyAll(objcommASSERT_READY);
+      (void)observer_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event);
+      (void)observer_.SendReadyAll(objcommASSERT_READY);
       return;
     }
-    subject_.ReadyHandler(*static_cast<OReadyMessage*>(message));
+    (void)subject_.ReadyHandler(*static_cast<OReadyMessage*>(message));
     Clock::time_point now = Clock::now();
     if (started_)
       gaps_.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count());
@@ -74,8 +77,8 @@ class BenchObject : public OObject {
       return;
     }
     char payload[16] = "bench payload";
-    subject_.SetData(payload, sizeof payload);
-    subject_.NotifyObservers();
+    (void)subject_.SetData(payload, sizeof payload);
+    (void)subject_.NotifyObservers();
   }
 
  private:

@@ -22,34 +22,42 @@ namespace {
 
 constexpr int kMessageWords = 16;  // 64-byte messages, as in the baselines
 
+// False, with a line naming the request, when it failed: a round trip that failed has no time.
+bool Done(OStatus status, const char* request) {
+  if (status == oSUCCESS) return true;
+  ConsolePrintf("bench object: %s failed with status %d\n", request, static_cast<int>(status));
+  return false;
+}
+
 class BenchObject : public OObject {
  public:
   OStatus DoStart(const OSystemEvent&) override {
     const auto& args = host::loader::ProgramArguments();
     if (args.size() != 3 || args[0] != "client") return oSUCCESS;
-    Find(args[1].c_str(), &peer_);
+    if (!Done(Find(args[1].c_str(), &peer_), "Find")) return oFAIL;
     rounds_ = std::atoi(args[2].c_str());
     uint32_t message[kMessageWords] = {1};
     uint32_t reply[kMessageWords] = {};
     std::vector<uint64_t> calls;
     for (int i = 0; i < rounds_; ++i) {
       uint64_t t0 = NowNs();
-      Call({peer_.oid, 4}, message, sizeof message, reply, sizeof reply);
+      if (!Done(Call({peer_.oid, 4}, message, sizeof message, reply, sizeof reply), "Call")) {
+        return oFAIL;
+      }
       calls.push_back(NowNs() - t0);
     }
     Print("call", calls);
     sendStart_ = NowNs();
-    Send({peer_.oid, 5}, message, sizeof message);
-    return oSUCCESS;
+    return Done(Send({peer_.oid, 5}, message, sizeof message), "Send") ? oSUCCESS : oFAIL;
   }
 
-  void Echo(void* message) { Reply(message, 4); }
+  void Echo(void* message) { Done(Reply(message, 4), "Reply"); }
 
   void Ping(void*) {
     OServiceEntry sender;
-    SenderOfInvocation(&sender);
+    if (!Done(SenderOfInvocation(&sender), "SenderOfInvocation")) return;
     uint32_t message[kMessageWords] = {1};
-    Send({sender.oid, 6}, message, sizeof message);
+    Done(Send({sender.oid, 6}, message, sizeof message), "Send");
   }
 
   void Pong(void*) {
@@ -60,7 +68,7 @@ class BenchObject : public OObject {
     }
     uint32_t message[kMessageWords] = {1};
     sendStart_ = NowNs();
-    Send({peer_.oid, 5}, message, sizeof message);
+    Done(Send({peer_.oid, 5}, message, sizeof message), "Send");
   }
 
  private:

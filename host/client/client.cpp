@@ -28,6 +28,7 @@
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
+#include "runtime/object/service_registration.h"
 #include "runtime/startup/object_startup.h"
 
 namespace {
@@ -59,18 +60,22 @@ class Client : public host::client::KinexPeer {
 
   OStatus DoInit(const OSystemEvent& event) override {
     if (const OStatus status = KinexPeer::DoInit(event); status != oSUCCESS) return status;
-    RegisterServiceEntry({myOID_, kCdtCommandControl}, "Client.CdtCommand.CdtCntrl.S");
-    cdtCommand.SetReadyEntry({myOID_, kCdtCommandReady});
-    RegisterServiceEntry({myOID_, kCdtReplyConnect}, "Client.CdtReply.CdtResults.O");
-    cdtReply.SetNotifyEntry({myOID_, kCdtReplyNotify});
-    return oSUCCESS;
+    if (const OStatus status =
+            RegisterSubjectService(*this, cdtCommand, "Client.CdtCommand.CdtCntrl.S",
+                                   kCdtCommandControl, kCdtCommandReady);
+        status != oSUCCESS) {
+      return status;
+    }
+    return RegisterObserverService(*this, cdtReply, "Client.CdtReply.CdtResults.O",
+                                   kCdtReplyConnect, kCdtReplyNotify);
   }
   OStatus DoStart(const OSystemEvent& event) override {
-    cdtReply.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)cdtReply.SendReadyAll(objcommASSERT_READY);
     return KinexPeer::DoStart(event);
   }
   OStatus DoStop(const OSystemEvent& event) override {
-    cdtReply.SendReadyAll(objcommDEASSERT_READY);
+    (void)cdtReply.SendReadyAll(objcommDEASSERT_READY);  // as in DoStart
     return KinexPeer::DoStop(event);
   }
 
@@ -79,7 +84,7 @@ class Client : public host::client::KinexPeer {
     for (const CdtResults& r : host::client::ReceiveCdtResults(cdtReply, message, "CdtReply ")) {
       ConsoleOut() << "CdtReply " << host::client::ReplyText(r) << "\n";
     }
-    cdtReply.SendReadyAll(objcommASSERT_READY);
+    (void)cdtReply.SendReadyAll(objcommASSERT_READY);  // as in DoStart
   }
 
   OSubject cdtCommand;

@@ -57,15 +57,17 @@ bool BuildColourCommand(const scenario::Event& event, const OServiceEntry& reque
 
 void ColourCommandQueue::Flush(OSubject& subject) {
   if (pending_.empty() || !subject.IsAnyReady()) return;
-  subject.SetData(&pending_.front(), sizeof(CdtCntrl));
+  // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+  (void)subject.SetData(&pending_.front(), sizeof(CdtCntrl));
   pending_.pop_front();
-  subject.NotifyObservers();
+  (void)subject.NotifyObservers();
 }
 
 std::vector<CdtResults> ReceiveCdtResults(OObserver& observer, void* message,
                                           const std::string& label) {
   ONotifyEvent event;
-  observer.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)observer.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   std::vector<CdtResults> out;
   for (int i = 0; i < event.NumOfData(); ++i) {
     const RCRegion* r = event.RCData(i);

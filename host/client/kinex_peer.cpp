@@ -11,38 +11,47 @@ namespace host::client {
 
 OStatus KinexPeer::DoInit(const OSystemEvent&) {
   if (!Load()) return oFAIL;
-  RegisterServiceEntry({myOID_, kSubjectControl}, services_.subject);
-  subject_.SetReadyEntry({myOID_, kSubjectReady});
+  // A service that cannot be registered is never connected, which is what the run then shows.
+  (void)RegisterServiceEntry({myOID_, kSubjectControl}, services_.subject);
+  // Set in DoInit, before any connection exists: it cannot be refused.
+  (void)subject_.SetReadyEntry({myOID_, kSubjectReady});
   for (int which = 0; which < 2; ++which) {
-    RegisterServiceEntry({myOID_, kConnect[which]}, services_.observer[which]);
-    observer_[which].SetNotifyEntry({myOID_, kNotify[which]});
+    // A service that cannot be registered is never connected, which is what the run then shows.
+    (void)RegisterServiceEntry({myOID_, kConnect[which]}, services_.observer[which]);
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)observer_[which].SetNotifyEntry({myOID_, kNotify[which]});
   }
   return oSUCCESS;
 }
 
 OStatus KinexPeer::DoStart(const OSystemEvent&) {
-  for (auto& observer : observer_) observer.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  for (auto& observer : observer_) (void)observer.SendReadyAll(objcommASSERT_READY);
   ArmTimer();
   return oSUCCESS;
 }
 
 OStatus KinexPeer::DoStop(const OSystemEvent&) {
-  for (auto& observer : observer_) observer.SendReadyAll(objcommDEASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  for (auto& observer : observer_) (void)observer.SendReadyAll(objcommDEASSERT_READY);
   return runErrors_ == 0 ? oSUCCESS : oFAIL;
 }
 
 void KinexPeer::SubjectControl(void* message) {
-  subject_.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
+  // The handler answers the message itself, or prints why it could not.
+  (void)subject_.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
 }
 
 void KinexPeer::SubjectReady(void* message) {
-  subject_.ReadyHandler(*static_cast<const OReadyMessage*>(message));
+  // The handler answers the message itself, or prints why it could not.
+  (void)subject_.ReadyHandler(*static_cast<const OReadyMessage*>(message));
   Flush();
 }
 
 void KinexPeer::Timer(void*) {
   uint64_t now = 0;
-  HostNow(&now);
+  // The loader answers the clock itself: it cannot fail within an invocation.
+  (void)HostNow(&now);
   while (next_ < events_.size() && static_cast<uint64_t>(events_[next_].atMs) * 1000 <= now) {
     Run(events_[next_++]);
   }
@@ -53,7 +62,8 @@ void KinexPeer::Timer(void*) {
 void KinexPeer::HoldOrRelease(int which, const scenario::Event& event) {
   held_[which] = event.verb == "hold";
   ConsoleOut() << event.verb << " " << event.Arg("service") << "\n";
-  if (!held_[which]) observer_[which].SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  if (!held_[which]) (void)observer_[which].SendReadyAll(objcommASSERT_READY);
 }
 
 void KinexPeer::Error(const std::string& text) const {
@@ -91,26 +101,31 @@ bool KinexPeer::Load() {
 
 void KinexPeer::ArmTimer() {
   if (next_ < events_.size()) {
-    HostSetTimer(static_cast<uint64_t>(events_[next_].atMs) * 1000, kTimer);
+    // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+    (void)HostSetTimer(static_cast<uint64_t>(events_[next_].atMs) * 1000, kTimer);
   }
 }
 
 void KinexPeer::Flush() {
   if (pending_.empty() || subject_.IsAllReady() == 0) return;
   for (size_t i = 0; i < services_.perNotify && !pending_.empty(); ++i) {
-    subject_.SetData(&pending_.front(), sizeof(KinexMessage));
+    // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+    (void)subject_.SetData(&pending_.front(), sizeof(KinexMessage));
     pending_.pop_front();
   }
-  subject_.NotifyObservers();
+  // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+  (void)subject_.NotifyObservers();
 }
 
 void KinexPeer::Connect(int which, void* message) {
-  observer_[which].ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
+  // The handler answers the message itself, or prints why it could not.
+  (void)observer_[which].ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
 }
 
 void KinexPeer::Receive(int which, void* message) {
   ONotifyEvent event(which);
-  observer_[which].NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)observer_[which].NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   for (int i = 0; i < event.NumOfData(); ++i) {
     const RCRegion* region = event.RCData(i);
     if (region == nullptr || event.Data(i) == nullptr || region->Size() < sizeof(KinexMessage)) {
@@ -121,7 +136,8 @@ void KinexPeer::Receive(int which, void* message) {
     m = *static_cast<const KinexMessage*>(event.Data(i));
     ConsoleOut() << Label(which) << Describe(which, m) << "\n";
   }
-  if (!held_[which]) observer_[which].SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  if (!held_[which]) (void)observer_[which].SendReadyAll(objcommASSERT_READY);
 }
 
 }  // namespace host::client

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/common/demand.h"
 #include "host/common/posix_call.h"
 #include "host/common/quote.h"
 #include "host/kernel/failure_lines.h"
@@ -56,7 +57,46 @@ std::vector<uint8_t> Bytes(const void* p, size_t n) {
   return std::vector<uint8_t>(b, b + n);
 }
 
+const char* NameOf(KernelCall call) {
+  switch (call) {
+    case KernelCall::kInit: return "Init";
+    case KernelCall::kStart: return "Start";
+    case KernelCall::kStop: return "Stop";
+    case KernelCall::kDestroy: return "Destroy";
+    case KernelCall::kConnect: return "Connect";
+    case KernelCall::kCleanUp: return "clean-up";
+    case KernelCall::kNone: break;
+  }
+  return "";
+}
+
+int32_t SelectorOf(KernelCall call) {
+  switch (call) {
+    case KernelCall::kInit: return kSelectorInit;
+    case KernelCall::kStart: return kSelectorStart;
+    case KernelCall::kStop: return kSelectorStop;
+    case KernelCall::kDestroy: return kSelectorDestroy;
+    case KernelCall::kConnect: return kServiceManagerConnectSelector;
+    case KernelCall::kCleanUp: return kServiceManagerCleanUpSelector;
+    case KernelCall::kNone: break;
+  }
+  return -1;
+}
+
 }  // namespace
+
+std::string Failure::Text() const {
+  const std::string reason = detail.empty() ? "" : " (" + detail + ")";
+  switch (kind) {
+    case Kind::kDied: return "died";
+    case Kind::kWasStopped: return "was stopped";
+    case Kind::kFailedInit: return "failed Init" + reason;
+    case Kind::kFailedStop: return "failed Stop" + reason;
+    case Kind::kReported: return "reported '" + detail + "'";
+    case Kind::kNoConsoleInput: return "cannot read console input " + detail;
+  }
+  return "";
+}
 
 uint64_t WallNs() {
   timespec t;
@@ -80,10 +120,17 @@ Kernel::~Kernel() = default;
 
 void Kernel::Log(const std::string& line) { output_.Log(line); }
 
-void Kernel::Fail(Object& o, const std::string& what) {
-  if (std::find(o.failures.begin(), o.failures.end(), what) == o.failures.end()) {
-    o.failures.push_back(what);
+void Kernel::Fail(Object& o, Failure failure) {
+  if (std::find(o.failures.begin(), o.failures.end(), failure) == o.failures.end()) {
+    o.failures.push_back(std::move(failure));
   }
+}
+
+std::string Kernel::CallName(const Message& m) const {
+  if (m.kernelCall != KernelCall::kCleanUp) return NameOf(m.kernelCall);
+  const Object* dead = ByOid(m.cleanUpOf);
+  QBX_DEMAND(dead != nullptr);
+  return std::string(NameOf(m.kernelCall)) + " of " + dead->program.name;
 }
 
 Object* Kernel::ByOid(OID oid) {
@@ -96,6 +143,12 @@ const Object* Kernel::ByOid(OID oid) const {
 }
 Object* Kernel::ByName(const std::string& name) {
   for (auto& o : objects_) {
+    if (o->program.name == name) return o.get();
+  }
+  return nullptr;
+}
+const Object* Kernel::ByName(const std::string& name) const {
+  for (const auto& o : objects_) {
     if (o->program.name == name) return o.get();
   }
   return nullptr;
@@ -158,21 +211,21 @@ void Kernel::RunPhases() {
   for (auto& o : objects_) LaunchProgram(*o);
   cpuClaim_ = PlaceRobot(boot_.cpu);
   for (auto& o : objects_) StartProgram(*o);
-  CallEveryObject("Init", kSelectorInit, false);
+  CallEveryObject(KernelCall::kInit, false);
   if (Object* sm = ByName("OServiceManager"); sm && sm->state == Object::State::kReady) {
     Message connect;
     connect.target = sm->oid;
-    connect.selector = 6;
+    connect.selector = kServiceManagerConnectSelector;
     connect.bytes.assign(4, 0);
-    connect.kernelCall = "Connect";
-    if (sm->selectors.count(6)) {
+    connect.kernelCall = KernelCall::kConnect;
+    if (sm->selectors.count(kServiceManagerConnectSelector)) {
       queue_.push_back(std::move(connect));
       RunUntilIdle(false);
     } else {
       Log("OServiceManager: no Connect entry");
     }
   }
-  CallEveryObject("Start", kSelectorStart, false);
+  CallEveryObject(KernelCall::kStart, false);
   counters_.Booted();
   clockRunning_ = true;
   wallStartNs_ = WallNs();
@@ -181,8 +234,8 @@ void Kernel::RunPhases() {
   counters_.RunEnded();
   timers_.clear();
   Log("run: ended at virtual time " + std::to_string(nowUs_ / 1000) + " ms");
-  CallEveryObject("Stop", kSelectorStop, true);
-  CallEveryObject("Destroy", kSelectorDestroy, true);
+  CallEveryObject(KernelCall::kStop, true);
+  CallEveryObject(KernelCall::kDestroy, true);
 }
 
 // The last lines of the log and the exit status; `signal` is the one that ended the run, or 0.
@@ -215,7 +268,7 @@ int Kernel::Summary() {
   for (auto& o : objects_) {
     if (o->failures.empty()) continue;
     std::string what;
-    for (const auto& f : o->failures) what += (what.empty() ? "" : " and ") + f;
+    for (const auto& f : o->failures) what += (what.empty() ? "" : " and ") + f.Text();
     clauses.push_back(o->program.name + " " + what);
   }
   if (descriptorRefusals_ > 0) clauses.push_back("descriptors ran out");
@@ -246,14 +299,14 @@ void Kernel::LaunchProgram(Object& o) {
 // invocation.
 void Kernel::StartProgram(Object& o) {
   if (o.inputUnread) {
-    const std::string why = "cannot read console input " + o.program.inputFile;
-    Log(o.program.name + ": " + why);
-    Fail(o, why);
+    Failure failure{Failure::Kind::kNoConsoleInput, o.program.inputFile};
+    Log(o.program.name + ": " + failure.Text());
+    Fail(o, std::move(failure));
   }
   if (!o.channel) {
     Log(o.program.name + ": cannot start");
     SetState(o, Object::State::kDead);
-    Fail(o, "died");
+    Fail(o, {Failure::Kind::kDied, ""});
     return;
   }
   Log(o.program.name + ": started as oid " + std::to_string(o.oid));
@@ -268,15 +321,16 @@ void Kernel::StartProgram(Object& o) {
   RunUntilIdle(false);
 }
 
-void Kernel::CallEveryObject(const char* name, int32_t selector, bool reverse) {
+void Kernel::CallEveryObject(KernelCall call, bool reverse) {
+  const int32_t selector = SelectorOf(call);
   std::vector<Object*> order;
   for (auto& o : objects_) order.push_back(o.get());
   if (reverse) std::reverse(order.begin(), order.end());
   for (Object* o : order) {
     if (o->state != Object::State::kReady) continue;
     if (!o->lifeCycleApart && !o->selectors.count(selector)) {
-      Log(o->program.name + ": no " + name + " entry");
-      if (selector == kSelectorInit) Fail(*o, "failed Init");
+      Log(o->program.name + ": no " + NameOf(call) + " entry");
+      if (call == KernelCall::kInit) Fail(*o, {Failure::Kind::kFailedInit, ""});
       continue;
     }
     Message m;
@@ -284,8 +338,7 @@ void Kernel::CallEveryObject(const char* name, int32_t selector, bool reverse) {
     m.selector = selector;
     LifeCycleMessage body{selector, 0, 0};
     m.bytes = Bytes(&body, sizeof body);
-    m.kernelCall = name;
-    m.lifeCycle = true;
+    m.kernelCall = call;
     queue_.push_back(std::move(m));
   }
   RunUntilIdle(false);
@@ -355,10 +408,10 @@ void Kernel::Shutdown(uint64_t graceMs, bool judge) {
   for (auto& o : objects_) {
     if (o->console) o->console->Finish();
     if (o->state == Object::State::kDead || o->pid <= 0) continue;
-    std::string how = Reap(*o, deadline);
-    if (judge && how != "exit status 0") {
-      Log(o->program.name + ": ended with " + how);
-      Fail(*o, "died");
+    const Ending how = Reap(*o, deadline);
+    if (judge && !how.Clean()) {
+      Log(o->program.name + ": ended with " + how.Text());
+      Fail(*o, {Failure::Kind::kDied, ""});
     }
   }
   EndLeftBehind("run", "the objects");
@@ -376,6 +429,7 @@ void Kernel::ServeTop() {
 
 void Kernel::ServePacket() {
   Object* o = ByOid(Top().object);
+  QBX_DEMAND(o != nullptr);
   uint64_t waitStart = counters_.Clock();  // the wait for the object is in AwaitPacket
   if (o->channel && !AwaitPacket(*o)) {
     counters_.Waited(waitStart);
@@ -457,7 +511,7 @@ void Kernel::EndUnreachable() {
 void Kernel::StopObject(Object& o, const std::string& why) {
   Log(o.program.name + ": " + why);
   o.stopped = true;
-  Fail(o, "was stopped");
+  Fail(o, {Failure::Kind::kWasStopped, ""});
   if (o.pid > 0) QBX_POSIX_CALL(kill(o.pid, SIGKILL));
   Died(o);
   WatchFromNow();  // the run has moved on: the standstill guard starts afresh
@@ -465,24 +519,25 @@ void Kernel::StopObject(Object& o, const std::string& why) {
 
 void Kernel::Dispatch(Frame frame) {
   Object* o = ByOid(frame.object);
+  QBX_DEMAND(o != nullptr);
   const Message& m = frame.message;
   wire::InvokeRecord invoke{};
   invoke.selector = m.selector;
   invoke.size = static_cast<uint32_t>(m.bytes.size());
   invoke.sender = m.sender;
   invoke.answerable = frame.origin == Origin::kCall || frame.origin == Origin::kReceive ||
-                      m.hasBox || !m.kernelCall.empty();
+                      m.hasBox || m.kernelCall != KernelCall::kNone;
   invoke.view = ViewOf(*o);
-  if (!m.kernelCall.empty()) o->lastLine.clear();
+  if (m.kernelCall != KernelCall::kNone) o->lastLine.clear();
   o->onStack = true;
   instant_.invoked.insert(o->oid);
   counters_.Invocation();
   stack_.push_back(std::move(frame));
   const Message& sent = Top().message;
   uint8_t head[sizeof(wire::PacketHead) + sizeof invoke];
-  wire::PacketHead h{
-      static_cast<uint32_t>(sent.lifeCycle ? wire::Op::kLifeCycle : wire::Op::kInvoke),
-      static_cast<uint32_t>(sizeof invoke + sent.bytes.size())};
+  wire::PacketHead h{static_cast<uint32_t>(IsLifeCycle(sent.kernelCall) ? wire::Op::kLifeCycle
+                                                                        : wire::Op::kInvoke),
+                     static_cast<uint32_t>(sizeof invoke + sent.bytes.size())};
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &invoke, sizeof invoke);
   if (!o->channel || !o->channel->Send(head, sizeof head, sent.bytes.data(), sent.bytes.size())) {
@@ -514,10 +569,10 @@ void Kernel::FailMessage(const Message& m, int32_t failure) {
       it->second.failure = failure;
     }
   }
-  if (!m.kernelCall.empty()) {
+  if (m.kernelCall != KernelCall::kNone) {
     Object* o = ByOid(m.target);
-    Log((o ? o->program.name : "?") + ": " + m.kernelCall + " -> no reply");
-    if (o && m.kernelCall == "Init") Fail(*o, "failed Init");
+    Log((o ? o->program.name : "?") + ": " + CallName(m) + " -> no reply");
+    if (o && m.kernelCall == KernelCall::kInit) Fail(*o, {Failure::Kind::kFailedInit, ""});
   }
 }
 
@@ -527,7 +582,7 @@ void Kernel::OnConsoleLine(Object& o, const std::string& line) {
   o.lastLine = line;
   if (!o.reported && IsFailureLine(line)) {
     o.reported = true;
-    Fail(o, "reported '" + host::Quote(line) + "'");
+    Fail(o, {Failure::Kind::kReported, host::Quote(line)});
   }
 }
 
@@ -547,7 +602,8 @@ std::string Kernel::ReasonOf(const Object& o) {
 
 void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
   Object* o = ByOid(f.object);
-  std::string what = o->program.name + ": " + f.message.kernelCall + " -> ";
+  QBX_DEMAND(o != nullptr);
+  std::string what = o->program.name + ": " + CallName(f.message) + " -> ";
   bool ok = false;
   if (!f.replied) {
     Log(what + (failure == wire::kDied ? "died" : "no reply"));
@@ -561,10 +617,11 @@ void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
   }
   // A failed Stop is how an object says its work was not done whole (the simulated robot: its
   // trace could not be written, or a scenario line failed).
-  const std::string& call = f.message.kernelCall;
-  if (!ok && (call == "Init" || call == "Stop")) {
+  const KernelCall call = f.message.kernelCall;
+  if (!ok && (call == KernelCall::kInit || call == KernelCall::kStop)) {
     const std::string why = ReasonOf(*o);
-    Fail(*o, "failed " + call + (why.empty() ? "" : " (" + host::Quote(why) + ")"));
+    Fail(*o, {call == KernelCall::kInit ? Failure::Kind::kFailedInit : Failure::Kind::kFailedStop,
+              why.empty() ? "" : host::Quote(why)});
   }
 }
 
@@ -574,6 +631,7 @@ void Kernel::EndTop(int32_t failure) {
   stack_.pop_back();
   invocationEnded_ = true;
   Object* o = ByOid(f.object);
+  QBX_DEMAND(o != nullptr);
   o->onStack = false;
   if (f.origin == Origin::kStartup && o->state == Object::State::kStarting) {
     SetState(*o, Object::State::kReady);
@@ -590,12 +648,13 @@ void Kernel::EndTop(int32_t failure) {
           it->second.failure = failure;
         }
       }
-      if (!f.message.kernelCall.empty()) LogKernelCall(f, failure);
+      if (f.message.kernelCall != KernelCall::kNone) LogKernelCall(f, failure);
       break;
     case Origin::kCall:
     case Origin::kReceive: {
       if (f.origin == Origin::kReceive) boxes_.erase({f.message.box.owner, f.message.box.index});
       Object* waiter = ByOid(Top().object);
+      QBX_DEMAND(waiter != nullptr);
       wire::ResultRecord r{};
       r.status = status;
       size_t n = status == wire::kOk ? std::min<size_t>(f.reply.size(), f.capacity) : 0;
@@ -610,10 +669,10 @@ void Kernel::Died(Object& o) {
   if (o.state == Object::State::kDead) return;
   SetState(o, Object::State::kDead);
   o.channel.reset();
-  if (!o.stopped) Fail(o, "died");
+  if (!o.stopped) Fail(o, {Failure::Kind::kDied, ""});
   if (o.console) o.console->Finish();
   const bool process = o.pid > 0;
-  Log(o.program.name + ": died (" + Reap(o, WallNs() + kDeathGraceMs * 1000000) + ")");
+  Log(o.program.name + ": died (" + Reap(o, WallNs() + kDeathGraceMs * 1000000).Text() + ")");
   if (process) EndLeftBehind(o.program.name, "it");
   if (!stack_.empty() && Top().object == o.oid) EndTop(wire::kDied);
   // Its queued messages can never be served; their waiters learn it now.
@@ -646,7 +705,8 @@ void Kernel::CleanUpAfter(const Object& o) {
   OCleanUpServiceEntriesRequest request;
   request.oid = o.oid;
   m.bytes = Bytes(&request, sizeof request);
-  m.kernelCall = "clean-up of " + o.program.name;
+  m.kernelCall = KernelCall::kCleanUp;
+  m.cleanUpOf = o.oid;
   queue_.push_back(std::move(m));
 }
 

@@ -35,6 +35,12 @@
 // too: the kernel holds a reserve for what it opens itself, and a region that finds no descriptor
 // is refused with kNoDescriptors, logged once and named in the summary.
 //
+// Requests. Each request of an object process is first checked (the packet, the caller's rights
+// and limits) by a check that only reads; it changes the kernel's state only once its check has
+// passed, and a request that fails is answered with its status and logged as before. What the
+// kernel relies on of its own state (an object looked up by an id it keeps itself) is demanded
+// (QBX_DEMAND, host/common/demand.h): a broken invariant stops the kernel with its place.
+//
 // Output. Every write of kernel.log, the consoles and the standard output is checked
 // (run_output.h); an output that lost bytes is named in the summary and makes the run's status 1.
 #pragma once
@@ -56,12 +62,35 @@
 #include "host/kernel/console_capture.h"
 #include "host/kernel/descriptor_reserve.h"
 #include "host/kernel/isolation.h"
+#include "host/kernel/request_verdict.h"
 #include "host/kernel/run_counters.h"
 #include "host/kernel/run_output.h"
 #include "host/kernel/shared_regions.h"
 #include "host/kernel/signals.h"
 
 namespace host::kernel {
+
+// Why an object fails the run, as the summary and the log name it.
+struct Failure {
+  enum class Kind { kDied, kWasStopped, kFailedInit, kFailedStop, kReported, kNoConsoleInput };
+  Kind kind;
+  std::string detail;  // a failed call's reason, the line reported, the input file; may be empty
+
+  // "died", "was stopped", "failed Init (why)", "reported 'line'", "cannot read console input F".
+  std::string Text() const;
+  friend bool operator==(const Failure&, const Failure&) = default;
+};
+
+// How an object's process ended.
+struct Ending {
+  enum class Kind { kNoProcess, kUnknown, kSignal, kExit };
+  Kind kind = Kind::kNoProcess;
+  int number = 0;  // the signal, or the exit status
+
+  bool Clean() const { return kind == Kind::kExit && number == 0; }
+  // "exit status 0", "signal 9", "unknown"; empty when there was no process.
+  std::string Text() const;
+};
 
 struct Object {
   enum class State { kNew, kStarting, kReady, kDead };
@@ -80,14 +109,23 @@ struct Object {
   size_t inputPosition = 0;
   std::unique_ptr<ConsoleCapture> console;
   int32_t nextBox = 1;
-  bool stopped = false;                // ended by the watchdog
-  std::vector<std::string> failures;   // "failed Init (why)", "died", "was stopped", ...
-  std::string lastLine;                // its last console line since the kernel's last call
-  bool reported = false;               // it printed a failure line (failure_lines.h)
-  std::set<std::string> limitsLogged;  // limits already named in the log
-  uint64_t refusals = 0;               // requests refused, logged or not
-  uint64_t consoleBytes = 0;           // console output written
+  bool stopped = false;           // ended by the watchdog
+  std::vector<Failure> failures;  // in the order they happened, each once
+  std::string lastLine;           // its last console line since the kernel's last call
+  bool reported = false;          // it printed a failure line (failure_lines.h)
+  std::set<Limit> limitsLogged;   // limits already named in the log
+  uint64_t refusals = 0;          // requests refused, logged or not
+  uint64_t consoleBytes = 0;      // console output written
 };
+
+// A call of the kernel itself: its reply is logged. The first four are the life-cycle calls, which
+// go out as kLifeCycle packets.
+enum class KernelCall { kNone, kInit, kStart, kStop, kDestroy, kConnect, kCleanUp };
+
+inline bool IsLifeCycle(KernelCall call) {
+  return call == KernelCall::kInit || call == KernelCall::kStart || call == KernelCall::kStop ||
+         call == KernelCall::kDestroy;
+}
 
 struct Message {
   OID target = -1;
@@ -96,8 +134,8 @@ struct Message {
   std::vector<uint8_t> bytes;
   bool hasBox = false;
   RBoxID box;
-  std::string kernelCall;  // a call of the kernel itself ("Init", "Connect"): its reply is logged
-  bool lifeCycle = false;  // Init, Start, Stop or Destroy: goes out as a kLifeCycle packet
+  KernelCall kernelCall = KernelCall::kNone;
+  OID cleanUpOf = -1;  // KernelCall::kCleanUp: the object that died
 };
 
 enum class Origin { kStartup, kQueued, kCall, kReceive };
@@ -152,7 +190,7 @@ class Kernel {
   int EndOfRun(int signal);
   void LaunchProgram(Object& o);
   void StartProgram(Object& o);
-  void CallEveryObject(const char* name, int32_t selector, bool reverse);
+  void CallEveryObject(KernelCall call, bool reverse);
   void RunUntilIdle(bool withClock);
   bool AdvanceClock();
   uint64_t NextRound() const;
@@ -188,14 +226,18 @@ class Kernel {
   void OnConsoleLine(Object& o, const std::string& line);
   static std::string ReasonOf(const Object& o);
 
-  // ---- requests ----
+  // ---- requests (requests.cpp) ----
+  // Each request is checked before it may change anything (the checks below); a request that
+  // fails its check is rejected as the verdict says, one that passes is acted on.
   void Handle(Object& o, const uint8_t* packet, size_t size);
   void Answer(Object& o, const wire::ResultRecord& result, const void* bytes = nullptr,
               size_t size = 0, int fd = -1);
   void AnswerStatus(Object& o, int32_t status);
-  int32_t CheckTarget(OServiceEntry target) const;
+  void Reject(Object& o, bool oneWay, const Verdict& verdict);
   void OnMessage(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnReply(Object& o, const uint8_t* body, size_t size);
+  void OnEndInvocation(Object& o, const uint8_t* body, size_t size);
+  void OnEndOfStartup(Object& o);
   void OnFind(Object& o, const uint8_t* body, size_t size);
   void OnRegisterEntries(Object& o, const uint8_t* body, size_t size);
   void OnFollowUp(Object& o, const uint8_t* body, size_t size);
@@ -210,27 +252,54 @@ class Kernel {
   static constexpr uint64_t kLoggedRefusals = 16;
   void Refuse(Object& o, const std::string& why);
   void LogRefusalCounts();
-  void RefuseOrAnswer(Object& o, bool oneWay, int32_t status, const std::string& why);
+  void LogOverLimit(Object& o, Limit limit);
   wire::KernelView ViewOf(const Object& o) const;
   void SetState(Object& o, Object::State state);
-  bool OverLimit(Object& o, const std::string& what, uint64_t limit, uint64_t wanted);
   uint64_t QueuedFrom(OID oid) const;
   uint64_t BoxesOf(OID oid) const;
   uint64_t TimersOf(OID oid) const;
 
-  friend struct KernelFuzzAccess;  // the request decoder's fuzz driver
+  // ---- the checks of the requests (request_checks.cpp) ----
+  // Each reads the record at the front of the body (body and size then point past it) and the
+  // kernel's state, never changing it.
+  Verdict VerifyPacket(const uint8_t*& body, size_t& size, wire::PacketHead* head) const;
+  Verdict VerifyTarget(OServiceEntry target) const;
+  Verdict VerifyMessage(const Object& o, wire::Op op, const uint8_t*& body, size_t& size,
+                        wire::MessageRecord* record) const;
+  Verdict VerifyReply(const uint8_t*& body, size_t& size, wire::ReplyRecord* record) const;
+  Verdict VerifyFind(const uint8_t*& body, size_t& size, const Object** target) const;
+  Verdict VerifyEntries(const Object& o, const uint8_t*& body, size_t& size,
+                        wire::EntriesRecord* record, std::set<int32_t>* selectors) const;
+  Verdict VerifyFollowUp(const Object& o, const uint8_t*& body, size_t& size,
+                         wire::FollowUpRecord* record) const;
+  Verdict VerifyRegion(const Object& o, wire::Op op, const uint8_t*& body, size_t& size,
+                       wire::RegionRecord* record) const;
+  Verdict VerifyBox(const Object& o, wire::Op op, const uint8_t*& body, size_t& size,
+                    wire::BoxRecord* record) const;
+  Verdict VerifyConsole(const Object& o, wire::Op op, const uint8_t*& body, size_t& size,
+                        wire::ConsoleRecord* record) const;
+  Verdict VerifyTimer(const Object& o, const uint8_t*& body, size_t& size,
+                      wire::TimerRecord* record) const;
+  Verdict VerifyAnalyzer(const uint8_t*& body, size_t& size, wire::AnalyzerRecord* record) const;
+  // True when `wanted` goes beyond the object's limit.
+  bool Beyond(Limit limit, uint64_t wanted) const;
+
+  friend struct KernelHarness;  // the request tests and the request fuzz driver
 
   // ---- processes ----
   bool Spawn(Object& o);
-  std::string Reap(Object& o, uint64_t deadlineNs);
+  Ending Reap(Object& o, uint64_t deadlineNs);
   void EndLeftBehind(const std::string& who, const std::string& whose);
 
   Object* ByOid(OID oid);
   const Object* ByOid(OID oid) const;
   Object* ByName(const std::string& name);
+  const Object* ByName(const std::string& name) const;
   Frame& Top() { return stack_.back(); }
   void Log(const std::string& line);
-  static void Fail(Object& o, const std::string& what);
+  static void Fail(Object& o, Failure failure);
+  // The name of a call of the kernel in the log ("Init", "clean-up of NAME").
+  std::string CallName(const Message& m) const;
 
   BootDescription boot_;
   RunOutput output_;  // before the objects: their consoles write through it to the end

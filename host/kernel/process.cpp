@@ -73,10 +73,20 @@ bool Kernel::Spawn(Object& o) {
   return true;
 }
 
-// Waits for the process to end (it has closed its channel, or the kernel closed it) and describes
-// how it ended. A process that has not ended by the deadline is killed.
-std::string Kernel::Reap(Object& o, uint64_t deadlineNs) {
-  if (o.pid <= 0) return "";
+std::string Ending::Text() const {
+  switch (kind) {
+    case Kind::kNoProcess: return "";
+    case Kind::kUnknown: return "unknown";
+    case Kind::kSignal: return "signal " + std::to_string(number);
+    case Kind::kExit: return "exit status " + std::to_string(number);
+  }
+  return "";
+}
+
+// Waits for the process to end (it has closed its channel, or the kernel closed it) and says how
+// it ended. A process that has not ended by the deadline is killed.
+Ending Kernel::Reap(Object& o, uint64_t deadlineNs) {
+  if (o.pid <= 0) return {};
   int status = 0;
   pid_t done = 0;
   for (;;) {
@@ -90,9 +100,9 @@ std::string Kernel::Reap(Object& o, uint64_t deadlineNs) {
     done = QBX_POSIX_CALL(waitpid(o.pid, &status, 0));
   }
   o.pid = -1;
-  if (done <= 0) return "unknown";
-  if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
-  return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (done <= 0) return {Ending::Kind::kUnknown, 0};
+  if (WIFSIGNALED(status)) return {Ending::Kind::kSignal, WTERMSIG(status)};
+  return {Ending::Kind::kExit, WEXITSTATUS(status)};
 }
 
 // Ends what an object, or all of them, left behind: the processes they started that outlived them.

@@ -1,10 +1,13 @@
-// Requests of object processes. Each handler checks the record (sizes, ids, the caller's rights)
-// before acting; a malformed request is refused with a status and a log line, never trusted.
+// Requests of object processes. Each request is checked first (request_checks.cpp: the record,
+// the caller's rights and limits); one that fails its check is rejected as its verdict says and
+// changes nothing, one that passes is acted on here.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <set>
 
+#include "host/common/demand.h"
 #include "host/kernel/kernel.h"
 #include "runtime/kernel/analyzer.h"
 #include "runtime/object/entry_table.h"
@@ -13,15 +16,6 @@ namespace host::kernel {
 namespace {
 
 using wire::Op;
-
-template <typename T>
-bool Take(const uint8_t*& body, size_t& size, T* out) {
-  if (size < sizeof(T)) return false;
-  std::memcpy(out, body, sizeof(T));
-  body += sizeof(T);
-  size -= sizeof(T);
-  return true;
-}
 
 bool IsOneWay(uint32_t op) {
   return op == static_cast<uint32_t>(Op::kReply) ||
@@ -52,12 +46,25 @@ void Kernel::LogRefusalCounts() {
   }
 }
 
-// A request that fails: answered with its status, or, sent one way, refused with a log line. A
-// loader sends one way only what its KernelView shows will be taken, so only a loader that breaks
-// that rule meets the refusal; nothing goes back, as it expects no answer.
-void Kernel::RefuseOrAnswer(Object& o, bool oneWay, int32_t status, const std::string& why) {
-  if (oneWay) return Refuse(o, why + " (status " + std::to_string(status) + ", sent one way)");
-  AnswerStatus(o, status);
+// A request that failed its check: the limit it would cross named once, the refusal logged as the
+// verdict says, and the status answered unless the request came one way. A loader sends one way
+// only what its KernelView shows will be taken, so only a loader that breaks that rule meets a
+// refusal of that kind; nothing goes back, as it expects no answer.
+void Kernel::Reject(Object& o, bool oneWay, const Verdict& verdict) {
+  if (verdict.limit) LogOverLimit(o, *verdict.limit);
+  switch (verdict.log) {
+    case Verdict::Log::kNone: break;
+    case Verdict::Log::kRefusal: Refuse(o, verdict.why); break;
+    case Verdict::Log::kRefusalIfOneWay:
+      if (oneWay) {
+        Refuse(o, verdict.why + " (status " + std::to_string(verdict.status) + ", sent one way)");
+      }
+      break;
+    case Verdict::Log::kEntryTable:
+      Log(o.program.name + ": entry table refused (" + verdict.why + ")");
+      break;
+  }
+  if (!oneWay) AnswerStatus(o, verdict.status);
 }
 
 wire::KernelView Kernel::ViewOf(const Object& o) const {
@@ -77,14 +84,11 @@ void Kernel::SetState(Object& o, Object::State state) {
   ++generation_;
 }
 
-// True when `wanted` goes beyond the limit; the first time for this object and limit, one log line
-// names both.
-bool Kernel::OverLimit(Object& o, const std::string& what, uint64_t limit, uint64_t wanted) {
-  if (wanted <= limit) return false;
-  if (o.limitsLogged.insert(what).second) {
-    Log(o.program.name + ": over its limit of " + std::to_string(limit) + " " + what);
-  }
-  return true;
+// The first time an object runs into a limit, one log line names both.
+void Kernel::LogOverLimit(Object& o, Limit limit) {
+  if (!o.limitsLogged.insert(limit).second) return;
+  Log(o.program.name + ": over its limit of " + std::to_string(LimitValue(boot_.limits, limit)) +
+      " " + LimitName(limit));
 }
 
 uint64_t Kernel::QueuedFrom(OID oid) const {
@@ -125,38 +129,20 @@ void Kernel::AnswerStatus(Object& o, int32_t status) {
 
 void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
   counters_.Request();
-  wire::PacketHead head;
+  wire::PacketHead head{};
   const uint8_t* body = packet;
-  if (!Take(body, size, &head)) {
-    Refuse(o, "packet shorter than its head");
-    AnswerStatus(o, wire::kBadRequest);
-    return;
+  if (Verdict v = VerifyPacket(body, size, &head); !v.Passed()) {
+    return Reject(o, IsOneWay(head.op), v);
   }
-  if (head.size != size) {
-    Refuse(o, "packet size " + std::to_string(size) + " differs from its head's " +
-                  std::to_string(head.size));
-    if (!IsOneWay(head.op)) AnswerStatus(o, wire::kBadRequest);
-    return;
-  }
-  auto op = static_cast<Op>(head.op);
+  const auto op = static_cast<Op>(head.op);
   switch (op) {
     case Op::kCall:
     case Op::kSend:
     case Op::kSendWithRBox:
     case Op::kSendOneWay: return OnMessage(o, op, body, size);
     case Op::kReply: return OnReply(o, body, size);
-    case Op::kEndInvocation:
-      // The end may carry the invocation's reply (one packet instead of two).
-      if (size > 0) OnReply(o, body, size);
-      if (Top().origin == Origin::kStartup) Refuse(o, "end of invocation during start-up");
-      return EndTop(wire::kNoReply);
-    case Op::kEndOfStartup:
-      if (Top().origin != Origin::kStartup) {
-        Refuse(o, "end of start-up outside start-up");
-        return EndTop(wire::kNoReply);
-      }
-      Log(o.program.name + ": end of start-up");
-      return EndTop(wire::kNoReply);
+    case Op::kEndInvocation: return OnEndInvocation(o, body, size);
+    case Op::kEndOfStartup: return OnEndOfStartup(o);
     case Op::kFind: return OnFind(o, body, size);
     case Op::kRegisterEntries: return OnRegisterEntries(o, body, size);
     case Op::kStartupFollowUp: return OnFollowUp(o, body, size);
@@ -179,39 +165,18 @@ void Kernel::Handle(Object& o, const uint8_t* packet, size_t size) {
     }
     case Op::kAnalyzer: return OnAnalyzer(o, body, size);
     case Op::kDelete: return AnswerStatus(o, wire::kNotSupported);
-    default:
-      Refuse(o, "unknown operation " + std::to_string(head.op));
-      return AnswerStatus(o, wire::kBadRequest);
+    case Op::kInvoke:
+    case Op::kResult:
+    case Op::kLifeCycle: break;
   }
-}
-
-int32_t Kernel::CheckTarget(OServiceEntry target) const {
-  const Object* t = ByOid(target.oid);
-  // Only the kernel calls life-cycle entries; a system object that keeps its life cycle apart
-  // serves selectors 0-3 as ordinary entries.
-  if (target.selector >= kSelectorInit && target.selector <= kSelectorDestroy &&
-      !(t && t->lifeCycleApart)) {
-    return wire::kReserved;
-  }
-  if (!t || t->state == Object::State::kDead || t->state == Object::State::kNew || !t->registered) {
-    return wire::kNoObject;
-  }
-  if (!t->selectors.count(target.selector)) return wire::kNoEntry;
-  return wire::kOk;
+  QBX_DEMAND(!"an operation that passed its check has a handler");
 }
 
 void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
   const bool oneWay = op == Op::kSendOneWay;
   wire::MessageRecord record;
-  if (!Take(body, size, &record) || record.messageSize != size || size > wire::kMaxMessage) {
-    Refuse(o, "message record of the wrong size");
-    if (!oneWay) AnswerStatus(o, wire::kBadRequest);
-    return;
-  }
-  if (int32_t status = CheckTarget(record.target); status != wire::kOk) {
-    return RefuseOrAnswer(o, oneWay, status,
-                          "send to {" + std::to_string(record.target.oid) + ", " +
-                              std::to_string(record.target.selector) + "}");
+  if (Verdict v = VerifyMessage(o, op, body, size, &record); !v.Passed()) {
+    return Reject(o, oneWay, v);
   }
   Message m;
   m.target = record.target.oid;
@@ -219,20 +184,12 @@ void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
   m.sender = {o.oid, -1};
   m.bytes.assign(body, body + size);
   if (op == Op::kCall) {
-    Object* callee = ByOid(m.target);
-    if (callee->onStack) return AnswerStatus(o, wire::kBusy);
     Frame f;
     f.object = m.target;
     f.origin = Origin::kCall;
     f.capacity = std::min(record.replyCapacity, wire::kMaxMessage);
     f.message = std::move(m);
     return Dispatch(std::move(f));
-  }
-  const ObjectLimits& limits = boot_.limits;
-  if (OverLimit(o, "queued messages", limits.messages, QueuedFrom(o.oid) + 1) ||
-      (op == Op::kSendWithRBox &&
-       OverLimit(o, "reply boxes", limits.replyBoxes, BoxesOf(o.oid) + 1))) {
-    return RefuseOrAnswer(o, oneWay, wire::kOverLimit, "send beyond the limit");
   }
   wire::ResultRecord r{};
   if (op == Op::kSendWithRBox) {
@@ -247,28 +204,32 @@ void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
 
 void Kernel::OnReply(Object& o, const uint8_t* body, size_t size) {
   wire::ReplyRecord record;
-  if (!Take(body, size, &record) || record.size != size || size > wire::kMaxMessage) {
-    return Refuse(o, "reply record of the wrong size");
-  }
+  if (Verdict v = VerifyReply(body, size, &record); !v.Passed()) return Reject(o, true, v);
   Frame& f = Top();
-  bool answerable = f.origin == Origin::kCall || f.origin == Origin::kReceive || f.message.hasBox ||
-                    !f.message.kernelCall.empty();
-  if (!answerable || f.replied) return Refuse(o, "reply with nothing to answer");
   f.replied = true;
   f.reply.assign(body, body + size);
 }
 
+// The invocation ends whatever came with the end; a start-up must end with kEndOfStartup, and one
+// that does not is named in the log.
+void Kernel::OnEndInvocation(Object& o, const uint8_t* body, size_t size) {
+  if (size > 0) OnReply(o, body, size);  // the end may carry the reply: one packet instead of two
+  if (Top().origin == Origin::kStartup) Refuse(o, "end of invocation during start-up");
+  EndTop(wire::kNoReply);
+}
+
+void Kernel::OnEndOfStartup(Object& o) {
+  if (Top().origin != Origin::kStartup) {
+    Refuse(o, "end of start-up outside start-up");
+  } else {
+    Log(o.program.name + ": end of start-up");
+  }
+  EndTop(wire::kNoReply);
+}
+
 void Kernel::OnFind(Object& o, const uint8_t* body, size_t size) {
-  wire::NameRecord record;
-  if (!Take(body, size, &record) || size != 0 ||
-      std::memchr(record.name, 0, sizeof record.name) == nullptr) {
-    Refuse(o, "name record of the wrong size");
-    return AnswerStatus(o, wire::kBadRequest);
-  }
-  Object* t = ByName(record.name);
-  if (!t || t->state == Object::State::kDead || t->state == Object::State::kNew) {
-    return AnswerStatus(o, wire::kNoObject);
-  }
+  const Object* t = nullptr;
+  if (Verdict v = VerifyFind(body, size, &t); !v.Passed()) return Reject(o, false, v);
   wire::ResultRecord r{};
   r.entry = {t->oid, -1};
   Answer(o, r);
@@ -276,25 +237,9 @@ void Kernel::OnFind(Object& o, const uint8_t* body, size_t size) {
 
 void Kernel::OnRegisterEntries(Object& o, const uint8_t* body, size_t size) {
   wire::EntriesRecord record;
-  if (!Take(body, size, &record) || record.count < 0 ||
-      static_cast<size_t>(record.count) * sizeof(int32_t) != size) {
-    Refuse(o, "entry table record of the wrong size");
-    return AnswerStatus(o, wire::kBadRequest);
-  }
-  auto refuse = [&](const std::string& why) {
-    Log(o.program.name + ": entry table refused (" + why + ")");
-    AnswerStatus(o, wire::kNotRegistered);
-  };
-  if (Top().origin != Origin::kStartup || o.registered) return refuse("not in start-up");
   std::set<int32_t> selectors;
-  for (int32_t i = 0; i < record.count; ++i) {
-    int32_t s;
-    std::memcpy(&s, body + 4 * i, sizeof s);
-    if (s < 0) return refuse("negative selector " + std::to_string(s));
-    if (!selectors.insert(s).second) return refuse("selector " + std::to_string(s) + " twice");
-  }
-  if ((record.flags & ~wire::kLifeCycleApart) != 0) {
-    return refuse("unknown flags " + std::to_string(record.flags));
+  if (Verdict v = VerifyEntries(o, body, size, &record, &selectors); !v.Passed()) {
+    return Reject(o, false, v);
   }
   o.selectors = std::move(selectors);
   o.lifeCycleApart = record.flags == wire::kLifeCycleApart;
@@ -307,52 +252,32 @@ void Kernel::OnRegisterEntries(Object& o, const uint8_t* body, size_t size) {
 
 void Kernel::OnFollowUp(Object& o, const uint8_t* body, size_t size) {
   wire::FollowUpRecord record;
-  if (!Take(body, size, &record) || size != 0) {
-    Refuse(o, "follow-up record of the wrong size");
-    return AnswerStatus(o, wire::kBadRequest);
-  }
-  if (Top().origin != Origin::kStartup || !o.registered || o.followedUp || record.code != 13 ||
-      record.count != static_cast<int32_t>(o.selectors.size())) {
-    Refuse(o, "start-up follow-up out of order");
-    return AnswerStatus(o, wire::kBadRequest);
-  }
+  if (Verdict v = VerifyFollowUp(o, body, size, &record); !v.Passed()) return Reject(o, false, v);
   o.followedUp = true;
-  Log(o.program.name + ": start-up follow-up {13, " + std::to_string(record.count) + "}");
+  Log(o.program.name + ": start-up follow-up {" + std::to_string(record.code) + ", " +
+      std::to_string(record.count) + "}");
   AnswerStatus(o, wire::kOk);
 }
 
+// The region table answers for ids, owners and permissions (shared_regions.h).
 void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
   wire::RegionRecord record;
-  if (!Take(body, size, &record) || size != 0) {
-    Refuse(o, "region record of the wrong size");
-    return AnswerStatus(o, wire::kBadRequest);
+  if (Verdict v = VerifyRegion(o, op, body, size, &record); !v.Passed()) {
+    return Reject(o, false, v);
   }
   wire::ResultRecord r{};
   int fd = -1;
-  switch (op) {
-    case Op::kNewShared: {
-      auto usage = regions_.UsageOf(o.oid);
-      const ObjectLimits& limits = boot_.limits;
-      if (OverLimit(o, "shared regions", limits.regions, usage.count + 1) ||
-          (record.size <= SharedRegions::kMaxSize &&
-           OverLimit(o, "bytes of shared regions", limits.regionBytes,
-                     usage.bytes + record.size))) {
-        r.status = wire::kOverLimit;
-        break;
-      }
-      r.status = regions_.Create(o.oid, record.size, record.flags, &r.id, &fd);
-      r.value = record.size;
-      if (r.status == wire::kNoDescriptors) NoDescriptors(o, regions_.lastError());
-      break;
-    }
-    case Op::kAllowAttach:
-      r.status = regions_.Allow(o.oid, record.id, record.who, record.a, record.b);
-      break;
-    case Op::kAttach:
-      r.status = regions_.Attach(o.oid, record.id, record.flags, &fd, &r.value);
-      break;
-    case Op::kDeleteShared: r.status = regions_.Delete(o.oid, record.id); break;
-    default: r.status = wire::kNotSupported;
+  if (op == Op::kNewShared) {
+    r.status = regions_.Create(o.oid, record.size, record.flags, &r.id, &fd);
+    r.value = record.size;
+    if (r.status == wire::kNoDescriptors) NoDescriptors(o, regions_.lastError());
+  } else if (op == Op::kAllowAttach) {
+    r.status = regions_.Allow(o.oid, record.id, record.who, record.a, record.b);
+  } else if (op == Op::kAttach) {
+    r.status = regions_.Attach(o.oid, record.id, record.flags, &fd, &r.value);
+  } else {
+    QBX_DEMAND(op == Op::kDeleteShared);
+    r.status = regions_.Delete(o.oid, record.id);
   }
   Answer(o, r, nullptr, 0, r.status == wire::kOk ? fd : -1);
 }
@@ -368,13 +293,8 @@ void Kernel::NoDescriptors(Object& o, int error) {
 
 void Kernel::OnBox(Object& o, Op op, const uint8_t* body, size_t size) {
   wire::BoxRecord record;
-  if (!Take(body, size, &record) || size != 0) {
-    Refuse(o, "reply box record of the wrong size");
-    return AnswerStatus(o, wire::kBadRequest);
-  }
-  auto key = std::make_pair(record.box.owner, record.box.index);
-  auto it = boxes_.find(key);
-  if (record.box.owner != o.oid || it == boxes_.end()) return AnswerStatus(o, wire::kNoBox);
+  if (Verdict v = VerifyBox(o, op, body, size, &record); !v.Passed()) return Reject(o, false, v);
+  auto it = boxes_.find({record.box.owner, record.box.index});
   if (op == Op::kCleanRBox) {
     boxes_.erase(it);
     return AnswerStatus(o, wire::kOk);
@@ -390,12 +310,10 @@ void Kernel::OnBox(Object& o, Op op, const uint8_t* body, size_t size) {
     r.size = static_cast<uint32_t>(n);
     return Answer(o, r, bytes.data(), n);
   }
-  // Still pending: run the message that carries the box now, if its target can take it.
+  // Still pending: the message that carries the box runs now.
   auto queued = std::find_if(queue_.begin(), queue_.end(),
                              [&](const Message& m) { return m.hasBox && m.box == record.box; });
-  if (queued == queue_.end() || ByOid(queued->target)->onStack) {
-    return AnswerStatus(o, wire::kBusy);
-  }
+  QBX_DEMAND(queued != queue_.end());
   Frame f;
   f.object = queued->target;
   f.origin = Origin::kReceive;
@@ -407,18 +325,10 @@ void Kernel::OnBox(Object& o, Op op, const uint8_t* body, size_t size) {
 
 void Kernel::OnConsole(Object& o, Op op, const uint8_t* body, size_t size) {
   wire::ConsoleRecord record;
-  bool sizeOk =
-      Take(body, size, &record) && (op == Op::kConsoleWrite ? record.length == size : size == 0);
-  if (!sizeOk) {
-    Refuse(o, "console record of the wrong size");
-    return AnswerStatus(o, -1);
+  if (Verdict v = VerifyConsole(o, op, body, size, &record); !v.Passed()) {
+    return Reject(o, false, v);
   }
-  if (record.descriptor < 0 || record.descriptor > 2) return AnswerStatus(o, -1);
   if (op == Op::kConsoleWrite) {
-    // A write that would go beyond the limit is refused whole, like a full disk.
-    if (OverLimit(o, "console bytes", boot_.limits.consoleBytes, o.consoleBytes + size)) {
-      return AnswerStatus(o, -1);
-    }
     o.consoleBytes += size;
     o.console->Append(reinterpret_cast<const char*>(body), size);
     return AnswerStatus(o, static_cast<int32_t>(size));
@@ -434,81 +344,48 @@ void Kernel::OnConsole(Object& o, Op op, const uint8_t* body, size_t size) {
 void Kernel::OnTimer(Object& o, Op op, const uint8_t* body, size_t size) {
   const bool oneWay = op == Op::kSetTimerOneWay;
   wire::TimerRecord record;
-  if (!Take(body, size, &record) || size != 0) {
-    Refuse(o, "timer record of the wrong size");
-    if (!oneWay) AnswerStatus(o, wire::kBadRequest);
-    return;
-  }
-  if (!o.selectors.count(record.selector) || record.selector <= kSelectorDestroy) {
-    return RefuseOrAnswer(o, oneWay, wire::kNoEntry,
-                          "timer on selector " + std::to_string(record.selector));
-  }
-  if (OverLimit(o, "timers", boot_.limits.timers, TimersOf(o.oid) + 1)) {
-    return RefuseOrAnswer(o, oneWay, wire::kOverLimit, "timer beyond the limit");
-  }
+  if (Verdict v = VerifyTimer(o, body, size, &record); !v.Passed()) return Reject(o, oneWay, v);
   timers_[{record.timeUs, timerCount_++}] = Timer{o.oid, record.selector};
   if (!oneWay) AnswerStatus(o, wire::kOk);
 }
 
+// The host has one execution space, thread and context per object, all numbered by the OID;
+// it has no mutexes, share locks, condition variables, dispatchers or MAV queues.
 void Kernel::OnAnalyzer(Object& o, const uint8_t* body, size_t size) {
   wire::AnalyzerRecord record;
-  if (!Take(body, size, &record) || size != 0) {
-    Refuse(o, "analyzer record of the wrong size");
-    return AnswerStatus(o, wire::kBadRequest);
-  }
-  // The host has one execution space, thread and context per object, all numbered by the OID;
-  // it has no mutexes, share locks, condition variables, dispatchers or MAV queues.
+  if (Verdict v = VerifyAnalyzer(body, size, &record); !v.Passed()) return Reject(o, false, v);
+  const int32_t id = record.args[0];
   wire::ResultRecord r{};
   std::vector<int32_t> list;
-  auto live = [&](int32_t oid) {
-    const Object* t = ByOid(oid);
-    return t && t->state != Object::State::kDead && t->state != Object::State::kNew;
-  };
+  bool isList = true;
   switch (record.call) {
     case zelko::kAnalyzerGetExecSpaces:
       for (auto& t : objects_) {
-        if (live(t->oid)) list.push_back(t->oid);
+        if (t->state != Object::State::kDead && t->state != Object::State::kNew) {
+          list.push_back(t->oid);
+        }
       }
       break;
-    case zelko::kAnalyzerGetThreadsByExecSpace:
-      if (!live(record.args[0])) return AnswerStatus(o, wire::kNoObject);
-      list.push_back(record.args[0]);
-      break;
+    case zelko::kAnalyzerGetThreadsByExecSpace: list.push_back(id); break;
     case zelko::kAnalyzerGetExecSpaceByThread:
     case zelko::kAnalyzerGetContextByThread:
     case zelko::kAnalyzerGetThreadByContext:
-      if (!live(record.args[0])) return AnswerStatus(o, wire::kNoObject);
-      r.value = static_cast<uint64_t>(record.args[0]);
+      r.value = static_cast<uint64_t>(id);
+      isList = false;
       break;
     case zelko::kAnalyzerGetLengthOfMessageQueue:
-      if (!live(record.args[0])) return AnswerStatus(o, wire::kNoObject);
-      r.value =
-          static_cast<uint64_t>(std::count_if(queue_.begin(), queue_.end(), [&](const Message& m) {
-            return m.target == record.args[0];
-          }));
+      r.value = static_cast<uint64_t>(std::count_if(
+          queue_.begin(), queue_.end(), [&](const Message& m) { return m.target == id; }));
+      isList = false;
       break;
     case zelko::kAnalyzerGetNumOfTimeEvents:
-      if (!live(record.args[0])) return AnswerStatus(o, wire::kNoObject);
-      r.value = static_cast<uint64_t>(std::count_if(timers_.begin(), timers_.end(), [&](auto& t) {
-        return t.second.object == record.args[0];
-      }));
+      r.value = static_cast<uint64_t>(std::count_if(
+          timers_.begin(), timers_.end(), [&](const auto& t) { return t.second.object == id; }));
+      isList = false;
       break;
-    case zelko::kAnalyzerGetDispatchers:
-    case zelko::kAnalyzerGetMAVMessageQueues:
-    case zelko::kAnalyzerGetMutexes:
-    case zelko::kAnalyzerGetShareLocks:
-    case zelko::kAnalyzerGetCondVars: break;  // none: an empty list
-    default: return AnswerStatus(o, wire::kNotSupported);
+    default: break;  // a list of what the host has none of: empty
   }
-  r.value = list.empty() ? r.value : list.size();
-  if (record.call == zelko::kAnalyzerGetExecSpaces ||
-      record.call == zelko::kAnalyzerGetDispatchers ||
-      record.call == zelko::kAnalyzerGetMAVMessageQueues ||
-      record.call == zelko::kAnalyzerGetMutexes || record.call == zelko::kAnalyzerGetShareLocks ||
-      record.call == zelko::kAnalyzerGetCondVars ||
-      record.call == zelko::kAnalyzerGetThreadsByExecSpace) {
-    r.value = list.size();
-  }
+  if (isList) r.value = list.size();
   size_t n = std::min<size_t>(list.size(), record.capacity);
   r.size = static_cast<uint32_t>(n * sizeof(int32_t));
   Answer(o, r, list.data(), r.size);

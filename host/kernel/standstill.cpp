@@ -4,6 +4,7 @@
 // (a loop of calls, or deliveries too slow to reach the bound in that time).
 #include <string>
 
+#include "host/common/demand.h"
 #include "host/kernel/kernel.h"
 
 namespace host::kernel {
@@ -35,6 +36,7 @@ bool Kernel::EndLivelock() {
   uint64_t most = 0;
   for (const auto& [oid, count] : instant_.senders) {
     Object* o = ByOid(oid);
+    QBX_DEMAND(o != nullptr);  // only objects' deliveries are counted
     if (count > most && o->state != Object::State::kDead) {
       culprit = o;
       most = count;
@@ -60,14 +62,20 @@ void Kernel::WatchStandstill() {
   if (WallNs() - instant_.watchedSinceNs < budgetNs) return;
   const std::set<OID> invoked = instant_.invoked;
   std::string names;
-  for (OID oid : invoked) names += (names.empty() ? "" : ", ") + ByOid(oid)->program.name;
+  for (OID oid : invoked) {
+    const Object* o = ByOid(oid);
+    QBX_DEMAND(o != nullptr);
+    names += (names.empty() ? "" : ", ") + o->program.name;
+  }
   const std::string at = std::to_string(nowUs_ / 1000) + " ms";
   Log("run: virtual time stood still at " + at + " for " + std::to_string(boot_.watchdogSeconds) +
       " s; invoked meanwhile: " + names);
   runEnded_ = true;
   const std::string why = "stopped: virtual time stood still at " + at;
   while (!stack_.empty()) {
-    Object& top = *ByOid(Top().object);
+    Object* onTop = ByOid(Top().object);
+    QBX_DEMAND(onTop != nullptr);
+    Object& top = *onTop;
     if (top.state == Object::State::kDead) {
       EndTop(wire::kDied);
     } else {
@@ -76,6 +84,7 @@ void Kernel::WatchStandstill() {
   }
   for (OID oid : invoked) {
     Object* o = ByOid(oid);
+    QBX_DEMAND(o != nullptr);
     if (o->state != Object::State::kDead) StopObject(*o, why);
   }
 }

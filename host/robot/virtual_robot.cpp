@@ -94,19 +94,22 @@ class VirtualRobot : public OSystemObject {
     host::loader::AtKernelGone(&FlushTraceWhenKernelGone);
     sim_->SetRegionReader([this](int32_t id, size_t* size) { return AttachedRegion(id, size); });
 
-    effector_.SetNotifyEntry({myOID_, kSelEffectorNotify});
-    sensor_.SetReadyEntry({myOID_, kSelSensorReady});
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)effector_.SetNotifyEntry({myOID_, kSelEffectorNotify});
+    (void)sensor_.SetReadyEntry({myOID_, kSelSensorReady});
+    // A service that cannot be registered is never connected, which is what the run then shows.
     OServiceManagerProxy services;
-    services.RegisterServiceEntry({myOID_, kSelEffectorConnect},
-                                  "OVirtualRobot.Effector.OCommandVectorData.O");
-    services.RegisterServiceEntry({myOID_, kSelSensorControl},
-                                  "OVirtualRobot.Sensor.OSensorFrameVectorData.S");
-    camera_.SetReadyEntry({myOID_, kSelCameraReady});
-    cdtTable_.SetNotifyEntry({myOID_, kSelTableNotify});
-    services.RegisterServiceEntry({myOID_, kSelCameraControl},
-                                  "OVirtualRobot.FbkImageSensor.OFbkImageVectorData.S");
-    services.RegisterServiceEntry({myOID_, kSelTableConnect},
-                                  "OVirtualRobot.CdtTable.OCdtVectorData.O");
+    (void)services.RegisterServiceEntry({myOID_, kSelEffectorConnect},
+                                        "OVirtualRobot.Effector.OCommandVectorData.O");
+    (void)services.RegisterServiceEntry({myOID_, kSelSensorControl},
+                                        "OVirtualRobot.Sensor.OSensorFrameVectorData.S");
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)camera_.SetReadyEntry({myOID_, kSelCameraReady});
+    (void)cdtTable_.SetNotifyEntry({myOID_, kSelTableNotify});
+    (void)services.RegisterServiceEntry({myOID_, kSelCameraControl},
+                                        "OVirtualRobot.FbkImageSensor.OFbkImageVectorData.S");
+    (void)services.RegisterServiceEntry({myOID_, kSelTableConnect},
+                                        "OVirtualRobot.CdtTable.OCdtVectorData.O");
     return oSUCCESS;
   }
 
@@ -114,10 +117,12 @@ class VirtualRobot : public OSystemObject {
   // object stays inert until the end of the run.
   OStatus DoStart(const OSystemEvent&) override {
     if (!sim_) return oFAIL;
-    effector_.SendReadyAll(objcommASSERT_READY);
-    cdtTable_.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)effector_.SendReadyAll(objcommASSERT_READY);
+    (void)cdtTable_.SendReadyAll(objcommASSERT_READY);
     uint64_t now = 0;
-    HostNow(&now);
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&now);
     return HostSetTimer(now, kSelTick);
   }
 
@@ -153,8 +158,9 @@ class VirtualRobot : public OSystemObject {
 
   // The observer answers the service manager itself.
   void EffectorConnect(void* message) {
-    effector_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0,
-                             host::loader::InvocationSize());
+    // The handler answers the message itself, or prints why it could not.
+    (void)effector_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0,
+                                   host::loader::InvocationSize());
   }
 
   // A command vector from an engine: queued until its frames have played.
@@ -164,7 +170,8 @@ class VirtualRobot : public OSystemObject {
     if (effector_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event,
                                 host::loader::InvocationSize()) != oSUCCESS ||
         event.NumOfData() == 0) {
-      effector_.SendReady(objcommASSERT_READY, event.SenderID());
+      // A ready that cannot be sent prints why; with no subject connected there is none to send.
+      (void)effector_.SendReady(objcommASSERT_READY, event.SenderID());
       return;
     }
     for (int i = 0; i < event.NumOfData(); ++i) {
@@ -179,45 +186,56 @@ class VirtualRobot : public OSystemObject {
       playing_.push_back({region, event.SenderID()});
     }
     // Nothing playable: the engine gets its region back at once.
-    if (!Holds(event.SenderID())) effector_.SendReady(objcommASSERT_READY, event.SenderID());
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    if (!Holds(event.SenderID())) (void)effector_.SendReady(objcommASSERT_READY, event.SenderID());
   }
 
   // The subject answers the control message itself.
   void SensorControl(void* message) {
-    sensor_.ControlHandler(*static_cast<OControlMessage*>(message), 0,
-                           host::loader::InvocationSize());
+    // The handler answers the message itself, or prints why it could not.
+    (void)sensor_.ControlHandler(*static_cast<OControlMessage*>(message), 0,
+                                 host::loader::InvocationSize());
   }
 
   void SensorReady(void* message) {
-    sensor_.ReadyHandler(*static_cast<OReadyMessage*>(message), host::loader::InvocationSize());
+    // The handler answers the message itself, or prints why it could not.
+    (void)sensor_.ReadyHandler(*static_cast<OReadyMessage*>(message),
+                               host::loader::InvocationSize());
   }
 
   void CameraControl(void* message) {
-    camera_.ControlHandler(*static_cast<OControlMessage*>(message), 0,
-                           host::loader::InvocationSize());
+    // The handler answers the message itself, or prints why it could not.
+    (void)camera_.ControlHandler(*static_cast<OControlMessage*>(message), 0,
+                                 host::loader::InvocationSize());
   }
 
   void CameraReady(void* message) {
-    camera_.ReadyHandler(*static_cast<OReadyMessage*>(message), host::loader::InvocationSize());
+    // The handler answers the message itself, or prints why it could not.
+    (void)camera_.ReadyHandler(*static_cast<OReadyMessage*>(message),
+                               host::loader::InvocationSize());
   }
 
   void TableConnect(void* message) {
-    cdtTable_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0,
-                             host::loader::InvocationSize());
+    // The handler answers the message itself, or prints why it could not.
+    (void)cdtTable_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0,
+                                   host::loader::InvocationSize());
   }
 
   // Chromix sends nothing on its table subject; whatever arrives is handed back unused.
   void TableNotify(void* message) {
     ONotifyEvent event;
-    cdtTable_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event,
-                            host::loader::InvocationSize());
-    cdtTable_.SendReady(objcommASSERT_READY, event.SenderID());
+    // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+    (void)cdtTable_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event,
+                                  host::loader::InvocationSize());
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)cdtTable_.SendReady(objcommASSERT_READY, event.SenderID());
   }
 
   void Tick(void*) {
     if (stopped_ || !sim_) return;
     uint64_t now = 0;
-    HostNow(&now);
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&now);
     while (nextEvent_ < events_.size() &&
            static_cast<uint64_t>(events_[nextEvent_].atMs) * 1000 <= now) {
       const host::scenario::Event& event = events_[nextEvent_];
@@ -235,7 +253,8 @@ class VirtualRobot : public OSystemObject {
       SendCameraFrame();
       FlushTrace();
     }
-    HostSetTimer(now + kTickUs, kSelTick);
+    // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+    (void)HostSetTimer(now + kTickUs, kSelTick);
   }
 
  private:
@@ -259,7 +278,8 @@ class VirtualRobot : public OSystemObject {
       OServiceEntry subject = it->subject;
       it->region->RemoveReference();
       playing_.erase(it);
-      if (!Holds(subject)) effector_.SendReady(objcommASSERT_READY, subject);
+      // A ready that cannot be sent prints why; with no subject connected there is none to send.
+      if (!Holds(subject)) (void)effector_.SendReady(objcommASSERT_READY, subject);
       return;
     }
   }
@@ -315,8 +335,10 @@ class VirtualRobot : public OSystemObject {
     sim_->WriteSensorFrame(region->Base());
     for (const OObserverInfo& observer : sensor_) {
       if (observer.Ready() != 1) continue;
-      sensor_.SetData(observer, region);
-      sensor_.NotifyObserver(observer);
+      // Data dropped before it went and a failed send print their own lines; the next ready goes
+      // on.
+      (void)sensor_.SetData(observer, region);
+      (void)sensor_.NotifyObserver(observer);
     }
   }
 
@@ -326,13 +348,14 @@ class VirtualRobot : public OSystemObject {
       if (r->NumberOfReference() == 1) return r;
     if (cameraVectors_.size() == kMaxCameraVectors) return nullptr;
     size_t page = 0;
-    GetPageSize(&page);
+    if (GetPageSize(&page) != oSUCCESS || page == 0) page = 4096;
     const size_t size = (host::robot::Camera::FrameBytes() + page - 1) / page * page;
     MemoryRegionID id = 0;
     void* base = nullptr;
     if (NewSharedMemoryRegion(size, 2, &id, &base) != oSUCCESS) return nullptr;
     if (AllowToAttachMemoryRegion(id, 1, 0, 0) != oSUCCESS) {
-      DeleteSharedMemoryRegion(id);
+      // A region that cannot be given back stays mapped; nothing else depends on it.
+      (void)DeleteSharedMemoryRegion(id);
       return nullptr;
     }
     auto* region = new RCRegion(id, 0, base, size);
@@ -360,8 +383,10 @@ class VirtualRobot : public OSystemObject {
       h->regionSize = static_cast<uint32_t>(region->Size());
     }
     for (const OObserverInfo& observer : camera_) {
-      camera_.SetData(observer, region);
-      camera_.NotifyObserver(observer);
+      // Data dropped before it went and a failed send print their own lines; the next ready goes
+      // on.
+      (void)camera_.SetData(observer, region);
+      (void)camera_.NotifyObserver(observer);
     }
   }
 

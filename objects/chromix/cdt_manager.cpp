@@ -47,10 +47,11 @@ CdtManager::CdtManager() {
 
 void CdtManager::CreateTableVector() {
   // A failure leaves no vector; table commands then answer 7.
-  VELOR::NewCdtVectorData(&tableVectorID_, &tableVector_);
+  (void)VELOR::NewCdtVectorData(&tableVectorID_, &tableVector_);
 }
 
-void CdtManager::DeleteTableVector() { VELOR::DeleteCdtVectorData(tableVectorID_); }
+// A vector that cannot be deleted stays with the object, which is going away.
+void CdtManager::DeleteTableVector() { (void)VELOR::DeleteCdtVectorData(tableVectorID_); }
 
 int32_t CdtManager::ObserverIndex(const OServiceEntry& observer) const {
   auto it = observerChannels_.find(observer);
@@ -125,7 +126,8 @@ int CdtManager::ApplyPendingTable(const OFbkImage& band0, const OFbkImage& band2
       tableValid_[c] = 1;
     }
     pendingTables_.pop_front();
-    if (cameraPrimitive == 0) VELOR::OpenPrimitiveByLocator(kCameraLocator, &cameraPrimitive);
+    // Its status is ignored: after a failure the id stays 0 and the next table tries again.
+    if (cameraPrimitive == 0) (void)VELOR::OpenPrimitiveByLocator(kCameraLocator, &cameraPrimitive);
     WriteTable(table);
     applied = 1;
   }
@@ -143,7 +145,7 @@ void CdtManager::WriteTable(const PendingCdtTable& table) {
   std::memcpy(record.rows, table.rows, sizeof record.rows);
   std::memcpy(base + vec::kHeaderSize, &record, sizeof record);
   vec::Header(tableVector_)->numItemsInUse = 1;
-  VELOR::SetCdtVectorData(tableVectorID_);
+  (void)VELOR::SetCdtVectorData(tableVectorID_);  // its failures are not reported
 }
 
 void CdtManager::SampleCentreColour(const OFbkImage& band0, const OFbkImage& band2,
@@ -160,7 +162,9 @@ void CdtManager::SampleCentreColour(const OFbkImage& band0, const OFbkImage& ban
 void CdtManager::SendResults(OSubject& subject) {
   for (const OObserverInfo& observer : subject) {
     if (observer.Ready() != 1) {
-      subject.NotifyObserver(observer);
+      // Data dropped before it went and a failed send print their own lines; the next ready goes
+      // on.
+      (void)subject.NotifyObserver(observer);
       continue;
     }
     const int32_t index = ObserverIndex(observer.Entry());

@@ -25,14 +25,16 @@ bool CdtResultQueue::TakeReply(const OServiceEntry& entry, CdtResults* out) {
 void CdtResultQueue::SendNewest(OSubject& subject, const OObserverInfo& observer) const {
   const CdtResults* newest = Newest();
   if (newest == nullptr) return;
-  subject.SetData(observer, newest, sizeof *newest);
-  subject.NotifyObserver(observer);
+  // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+  (void)subject.SetData(observer, newest, sizeof *newest);
+  (void)subject.NotifyObserver(observer);
 }
 
 void CdtResultQueue::SendReplyTo(OSubject& subject, const OObserverInfo& observer,
                                  const OServiceEntry& entry) {
   CdtResults reply;
   if (!TakeReply(entry, &reply)) return;
-  subject.SetData(observer, &reply, sizeof reply);
-  subject.NotifyObserver(observer);
+  // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+  (void)subject.SetData(observer, &reply, sizeof reply);
+  (void)subject.NotifyObserver(observer);
 }

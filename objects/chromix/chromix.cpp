@@ -42,20 +42,22 @@ OStatus Chromix::DoInit(const OSystemEvent&) {
                        kTableReady);
   RegisterObserverEntry(command, "Chromix.Command.CdtCntrl.O", kCommandConnect, kCommandNotify);
   // The camera sends every other frame.
-  image.SetSkip(1);
+  (void)image.SetSkip(1);
   RegisterObserverEntry(image, "Chromix.Image.OFbkImageVectorData.O", kImageConnect, kImageNotify);
   return oSUCCESS;
 }
 
 OStatus Chromix::DoStart(const OSystemEvent&) {
-  command.SendReadyAll(objcommASSERT_READY);
-  image.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)command.SendReadyAll(objcommASSERT_READY);
+  (void)image.SendReadyAll(objcommASSERT_READY);
   return oSUCCESS;
 }
 
 OStatus Chromix::DoStop(const OSystemEvent&) {
-  command.SendReadyAll(objcommDEASSERT_READY);
-  image.SendReadyAll(objcommDEASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)command.SendReadyAll(objcommDEASSERT_READY);
+  (void)image.SendReadyAll(objcommDEASSERT_READY);
   return oSUCCESS;
 }
 
@@ -86,7 +88,8 @@ OStatus Chromix::ReadyCdtTable() {
 
 OStatus Chromix::ReceiveCommand(void* message) {
   ONotifyEvent event(0);
-  command.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)command.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   // Only the first command of a notification is executed; one shorter than a whole record is
   // refused.
   const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
@@ -98,13 +101,15 @@ OStatus Chromix::ReceiveCommand(void* message) {
     const bool own = SenderOfInvocation(&sender) == oSUCCESS && sender.oid == cntrl.requester.oid;
     manager.ExecuteCommand(cntrl, own);
   }
-  command.SendReady(objcommASSERT_READY, event.SenderID());
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)command.SendReady(objcommASSERT_READY, event.SenderID());
   return oSUCCESS;
 }
 
 OStatus Chromix::ReceiveImage(void* message) {
   ONotifyEvent event(1);
-  image.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)image.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   const RCRegion* region = event.NumOfData() > 0 ? event.RCData(event.NumOfData() - 1) : nullptr;
   OFbkImageInfo colourInfo;
   OFbkImageInfo planeInfo;
@@ -132,6 +137,7 @@ OStatus Chromix::ReceiveImage(void* message) {
       manager.SendResults(results);
     }
   }
-  image.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)image.SendReadyAll(objcommASSERT_READY);
   return oSUCCESS;
 }

@@ -11,7 +11,8 @@ Chromix theChromix;
 
 void ResultsControl(void* message) {
   const auto& control = *static_cast<const OControlMessage*>(message);
-  theChromix.results.ControlHandler(
+  // The handler answers the message itself, or prints why it could not.
+  (void)theChromix.results.ControlHandler(
       control, static_cast<unsigned long>(theChromix.ControlResults(control.command, control)));
   EndEntry();
 }

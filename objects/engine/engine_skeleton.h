@@ -145,8 +145,9 @@ class MotionEngine : public OObject {
       busy = Busy::kIdle;
       abort = Abort::kNone;
     }
-    Results.SetData(&echo, sizeof echo);
-    Results.NotifyObservers();
+    // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+    (void)Results.SetData(&echo, sizeof echo);
+    (void)Results.NotifyObservers();
   }
 
   // The state every engine starts with.
@@ -172,13 +173,15 @@ class MotionEngine : public OObject {
   // its motions once Register is connected; DoStop deasserts them ----
   template <typename... Observers>
   void Started(Observers&... observers) {
-    (observers.SendReadyAll(objcommASSERT_READY), ...);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    ((void)observers.SendReadyAll(objcommASSERT_READY), ...);
     started = 1;
     if (registered == 1) Self().RegisterMotions();
   }
   template <typename... Observers>
   void Stopped(Observers&... observers) {
-    (observers.SendReadyAll(objcommDEASSERT_READY), ...);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    ((void)observers.SendReadyAll(objcommDEASSERT_READY), ...);
     started = 0;
   }
 
@@ -203,9 +206,11 @@ class MotionEngine : public OObject {
         m.fromParam[k] = rows[r].fromParam != nullptr ? rows[r].fromParam[k] : kUnspecifiedParam;
         m.toParam[k] = rows[r].toParam != nullptr ? rows[r].toParam[k] : kUnspecifiedParam;
       }
-      Register.SetData(&m, sizeof m);
+      // Data dropped before it went and a failed send print their own lines; the next ready goes
+      // on.
+      (void)Register.SetData(&m, sizeof m);
     }
-    Register.NotifyObservers();
+    (void)Register.NotifyObservers();
     if (lastBatch) {
       registered = 0;
       started = 0;
@@ -233,7 +238,8 @@ class MotionEngine : public OObject {
     KinexMessage command;
     const bool whole = HoldsWholeRecord(event);
     if (whole) command = *static_cast<const KinexMessage*>(event.Data(0));
-    Cntrl.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)Cntrl.SendReadyAll(objcommASSERT_READY);
     if (!whole) {
       LogCntrl("  KinexMessage is too short.");
       return false;
@@ -291,9 +297,10 @@ class MotionEngine : public OObject {
       b.SetFrameCount(s);
       b.Send(&Effector);
       SetFrameNumber(lastFrame + s + n);
-      if (notifyPerBuffer) Effector.NotifyObservers();
+      // A failed send prints its own lines; the buffer comes back free and is filled anew.
+      if (notifyPerBuffer) (void)Effector.NotifyObservers();
     }
-    if (!notifyPerBuffer) Effector.NotifyObservers();
+    if (!notifyPerBuffer) (void)Effector.NotifyObservers();
   }
 
   void SendDueResults(ResultOrder order) {

@@ -31,7 +31,8 @@ OStatus JointCommandBuffer::Allocate(int32_t numJoints, int32_t frames) {
 
 void JointCommandBuffer::Free() {
   if (region_ == nullptr) return;
-  VELOR::DeleteCommandVectorData(region_->MemID());
+  // A vector that cannot be deleted stays the platform's; the buffer lets go of it either way.
+  (void)VELOR::DeleteCommandVectorData(region_->MemID());
   region_->RemoveReference();
   region_ = nullptr;
   numJoints_ = 0;
@@ -52,7 +53,9 @@ OStatus JointCommandBuffer::OpenJoint(int32_t joint, const char* locator, int32_
   int32_t id = -1;
   const OStatus status = VELOR::OpenPrimitiveByLocator(locator, &id);
   if (status != oSUCCESS) return status;
-  VELOR::EnableJointGain(id);
+  // The engines do not look at OpenJoint's result, so a failed enable would be told to nobody; the
+  // slot is bound all the same.
+  (void)VELOR::EnableJointGain(id);
   // Bind the slot first: the gain reset below must reach the joint's own primitive.
   VectorItemInfo* item = Item(joint);
   item->dataType = vec::kCommandDataTypeJoint;

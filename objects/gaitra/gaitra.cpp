@@ -278,7 +278,8 @@ void GAITRA2_S::SetWalkType(int32_t w) {
 
 int GAITRA2_S::ReceiveSensor(void* message) {
   ONotifyEvent event;
-  Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
   const SensorFrameView view(region != nullptr ? region->Base() : nullptr,
                              region != nullptr ? region->Size() : 0);
@@ -299,13 +300,15 @@ int GAITRA2_S::ReceiveSensor(void* message) {
       SetWalkType(gaitra::ResolveAutomaticWalkWord(walkWord, level.Level()));
     }
   }
-  Sensor.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)Sensor.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
 int GAITRA2_S::ReceiveCustomParam(void* message) {
   ONotifyEvent event;
-  CustomParam.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)CustomParam.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
   LocomoParamStruct received;
   const bool whole =
@@ -319,7 +322,8 @@ int GAITRA2_S::ReceiveCustomParam(void* message) {
   } else {
     LogError(" ---- Error! GAITRA2_S::ReceiveCustomParam()", "  LocomoParamStruct is refused.");
   }
-  CustomParam.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)CustomParam.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 

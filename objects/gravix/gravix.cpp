@@ -58,13 +58,15 @@ OStatus Gravixsensor::DoInit(const OSystemEvent&) {
 
 OStatus Gravixsensor::DoStart(const OSystemEvent&) {
   StartSensing();
-  UpdateData.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)UpdateData.SendReadyAll(objcommASSERT_READY);
   return oSUCCESS;
 }
 
 OStatus Gravixsensor::DoStop(const OSystemEvent&) {
-  UpdateData.SendReadyAll(objcommDEASSERT_READY);
-  JointGainObserver.SendReadyAll(objcommDEASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)UpdateData.SendReadyAll(objcommDEASSERT_READY);
+  (void)JointGainObserver.SendReadyAll(objcommDEASSERT_READY);
   StopSensing();
   return oSUCCESS;
 }
@@ -73,12 +75,14 @@ OStatus Gravixsensor::DoDestroy(const OSystemEvent&) { return oSUCCESS; }
 
 int Gravixsensor::ReceiveSensor(void* message) {
   ONotifyEvent event(0);
-  UpdateData.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)UpdateData.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   // A frame too short for the items Gravix reads is dropped whole.
   if (const RCRegion* region = FirstItem(event, 0)) {
     ProcessFrame(SensorFrameView(region->Base(), region->Size()));
   }
-  UpdateData.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)UpdateData.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
@@ -89,17 +93,20 @@ int Gravixsensor::ControlEvents(int command) {
 
 void Gravixsensor::ReceiveUpdateKinex(void* message) {
   ONotifyEvent event(1);
-  UpdateKinex.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
-  UpdateKinex.SendReadyAll(objcommASSERT_READY);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)UpdateKinex.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)UpdateKinex.SendReadyAll(objcommASSERT_READY);
 }
 
 void Gravixsensor::ReceiveJointGain(void* message) {
   ONotifyEvent event(2);
-  JointGainObserver.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)JointGainObserver.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   const RCRegion* region = FirstItem(event, sizeof(OVRRequest));
   if (region == nullptr) {
     // Nothing to relay: let the requesting client send its next request.
-    JointGainObserver.SendReadyAll(objcommASSERT_READY);
+    (void)JointGainObserver.SendReadyAll(objcommASSERT_READY);
     return;
   }
   OVRRequest request;
@@ -129,11 +136,17 @@ int Gravixsensor::ReadyObservers(gravix::Channel channel) const {
 }
 
 void Gravixsensor::SetData(gravix::Channel channel, const void* data, unsigned int size) {
-  SubjectOf(channel).SetData(data, size);
+  // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+  (void)SubjectOf(channel).SetData(data, size);
 }
 
 void Gravixsensor::NotifyObservers(gravix::Channel channel) {
-  SubjectOf(channel).NotifyObservers();
+  // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+  (void)SubjectOf(channel).NotifyObservers();
 }
 
-void Gravixsensor::AssertGainObserver() { JointGainObserver.SendReadyAll(objcommASSERT_READY); }
+// A ready that cannot be sent prints why; with no subject connected there is none to send.
+void Gravixsensor::AssertGainObserver() {
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)JointGainObserver.SendReadyAll(objcommASSERT_READY);
+}

@@ -12,7 +12,8 @@ Gravixsensor theGravix;
 
 // ControlE: the framework first, then the object counts the connects.
 void ControlEControl(void* message) {
-  theGravix.ControlE.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
+  // The handler answers the message itself, or prints why it could not.
+  (void)theGravix.ControlE.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
   theGravix.ControlEvents(MessageWord(message, 1));
   EndEntry();
 }

@@ -53,7 +53,7 @@ bool Kinex::FReadBasePos() {
     }
   }
   std::fclose(file);
-  DeleteRegion(buffer);
+  (void)DeleteRegion(buffer);  // the rows are read: a buffer not given back costs memory only
   return result;
 }
 

@@ -25,9 +25,6 @@ constexpr int32_t kReadySelector = 7;
 constexpr int32_t kConnectSelector = 10;
 constexpr int32_t kNotifySelector = 13;
 
-constexpr int32_t kReadyAssert = 3;
-constexpr int32_t kReadyDeassert = 4;
-
 }  // namespace
 
 Kinex::Kinex() {
@@ -48,15 +45,19 @@ Kinex::~Kinex() {
 }
 
 OStatus Kinex::DoInit(const OSystemEvent&) {
+  // The six registrations' results are ignored: a service that could not be registered is never
+  // connected, and DoInit returns 0 whatever they gave.
   for (int i = 0; i < 3; ++i) {
-    RegisterServiceEntry(OServiceEntry{myOID_, kControlSelector + i}, kSubjectNames[i]);
+    // A service that cannot be registered is never connected, which is what the run then shows.
+    (void)RegisterServiceEntry(OServiceEntry{myOID_, kControlSelector + i}, kSubjectNames[i]);
   }
   for (int i = 0; i < 3; ++i) {
-    RegisterServiceEntry(OServiceEntry{myOID_, kConnectSelector + i}, kObserverNames[i]);
+    (void)RegisterServiceEntry(OServiceEntry{myOID_, kConnectSelector + i}, kObserverNames[i]);
   }
   for (int i = 0; i < 3; ++i) {
-    subject_[i]->SetReadyEntry(OServiceEntry{myOID_, kReadySelector + i});
-    observer_[i]->SetNotifyEntry(OServiceEntry{myOID_, kNotifySelector + i});
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)subject_[i]->SetReadyEntry(OServiceEntry{myOID_, kReadySelector + i});
+    (void)observer_[i]->SetNotifyEntry(OServiceEntry{myOID_, kNotifySelector + i});
   }
   return oSUCCESS;
 }
@@ -67,14 +68,16 @@ OStatus Kinex::DoStart(const OSystemEvent&) {
   for (const OSubjectInfo& engine : *observer_[kRegisterMotion]) {
     expectedEngines_.push_back(engine.readyEntry.oid);
   }
-  observer_[kRegisterMotion]->SendReadyAll(kReadyAssert);
-  observer_[kReturnStatus]->SendReadyAll(kReadyAssert);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)observer_[kRegisterMotion]->SendReadyAll(objcommASSERT_READY);
+  (void)observer_[kReturnStatus]->SendReadyAll(objcommASSERT_READY);
   CompleteIfEveryEngineIsDone();
   return oSUCCESS;
 }
 
 OStatus Kinex::DoStop(const OSystemEvent&) {
-  for (auto& observer : observer_) observer->SendReadyAll(kReadyDeassert);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  for (auto& observer : observer_) (void)observer->SendReadyAll(objcommDEASSERT_READY);
   return oSUCCESS;
 }
 
@@ -118,12 +121,15 @@ void Kinex::Notify(const ONotifyEvent& event) {
     }
     messages[count++] = *static_cast<const KinexMessage*>(data);
   }
-  observer_[index]->SendReady(kReadyAssert, event.SenderID());
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)observer_[index]->SendReady(objcommASSERT_READY, event.SenderID());
 
   // The object that sent the notification, as the kernel tells it (the runtime has already
-  // refused a notification that its subject's object did not send).
+  // refused a notification that its subject's object did not send). Should the kernel not tell,
+  // the sender stays {-1, -1}, which names no engine: its registrations and results are refused.
   OServiceEntry sender{-1, -1};
-  SenderOfInvocation(&sender);
+  // Outside an invocation the sender stays {-1, -1}, which is no object.
+  (void)SenderOfInvocation(&sender);
   for (int i = 0; i < count; ++i) {
     const KinexMessage& message = messages[i];
     if (!HasSupportedMask(index, message)) {
@@ -212,7 +218,8 @@ void Kinex::CompleteRegistration() {
   if (!InitializeBaseNode()) {
     ConsoleOut() << "Kinex NotifyRegisterMotion fail to initialize base node\n";
   }
-  observer_[kMove]->SendReadyAll(kReadyAssert);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)observer_[kMove]->SendReadyAll(objcommASSERT_READY);
 }
 
 // One counter for every command of every network: -1 is followed by 0, and the counter wraps.

@@ -35,7 +35,8 @@ bool HandleControl(Kinex& kinex, int index, void* message) {
                       MessageWord(message, 1));
   OSubject& subject = *kinex.Subject(index);
   const std::vector<OServiceEntry> before = Observers(subject);
-  subject.ControlHandler(*static_cast<const OControlMessage*>(message), kinex.Control(event));
+  // The handler answers the message itself, or prints why it could not.
+  (void)subject.ControlHandler(*static_cast<const OControlMessage*>(message), kinex.Control(event));
   // An engine that leaves StartMotion runs no motion any more.
   if (index == Kinex::kStartMotion) kinex.EnginesLeft(Left(before, subject));
   return event.SenderID().oid != subject.ReadyEntry().oid;
@@ -50,7 +51,8 @@ void SubjectControl(Kinex& kinex, int index, void* message) {
 }
 
 void SubjectReady(Kinex& kinex, int index, void* message) {
-  kinex.Subject(index)->ReadyHandler(*static_cast<const OReadyMessage*>(message));
+  // The handler answers the message itself, or prints why it could not.
+  (void)kinex.Subject(index)->ReadyHandler(*static_cast<const OReadyMessage*>(message));
   kinex.Ready(OReadyEvent(index, EntryAt(message, 2), MessageWord(message, 1)));
   EndKinexEntry();
 }
@@ -58,8 +60,9 @@ void SubjectReady(Kinex& kinex, int index, void* message) {
 void ObserverConnect(Kinex& kinex, int index, void* message) {
   OConnectEvent event(index, static_cast<char*>(message) + 16,
                       static_cast<uint32_t>(MessageWord(message, 1)));
-  kinex.Observer(index)->ConnectHandler(*static_cast<const OConnectMessage*>(message),
-                                        static_cast<unsigned long>(kinex.Connect(event)));
+  // The handler answers the message itself, or prints why it could not.
+  (void)kinex.Observer(index)->ConnectHandler(*static_cast<const OConnectMessage*>(message),
+                                              static_cast<unsigned long>(kinex.Connect(event)));
   EndKinexEntry();
 }
 

@@ -65,6 +65,7 @@ void Kinex::SendQueued(int subjectIndex, std::list<KinexMessage>& queue) {
   while (queue.size() > kQueueLimit) queue.pop_front();
   KinexMessage message = queue.front();
   queue.pop_front();
-  subject_[subjectIndex]->SetData(&message, sizeof(message));
-  subject_[subjectIndex]->NotifyObservers();
+  // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+  (void)subject_[subjectIndex]->SetData(&message, sizeof(message));
+  (void)subject_[subjectIndex]->NotifyObservers();
 }

@@ -125,6 +125,7 @@ KinexMessage Kinex::EngineMessage(int32_t type, int network, const ArcData& moti
 
 // StartMotion and stop messages go to the one engine that registered the motion.
 void Kinex::SendToEngine(const OServiceEntry& engine, const KinexMessage& message) {
-  subject_[kStartMotion]->SetData(engine, &message, sizeof(message));
-  subject_[kStartMotion]->NotifyObserver(engine);
+  // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+  (void)subject_[kStartMotion]->SetData(engine, &message, sizeof(message));
+  (void)subject_[kStartMotion]->NotifyObserver(engine);
 }

@@ -64,7 +64,8 @@ int POSTRA::ReceiveCntrl(void* message) {
 
 int POSTRA::ReceiveSensor(void* message) {
   ONotifyEvent event;
-  Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
   SensorReading reading;
   if (region != nullptr && ReadSensorFrame(region->Base(), region->Size(), model, &reading)) {
@@ -81,7 +82,8 @@ int POSTRA::ReceiveSensor(void* message) {
     osyslog(motion_engine::kLogPriority, "%s", " ---- Error! POSTRA::ReceiveSensor()");
     osyslog(motion_engine::kLogPriority, "%s", "  OSensorFrameVectorData is too short.");
   }
-  Sensor.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)Sensor.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
@@ -97,7 +99,8 @@ void POSTRA::HoldMeasuredPose() {
       b.Send(&Effector);
       SetFrameNumber(lastFrame + n + n);
     }
-    Effector.NotifyObservers();
+    // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+    (void)Effector.NotifyObservers();
   }
 }
 

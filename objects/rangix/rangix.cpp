@@ -40,14 +40,16 @@ OStatus Rangix::DoInit(const OSystemEvent&) {
 }
 
 OStatus Rangix::DoStart(const OSystemEvent&) {
-  ParamCntrl.SendReadyAll(objcommASSERT_READY);
-  Sensor.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)ParamCntrl.SendReadyAll(objcommASSERT_READY);
+  (void)Sensor.SendReadyAll(objcommASSERT_READY);
   return oSUCCESS;
 }
 
 OStatus Rangix::DoStop(const OSystemEvent&) {
-  ParamCntrl.SendReadyAll(objcommDEASSERT_READY);
-  Sensor.SendReadyAll(objcommDEASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)ParamCntrl.SendReadyAll(objcommDEASSERT_READY);
+  (void)Sensor.SendReadyAll(objcommDEASSERT_READY);
   return oSUCCESS;
 }
 
@@ -55,7 +57,8 @@ OStatus Rangix::DoDestroy(const OSystemEvent&) { return oSUCCESS; }
 
 void Rangix::ReceiveParamCntrl(void* message) {
   ONotifyEvent event(1);
-  ParamCntrl.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)ParamCntrl.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   if (const void* data = FirstItem(event, kPsdCntrlReadSize)) {
     PsdCntrl control{};
     std::memcpy(&control, data, kPsdCntrlReadSize);
@@ -67,7 +70,8 @@ void Rangix::ReceiveParamCntrl(void* message) {
       tracker_.ApplyControl(control);
     }
   }
-  ParamCntrl.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)ParamCntrl.SendReadyAll(objcommASSERT_READY);
 }
 
 int Rangix::DistanceItem() const {
@@ -78,7 +82,8 @@ int Rangix::DistanceItem() const {
 
 void Rangix::ReceiveSensor(void* message) {
   ONotifyEvent event(2);
-  Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
   const int item = DistanceItem();
   if (region != nullptr && region->Base() != nullptr && item >= 0) {
@@ -88,7 +93,8 @@ void Rangix::ReceiveSensor(void* message) {
       SendResults();
     }
   }
-  Sensor.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)Sensor.SendReadyAll(objcommASSERT_READY);
 }
 
 void Rangix::SendResults() {
@@ -96,13 +102,16 @@ void Rangix::SendResults() {
   PsdResults records[kMaxPsdSamples];
   for (const OObserverInfo& observer : Result) {
     if (observer.Ready() != 1) {
-      Result.NotifyObserver(observer);  // no data: closes an empty unit for it
+      // No data: this closes an empty unit for it, which sends nothing and cannot fail.
+      (void)Result.NotifyObserver(observer);
       continue;
     }
     const PsdParam& rule = tracker_.RuleOf(observer.Entry());
     if (!PsdRulePasses(rule, newest)) continue;
     const int n = tracker_.ResultsFor(rule, records);
-    for (int i = 0; i < n; ++i) Result.SetData(observer, &records[i], sizeof records[i]);
-    Result.NotifyObserver(observer);
+    // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+    for (int i = 0; i < n; ++i) (void)Result.SetData(observer, &records[i], sizeof records[i]);
+    // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+    (void)Result.NotifyObserver(observer);
   }
 }

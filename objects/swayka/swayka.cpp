@@ -95,7 +95,8 @@ int SWAYKA::ReceiveCntrl(void* message) {
 
 int SWAYKA::ReceiveSensor(void* message) {
   ONotifyEvent event;
-  Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   const RCRegion* region = event.NumOfData() > 0 ? event.RCData(0) : nullptr;
   const SensorFrameView view(region != nullptr ? region->Base() : nullptr,
                              region != nullptr ? region->Size() : 0);
@@ -109,7 +110,8 @@ int SWAYKA::ReceiveSensor(void* message) {
     osyslog(motion_engine::kLogPriority, "%s", " ---- Error! SWAYKA::ReceiveSensor()");
     osyslog(motion_engine::kLogPriority, "%s", "  OSensorFrameVectorData is too short.");
   }
-  Sensor.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)Sensor.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 

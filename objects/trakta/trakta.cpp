@@ -128,7 +128,8 @@ int32_t TRAKTA::LookUpPrimitive(const SensorFrameView& frame, int32_t primitiveI
 
 int TRAKTA::ReceiveSensor(void* message) {
   ONotifyEvent event;
-  Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)Sensor.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   const int n = event.NumOfData();
   const RCRegion* region = n > 0 ? event.RCData(n - 1) : nullptr;
   // The vector's type is not checked: any vector whose item table lies inside the region is read.
@@ -145,7 +146,8 @@ int TRAKTA::ReceiveSensor(void* message) {
     }
     RecordHeadSamples(frame);
   }
-  Sensor.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)Sensor.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
@@ -167,25 +169,29 @@ void TRAKTA::RecordHeadSamples(const SensorFrameView& frame) {
 
 int TRAKTA::ReceiveCdtResults(void* message) {
   ONotifyEvent event;
-  ImageCdt.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)ImageCdt.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   if (const void* data = FirstItem(event, sizeof(CdtResults))) {
     CdtResults result;
     std::memcpy(&result, data, sizeof result);
     head.RecordColour(result);
   }
-  ImageCdt.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)ImageCdt.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 
 int TRAKTA::ReceiveMDTData(void* message) {
   ONotifyEvent event;
-  ImageMdt.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+  // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+  (void)ImageMdt.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
   if (const void* data = FirstItem(event, sizeof(MDTData))) {
     MDTData result;
     std::memcpy(&result, data, sizeof result);
     head.RecordMotion(result);
   }
-  ImageMdt.SendReadyAll(objcommASSERT_READY);
+  // A ready that cannot be sent prints why; with no subject connected there is none to send.
+  (void)ImageMdt.SendReadyAll(objcommASSERT_READY);
   return 0;
 }
 

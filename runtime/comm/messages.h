@@ -182,7 +182,7 @@ struct ONotifyMessageV10 {
 
   void ClearData() { length = numOfData = 0; }
   // Appends a reference item; 20 when the area is full (after two diagnostic lines).
-  OStatus SetData(const OMemoryLocator& locator);
+  [[nodiscard]] OStatus SetData(const OMemoryLocator& locator);
   size_t GetSizeOfMessage() const { return length + 20; }
   uint32_t GetNumberOfData() const { return numOfData; }
   uint8_t* GetDataAddress() { return area; }

@@ -9,18 +9,6 @@
 
 namespace {
 
-constexpr OStatus kNoSubject = 2;
-constexpr OStatus kNotFromServiceManager = 4;
-constexpr OStatus kAfterConnection = 7;
-constexpr OStatus kWrongMessage = 12;
-constexpr OStatus kReadyNotSent = 13;
-constexpr OStatus kControlNotSent = 14;
-constexpr OStatus kReplyFailed = 16;
-constexpr OStatus kNoControlReply = 17;
-constexpr OStatus kNotifyEntryNotSet = 18;
-constexpr OStatus kAddRefused = 19;
-constexpr OStatus kBufferTooSmall = 24;
-
 constexpr size_t kNotifyHeaderSize = offsetof(ONotifyMessage, items);
 constexpr size_t kNotifyV10HeaderSize = offsetof(ONotifyMessageV10, area);
 
@@ -34,14 +22,14 @@ OStatus OObserver::SetNotifyEntry(const OServiceEntry& entry) {
   if (!subjects_.empty()) {
     qbx::Diag() << "Error ! OObserver" << notifyEntry_
                 << "::SetNotify()\n\tCannot set entry after connection is established.\n";
-    return kAfterConnection;
+    return oAFTER_CONNECTION;
   }
   notifyEntry_ = readyMessage_.observer = readyMessageV10_.observer = entry;
   return oSUCCESS;
 }
 
 OStatus OObserver::SetSkip(uint32_t skip) {
-  if (!subjects_.empty()) return kAfterConnection;
+  if (!subjects_.empty()) return oAFTER_CONNECTION;
   skip_ = skip;
   return oSUCCESS;
 }
@@ -68,29 +56,31 @@ OStatus OObserver::ConnectHandler(const OConnectMessage& message, unsigned long 
   if (size < sizeof(OConnectMessage) || message.type != objcommCONNECT) {
     qbx::Diag() << "Fatal Error ! OObserver" << notifyEntry_
                 << "::ConnectHandler()\n\tWrong type of message\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   }
   if (notifyEntry_.oid == -1 || notifyEntry_.selector == -1) {
     qbx::Diag() << "Error ! OObserver" << notifyEntry_
                 << "::ConnectHandler()\n\tNotifyEntry is not set yet.\n";
-    return kNotifyEntryNotSet;
+    return oNOTIFY_ENTRY_NOT_SET;
   }
-  if (!FromServiceManager()) return kNotFromServiceManager;
+  if (!FromServiceManager()) return oREFUSED;
 
+  // The add's or the remove's own status is not the service manager's business: the reply carries
+  // the connect hook's result alone, and a failure has printed its lines.
   if (message.command == objcommCMD_CONNECT) {
-    if (userResult == 0) HandleAddObserver(message);
+    if (userResult == 0) (void)HandleAddObserver(message);
   } else if (message.command == objcommCMD_DISCONNECT) {
     auto it = std::find_if(subjects_.begin(), subjects_.end(), [&](const OSubjectInfo& s) {
       return s.controlEntry == message.subject;
     });
-    if (it != subjects_.end()) HandleRemoveObserver(message);
+    if (it != subjects_.end()) (void)HandleRemoveObserver(message);
   }
 
   OStatusReplyMessage reply{objcommCONNECT_REPLY, static_cast<int32_t>(userResult)};
   if (Reply(&reply, sizeof reply) != oSUCCESS) {
     qbx::Diag() << "Fatal Error ! OObserver" << notifyEntry_
                 << "::ConnectHandler()\n\tReply for ServiceManager failed.\n";
-    return kReplyFailed;
+    return oREPLY_FAILED;
   }
   return oSUCCESS;
 }
@@ -110,7 +100,7 @@ OStatus OObserver::HandleAddObserver(const OConnectMessage& message) {
     qbx::Diag() << "Error ! OObserver" << notifyEntry_
                 << "::ConnectHandler\n\tAddObserver refused by Subject. OStatus = " << reply.status
                 << "\n";
-    return kAddRefused;
+    return oADD_REFUSED;
   }
   int32_t version = reply.version == -1 ? objcommVERSION10 : objcommVERSION22;
   subjects_.push_front(OSubjectInfo{reply.readyEntry, version, message.subject});
@@ -121,7 +111,7 @@ OStatus OObserver::HandleRemoveObserver(const OConnectMessage& message) {
   OControlReplyMessage reply{objcommCONTROL_REPLY, 1, {-1, -1}, 0};
   auto it = std::find_if(subjects_.begin(), subjects_.end(),
                          [&](const OSubjectInfo& s) { return s.controlEntry == message.subject; });
-  if (it == subjects_.end()) return kNoSubject;
+  if (it == subjects_.end()) return oNO_SUBJECT;
   OStatus error;
   if (message.subject.oid != notifyEntry_.oid) {
     int32_t command;
@@ -130,7 +120,7 @@ OStatus OObserver::HandleRemoveObserver(const OConnectMessage& message) {
     } else if (it->version == objcommVERSION22) {
       command = objcommCMD_REMOVE;
     } else {
-      return kNoSubject;
+      return oNO_SUBJECT;
     }
     error = SendControlMessage(message, command, &reply);
   } else {
@@ -170,7 +160,7 @@ OStatus OObserver::SendControlMessage(const OConnectMessage& message, int32_t co
     qbx::Diag() << "Error ! OObsever" << notifyEntry_
                 << "::ConnectHandler()\n\tSending ControlMessage failed. sError = " << error
                 << "\n";
-    return kControlNotSent;
+    return oCONTROL_NOT_SENT;
   }
   uint32_t received = 0;
   ReceiveDescriptor descriptor{15, 0, box};
@@ -179,7 +169,7 @@ OStatus OObserver::SendControlMessage(const OConnectMessage& message, int32_t co
     qbx::Diag() << "Error ! OObsever" << notifyEntry_
                 << "::ConnectHandler()\n\tReceive ControlReplyMessage failed. sError = " << error
                 << "\n";
-    return kNoControlReply;
+    return oNO_CONTROL_REPLY;
   }
   return oSUCCESS;
 }
@@ -193,15 +183,16 @@ OStatus OObserver::SendSelfControlMessage(const OConnectMessage& message, int32_
     qbx::Diag() << "Error ! OObsever" << notifyEntry_
                 << "::ConnectHandler()\n\tSending ControlMessage myself failed. sError = " << error
                 << "\n";
-    return kControlNotSent;
+    return oCONTROL_NOT_SENT;
   }
   error = ReceiveSelf(box, reply, sizeof *reply, nullptr);
   if (error != oSUCCESS) {
     qbx::Diag() << "Error ! OObsever" << notifyEntry_
                 << "::ConnectHandler()\n\tReceive ControlReplyMessage from myself failed. sError = "
                 << error << "\n";
-    if (error == kBufferTooSmall) CleanSelfRBox(box);
-    return kNoControlReply;
+    // The caller learns 17; cleaning a box that holds an answer cannot fail.
+    if (error == oBUFFER_TOO_SMALL) (void)CleanSelfRBox(box);
+    return oNO_CONTROL_REPLY;
   }
   return oSUCCESS;
 }
@@ -241,7 +232,7 @@ OStatus OObserver::NotifyHandler(const ONotifyMessage& message, ONotifyEvent* ev
   qbx::Diag() << "Error ! OObserver" << notifyEntry_
               << "::NotifyHandler()\n\tWrong type of message["
               << (size >= sizeof(int32_t) ? message.type : -1) << "]\n";
-  return kWrongMessage;
+  return oWRONG_MESSAGE;
 }
 
 RCRegion* OObserver::MapItem(int32_t memID, uint32_t offset, uint32_t size, bool* refused) {
@@ -265,7 +256,7 @@ OStatus OObserver::NotifyHandlerV22(const ONotifyMessage& message, ONotifyEvent*
       message.GetSizeOfMessage() > size) {
     qbx::Diag() << "Error ! OObserver" << notifyEntry_ << "::NotifyHandler()\n\tToo many items ["
                 << (size < kNotifyHeaderSize ? 0 : message.numOfData) << "]\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   }
   if (!FromConnectedSubject(message.subject)) return kNotFromSubject;
   event->SetSender(message.subject, objcommVERSION22, message.numOfData, message.numOfNotify);
@@ -276,7 +267,7 @@ OStatus OObserver::NotifyHandlerV22(const ONotifyMessage& message, ONotifyEvent*
     dataManager_.Register(message.subject, region, item.handle);
     event->SetData(i, region);
   }
-  return refused ? kWrongMessage : oSUCCESS;
+  return refused ? oWRONG_MESSAGE : oSUCCESS;
 }
 
 OStatus OObserver::NotifyHandlerV10(const ONotifyMessageV10& message, ONotifyEvent* event,
@@ -286,7 +277,7 @@ OStatus OObserver::NotifyHandlerV10(const ONotifyMessageV10& message, ONotifyEve
       message.length > ONotifyMessageV10::kAreaSize || message.GetSizeOfMessage() > size) {
     qbx::Diag() << "Error ! OObserver" << notifyEntry_ << "::NotifyHandler()\n\tItem area overrun ["
                 << (headerFits ? message.length : 0) << "]\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   }
   if (!FromConnectedSubject(message.subject)) return kNotFromSubject;
   event->SetSender(message.subject, objcommVERSION10, static_cast<int>(message.numOfData), 1);
@@ -300,7 +291,7 @@ OStatus OObserver::NotifyHandlerV10(const ONotifyMessageV10& message, ONotifyEve
     }
     if (region != nullptr) event->SetData(static_cast<int>(i), region);
   }
-  return refused ? kWrongMessage : oSUCCESS;
+  return refused ? oWRONG_MESSAGE : oSUCCESS;
 }
 
 OStatus OObserver::ExtractRegisterData(const ONotifyMessageV10& message, uint32_t* cursor,
@@ -321,7 +312,7 @@ OStatus OObserver::ExtractRegisterData(const ONotifyMessageV10& message, uint32_
   } else if (reference || copied) {
     qbx::Diag() << "Error ! OObserver" << notifyEntry_
                 << "::NotifyHandler()\n\tItem runs past its area [" << *cursor << "]\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   } else {
     return oSUCCESS;  // an unknown kind: no region, and the cursor stays
   }
@@ -333,7 +324,7 @@ OStatus OObserver::ExtractRegisterData(const ONotifyMessageV10& message, uint32_
 
 OStatus OObserver::SendReady(int command, const OServiceEntry& subject) {
   auto it = findSubject(subject);
-  return it == subjects_.end() ? kNoSubject : SendReady(command, *it);
+  return it == subjects_.end() ? oNO_SUBJECT : SendReady(command, *it);
 }
 
 OStatus OObserver::SendReady(int command, const OSubjectInfo& subject) {
@@ -342,8 +333,9 @@ OStatus OObserver::SendReady(int command, const OSubjectInfo& subject) {
 }
 
 OStatus OObserver::SendReadyAll(int command) {
-  if (subjects_.empty()) return kNoSubject;
-  for (const OSubjectInfo& subject : subjects_) SendReady(command, subject);
+  if (subjects_.empty()) return oNO_SUBJECT;
+  // Results are not combined: a failed send has printed its lines, and the others still go.
+  for (const OSubjectInfo& subject : subjects_) (void)SendReady(command, subject);
   return oSUCCESS;
 }
 
@@ -362,7 +354,7 @@ OStatus OObserver::SendReadyV22(int command, const OSubjectInfo& subject) {
   if (error != oSUCCESS) {
     qbx::Diag() << "Error ! OObserver" << notifyEntry_
                 << "::SendReady()\n\tSending Ready failed. sError = " << error << "\n";
-    return kReadyNotSent;
+    return oREADY_NOT_SENT;
   }
   return oSUCCESS;
 }
@@ -384,7 +376,7 @@ OStatus OObserver::SendReadyV10(int command, const OSubjectInfo& subject) {
   if (error != oSUCCESS) {
     qbx::Diag() << "Error ! OObserver" << notifyEntry_
                 << "::SendReady()\n\tSending Ready failed. sError = " << error << "\n";
-    return kReadyNotSent;
+    return oREADY_NOT_SENT;
   }
   return oSUCCESS;
 }

@@ -21,6 +21,7 @@
 #include "runtime/comm/events.h"
 #include "runtime/comm/messages.h"
 #include "runtime/shm/memory_map_agent.h"
+#include "runtime/status.h"
 
 struct OSubjectInfo {
   OServiceEntry readyEntry;    // the subject's ready entry from its control reply
@@ -35,26 +36,27 @@ class OObserver {
 
   // NotifyHandler's status for a notification that no connected subject sent: nothing of it was
   // mapped or kept, so the object has nothing to read and no region to hand back.
-  static constexpr OStatus kNotFromSubject = 4;
+  static constexpr OStatus kNotFromSubject = oREFUSED;
 
   OObserver();
   virtual ~OObserver();
   OObserver(const OObserver&) = delete;
   OObserver& operator=(const OObserver&) = delete;
 
-  OStatus SetNotifyEntry(const OServiceEntry& entry);
+  [[nodiscard]] OStatus SetNotifyEntry(const OServiceEntry& entry);
   const OServiceEntry& NotifyEntry() const { return notifyEntry_; }
   // Of every skip + 1 notify cycles the subject sends one; set before the connection is made.
-  OStatus SetSkip(uint32_t skip);
+  [[nodiscard]] OStatus SetSkip(uint32_t skip);
 
   // size: bytes received, when the caller knows them.
-  OStatus ConnectHandler(const OConnectMessage& message, unsigned long userResult,
-                         size_t size = SIZE_MAX);
-  OStatus NotifyHandler(const ONotifyMessage& message, ONotifyEvent* event, size_t size = SIZE_MAX);
+  [[nodiscard]] OStatus ConnectHandler(const OConnectMessage& message, unsigned long userResult,
+                                       size_t size = SIZE_MAX);
+  [[nodiscard]] OStatus NotifyHandler(const ONotifyMessage& message, ONotifyEvent* event,
+                                      size_t size = SIZE_MAX);
 
-  OStatus SendReady(int command, const OServiceEntry& subject);
-  OStatus SendReady(int command, const OSubjectInfo& subject);
-  OStatus SendReadyAll(int command);
+  [[nodiscard]] OStatus SendReady(int command, const OServiceEntry& subject);
+  [[nodiscard]] OStatus SendReady(int command, const OSubjectInfo& subject);
+  [[nodiscard]] OStatus SendReadyAll(int command);
 
   int NumberOfSubjects() const { return static_cast<int>(subjects_.size()); }
   SubjectIterator findSubject(const OServiceEntry& readyEntry);
@@ -66,12 +68,12 @@ class OObserver {
  private:
   bool FromServiceManager() const;
   bool FromConnectedSubject(const OServiceEntry& subject) const;
-  OStatus HandleAddObserver(const OConnectMessage& message);
-  OStatus HandleRemoveObserver(const OConnectMessage& message);
-  OStatus SendControlMessage(const OConnectMessage& message, int32_t command,
-                             OControlReplyMessage* reply);
-  OStatus SendSelfControlMessage(const OConnectMessage& message, int32_t command,
-                                 OControlReplyMessage* reply);
+  [[nodiscard]] OStatus HandleAddObserver(const OConnectMessage& message);
+  [[nodiscard]] OStatus HandleRemoveObserver(const OConnectMessage& message);
+  [[nodiscard]] OStatus SendControlMessage(const OConnectMessage& message, int32_t command,
+                                           OControlReplyMessage* reply);
+  [[nodiscard]] OStatus SendSelfControlMessage(const OConnectMessage& message, int32_t command,
+                                               OControlReplyMessage* reply);
   OControlMessage ControlMessage(const OConnectMessage& message, int32_t command) const;
   OStatus NotifyHandlerV22(const ONotifyMessage& message, ONotifyEvent* event, size_t size);
   OStatus NotifyHandlerV10(const ONotifyMessageV10& message, ONotifyEvent* event, size_t size);
@@ -79,8 +81,8 @@ class OObserver {
   // mapped, inline bytes are copied into a record of the object's own allocator; the record is
   // registered and the cursor moved past the item. An unknown kind gives no record and leaves the
   // cursor. 12 for an item that runs past the area.
-  OStatus ExtractRegisterData(const ONotifyMessageV10& message, uint32_t* cursor, RCRegion** region,
-                              bool* refused);
+  [[nodiscard]] OStatus ExtractRegisterData(const ONotifyMessageV10& message, uint32_t* cursor,
+                                            RCRegion** region, bool* refused);
   // A local record of received data; without a base when the region cannot be mapped or the data
   // do not lie inside it.
   RCRegion* MapItem(int32_t memID, uint32_t offset, uint32_t size, bool* refused);

@@ -11,16 +11,6 @@ RCRegion* const OSubject::kSeparator = reinterpret_cast<RCRegion*>(~uintptr_t{0}
 
 namespace {
 
-constexpr OStatus kNotConnected = 4;
-constexpr OStatus kRefused = 4;
-constexpr OStatus kUnknownObserver = 6;
-constexpr OStatus kAfterConnection = 7;
-constexpr OStatus kWrongMessage = 12;
-constexpr OStatus kReplyFailed = 16;
-constexpr OStatus kUnknownCommand = 23;
-constexpr OStatus kDroppedBeforeMax = 25;
-constexpr OStatus kDroppedBeforeMin = 28;
-
 bool IsSelfCommand(int32_t command) {
   return command == objcommCMD_ADD_SELF || command == objcommCMD_REMOVE_SELF;
 }
@@ -51,19 +41,19 @@ bool OSubject::ConfigurationLocked(const char* method) const {
 }
 
 OStatus OSubject::SetReadyEntry(const OServiceEntry& entry) {
-  if (ConfigurationLocked("SetReadyEntry")) return kAfterConnection;
+  if (ConfigurationLocked("SetReadyEntry")) return oAFTER_CONNECTION;
   readyEntry_ = notifyMessage_.subject = notifyMessageV10_.subject = entry;
   return oSUCCESS;
 }
 
 OStatus OSubject::SetBufferSize(unsigned int n) {
-  if (ConfigurationLocked("SetBufferSize")) return kAfterConnection;
+  if (ConfigurationLocked("SetBufferSize")) return oAFTER_CONNECTION;
   bufferSize_ = n;
   return oSUCCESS;
 }
 
 OStatus OSubject::SetNotifyUnitSize(unsigned int n) {
-  if (ConfigurationLocked("SetNotifyUnitSize")) return kAfterConnection;
+  if (ConfigurationLocked("SetNotifyUnitSize")) return oAFTER_CONNECTION;
   notifyUnitSize_ = n;
   return oSUCCESS;
 }
@@ -90,22 +80,22 @@ bool OSubject::SenderIsObserver(const OControlMessage& message, const char* meth
 
 OStatus OSubject::ControlHandler(const OControlMessage& message, unsigned long userResult,
                                  size_t size) {
-  if (size < sizeof(int32_t)) return kWrongMessage;
+  if (size < sizeof(int32_t)) return oWRONG_MESSAGE;
   if (message.type == objcommCONTROL_V21) {
     qbx::Diag() << "OSubject" << readyEntry_
                 << "::ControlHandler()\n\tVersion mismatch : libObjectComm 2.1 is obsolete.\n"
                    "\tPlease use version 2.2 or lator.\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   }
   if (message.type != objcommCONTROL) {
     qbx::Diag() << "Fatal Error ! OSubject" << readyEntry_
                 << "::ControlHandler()\n\tWrong Message Type [" << message.type << "]\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   }
   if (size < sizeof(OControlMessage)) {
     qbx::Diag() << "Error ! OSubject" << readyEntry_ << "::ControlHandler()\n\tMessage too short ["
                 << size << "]\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   }
 
   const bool viaMailbox = IsSelfCommand(message.command) && SelfCallPending();
@@ -114,7 +104,7 @@ OStatus OSubject::ControlHandler(const OControlMessage& message, unsigned long u
     status =
         userResult != 0 ? static_cast<OStatus>(userResult) : RemoveObject(message.observer.oid);
   } else if (!SenderIsObserver(message, "ControlHandler")) {
-    status = kRefused;
+    status = oREFUSED;
   } else {
     switch (message.command) {
       case objcommCMD_ADD:
@@ -123,7 +113,7 @@ OStatus OSubject::ControlHandler(const OControlMessage& message, unsigned long u
       case objcommCMD_REMOVE_V10:
       case objcommCMD_REMOVE:
       case objcommCMD_REMOVE_SELF: status = RemoveObserver(message, userResult); break;
-      default: status = kUnknownCommand;
+      default: status = oUNKNOWN_COMMAND;
     }
   }
 
@@ -132,7 +122,7 @@ OStatus OSubject::ControlHandler(const OControlMessage& message, unsigned long u
   if (error != oSUCCESS) {
     qbx::Diag() << "Error ! OSubject" << readyEntry_
                 << "::ControlHandler()\n\tReply() failed. sError = " << error << "\n";
-    return kReplyFailed;
+    return oREPLY_FAILED;
   }
   return status;
 }
@@ -166,7 +156,7 @@ OStatus OSubject::AddRecord(const OControlMessage& message, uint32_t minUnits, u
     qbx::Diag() << "Error ! OSubject" << readyEntry_
                 << "::ControlHandler()\n\tUnusable notify units: min " << minUnits << ", max "
                 << maxUnits << ", buffer " << capacity << "\n";
-    return kRefused;
+    return oREFUSED;
   }
   auto* record = new OObserverRecord();
   record->entry = message.observer;
@@ -264,18 +254,18 @@ OStatus OSubject::ReadyHandler(const OReadyMessage& message, size_t size) {
   if (size < OReadyMessage::SizeFor(0) && size != SIZE_MAX) {
     qbx::Diag() << "Error ! OSubject" << readyEntry_ << "::ReadyHandler()\n\tMessage too short ["
                 << size << "]\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   }
   if (message.type == objcommREADY_V21) {
     qbx::Diag() << "OSubject" << readyEntry_
                 << "::ReadyHandler()\n\tObjectComm version mismatch ! OObserver" << message.observer
                 << " version 2.1 is connected to OSubject version 2.2.\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   }
   if (message.type != objcommREADY && message.type != objcommREADY_V10) {
     qbx::Diag() << "Error ! OSubject" << readyEntry_ << "::ReadyHandler()\n\tWrong Message Type ["
                 << message.type << "]\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   }
   const uint32_t n = message.numOfHandles;
   const size_t needed =
@@ -283,13 +273,13 @@ OStatus OSubject::ReadyHandler(const OReadyMessage& message, size_t size) {
   if (n > objcommMAX_ITEMS || needed > size) {
     qbx::Diag() << "Error ! OSubject" << readyEntry_
                 << "::ReadyHandler()\n\tToo many returned handles [" << n << "]\n";
-    return kWrongMessage;
+    return oWRONG_MESSAGE;
   }
   OServiceEntry sender{-1, -1};
   if (SenderOfInvocation(&sender) != oSUCCESS || sender.oid != message.observer.oid) {
     qbx::Diag() << "Error ! OSubject" << readyEntry_ << "::ReadyHandler()\n\tSender " << sender
                 << " is not the observer " << message.observer << "\n";
-    return kRefused;
+    return oREFUSED;
   }
   if (message.type == objcommREADY) return ReadyHandler_V22(message);
   return ReadyHandler_V10(reinterpret_cast<const OReadyMessageV10&>(message));
@@ -305,7 +295,8 @@ OObserverRecord* OSubject::ReadyRecord(const OServiceEntry& observer, int32_t co
   OObserverRecord& record = it->Record();
   if (command == objcommASSERT_READY) {
     record.ready = 1;
-    SendNotify(record);
+    // The ready handler answers for the ready alone; a failed send has printed its lines.
+    (void)SendNotify(record);
   } else if (command == objcommDEASSERT_READY) {
     record.ready = -1;
     ClearBuffer(*it);
@@ -315,7 +306,7 @@ OObserverRecord* OSubject::ReadyRecord(const OServiceEntry& observer, int32_t co
 
 OStatus OSubject::ReadyHandler_V22(const OReadyMessage& message) {
   OObserverRecord* record = ReadyRecord(message.observer, message.command);
-  if (record == nullptr) return kUnknownObserver;
+  if (record == nullptr) return oUNKNOWN_OBSERVER;
   for (uint32_t i = 0; i < message.numOfHandles; ++i) {
     ORegionHandle handle = message.handles[i];
     auto it = std::find_if(record->sent.begin(), record->sent.end(),
@@ -333,7 +324,7 @@ OStatus OSubject::ReadyHandler_V22(const OReadyMessage& message) {
 
 OStatus OSubject::ReadyHandler_V10(const OReadyMessageV10& message) {
   OObserverRecord* record = ReadyRecord(message.observer, message.command);
-  if (record == nullptr) return kUnknownObserver;
+  if (record == nullptr) return oUNKNOWN_OBSERVER;
   for (uint32_t i = 0; i < message.numOfHandles; ++i) {
     const OMemoryLocator& pair = message.returned[i];
     if (pair.memID == -1 && pair.offset == 0xFFFFFFFFu) {
@@ -377,11 +368,11 @@ OStatus OSubject::SetData(const OObserverInfo& info, RCRegion* region) {
 
   OStatus status = oSUCCESS;
   if (r.units < r.minUnits) {
-    status = kDroppedBeforeMin;
+    status = oDROPPED_BEFORE_MIN;
     qbx::Diag() << "Fatal Error: Data thrown away before reaching minimum size.\n\tSetData("
                 << r.entry << ")\n";
   } else if (r.units < r.maxUnits) {
-    status = kDroppedBeforeMax;
+    status = oDROPPED_BEFORE_MAX;
     qbx::Diag() << "Error: Data is thrown away before reaching maximum size.\n\tSetData(" << r.entry
                 << ")\n";
   }
@@ -407,7 +398,7 @@ OStatus OSubject::SetData(const OObserverInfo& info, RCRegion* region) {
 template <typename Fn>
 OStatus OSubject::ForObserver(const OServiceEntry& observer, Fn fn) {
   auto it = findObserver(observer);
-  return it == observers_.end() ? kNotConnected : fn(*it);
+  return it == observers_.end() ? oNOT_CONNECTED : fn(*it);
 }
 
 template <typename Fn>
@@ -538,7 +529,8 @@ OStatus OSubject::SendNotifyV10(OObserverRecord& r) {
   notifyMessageV10_.ClearData();
   const size_t lockedBefore = lockedRegions_.size();
   uint32_t units = PackUnits(r, [&](RCRegion* region) {
-    notifyMessageV10_.SetData(OMemoryLocator{region->MemID(), region->Offset()});
+    // Thirteen reference items fill 156 of the 236 bytes: packing stops before the message is full.
+    (void)notifyMessageV10_.SetData(OMemoryLocator{region->MemID(), region->Offset()});
     lockedRegions_.push_back({r.entry, region});
   });
   if (units == 0) return oSUCCESS;

@@ -22,6 +22,7 @@
 
 #include "runtime/comm/messages.h"
 #include "runtime/shm/oshm_ptr.h"
+#include "runtime/status.h"
 
 // One observer's connection record.
 struct OObserverRecord {
@@ -73,28 +74,28 @@ class OSubject {
   OSubject(const OSubject&) = delete;
   OSubject& operator=(const OSubject&) = delete;
 
-  OStatus SetReadyEntry(const OServiceEntry& entry);
-  OStatus SetBufferSize(unsigned int n);
-  OStatus SetNotifyUnitSize(unsigned int n);
+  [[nodiscard]] OStatus SetReadyEntry(const OServiceEntry& entry);
+  [[nodiscard]] OStatus SetBufferSize(unsigned int n);
+  [[nodiscard]] OStatus SetNotifyUnitSize(unsigned int n);
   const OServiceEntry& ReadyEntry() const { return readyEntry_; }
 
   // size: bytes received, when the caller knows them; checked against what the record needs.
-  OStatus ControlHandler(const OControlMessage& message, unsigned long userResult,
-                         size_t size = SIZE_MAX);
-  OStatus ReadyHandler(const OReadyMessage& message, size_t size = SIZE_MAX);
+  [[nodiscard]] OStatus ControlHandler(const OControlMessage& message, unsigned long userResult,
+                                       size_t size = SIZE_MAX);
+  [[nodiscard]] OStatus ReadyHandler(const OReadyMessage& message, size_t size = SIZE_MAX);
 
-  OStatus SetData(const OObserverInfo& info, RCRegion* region);
-  OStatus SetData(RCRegion* region);
-  OStatus SetData(const OServiceEntry& observer, RCRegion* region);
-  OStatus SetData(const OObserverInfo& info, const void* data, unsigned int size);
-  OStatus SetData(const void* data, unsigned int size);
-  OStatus SetData(const OServiceEntry& observer, const void* data, unsigned int size);
-  OStatus SetData(const OShmPtrBase& pointer);
-  OStatus SetData(const OObserverInfo& info, const OShmPtrBase& pointer);
-  OStatus SetData(const OServiceEntry& observer, const OShmPtrBase& pointer);
-  OStatus NotifyObserver(const OObserverInfo& info);
-  OStatus NotifyObserver(const OServiceEntry& observer);
-  OStatus NotifyObservers();
+  [[nodiscard]] OStatus SetData(const OObserverInfo& info, RCRegion* region);
+  [[nodiscard]] OStatus SetData(RCRegion* region);
+  [[nodiscard]] OStatus SetData(const OServiceEntry& observer, RCRegion* region);
+  [[nodiscard]] OStatus SetData(const OObserverInfo& info, const void* data, unsigned int size);
+  [[nodiscard]] OStatus SetData(const void* data, unsigned int size);
+  [[nodiscard]] OStatus SetData(const OServiceEntry& observer, const void* data, unsigned int size);
+  [[nodiscard]] OStatus SetData(const OShmPtrBase& pointer);
+  [[nodiscard]] OStatus SetData(const OObserverInfo& info, const OShmPtrBase& pointer);
+  [[nodiscard]] OStatus SetData(const OServiceEntry& observer, const OShmPtrBase& pointer);
+  [[nodiscard]] OStatus NotifyObserver(const OObserverInfo& info);
+  [[nodiscard]] OStatus NotifyObserver(const OServiceEntry& observer);
+  [[nodiscard]] OStatus NotifyObservers();
 
   int NumberOfObservers() const { return static_cast<int>(observers_.size()); }
   int IsAllReady() const;
@@ -106,7 +107,7 @@ class OSubject {
   int RemainBuffer() const;
 
   void ClearBuffer(const OObserverInfo& info);
-  OStatus ClearBuffer(const OServiceEntry& observer);
+  [[nodiscard]] OStatus ClearBuffer(const OServiceEntry& observer);
   void ClearBuffer();
 
   ObserverConstIterator begin() const { return observers_.begin(); }
@@ -126,18 +127,18 @@ class OSubject {
   bool ConfigurationLocked(const char* method) const;
   bool SenderIsObserver(const OControlMessage& message, const char* method) const;
   bool FromServiceManagerForGoneObject(const OControlMessage& message) const;
-  OStatus RemoveObject(OID oid);
+  [[nodiscard]] OStatus RemoveObject(OID oid);
 
   OStatus AddObserver_V22(const OControlMessage& message, unsigned long userResult);
   OStatus AddObserver_V10(const OControlMessage& message, unsigned long userResult);
-  OStatus AddRecord(const OControlMessage& message, uint32_t minUnits, uint32_t maxUnits,
-                    uint64_t capacity, int32_t version);
-  OStatus RemoveObserver(const OControlMessage& message, unsigned long userResult);
+  [[nodiscard]] OStatus AddRecord(const OControlMessage& message, uint32_t minUnits,
+                                  uint32_t maxUnits, uint64_t capacity, int32_t version);
+  [[nodiscard]] OStatus RemoveObserver(const OControlMessage& message, unsigned long userResult);
   OStatus ReadyHandler_V22(const OReadyMessage& message);
   OStatus ReadyHandler_V10(const OReadyMessageV10& message);
   OObserverRecord* ReadyRecord(const OServiceEntry& observer, int32_t command);
 
-  OStatus SendNotify(OObserverRecord& record);
+  [[nodiscard]] OStatus SendNotify(OObserverRecord& record);
   OStatus SendNotifyV22(OObserverRecord& record);
   OStatus SendNotifyV10(OObserverRecord& record);
   // Packs whole units from the oldest while the item count stays below 14; returns the units
@@ -148,9 +149,9 @@ class OSubject {
   ORegionHandle NextHandle();
 
   template <typename Fn>
-  OStatus ForObserver(const OServiceEntry& observer, Fn fn);
+  [[nodiscard]] OStatus ForObserver(const OServiceEntry& observer, Fn fn);
   template <typename Fn>
-  OStatus ForEachObserver(Fn fn);
+  [[nodiscard]] OStatus ForEachObserver(Fn fn);
 
   OServiceEntry readyEntry_{-1, -1};
   std::list<OObserverInfo> observers_;

@@ -57,37 +57,43 @@ constexpr bool IsAnalyzerCall(int32_t call) { return call >= 41 && call <= 69; }
 
 }  // namespace zelko
 
-OStatus AnalyzerGetExecSpaces(int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetThreadsByExecSpace(int32_t id, int32_t* buffer, uint32_t capacity,
-                                      int32_t* count);
-OStatus AnalyzerGetExecSpaceByThread(int32_t id, int32_t* value);
-OStatus AnalyzerGetContextByThread(int32_t id, int32_t* value);
-OStatus AnalyzerGetThreadByContext(int32_t id, int32_t* value);
-OStatus AnalyzerGetContentsOfExecSpace(int32_t id, int32_t* buffer, uint32_t capacity,
-                                       int32_t* count);
-OStatus AnalyzerGetContentsOfThread(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetContentsOfContext(int32_t id, int32_t* buffer, uint32_t capacity,
-                                     int32_t* count);
-OStatus AnalyzerGetLengthOfMessageQueue(int32_t id, int32_t* value);
-OStatus AnalyzerGetSizeOfUsedStack(int32_t id, int32_t* value);
-OStatus AnalyzerGetSizeOfFreeMemory(int32_t id, int32_t* value);
-OStatus AnalyzerGetNumOfTimeEvents(int32_t id, int32_t* value);
-OStatus AnalyzerGetSegmentInfo(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetPAddrFromVAddr(int32_t id, int32_t* value);
-OStatus AnalyzerGetDispatchers(int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetLengthOfDispatcherMsgQueue(int32_t id, int32_t* value);
-OStatus AnalyzerGetLengthOfDispatcherReqQueue(int32_t id, int32_t* value);
-OStatus AnalyzerGetMAVMessageQueues(int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetLengthOfMAVMessageQueue(int32_t id, int32_t* value);
-OStatus AnalyzerGetMutexes(int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetKeeperOfMutex(int32_t id, int32_t* value);
-OStatus AnalyzerGetWaitersOfMutex(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetShareLocks(int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetKeeperOfShareLockForWrite(int32_t id, int32_t* value);
-OStatus AnalyzerGetKeepersOfShareLockForRead(int32_t id, int32_t* buffer, uint32_t capacity,
+[[nodiscard]] OStatus AnalyzerGetExecSpaces(int32_t* buffer, uint32_t capacity, int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetThreadsByExecSpace(int32_t id, int32_t* buffer, uint32_t capacity,
+                                                    int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetExecSpaceByThread(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetContextByThread(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetThreadByContext(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetContentsOfExecSpace(int32_t id, int32_t* buffer, uint32_t capacity,
+                                                     int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetContentsOfThread(int32_t id, int32_t* buffer, uint32_t capacity,
+                                                  int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetContentsOfContext(int32_t id, int32_t* buffer, uint32_t capacity,
+                                                   int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetLengthOfMessageQueue(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetSizeOfUsedStack(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetSizeOfFreeMemory(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetNumOfTimeEvents(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetSegmentInfo(int32_t id, int32_t* buffer, uint32_t capacity,
                                              int32_t* count);
-OStatus AnalyzerGetWaitersOfShareLock(int32_t id, int32_t* buffer, uint32_t capacity,
-                                      int32_t* count);
-OStatus AnalyzerGetEventInfo(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetCondVars(int32_t* buffer, uint32_t capacity, int32_t* count);
-OStatus AnalyzerGetWaitersOfCondVar(int32_t id, int32_t* buffer, uint32_t capacity, int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetPAddrFromVAddr(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetDispatchers(int32_t* buffer, uint32_t capacity, int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetLengthOfDispatcherMsgQueue(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetLengthOfDispatcherReqQueue(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetMAVMessageQueues(int32_t* buffer, uint32_t capacity,
+                                                  int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetLengthOfMAVMessageQueue(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetMutexes(int32_t* buffer, uint32_t capacity, int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetKeeperOfMutex(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetWaitersOfMutex(int32_t id, int32_t* buffer, uint32_t capacity,
+                                                int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetShareLocks(int32_t* buffer, uint32_t capacity, int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetKeeperOfShareLockForWrite(int32_t id, int32_t* value);
+[[nodiscard]] OStatus AnalyzerGetKeepersOfShareLockForRead(int32_t id, int32_t* buffer,
+                                                           uint32_t capacity, int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetWaitersOfShareLock(int32_t id, int32_t* buffer, uint32_t capacity,
+                                                    int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetEventInfo(int32_t id, int32_t* buffer, uint32_t capacity,
+                                           int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetCondVars(int32_t* buffer, uint32_t capacity, int32_t* count);
+[[nodiscard]] OStatus AnalyzerGetWaitersOfCondVar(int32_t id, int32_t* buffer, uint32_t capacity,
+                                                  int32_t* count);

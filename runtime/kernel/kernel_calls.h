@@ -31,34 +31,37 @@ struct ReceiveDescriptor {
 static_assert(sizeof(ReceiveDescriptor) == 16);
 
 // ---- Call table ------------------------------------------------------------------------------
-OStatus Call(OServiceEntry target, const void* msg, size_t size, void* reply, size_t replySize);
-OStatus DeleteRegion(void* address);
+[[nodiscard]] OStatus Call(OServiceEntry target, const void* msg, size_t size, void* reply,
+                           size_t replySize);
+[[nodiscard]] OStatus DeleteRegion(void* address);
 void EndOfEntry();
-OStatus Find(const char* name, OServiceEntry* entry);
-OStatus NewRegion(size_t size, void** address);
-OStatus Reply(const void* msg, size_t size);
+[[nodiscard]] OStatus Find(const char* name, OServiceEntry* entry);
+[[nodiscard]] OStatus NewRegion(size_t size, void** address);
+[[nodiscard]] OStatus Reply(const void* msg, size_t size);
 void ExitInvocation(int32_t a, int32_t b);
-OStatus Send(OServiceEntry target, const void* msg, size_t size);
-OStatus SendWithRBox(OServiceEntry target, const void* msg, size_t size, RBoxID* box);
-OStatus WhoAmI(OID* oid);
+[[nodiscard]] OStatus Send(OServiceEntry target, const void* msg, size_t size);
+[[nodiscard]] OStatus SendWithRBox(OServiceEntry target, const void* msg, size_t size, RBoxID* box);
+[[nodiscard]] OStatus WhoAmI(OID* oid);
 void EndOfStartup();
-OStatus NewSharedMemoryRegion(size_t size, uint32_t flags, MemoryRegionID* id, void** base);
-OStatus AllowToAttachMemoryRegion(MemoryRegionID id, int32_t who, int32_t a, int32_t b);
-OStatus AttachMemoryRegion(MemoryRegionID id, uint32_t flags, void** base);
-OStatus DetachMemoryRegion(MemoryRegionID id);
-OStatus DeleteSharedMemoryRegion(MemoryRegionID id);
-OStatus GetPageSize(size_t* size);
+[[nodiscard]] OStatus NewSharedMemoryRegion(size_t size, uint32_t flags, MemoryRegionID* id,
+                                            void** base);
+[[nodiscard]] OStatus AllowToAttachMemoryRegion(MemoryRegionID id, int32_t who, int32_t a,
+                                                int32_t b);
+[[nodiscard]] OStatus AttachMemoryRegion(MemoryRegionID id, uint32_t flags, void** base);
+[[nodiscard]] OStatus DetachMemoryRegion(MemoryRegionID id);
+[[nodiscard]] OStatus DeleteSharedMemoryRegion(MemoryRegionID id);
+[[nodiscard]] OStatus GetPageSize(size_t* size);
 // Host extension: the entry that sent the message which started the current invocation, as the
 // kernel saw it (not as the message claims). {-1, -1} outside an invocation.
-OStatus SenderOfInvocation(OServiceEntry* sender);
+[[nodiscard]] OStatus SenderOfInvocation(OServiceEntry* sender);
 // Host extension: the size in bytes of a shared memory region attached in this process, so that a
 // receiver can check that what a message names lies inside the region.
-OStatus SizeOfMemoryRegion(MemoryRegionID id, size_t* size);
+[[nodiscard]] OStatus SizeOfMemoryRegion(MemoryRegionID id, size_t* size);
 // Host extensions for the host's own programs (system objects, simulated robot, clients); robot
 // objects never call them. HostSetTimer: the kernel sends the caller a TimerMessage on `selector`
 // (one the caller registered) when the virtual clock reaches timeUs. HostNow: the virtual time.
-OStatus HostSetTimer(uint64_t timeUs, int32_t selector);
-OStatus HostNow(uint64_t* timeUs);
+[[nodiscard]] OStatus HostSetTimer(uint64_t timeUs, int32_t selector);
+[[nodiscard]] OStatus HostNow(uint64_t* timeUs);
 
 // The message of a platform timer (host only).
 struct TimerMessage {
@@ -135,9 +138,10 @@ int32_t _Exec(int32_t space, int32_t call, void* block);
 void TermGlobals();
 }
 
-OStatus Receive(RBoxID box, void* buffer, size_t size, uint32_t* received,
-                const ReceiveDescriptor* descriptor);
-OStatus CleanRBox(RBoxID box);
-OStatus SetReplyEvent(RBoxID box, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+[[nodiscard]] OStatus Receive(RBoxID box, void* buffer, size_t size, uint32_t* received,
+                              const ReceiveDescriptor* descriptor);
+[[nodiscard]] OStatus CleanRBox(RBoxID box);
+[[nodiscard]] OStatus SetReplyEvent(RBoxID box, int32_t a, int32_t b, int32_t c, int32_t d,
+                                    int32_t e);
 // Runs TermGlobals, then traps.
-OStatus Delete();
+[[nodiscard]] OStatus Delete();

@@ -31,7 +31,7 @@ void Syslog_printf(const OSyslogMessage& record) {
 OStatus vosyslog(long priority, const char* format, va_list args) {
   LogState& s = State();
   if (s.self == -1) {
-    WhoAmI(&s.self);
+    (void)WhoAmI(&s.self);  // on failure the id stays -1 and is asked for again next time
     s.record.sender = s.self;
   }
   s.record.priority = static_cast<int32_t>(priority);

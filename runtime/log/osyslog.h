@@ -9,6 +9,8 @@
 #include "runtime/types.h"
 
 // 0 when sent (or printed by the logger itself), 2 when there is no logger or the Call failed.
+// Like printf's, the result may be dropped: a missing logger still has the line printed, and no
+// caller does anything else for a line that was lost.
 OStatus osyslog(long priority, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Priority -2: printed without prefix or added line break when there is no logger.
 OStatus osysprint(const char* format, ...) __attribute__((format(printf, 1, 2)));

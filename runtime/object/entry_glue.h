@@ -54,13 +54,14 @@ inline OSystemEvent LifeCycleEvent(void* message) {
 }
 
 // Calls Init/Start/Stop/Destroy of an OObject or OSystemObject; they reply {2, status} themselves.
+// What they return is the Reply's result, which the entry ignores: there is nobody left to tell.
 template <typename T>
 void RunLifeCycle(T& object, LifeCycle which, const OSystemEvent& event) {
   switch (which) {
-    case LifeCycle::kInit: object.Init(event); break;
-    case LifeCycle::kStart: object.Start(event); break;
-    case LifeCycle::kStop: object.Stop(event); break;
-    case LifeCycle::kDestroy: object.Destroy(event); break;
+    case LifeCycle::kInit: (void)object.Init(event); break;
+    case LifeCycle::kStart: (void)object.Start(event); break;
+    case LifeCycle::kStop: (void)object.Stop(event); break;
+    case LifeCycle::kDestroy: (void)object.Destroy(event); break;
   }
 }
 
@@ -83,6 +84,9 @@ void MethodEntry(void* message) {
   EndEntry();
 }
 
+// The framework handlers below answer their message themselves, or print why they could not; the
+// entries drop their statuses, as nobody waits for them.
+
 // A Control method, when given, decides first: a non-zero result refuses the add or remove.
 template <auto& Instance, auto Subject, auto Control = nullptr>
 void SubjectControlEntry(void* message) {
@@ -91,20 +95,20 @@ void SubjectControlEntry(void* message) {
   if constexpr (!std::is_null_pointer_v<decltype(Control)>) {
     result = (Instance.*Control)(control.command);
   }
-  (Instance.*Subject).ControlHandler(control, static_cast<unsigned long>(result));
+  (void)(Instance.*Subject).ControlHandler(control, static_cast<unsigned long>(result));
   EndEntry();
 }
 
 // The Ready method, when given, runs after the framework has marked the observer ready.
 template <auto& Instance, auto Subject, auto Ready = nullptr>
 void SubjectReadyEntry(void* message) {
-  (Instance.*Subject).ReadyHandler(*static_cast<const OReadyMessage*>(message));
+  (void)(Instance.*Subject).ReadyHandler(*static_cast<const OReadyMessage*>(message));
   if constexpr (!std::is_null_pointer_v<decltype(Ready)>) (Instance.*Ready)();
   EndEntry();
 }
 
 template <auto& Instance, auto Observer>
 void ObserverConnectEntry(void* message) {
-  (Instance.*Observer).ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
+  (void)(Instance.*Observer).ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
   EndEntry();
 }

@@ -12,7 +12,8 @@ OStatus ReplyLifeCycleStatus(OStatus status) {
   return Reply(&reply, sizeof reply);
 }
 
-OObject::OObject() : myOID_(oNONE_OID) { WhoAmI(&myOID_); }
+// Without a kernel the id stays oNONE_OID, which every use of it takes for no object.
+OObject::OObject() : myOID_(oNONE_OID) { (void)WhoAmI(&myOID_); }
 OObject::~OObject() = default;
 
 OStatus OObject::DoInit(const OSystemEvent&) { return oSUCCESS; }
@@ -26,7 +27,8 @@ OStatus OObject::Stop(const OSystemEvent& event) { return ReplyLifeCycleStatus(D
 
 OStatus OObject::Destroy(const OSystemEvent& event) {
   OStatus status = DoDestroy(event);
-  serviceManager_.CleanUpServiceEntriesOf(myOID_);
+  // The reply carries DoDestroy's status; the clean-up's is nobody's to act on.
+  (void)serviceManager_.CleanUpServiceEntriesOf(myOID_);
   return ReplyLifeCycleStatus(status);
 }
 

@@ -12,18 +12,18 @@ class OObject {
   OObject();  // myOID_ := -1, then WhoAmI
   virtual ~OObject();
 
-  virtual OStatus DoInit(const OSystemEvent& event);
-  virtual OStatus DoStart(const OSystemEvent& event);
-  virtual OStatus DoStop(const OSystemEvent& event);
-  virtual OStatus DoDestroy(const OSystemEvent& event);
+  [[nodiscard]] virtual OStatus DoInit(const OSystemEvent& event);
+  [[nodiscard]] virtual OStatus DoStart(const OSystemEvent& event);
+  [[nodiscard]] virtual OStatus DoStop(const OSystemEvent& event);
+  [[nodiscard]] virtual OStatus DoDestroy(const OSystemEvent& event);
 
-  OStatus Init(const OSystemEvent& event);
-  OStatus Start(const OSystemEvent& event);
-  OStatus Stop(const OSystemEvent& event);
+  [[nodiscard]] OStatus Init(const OSystemEvent& event);
+  [[nodiscard]] OStatus Start(const OSystemEvent& event);
+  [[nodiscard]] OStatus Stop(const OSystemEvent& event);
   // Also drops the object's service entries at the service manager, whatever DoDestroy returned.
-  OStatus Destroy(const OSystemEvent& event);
+  [[nodiscard]] OStatus Destroy(const OSystemEvent& event);
 
-  OStatus RegisterServiceEntry(const OServiceEntry& entry, const char* name);
+  [[nodiscard]] OStatus RegisterServiceEntry(const OServiceEntry& entry, const char* name);
 
   OID myOID_;
 
@@ -33,4 +33,4 @@ class OObject {
 };
 
 // Replies the life-cycle status {2, status}; returns the kernel's Reply result.
-OStatus ReplyLifeCycleStatus(OStatus status);
+[[nodiscard]] OStatus ReplyLifeCycleStatus(OStatus status);

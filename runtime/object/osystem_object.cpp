@@ -3,7 +3,8 @@
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/object/oobject.h"
 
-OSystemObject::OSystemObject() : myOID_(oNONE_OID) { WhoAmI(&myOID_); }
+// Without a kernel the id stays oNONE_OID, which every use of it takes for no object.
+OSystemObject::OSystemObject() : myOID_(oNONE_OID) { (void)WhoAmI(&myOID_); }
 OSystemObject::~OSystemObject() = default;
 
 OStatus OSystemObject::DoInit(const OSystemEvent&) { return oSUCCESS; }

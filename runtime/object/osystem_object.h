@@ -11,15 +11,15 @@ class OSystemObject {
   OSystemObject();  // myOID_ := -1, then WhoAmI
   virtual ~OSystemObject();
 
-  virtual OStatus DoInit(const OSystemEvent& event);
-  virtual OStatus DoStart(const OSystemEvent& event);
-  virtual OStatus DoStop(const OSystemEvent& event);
-  virtual OStatus DoDestroy(const OSystemEvent& event);
+  [[nodiscard]] virtual OStatus DoInit(const OSystemEvent& event);
+  [[nodiscard]] virtual OStatus DoStart(const OSystemEvent& event);
+  [[nodiscard]] virtual OStatus DoStop(const OSystemEvent& event);
+  [[nodiscard]] virtual OStatus DoDestroy(const OSystemEvent& event);
 
-  OStatus Init(const OSystemEvent& event);
-  OStatus Start(const OSystemEvent& event);
-  OStatus Stop(const OSystemEvent& event);
-  OStatus Destroy(const OSystemEvent& event);
+  [[nodiscard]] OStatus Init(const OSystemEvent& event);
+  [[nodiscard]] OStatus Start(const OSystemEvent& event);
+  [[nodiscard]] OStatus Stop(const OSystemEvent& event);
+  [[nodiscard]] OStatus Destroy(const OSystemEvent& event);
 
   OID myOID_;
   OObjectManagerProxy objectManager_;

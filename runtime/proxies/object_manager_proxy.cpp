@@ -6,7 +6,7 @@ OStatus OObjectManagerProxy::UpdateServiceEntry() {
   OServiceEntry found;
   if (Find("OObjectManager", &found) != oSUCCESS) {
     entry = {-1, -1};
-    return kSystemObjectNotFound;
+    return oSYSTEM_OBJECT_NOT_FOUND;
   }
   entry = {found.oid, 4};
   return oSUCCESS;

@@ -11,7 +11,7 @@ class OObjectManagerProxy : public OSystemObjectProxy {
   ~OObjectManagerProxy() override = default;
 
   // Find "OObjectManager": {oid, 4} and 0, or {-1, -1} and 29.
-  OStatus UpdateServiceEntry() override;
+  [[nodiscard]] OStatus UpdateServiceEntry() override;
 
   OServiceEntry entry{-1, -1};
 };

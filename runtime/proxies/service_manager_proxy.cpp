@@ -10,7 +10,7 @@ OStatus OServiceManagerProxy::UpdateServiceEntry() {
   OServiceEntry found;
   if (Find("OServiceManager", &found) != oSUCCESS) {
     oid = -1;
-    return kSystemObjectNotFound;
+    return oSYSTEM_OBJECT_NOT_FOUND;
   }
   oid = found.oid;
   return oSUCCESS;

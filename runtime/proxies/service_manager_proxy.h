@@ -11,17 +11,18 @@ class OServiceManagerProxy : public OSystemObjectProxy {
   ~OServiceManagerProxy() override = default;
 
   // Find "OServiceManager"; 29 (and oid -1) when it is not there.
-  OStatus UpdateServiceEntry() override;
+  [[nodiscard]] OStatus UpdateServiceEntry() override;
 
   // Each returns the reply's status word, 29 when the service manager is not found, 2 when the
   // Call fails (logged).
-  OStatus RegisterServiceEntry(const OServiceEntry& entry, const char* name);
-  OStatus CleanUpServiceEntriesOf(OID oid);
-  OStatus Connect();
-  OStatus Disconnect();
+  [[nodiscard]] OStatus RegisterServiceEntry(const OServiceEntry& entry, const char* name);
+  [[nodiscard]] OStatus CleanUpServiceEntriesOf(OID oid);
+  [[nodiscard]] OStatus Connect();
+  [[nodiscard]] OStatus Disconnect();
 
   OID oid = -1;
 
  private:
-  OStatus Request(const char* place, int32_t selector, const void* request, size_t size);
+  [[nodiscard]] OStatus Request(const char* place, int32_t selector, const void* request,
+                                size_t size);
 };

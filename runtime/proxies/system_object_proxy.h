@@ -2,19 +2,16 @@
 // by name on its first request and again after every failed lookup.
 #pragma once
 
-#include "runtime/types.h"
+#include "runtime/status.h"
 
 class OSystemObjectProxy {
  public:
   virtual ~OSystemObjectProxy() = default;
   // Looks the system object up; 0 on success, the proxy's "not found" status otherwise.
-  virtual OStatus UpdateServiceEntry() = 0;
+  [[nodiscard]] virtual OStatus UpdateServiceEntry() = 0;
 };
-
-// Status of a proxy whose system object is not there.
-inline constexpr OStatus kSystemObjectNotFound = 29;
 
 // The synchronous request step shared by every proxy: Call, and on failure log
 // "<place> : Call() error <code>" at priority 1 and answer oFAIL; otherwise 0.
-OStatus ProxyCall(const char* place, OServiceEntry target, const void* request, size_t size,
-                  void* reply, size_t replySize);
+[[nodiscard]] OStatus ProxyCall(const char* place, OServiceEntry target, const void* request,
+                                size_t size, void* reply, size_t replySize);

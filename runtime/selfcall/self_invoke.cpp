@@ -5,6 +5,7 @@
 #include <new>
 
 #include "runtime/object/library_static.h"
+#include "runtime/status.h"
 
 std::list<SelfReplyMsgInfo*> SelfReplyBuffer_ QBX_LIBRARY_STATIC;
 
@@ -29,14 +30,14 @@ void RemoveAndFree(std::list<SelfReplyMsgInfo*>::iterator it) {
 }  // namespace
 
 OStatus SendSelfWithRBox(int selector, const void* message, size_t size, SelfReplyMsgInfo** box) {
-  if (box == nullptr) return 5;
+  if (box == nullptr) return oNO_BOX_PLACE;
   auto* info = new (std::nothrow) SelfReplyMsgInfo();
   *box = info;
   ObjectEntryFunction entry = GetEntryBySelector(selector);
   if (entry == nullptr || info == nullptr) {
     delete info;
     *box = nullptr;
-    return 16;
+    return oNO_SELF_ENTRY;
   }
   SelfReplyBuffer_.push_back(info);
   entry(size == 0 ? nullptr : const_cast<void*>(message));
@@ -46,11 +47,11 @@ OStatus SendSelfWithRBox(int selector, const void* message, size_t size, SelfRep
   if (it != SelfReplyBuffer_.end() && info->state != SelfReplyMsgInfo::kWaiting) return oSUCCESS;
   if (it != SelfReplyBuffer_.end()) RemoveAndFree(it);
   *box = nullptr;
-  return 19;
+  return oNO_ANSWER;
 }
 
 OStatus ReplySelf(const void* reply, size_t size) {
-  if (SelfReplyBuffer_.empty()) return 19;
+  if (SelfReplyBuffer_.empty()) return oNO_ANSWER;
   auto last = std::prev(SelfReplyBuffer_.end());
   SelfReplyMsgInfo* box = *last;
   if (box == nullptr) {
@@ -69,7 +70,7 @@ OStatus ReplySelf(const void* reply, size_t size) {
       box->data = new (std::nothrow) char[size];
       if (box->data == nullptr) {
         box->state = SelfReplyMsgInfo::kFailed;
-        return 6;
+        return oNO_REPLY_MEMORY;
       }
       std::memcpy(box->data, reply, size);
       box->size = static_cast<uint32_t>(size);
@@ -77,39 +78,39 @@ OStatus ReplySelf(const void* reply, size_t size) {
       return oSUCCESS;
     }
     case SelfReplyMsgInfo::kAnswered:
-    case SelfReplyMsgInfo::kFailed: return 19;
-    case SelfReplyMsgInfo::kAbandoned: RemoveAndFree(last); return 18;
+    case SelfReplyMsgInfo::kFailed: return oNO_ANSWER;
+    case SelfReplyMsgInfo::kAbandoned: RemoveAndFree(last); return oNO_BOX;
     default: RemoveAndFree(last); return oFAIL;
   }
 }
 
 OStatus ReceiveSelf(SelfReplyMsgInfo* box, void* buffer, size_t bufferSize, size_t* replySize) {
   auto it = FindBox(box);
-  if (box == nullptr || it == SelfReplyBuffer_.end()) return 18;
+  if (box == nullptr || it == SelfReplyBuffer_.end()) return oNO_BOX;
   switch (box->state) {
     case SelfReplyMsgInfo::kAnswered:
       if (replySize != nullptr) *replySize = box->size;
-      if (bufferSize != 0 && bufferSize < box->size) return 24;
+      if (bufferSize != 0 && bufferSize < box->size) return oBUFFER_TOO_SMALL;
       if (bufferSize != 0 && box->data != nullptr) std::memcpy(buffer, box->data, box->size);
       RemoveAndFree(it);
       return oSUCCESS;
-    case SelfReplyMsgInfo::kWaiting: return 28;
-    case SelfReplyMsgInfo::kAbandoned: return 18;
-    case SelfReplyMsgInfo::kFailed: RemoveAndFree(it); return 23;
+    case SelfReplyMsgInfo::kWaiting: return oNOT_ANSWERED_YET;
+    case SelfReplyMsgInfo::kAbandoned: return oNO_BOX;
+    case SelfReplyMsgInfo::kFailed: RemoveAndFree(it); return oREPLY_LOST;
     default: return oFAIL;
   }
 }
 
 OStatus CleanSelfRBox(SelfReplyMsgInfo* box) {
   auto it = FindBox(box);
-  if (box == nullptr || it == SelfReplyBuffer_.end()) return 18;
+  if (box == nullptr || it == SelfReplyBuffer_.end()) return oNO_BOX;
   switch (box->state) {
     case SelfReplyMsgInfo::kAnswered:
     case SelfReplyMsgInfo::kFailed: RemoveAndFree(it); return oSUCCESS;
     case SelfReplyMsgInfo::kWaiting:
       box->state = SelfReplyMsgInfo::kAbandoned;  // freed when the late answer comes
       return oSUCCESS;
-    case SelfReplyMsgInfo::kAbandoned: return 18;
+    case SelfReplyMsgInfo::kAbandoned: return oNO_BOX;
     default: return oFAIL;
   }
 }
@@ -119,7 +120,8 @@ OStatus CallSelf(int selector, const void* message, size_t size, void* buffer, s
   OStatus status = SendSelfWithRBox(selector, message, size, &box);
   if (status != oSUCCESS) return status;
   status = ReceiveSelf(box, buffer, bufferSize, nullptr);
-  if (status == 24) CleanSelfRBox(box);
+  // The caller learns the receive's status; cleaning a box that holds an answer cannot fail.
+  if (status == oBUFFER_TOO_SMALL) (void)CleanSelfRBox(box);
   return status;
 }
 

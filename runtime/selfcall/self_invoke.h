@@ -12,7 +12,7 @@
 #include <list>
 
 #include "runtime/object/entry_table.h"
-#include "runtime/types.h"
+#include "runtime/status.h"
 
 struct SelfReplyMsgInfo {
   enum State : int32_t { kWaiting = 0, kAnswered = 1, kAbandoned = 2, kFailed = 3 };
@@ -24,11 +24,14 @@ struct SelfReplyMsgInfo {
 // Pending boxes; the innermost pending call's box is the last.
 extern std::list<SelfReplyMsgInfo*> SelfReplyBuffer_;
 
-OStatus SendSelfWithRBox(int selector, const void* message, size_t size, SelfReplyMsgInfo** box);
-OStatus ReplySelf(const void* reply, size_t size);
-OStatus ReceiveSelf(SelfReplyMsgInfo* box, void* buffer, size_t bufferSize, size_t* replySize);
-OStatus CleanSelfRBox(SelfReplyMsgInfo* box);
-OStatus CallSelf(int selector, const void* message, size_t size, void* buffer, size_t bufferSize);
+[[nodiscard]] OStatus SendSelfWithRBox(int selector, const void* message, size_t size,
+                                       SelfReplyMsgInfo** box);
+[[nodiscard]] OStatus ReplySelf(const void* reply, size_t size);
+[[nodiscard]] OStatus ReceiveSelf(SelfReplyMsgInfo* box, void* buffer, size_t bufferSize,
+                                  size_t* replySize);
+[[nodiscard]] OStatus CleanSelfRBox(SelfReplyMsgInfo* box);
+[[nodiscard]] OStatus CallSelf(int selector, const void* message, size_t size, void* buffer,
+                               size_t bufferSize);
 
 // True while a self-call waits for its answer, i.e. the current control message came through the
 // mailbox from this object itself.

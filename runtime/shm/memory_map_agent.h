@@ -21,9 +21,9 @@ class MemoryMapAgent {
 
   // Base address of a region in this object, attaching it on first use. 0, or 2 when the attach
   // failed (base untouched).
-  OStatus GetBaseAddress(MemoryRegionID memID, void** base);
+  [[nodiscard]] OStatus GetBaseAddress(MemoryRegionID memID, void** base);
   // Records a region that this object made itself. 0, or 4 on a base mismatch.
-  OStatus Register(MemoryRegionID memID, void* base, size_t size = 0);
+  [[nodiscard]] OStatus Register(MemoryRegionID memID, void* base, size_t size = 0);
   // Bytes of an attached region as the kernel reports them; 0 when unknown.
   static size_t SizeOf(MemoryRegionID memID);
   // Detaches every recorded region and forgets them all.

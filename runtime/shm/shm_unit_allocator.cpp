@@ -7,5 +7,6 @@ uint32_t ShmUnitAllocator::Rounded(uint64_t sizeWithHeader) const {
 }
 
 void ShmUnitAllocator::RecordRegion(MemoryRegionID memID, void* base, unsigned int size) {
-  mapAgent_.Register(memID, base, size);
+  // A region just made has an id never seen before; a mismatch would print its own lines.
+  (void)mapAgent_.Register(memID, base, size);
 }

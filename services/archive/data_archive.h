@@ -13,11 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runtime/types.h"
+#include "runtime/status.h"
 #include "services/archive/data_archive_id_registry.h"
 #include "services/archive/data_archive_records.h"
-
-inline constexpr OStatus oDATA_ARCHIVE_REGISTRY_FULL = 4109;  // 0x100D
 
 class ODataArchive {
  public:
@@ -27,10 +25,10 @@ class ODataArchive {
 
   // Registers the archive at address, held by memory region regionID, in the second registry:
   // 0 and *id the address; 4109 when 32 archives are registered; 2 when the registry has no list.
-  static OStatus New(MemoryRegionID regionID, void* address, ODataArchiveID* id);
+  [[nodiscard]] static OStatus New(MemoryRegionID regionID, void* address, ODataArchiveID* id);
   // Unregisters: from the first registry deleting its region (4 when that fails), else from the
   // second; 0, or 4 when neither knows the id.
-  static OStatus Delete(ODataArchiveID id);
+  [[nodiscard]] static OStatus Delete(ODataArchiveID id);
 
   // The index of the first entry with the name, or -1 (also for a wrong magic or no entries).
   static int Find(ODataArchiveID id, const char* name);
@@ -50,13 +48,13 @@ class ODataArchive {
   static void* GetData(ODataArchiveID id, int index);
   // Copies the entry's size in bytes from data into the entry's data: 0, or 4 for a wrong magic or
   // a bad index.
-  static OStatus SetData(ODataArchiveID id, int index, const void* data);
+  [[nodiscard]] static OStatus SetData(ODataArchiveID id, int index, const void* data);
 
   // Writes the archive to the file path: 0 written; 4 wrong magic; 2 the file could not be made or
   // not every byte was written. An existing file is first renamed to the path with its last
   // character replaced by '~'; the backup is removed after a full write and restored after a
   // short one, and a short write to a new file removes that file.
-  static OStatus Save(ODataArchiveID id, const char* path);
+  [[nodiscard]] static OStatus Save(ODataArchiveID id, const char* path);
 
   static ODataArchiveIDRegistry& ODataArchiveIDRegigryInstance();
   static ODataArchiveIDRegistry& ODataArchiveIDRegigryInstance2();

@@ -46,7 +46,7 @@ OStatus ODataArchiveIDRegistry::Unregister(ODataArchiveID id) {
   if (list_ == nullptr) return oFAIL;
   auto it = Lookup(id);
   if (it == list_->End()) return 6;
-  list_->Erase(it);
+  (void)list_->Erase(it);  // a slot that Lookup found: the erase cannot fail
   return oSUCCESS;
 }
 

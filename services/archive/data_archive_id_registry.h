@@ -31,9 +31,9 @@ class ODataArchiveIDRegistry {
   ODataArchiveIDRegistry& operator=(const ODataArchiveIDRegistry&) = delete;
 
   // 0 appended; 2 when there is no list or it already holds 32 pairs.
-  OStatus Register(ODataArchiveID id, unsigned int regionID);
+  [[nodiscard]] OStatus Register(ODataArchiveID id, unsigned int regionID);
   // 0 the first pair with the id removed; 2 no list; 6 the id is not registered.
-  OStatus Unregister(ODataArchiveID id);
+  [[nodiscard]] OStatus Unregister(ODataArchiveID id);
   // The region id of the first pair with the id, or 0 (also when there is no list).
   unsigned int Find(ODataArchiveID id);
   // The number of pairs, or -1 when there is no list.

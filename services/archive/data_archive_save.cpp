@@ -33,8 +33,9 @@ int OpenFresh(const char* path, char (&backup)[ofs::kNameSize], bool* backedUp) 
   *backedUp = OFS::FileSystem()->rename(path, backup) == 0;
   descriptor = OFS::open(path, kSaveMode);
   if (descriptor < 0 && *backedUp) {
-    // The old file must not stay under the backup name alone.
-    OFS::FileSystem()->rename(backup, path);
+    // The old file must not stay under the backup name alone; should the rename fail it is kept
+    // under that name all the same, and the failed open is reported.
+    (void)OFS::FileSystem()->rename(backup, path);
     *backedUp = false;
   }
   return descriptor;
@@ -56,17 +57,20 @@ OStatus ODataArchive::Save(ODataArchiveID id, const char* path) {
   int descriptor = OpenFresh(path, backup, &backedUp);
   if (descriptor < 0) return oFAIL;
   int written = OFS::write(descriptor, base, static_cast<int>(total));
-  OFS::close(descriptor);
+  // Every byte went to the file system manager with the write; the close only frees the descriptor.
+  (void)OFS::close(descriptor);
 
+  // The clean-ups below keep what they cannot remove: at worst a backup stays beside a whole new
+  // file, or the old file stays under the backup name, and the result says what the write did.
   if (written == static_cast<int>(total)) {
-    if (backedUp) OFS::FileSystem()->unlink(backup);
+    if (backedUp) (void)OFS::FileSystem()->unlink(backup);
     return oSUCCESS;
   }
   // A short write: the old file comes back, or the partial new one goes.
   if (backedUp) {
-    OFS::FileSystem()->rename(backup, path);
+    (void)OFS::FileSystem()->rename(backup, path);
   } else {
-    OFS::FileSystem()->unlink(path);
+    (void)OFS::FileSystem()->unlink(path);
   }
   return oFAIL;
 }

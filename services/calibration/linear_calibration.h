@@ -12,13 +12,12 @@
 
 #include <cstdint>
 
-#include "runtime/types.h"
+#include "runtime/status.h"
 
 namespace VELOR {
 
 inline constexpr uint16_t kNoSignal = 0xFFFF;
 inline constexpr uint16_t kMaxSignal = 1023;
-inline constexpr OStatus kSignalOutOfRange = 24;
 
 // A point (x, s) of a calibration.
 struct LinearPoint {

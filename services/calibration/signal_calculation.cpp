@@ -80,7 +80,7 @@ uint16_t CalculateSignal2(int32_t x0, uint16_t s0, int32_t x1, uint16_t s1, int3
 
 OStatus CalculateLinear1(int32_t x0, uint16_t s0, double slope, int32_t xmin, int32_t xmax,
                          int32_t* xs, uint16_t* ss, int* count) {
-  if (s0 > kMaxSignal) return kSignalOutOfRange;
+  if (s0 > kMaxSignal) return oSIGNAL_OUT_OF_RANGE;
   LinearPoint low = ClampEnd(xmin, x0, s0, slope);
   LinearPoint high = ClampEnd(xmax, x0, s0, slope);
   Output out{xs, ss};
@@ -93,7 +93,7 @@ OStatus CalculateLinear1(int32_t x0, uint16_t s0, double slope, int32_t xmin, in
 
 OStatus CalculateLinear2(int32_t x0, uint16_t s0, int32_t x1, uint16_t s1, int32_t xmin,
                          int32_t xmax, int32_t* xs, uint16_t* ss, int* count) {
-  if (s0 > kMaxSignal || s1 > kMaxSignal) return kSignalOutOfRange;
+  if (s0 > kMaxSignal || s1 > kMaxSignal) return oSIGNAL_OUT_OF_RANGE;
   if (x0 == x1) return oINVALID_ARG;
   double slope = Slope(x0, s0, x1, s1);
   LinearPoint low = ClampEnd(xmin, x0, s0, slope);
@@ -109,7 +109,7 @@ OStatus CalculateLinear2(int32_t x0, uint16_t s0, int32_t x1, uint16_t s1, int32
 
 OStatus CalculateLinear1_p4(int32_t x0, uint16_t s0, double slope, const LinearPoint (&further)[4],
                             int32_t xmin, int32_t xmax, int32_t* xs, uint16_t* ss, int* count) {
-  if (s0 > kMaxSignal) return kSignalOutOfRange;
+  if (s0 > kMaxSignal) return oSIGNAL_OUT_OF_RANGE;
   LinearPoint p[5] = {{x0, s0}, further[0], further[1], further[2], further[3]};
   for (int i = 0; i < 4; ++i) {
     for (int j = i + 1; j < 5; ++j) {

@@ -9,35 +9,33 @@
 #include <cstdint>
 
 #include "runtime/proxies/system_object_proxy.h"
-#include "runtime/types.h"
-
-inline constexpr OStatus oSYSTEM_OBJECT_NOT_FOUND = kSystemObjectNotFound;
+#include "runtime/status.h"
 
 class ODesignedRobotProxy : public OSystemObjectProxy {
  public:
   ODesignedRobotProxy() = default;
   ~ODesignedRobotProxy() override = default;
 
-  OStatus UpdateServiceEntry() override;
+  [[nodiscard]] OStatus UpdateServiceEntry() override;
 
-  OStatus NewObjectListData(MemoryRegionID* id);
-  OStatus DeleteObjectListData(MemoryRegionID id);
-  OStatus NewConnectionListData(MemoryRegionID* id);
-  OStatus DeleteConnectionListData(MemoryRegionID id);
-  OStatus RequireMWInfo(int32_t value);
-  OStatus CancelMWInfo(int32_t value);
-  OStatus IsMWInfoRequired(int32_t value);
-  OStatus FindDesignData(const char* name, MemoryRegionID* id, int32_t* size);
-  OStatus DeleteDesignData(MemoryRegionID id);
+  [[nodiscard]] OStatus NewObjectListData(MemoryRegionID* id);
+  [[nodiscard]] OStatus DeleteObjectListData(MemoryRegionID id);
+  [[nodiscard]] OStatus NewConnectionListData(MemoryRegionID* id);
+  [[nodiscard]] OStatus DeleteConnectionListData(MemoryRegionID id);
+  [[nodiscard]] OStatus RequireMWInfo(int32_t value);
+  [[nodiscard]] OStatus CancelMWInfo(int32_t value);
+  [[nodiscard]] OStatus IsMWInfoRequired(int32_t value);
+  [[nodiscard]] OStatus FindDesignData(const char* name, MemoryRegionID* id, int32_t* size);
+  [[nodiscard]] OStatus DeleteDesignData(MemoryRegionID id);
   // design must hold at least 32 bytes; it receives at most 31 characters and a terminator.
-  OStatus GetRobotDesign(char* design);
+  [[nodiscard]] OStatus GetRobotDesign(char* design);
 
  private:
-  OStatus Request(int32_t selector, const void* request, size_t size, void* reply, size_t replySize,
-                  const char* place);
-  OStatus NewList(int32_t selector, MemoryRegionID* id, const char* place);
-  OStatus DeleteList(int32_t selector, MemoryRegionID id, const char* place);
-  OStatus Info(int32_t selector, int32_t value, const char* place);
+  [[nodiscard]] OStatus Request(int32_t selector, const void* request, size_t size, void* reply,
+                                size_t replySize, const char* place);
+  [[nodiscard]] OStatus NewList(int32_t selector, MemoryRegionID* id, const char* place);
+  [[nodiscard]] OStatus DeleteList(int32_t selector, MemoryRegionID id, const char* place);
+  [[nodiscard]] OStatus Info(int32_t selector, int32_t value, const char* place);
 
   OID oid = -1;
 };

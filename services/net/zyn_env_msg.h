@@ -19,9 +19,10 @@ struct zynEnvMsg {
   int32_t value;        // one-way messages: the caller's value
 
   // One-way: 0 sent, 1 the Send failed.
-  int Send(const zynStackRef& stack, OID reply, int32_t sendValue, uint32_t messageSize);
+  [[nodiscard]] int Send(const zynStackRef& stack, OID reply, int32_t sendValue,
+                         uint32_t messageSize);
   // Synchronous: the stack's reply overwrites the message. 0 answered, 1 the Call failed.
-  int Call(const zynStackRef& stack, uint32_t messageSize);
+  [[nodiscard]] int Call(const zynStackRef& stack, uint32_t messageSize);
   static zynEnvMsg* Receive(zynEnvMsg* message) { return message; }
 
   // This object's OID, asked of the kernel once per process.

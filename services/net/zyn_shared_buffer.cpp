@@ -15,7 +15,7 @@ int zynSharedBuffer::Map() {
   // The region id comes from another object: make sure the head fits before writing into it.
   size_t size = 0;
   if (SizeOfMemoryRegion(memoryRegionID, &size) != oSUCCESS || size < kDataOffset) {
-    DetachMemoryRegion(memoryRegionID);
+    (void)DetachMemoryRegion(memoryRegionID);  // the map has failed whatever the detach says
     return 1;
   }
   uint8_t* region = static_cast<uint8_t*>(base);

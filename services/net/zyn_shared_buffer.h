@@ -26,9 +26,9 @@ class zynSharedBuffer {
   explicit zynSharedBuffer(MemoryRegionID region) : memoryRegionID(region) {}
 
   // 0 attached (Data() is the data), 1 the attach failed or the region cannot hold the head.
-  int Map();
+  [[nodiscard]] int Map();
   // 0 detached, 1 the detach failed.
-  int UnMap();
+  [[nodiscard]] int UnMap();
 
   MemoryRegionID RegionID() const { return memoryRegionID; }
   uint8_t* Data() const { return data; }

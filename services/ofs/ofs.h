@@ -67,24 +67,24 @@ class OFSProxy {
   OFSProxy() = default;
   ~OFSProxy();
 
-  int initializeFileSystem(uint32_t size);  // 1 ready, 0 failed
+  [[nodiscard]] int initializeFileSystem(uint32_t size);  // 1 ready, 0 failed
 
   int open(const char* name, int32_t mode);
-  int close(int descriptor);
+  [[nodiscard]] int close(int descriptor);
   int read(int descriptor, void* buffer, int length);
   int write(int descriptor, const void* buffer, int length);
-  int stat(const char* name, struct OFS::stat* out);
+  [[nodiscard]] int stat(const char* name, struct OFS::stat* out);
   int lseek(int descriptor, int offset, int whence);
   OFS::DIR* opendir(const char* name);
   OFS::dirent* readdir(OFS::DIR* dir);
-  int closedir(OFS::DIR* dir);
+  [[nodiscard]] int closedir(OFS::DIR* dir);
   long telldir(OFS::DIR* dir);
   void seekdir(OFS::DIR* dir, long position);
   void rewinddir(OFS::DIR* dir);
-  int mkdir(const char* name);
-  int rename(const char* oldName, const char* newName);
-  int unlink(const char* name);
-  int rmdir(const char* name);
+  [[nodiscard]] int mkdir(const char* name);
+  [[nodiscard]] int rename(const char* oldName, const char* newName);
+  [[nodiscard]] int unlink(const char* name);
+  [[nodiscard]] int rmdir(const char* name);
   int unusedsize(const char* path);
   int fcntl(const void* in, void* out);
 
@@ -112,15 +112,15 @@ namespace OFS {
 OFSProxy* FileSystem();
 
 int open(const char* name, int32_t mode, ...);
-int close(int descriptor);
+[[nodiscard]] int close(int descriptor);
 int read(int descriptor, void* buffer, int length);
 int write(int descriptor, const void* buffer, int length);
 int lseek(int descriptor, int offset, int whence);
-int stat(const char* name, struct stat* out);
-int mkdir(const char* name, ...);
+[[nodiscard]] int stat(const char* name, struct stat* out);
+[[nodiscard]] int mkdir(const char* name, ...);
 DIR* opendir(const char* name);
 dirent* readdir(DIR* dir);
-int closedir(DIR* dir);
+[[nodiscard]] int closedir(DIR* dir);
 long telldir(DIR* dir);
 void seekdir(DIR* dir, long position);
 void rewinddir(DIR* dir);

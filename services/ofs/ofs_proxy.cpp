@@ -20,7 +20,7 @@ bool TooLong(const char* name) { return strnlen(name, ofs::kNameSize) >= ofs::kN
 }  // namespace
 
 OFSProxy::~OFSProxy() {
-  if (memID != 0) initializeFileSystem(0);
+  if (memID != 0) (void)initializeFileSystem(0);  // size 0 only gives the region back
 }
 
 int OFSProxy::initializeFileSystem(uint32_t newSize) {
@@ -28,7 +28,8 @@ int OFSProxy::initializeFileSystem(uint32_t newSize) {
   lastError = 0;
   if (newSize != size) {
     if (memID != 0) {
-      DeleteSharedMemoryRegion(memID);
+      // The old region is dropped either way: a new one, or none, takes its place.
+      (void)DeleteSharedMemoryRegion(memID);
       memID = 0;
       base = nullptr;
       size = 0;

@@ -12,13 +12,11 @@
 #include <cstdint>
 
 #include "runtime/proxies/system_object_proxy.h"
-#include "runtime/types.h"
+#include "runtime/status.h"
 #include "services/pm/pm_records.h"
 #include "services/values/oboot_condition.h"
 #include "services/values/opower_status.h"
 #include "services/values/otime.h"
-
-inline constexpr OStatus oPM_NOT_FOUND = 6;
 
 class OPowerManagerProxy : public OSystemObjectProxy {
  public:
@@ -26,68 +24,71 @@ class OPowerManagerProxy : public OSystemObjectProxy {
   ~OPowerManagerProxy() override = default;
 
   // Find "OPowerManager": every entry {oid, its selector} and 0, or every entry {-1, -1} and 6.
-  OStatus UpdateServiceEntry() override;
+  [[nodiscard]] OStatus UpdateServiceEntry() override;
 
-  OStatus SetTime(const OTime& time);
-  OStatus SetTimeDif(int8_t timeDif);  // 2 for a difference outside -12..12 (after the lookup)
-  OStatus SetVolume(uint8_t volume);   // 4 for a volume of 4 or more (after the lookup)
-  OStatus SetMotorPower(bool on);
-  OStatus SetPlunger(bool on);
-  OStatus SetBmnMode(uint16_t mode);
-  OStatus SetBmnSpecialMode(uint8_t mode);
+  [[nodiscard]] OStatus SetTime(const OTime& time);
+  [[nodiscard]] OStatus SetTimeDif(
+      int8_t timeDif);  // 2 for a difference outside -12..12 (after the lookup)
+  [[nodiscard]] OStatus SetVolume(
+      uint8_t volume);  // 4 for a volume of 4 or more (after the lookup)
+  [[nodiscard]] OStatus SetMotorPower(bool on);
+  [[nodiscard]] OStatus SetPlunger(bool on);
+  [[nodiscard]] OStatus SetBmnMode(uint16_t mode);
+  [[nodiscard]] OStatus SetBmnSpecialMode(uint8_t mode);
 
   // The getters' replies carry no status word: 0 once the Call succeeded, the output then holds
   // what the reply carried (its preset when the power manager left it alone).
-  OStatus GetTime(OTime* time);
-  OStatus GetTimeDif(int8_t* timeDif);
-  OStatus GetVolume(uint8_t* volume);
-  OStatus GetBootCondition(OBootCondition* condition);
-  OStatus GetBmnMode(uint16_t* mode);
-  OStatus GetBmnSpecialMode(uint8_t* mode);
-  OStatus GetPowerStatus(OPowerStatus* status);
+  [[nodiscard]] OStatus GetTime(OTime* time);
+  [[nodiscard]] OStatus GetTimeDif(int8_t* timeDif);
+  [[nodiscard]] OStatus GetVolume(uint8_t* volume);
+  [[nodiscard]] OStatus GetBootCondition(OBootCondition* condition);
+  [[nodiscard]] OStatus GetBmnMode(uint16_t* mode);
+  [[nodiscard]] OStatus GetBmnSpecialMode(uint8_t* mode);
+  [[nodiscard]] OStatus GetPowerStatus(OPowerStatus* status);
 
   // 4, before any lookup, for a size above the kind's limit (pm::WriteStreamLimit and
   // pm::ReadStreamLimit).
-  OStatus WriteDataStream(uint8_t kind, uint32_t a, uint32_t b, uint32_t size,
-                          const OServiceEntry& reply);
-  OStatus ReadDataStream(uint8_t kind, uint32_t a, uint32_t b, uint32_t size,
-                         const OServiceEntry& reply);
+  [[nodiscard]] OStatus WriteDataStream(uint8_t kind, uint32_t a, uint32_t b, uint32_t size,
+                                        const OServiceEntry& reply);
+  [[nodiscard]] OStatus ReadDataStream(uint8_t kind, uint32_t a, uint32_t b, uint32_t size,
+                                       const OServiceEntry& reply);
 
-  OStatus SetAlarm(const OTime& time, const OServiceEntry& reply);
-  OStatus CancelAlarm(const OServiceEntry& reply);
+  [[nodiscard]] OStatus SetAlarm(const OTime& time, const OServiceEntry& reply);
+  [[nodiscard]] OStatus CancelAlarm(const OServiceEntry& reply);
 
   // 4 for a register of 15 or more (after the lookup). GetStationRegister sets the value only
   // when the Call succeeded, and returns the reply's status word.
-  OStatus SetStationRegister(uint8_t reg, uint32_t value);
-  OStatus GetStationRegister(uint8_t reg, uint32_t* value);
+  [[nodiscard]] OStatus SetStationRegister(uint8_t reg, uint32_t value);
+  [[nodiscard]] OStatus GetStationRegister(uint8_t reg, uint32_t* value);
 
-  OStatus ObservePowerStatus(const OPowerStatus& status, const OServiceEntry& reply);
-  OStatus UnobservePowerStatus(const OServiceEntry& reply);
+  [[nodiscard]] OStatus ObservePowerStatus(const OPowerStatus& status, const OServiceEntry& reply);
+  [[nodiscard]] OStatus UnobservePowerStatus(const OServiceEntry& reply);
 
   // Sent without waiting: 0, or 2 when the Send fails.
-  OStatus Shutdown(const OBootCondition& condition);
-  OStatus PowerOff();
+  [[nodiscard]] OStatus Shutdown(const OBootCondition& condition);
+  [[nodiscard]] OStatus PowerOff();
 
   // The entry of request number `index` (the order of pm::kEntrySelectors).
   const OServiceEntry& Entry(int index) const { return entries_[index]; }
 
  private:
-  OStatus Lookup(int index);
-  OStatus CallEntry(int index, const void* request, size_t size, void* reply, size_t replySize);
+  [[nodiscard]] OStatus Lookup(int index);
+  [[nodiscard]] OStatus CallEntry(int index, const void* request, size_t size, void* reply,
+                                  size_t replySize);
   // A getter: looks up, calls with no request and the preset reply record, and on success hands
   // the reply to take, which stores the value asked for.
   template <typename Record, typename Take>
-  OStatus Get(int index, Record reply, Take take) {
+  [[nodiscard]] OStatus Get(int index, Record reply, Take take) {
     if (OStatus st = Lookup(index); st != oSUCCESS) return st;
     if (OStatus st = CallEntry(index, nullptr, 0, &reply, sizeof reply); st != oSUCCESS) return st;
     take(reply);
     return oSUCCESS;
   }
-  OStatus StatusCall(int index, const void* request, size_t size);
-  OStatus LookupAndStatusCall(int index, const void* request, size_t size);
-  OStatus DataStream(int index, uint32_t limit, uint8_t kind, uint32_t a, uint32_t b, uint32_t size,
-                     const OServiceEntry& reply);
-  OStatus SendEntry(int index, const void* request, size_t size);
+  [[nodiscard]] OStatus StatusCall(int index, const void* request, size_t size);
+  [[nodiscard]] OStatus LookupAndStatusCall(int index, const void* request, size_t size);
+  [[nodiscard]] OStatus DataStream(int index, uint32_t limit, uint8_t kind, uint32_t a, uint32_t b,
+                                   uint32_t size, const OServiceEntry& reply);
+  [[nodiscard]] OStatus SendEntry(int index, const void* request, size_t size);
 
   OServiceEntry entries_[pm::kEntryCount];
 };

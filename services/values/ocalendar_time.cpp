@@ -29,7 +29,7 @@ int32_t DaysOfMonth(int32_t year, int32_t month) {
 }
 
 int OCalendarTime::SetTime(int32_t clock, int8_t dif) {
-  if (!ValidTimeDif(dif)) return 4;
+  if (!ValidTimeDif(dif)) return oINVALID_ARG;
   // Wide arithmetic: a clock near the end of its range plus the zone must not overflow.
   const int64_t local = int64_t{clock} + int64_t{dif} * 3600;
   timeDif = dif;
@@ -67,7 +67,7 @@ bool OCalendarTime::ProperDate() const {
 }
 
 int OCalendarTime::GetTime(int32_t* clock, int8_t* dif) const {
-  if (!ProperDate()) return 2;
+  if (!ProperDate()) return oFAIL;
   int64_t days = day - 1;
   for (int32_t m = 1; m < month; ++m) days += DaysOfMonth(year + kEpochYear, m);
   for (int32_t y = kEpochYear; y < year + kEpochYear; ++y) days += DaysOfYear(y);
@@ -87,15 +87,15 @@ int OCalendarTime::GetTime(OTime* time) const {
 
 OTime OCalendarTime::AsTime() const {
   OTime time;
-  GetTime(&time);
+  (void)GetTime(&time);  // an improper date leaves the default time, as comparisons want
   return time;
 }
 
 int OCalendarTime::CorrectDayOfTheWeek() {
   int32_t clock = 0;
   int8_t dif = 0;
-  if (GetTime(&clock, &dif) != 0) return 2;
-  SetTime(clock, dif);
+  if (GetTime(&clock, &dif) != 0) return oFAIL;
+  (void)SetTime(clock, dif);  // a proper date has a valid time zone: the set succeeds
   return 0;
 }
 

@@ -9,19 +9,22 @@
 class OCalendarTime {
  public:
   OCalendarTime() = default;
-  OCalendarTime(int32_t clock, int8_t timeDif) { SetTime(clock, timeDif); }
-  explicit OCalendarTime(const OTime& time) { SetTime(time); }
+  // An invalid time zone leaves the date unset (not proper), which is all a constructor can say.
+  OCalendarTime(int32_t clock, int8_t timeDif) { (void)SetTime(clock, timeDif); }
+  explicit OCalendarTime(const OTime& time) { (void)SetTime(time); }
 
   // 4 when timeDif lies outside -12..12 (nothing changes), else 0.
-  int SetTime(int32_t clock, int8_t timeDif);
-  int SetTime(const OTime& time) { return SetTime(time.GetClock(), time.GetTimeDif()); }
+  [[nodiscard]] int SetTime(int32_t clock, int8_t timeDif);
+  [[nodiscard]] int SetTime(const OTime& time) {
+    return SetTime(time.GetClock(), time.GetTimeDif());
+  }
   // 2 unless the date is proper, else 0.
-  int GetTime(int32_t* clock, int8_t* timeDif) const;
-  int GetTime(OTime* time) const;
+  [[nodiscard]] int GetTime(int32_t* clock, int8_t* timeDif) const;
+  [[nodiscard]] int GetTime(OTime* time) const;
   // A date of the years 2001 to 2066 with fields in range and a valid time zone.
   bool ProperDate() const;
   // Recomputes the day of the week from the date; 2 when the date is not proper.
-  int CorrectDayOfTheWeek();
+  [[nodiscard]] int CorrectDayOfTheWeek();
 
   // Sides that are not proper compare as the default OTime.
   friend bool operator<(const OCalendarTime& a, const OCalendarTime& b) {

@@ -1,9 +1,10 @@
 #include "services/values/otime.h"
 
 #include "runtime/libc/console_stream.h"
+#include "runtime/types.h"
 
 int OTime::Set(int32_t clock, int8_t timeDif) {
-  if (!ValidTimeDif(timeDif)) return 4;
+  if (!ValidTimeDif(timeDif)) return oINVALID_ARG;
   clock_ = clock;
   timeDif_ = timeDif;
   return 0;
@@ -15,7 +16,7 @@ int OTime::SetClock(int32_t clock) {
 }
 
 int OTime::SetTimeDif(int8_t timeDif) {
-  if (!ValidTimeDif(timeDif)) return 4;
+  if (!ValidTimeDif(timeDif)) return oINVALID_ARG;
   timeDif_ = timeDif;
   return 0;
 }
@@ -30,7 +31,7 @@ int OTime::SetLocalTime(int32_t local) {
     ConsoleOut() << "OTime::SetLocalTime() : Invalid timeDif_." << '\n';
     ConsoleOut().flush();
     clock_ = -1;
-    return 2;
+    return oFAIL;
   }
   clock_ = local - timeDif_ * 3600;
   return 0;

@@ -19,16 +19,16 @@ class OTime {
   friend bool operator==(const OTime& a, const OTime& b) { return a.clock_ == b.clock_; }
 
   // 4 when timeDif lies outside -12..12 (nothing changes), else 0.
-  int Set(int32_t clock, int8_t timeDif);
-  int SetClock(int32_t clock);
-  int SetTimeDif(int8_t timeDif);
+  [[nodiscard]] int Set(int32_t clock, int8_t timeDif);
+  [[nodiscard]] int SetClock(int32_t clock);
+  [[nodiscard]] int SetTimeDif(int8_t timeDif);
   int32_t GetClock() const { return clock_; }
   int8_t GetTimeDif() const { return timeDif_; }
 
   // -1 while the time zone is not valid.
   int32_t GetLocalTime() const;
   // 2 (with a console line, and clock -1) while the time zone is not valid, else 0.
-  int SetLocalTime(int32_t local);
+  [[nodiscard]] int SetLocalTime(int32_t local);
 
  private:
   int32_t clock_ = 0;

@@ -33,7 +33,7 @@ OStatus MakeSharedRegion(uint32_t size, const char* place, MemoryRegionID* id, v
   }
   if (OStatus code = AllowToAttachMemoryRegion(made, kAnyObject, 0, 0); code != 0) {
     VELOR::ReportFailure(place, "AllowToAttachMemoryRegion() error", code);
-    DeleteSharedMemoryRegion(made);
+    (void)DeleteSharedMemoryRegion(made);  // the failure reported is the allow's
     Clear(id, base);
     return oVECTOR_REGION_FAILED;
   }

@@ -6,26 +6,24 @@
 
 #include <cstdint>
 
-#include "runtime/types.h"
-
-inline constexpr OStatus oVECTOR_REGION_FAILED = 5;
+#include "runtime/status.h"
 
 namespace VELOR {
 
-OStatus NewCommandVectorData(int n, MemoryRegionID* id, void** base);
-OStatus NewSensorFrameVectorData(int n, MemoryRegionID* id, void** base);
-OStatus NewCdtVectorData(MemoryRegionID* id, void** base);
-OStatus NewSoundVectorData(int n, uint32_t dataSize, MemoryRegionID* id, void** base);
-OStatus NewFbkImageVectorData(MemoryRegionID* id, void** base);
-OStatus NewPrimitiveMapData(MemoryRegionID* id, void** base);
-OStatus NewCPCTreeData(MemoryRegionID* id, void** base);
+[[nodiscard]] OStatus NewCommandVectorData(int n, MemoryRegionID* id, void** base);
+[[nodiscard]] OStatus NewSensorFrameVectorData(int n, MemoryRegionID* id, void** base);
+[[nodiscard]] OStatus NewCdtVectorData(MemoryRegionID* id, void** base);
+[[nodiscard]] OStatus NewSoundVectorData(int n, uint32_t dataSize, MemoryRegionID* id, void** base);
+[[nodiscard]] OStatus NewFbkImageVectorData(MemoryRegionID* id, void** base);
+[[nodiscard]] OStatus NewPrimitiveMapData(MemoryRegionID* id, void** base);
+[[nodiscard]] OStatus NewCPCTreeData(MemoryRegionID* id, void** base);
 
-OStatus DeleteCommandVectorData(MemoryRegionID id);
-OStatus DeleteSensorFrameVectorData(MemoryRegionID id);
-OStatus DeleteCdtVectorData(MemoryRegionID id);
-OStatus DeleteSoundVectorData(MemoryRegionID id);
-OStatus DeleteFbkImageVectorData(MemoryRegionID id);
-OStatus DeletePrimitiveMapData(MemoryRegionID id);
-OStatus DeleteCPCTreeData(MemoryRegionID id);
+[[nodiscard]] OStatus DeleteCommandVectorData(MemoryRegionID id);
+[[nodiscard]] OStatus DeleteSensorFrameVectorData(MemoryRegionID id);
+[[nodiscard]] OStatus DeleteCdtVectorData(MemoryRegionID id);
+[[nodiscard]] OStatus DeleteSoundVectorData(MemoryRegionID id);
+[[nodiscard]] OStatus DeleteFbkImageVectorData(MemoryRegionID id);
+[[nodiscard]] OStatus DeletePrimitiveMapData(MemoryRegionID id);
+[[nodiscard]] OStatus DeleteCPCTreeData(MemoryRegionID id);
 
 }  // namespace VELOR

@@ -21,7 +21,7 @@ inline int32_t SensingModelOf(const char* design) {
 
 // Sets *model and returns 0, or logs "RobotDesign::DoStart() : VELOR::GetRobotDesign() FAILED
 // <status>" and returns the status, leaving *model as it was.
-inline OStatus ReadSensingModel(int32_t* model) {
+[[nodiscard]] inline OStatus ReadSensingModel(int32_t* model) {
   char design[32] = {};
   const OStatus status = VELOR::GetRobotDesign(design);
   if (status != oSUCCESS) {

@@ -138,7 +138,7 @@ OStatus FindDesignData(const char* name, MemoryRegionID* id, void** data, int32_
   if (OStatus code = AttachMemoryRegion(*id, kReadAccess, data); code != 0) {
     ReportFailure("VELOR::FindDesignData()", "AttachMemoryRegion() error", code);
     *data = nullptr;
-    return 5;
+    return oVECTOR_REGION_FAILED;
   }
   return oSUCCESS;
 }

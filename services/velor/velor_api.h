@@ -12,39 +12,40 @@
 
 namespace VELOR {
 
-OStatus OpenPrimitiveByLocator(const char* locator, int32_t* primitiveID);
-OStatus NewSyncKey(uint32_t* key);
-OStatus CancelSyncKey(uint32_t key);
-OStatus DivideSyncKey(uint32_t key, uint32_t* upper, uint32_t* lower);
+[[nodiscard]] OStatus OpenPrimitiveByLocator(const char* locator, int32_t* primitiveID);
+[[nodiscard]] OStatus NewSyncKey(uint32_t* key);
+[[nodiscard]] OStatus CancelSyncKey(uint32_t key);
+[[nodiscard]] OStatus DivideSyncKey(uint32_t key, uint32_t* upper, uint32_t* lower);
 
-OStatus EnableJointGain(int32_t primitiveID);
-OStatus DisableJointGain(int32_t primitiveID);
-OStatus SetJointGain(int32_t primitiveID, uint16_t v0, uint16_t v1, uint16_t v2, uint16_t v3,
-                     uint16_t v4, uint16_t v5);
-OStatus RegisterDefaultJointGain(int32_t primitiveID, uint16_t v0, uint16_t v1, uint16_t v2,
-                                 uint16_t v3, uint16_t v4, uint16_t v5);
-OStatus SetDefaultJointGain(int32_t primitiveID);
-OStatus GetJointGain(int32_t primitiveID, uint16_t* v0, uint16_t* v1, uint16_t* v2, uint16_t* v3,
-                     uint16_t* v4, uint16_t* v5);
-OStatus GetDefaultJointGain(int32_t primitiveID, uint16_t* v0, uint16_t* v1, uint16_t* v2,
-                            uint16_t* v3, uint16_t* v4, uint16_t* v5);
-OStatus GetJointValue(int32_t primitiveID, OJointValue* value);
-OStatus GetSensorValue(int32_t primitiveID, OSensorValue* value);
-OStatus SetCdtVectorData(MemoryRegionID id);
-OStatus GetDevID(const char* name, int32_t value, int32_t* devID);
-OStatus SaveErrorFactor(uint8_t factor);
+[[nodiscard]] OStatus EnableJointGain(int32_t primitiveID);
+[[nodiscard]] OStatus DisableJointGain(int32_t primitiveID);
+[[nodiscard]] OStatus SetJointGain(int32_t primitiveID, uint16_t v0, uint16_t v1, uint16_t v2,
+                                   uint16_t v3, uint16_t v4, uint16_t v5);
+[[nodiscard]] OStatus RegisterDefaultJointGain(int32_t primitiveID, uint16_t v0, uint16_t v1,
+                                               uint16_t v2, uint16_t v3, uint16_t v4, uint16_t v5);
+[[nodiscard]] OStatus SetDefaultJointGain(int32_t primitiveID);
+[[nodiscard]] OStatus GetJointGain(int32_t primitiveID, uint16_t* v0, uint16_t* v1, uint16_t* v2,
+                                   uint16_t* v3, uint16_t* v4, uint16_t* v5);
+[[nodiscard]] OStatus GetDefaultJointGain(int32_t primitiveID, uint16_t* v0, uint16_t* v1,
+                                          uint16_t* v2, uint16_t* v3, uint16_t* v4, uint16_t* v5);
+[[nodiscard]] OStatus GetJointValue(int32_t primitiveID, OJointValue* value);
+[[nodiscard]] OStatus GetSensorValue(int32_t primitiveID, OSensorValue* value);
+[[nodiscard]] OStatus SetCdtVectorData(MemoryRegionID id);
+[[nodiscard]] OStatus GetDevID(const char* name, int32_t value, int32_t* devID);
+[[nodiscard]] OStatus SaveErrorFactor(uint8_t factor);
 
-OStatus GetRobotDesign(char* design);  // design: at least 32 bytes
-OStatus FindDesignData(const char* name, MemoryRegionID* id, void** data, int32_t* size);
-OStatus DeleteDesignData(MemoryRegionID id);
-OStatus IsMWInfoRequired(int32_t value, bool* required);
+[[nodiscard]] OStatus GetRobotDesign(char* design);  // design: at least 32 bytes
+[[nodiscard]] OStatus FindDesignData(const char* name, MemoryRegionID* id, void** data,
+                                     int32_t* size);
+[[nodiscard]] OStatus DeleteDesignData(MemoryRegionID id);
+[[nodiscard]] OStatus IsMWInfoRequired(int32_t value, bool* required);
 
 // The speaker volume (0-3) and the local time difference (-12..12 hours) at the power manager:
 // OPowerManagerProxy::SetVolume and SetTimeDif on PMInstance(), and their results.
-OStatus SetVolumeSwitch(uint8_t volume);
-OStatus SetTimeDifference(int8_t timeDif);
+[[nodiscard]] OStatus SetVolumeSwitch(uint8_t volume);
+[[nodiscard]] OStatus SetTimeDifference(int8_t timeDif);
 
-OStatus Fatal(int32_t code);
-OStatus GetFlashCardStatus(int32_t* status);
+[[nodiscard]] OStatus Fatal(int32_t code);
+[[nodiscard]] OStatus GetFlashCardStatus(int32_t* status);
 
 }  // namespace VELOR

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "runtime/types.h"
+#include "runtime/status.h"
 #include "services/vr/olist.h"
 
 using AsyncReqID = uint32_t;
@@ -17,14 +17,13 @@ using AsyncReqID = uint32_t;
 inline constexpr AsyncReqID kNoAsyncID = 0xFFFFFFFFu;  // Allocate() when the pool is empty
 inline constexpr AsyncReqID kFirstAsyncID = 0x00A50000u;
 inline constexpr int kAsyncIDCount = 32;
-inline constexpr OStatus oASYNC_ID_NOT_IN_USE = 4104;  // 0x1008
 
 class OAsyncReqIDManager {
  public:
   OAsyncReqIDManager();
 
   AsyncReqID Allocate();  // first freed, first handed out; kNoAsyncID when none is free
-  OStatus Free(AsyncReqID id);
+  [[nodiscard]] OStatus Free(AsyncReqID id);
   int InUse() { return used_.Size(); }
 
  private:

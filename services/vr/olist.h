@@ -58,7 +58,7 @@ class OList {
   T& Front() { return *Begin(); }
 
   // 1 when the list is full, else 0.
-  int PushBack(const T& value) {
+  [[nodiscard]] int PushBack(const T& value) {
     if (count_ == MaxSize || freeHead_ < 0) return 1;
     int slot = freeHead_;
     freeHead_ = next_[slot];
@@ -73,7 +73,7 @@ class OList {
   }
 
   // 2 when empty, else 0.
-  int PopFront() {
+  [[nodiscard]] int PopFront() {
     if (count_ == 0) return 2;
     int slot = head_;
     head_ = next_[slot];
@@ -85,7 +85,7 @@ class OList {
     return 0;
   }
 
-  int PopBack() {
+  [[nodiscard]] int PopBack() {
     if (count_ == 0) return 2;
     int slot = tail_;
     tail_ = prev_[slot];
@@ -98,7 +98,7 @@ class OList {
   }
 
   // 2 when empty, 3 for slot -1, else 0.
-  int __Erase__(int slot) {
+  [[nodiscard]] int __Erase__(int slot) {
     if (count_ == 0) return 2;
     if (slot < 0) return 3;
     if (slot == head_) return PopFront();
@@ -108,7 +108,7 @@ class OList {
     Release(slot);
     return 0;
   }
-  int Erase(const Iterator& it) { return __Erase__(it.Slot()); }
+  [[nodiscard]] int Erase(const Iterator& it) { return __Erase__(it.Slot()); }
 
  private:
   void Release(int slot) {

@@ -106,7 +106,7 @@ OStatus OVirtualRobotProxy::SendAsync(int32_t selector, const void* record, size
     return oNO_ASYNC_ID;
   }
   if (Send({oid, selector}, record, size) != 0) {
-    asyncIDManager_.Free(allocated);
+    (void)asyncIDManager_.Free(allocated);  // allocated just before: it is in use
     *id = 0;
     return oFAIL;
   }

@@ -10,38 +10,38 @@
 #include <cstdint>
 
 #include "runtime/proxies/system_object_proxy.h"
-#include "runtime/types.h"
+#include "runtime/status.h"
 #include "services/vr/async_req_id_manager.h"
 #include "services/vr/vr_records.h"
-
-inline constexpr OStatus oVR_NOT_FOUND = 6;
-inline constexpr OStatus oNO_ASYNC_ID = 10;
 
 class OVirtualRobotProxy : public OSystemObjectProxy {
  public:
   OVirtualRobotProxy() = default;
   ~OVirtualRobotProxy() override = default;
 
-  OStatus UpdateServiceEntry() override;
+  [[nodiscard]] OStatus UpdateServiceEntry() override;
 
-  OStatus Open(const char* locator, int32_t* primitiveID);
-  OStatus Close(int32_t primitiveID);
-  OStatus ReadAsync(const OVRData* items, int n, OServiceEntry reply, AsyncReqID* id);
-  OStatus WriteAsync(const OVRData* items, int n, OServiceEntry reply, AsyncReqID* id);
-  OStatus TransferAsync(const OVRData* items, int n, OServiceEntry reply, AsyncReqID* id);
-  OStatus Control(int32_t command, const void* data, size_t size, void* out, size_t outSize);
-  OStatus ControlAsync(int32_t command, const void* data, size_t size, OServiceEntry reply,
-                       AsyncReqID* id);
-  OStatus DoneAsync(AsyncReqID id);
+  [[nodiscard]] OStatus Open(const char* locator, int32_t* primitiveID);
+  [[nodiscard]] OStatus Close(int32_t primitiveID);
+  [[nodiscard]] OStatus ReadAsync(const OVRData* items, int n, OServiceEntry reply, AsyncReqID* id);
+  [[nodiscard]] OStatus WriteAsync(const OVRData* items, int n, OServiceEntry reply,
+                                   AsyncReqID* id);
+  [[nodiscard]] OStatus TransferAsync(const OVRData* items, int n, OServiceEntry reply,
+                                      AsyncReqID* id);
+  [[nodiscard]] OStatus Control(int32_t command, const void* data, size_t size, void* out,
+                                size_t outSize);
+  [[nodiscard]] OStatus ControlAsync(int32_t command, const void* data, size_t size,
+                                     OServiceEntry reply, AsyncReqID* id);
+  [[nodiscard]] OStatus DoneAsync(AsyncReqID id);
 
   static OAsyncReqIDManager asyncIDManager_;
 
  private:
-  OStatus Lookup();
-  OStatus SendData(int32_t selector, const OVRData* items, int n, OServiceEntry reply,
-                   AsyncReqID* id);
-  OStatus SendAsync(int32_t selector, const void* record, size_t size, AsyncReqID* id,
-                    AsyncReqID allocated);
+  [[nodiscard]] OStatus Lookup();
+  [[nodiscard]] OStatus SendData(int32_t selector, const OVRData* items, int n, OServiceEntry reply,
+                                 AsyncReqID* id);
+  [[nodiscard]] OStatus SendAsync(int32_t selector, const void* record, size_t size, AsyncReqID* id,
+                                  AsyncReqID allocated);
 
   OID oid = -1;
 };

@@ -49,28 +49,29 @@ int FuzzSubject(const uint8_t* data, size_t size) {
   qbxtest::FakeKernel& kernel = qbxtest::CommKernel();
   Input in(data, size);
   OSubject subject;
-  subject.SetReadyEntry(kReady);
-  if (in.Byte() & 1) subject.SetBufferSize(in.Byte() % 20);
+  (void)subject.SetReadyEntry(kReady);
+  if (in.Byte() & 1) (void)subject.SetBufferSize(in.Byte() % 20);
   while (!in.Done()) {
     uint8_t op = in.Byte();
     kernel.sender = kObservers[op >> 7];
     switch (op % 6) {
       case 0: {
         size_t n = in.Message(message, sizeof message);
-        subject.ControlHandler(*reinterpret_cast<OControlMessage*>(message), in.Byte() % 2, n);
+        (void)subject.ControlHandler(*reinterpret_cast<OControlMessage*>(message), in.Byte() % 2,
+                                     n);
         break;
       }
       case 1: {
         size_t n = in.Message(message, sizeof message);
-        subject.ReadyHandler(*reinterpret_cast<OReadyMessage*>(message), n);
+        (void)subject.ReadyHandler(*reinterpret_cast<OReadyMessage*>(message), n);
         break;
       }
       case 2: {
         uint8_t byte = in.Byte();
-        subject.SetData(&byte, 1);
+        (void)subject.SetData(&byte, 1);
         break;
       }
-      case 3: subject.NotifyObservers(); break;
+      case 3: (void)subject.NotifyObservers(); break;
       case 4: {
         // Hands back what was sent to that observer, as a well-behaved observer would.
         for (auto it = subject.begin(); it != subject.end(); ++it) {
@@ -82,7 +83,7 @@ int FuzzSubject(const uint8_t* data, size_t size) {
             if (ready.numOfHandles == objcommMAX_ITEMS) break;
             ready.handles[ready.numOfHandles++] = s.handle;
           }
-          subject.ReadyHandler(ready, ready.GetSizeOfMessage());
+          (void)subject.ReadyHandler(ready, ready.GetSizeOfMessage());
           break;
         }
         break;
@@ -113,7 +114,7 @@ int FuzzObserver(const uint8_t* data, size_t size) {
   std::vector<RCRegion*> held;
   {
     OObserver observer;
-    observer.SetNotifyEntry(kNotify);
+    (void)observer.SetNotifyEntry(kNotify);
     while (!in.Done()) {
       uint8_t op = in.Byte();
       kernel.sender = (op & 0x80) ? OServiceEntry{77, 1} : kManager;
@@ -121,7 +122,8 @@ int FuzzObserver(const uint8_t* data, size_t size) {
         case 0: {
           for (uint8_t& b : controlReply) b = in.Byte();
           size_t n = in.Message(message, sizeof message);
-          observer.ConnectHandler(*reinterpret_cast<OConnectMessage*>(message), in.Byte() % 2, n);
+          (void)observer.ConnectHandler(*reinterpret_cast<OConnectMessage*>(message), in.Byte() % 2,
+                                        n);
           break;
         }
         case 1: {
@@ -155,7 +157,7 @@ int FuzzObserver(const uint8_t* data, size_t size) {
           }
           break;
         }
-        case 2: observer.SendReadyAll(objcommASSERT_READY + (in.Byte() & 1)); break;
+        case 2: (void)observer.SendReadyAll(objcommASSERT_READY + (in.Byte() & 1)); break;
         case 3:
           if (!held.empty()) {
             held.back()->RemoveReference();
@@ -164,7 +166,7 @@ int FuzzObserver(const uint8_t* data, size_t size) {
           break;
         default: {
           auto it = observer.begin();
-          if (it != observer.end()) observer.SendReady(objcommASSERT_READY, it->readyEntry);
+          if (it != observer.end()) (void)observer.SendReady(objcommASSERT_READY, it->readyEntry);
         }
       }
       kernel.sent.clear();

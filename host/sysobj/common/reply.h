@@ -9,13 +9,15 @@ namespace host::sysobj {
 
 inline OID TrueSender() {
   OServiceEntry sender{-1, -1};
-  SenderOfInvocation(&sender);
+  // Outside an invocation the sender stays {-1, -1}, which is no object.
+  (void)SenderOfInvocation(&sender);
   return sender.oid;
 }
 
 inline void ReplyStatus(OStatus status) {
   OStatusReply reply{2, status};
-  Reply(&reply, sizeof reply);
+  // A requester that went away cannot be told anything more.
+  (void)Reply(&reply, sizeof reply);
 }
 
 }  // namespace host::sysobj

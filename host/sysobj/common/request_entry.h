@@ -24,7 +24,8 @@ void ServeRequest(const char* objectName, int32_t selector, void* message, Handl
                   size, selector, sender);
     return;
   }
-  Reply(reply.data(), reply.size());
+  // A requester that went away cannot be told anything more.
+  (void)Reply(reply.data(), reply.size());
 }
 
 }  // namespace host::sysobj

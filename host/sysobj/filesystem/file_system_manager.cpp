@@ -59,7 +59,8 @@ class FileSystemManager : public OSystemObject {
     if (AttachMemoryRegion(id, 2, &base) != oSUCCESS) return nullptr;
     auto it = host::loader::L().mappings.find(id);
     if (it == host::loader::L().mappings.end() || it->second.size < size) {
-      DetachMemoryRegion(id);
+      // A region that cannot be given back stays mapped; nothing else depends on it.
+      (void)DetachMemoryRegion(id);
       return nullptr;
     }
     return static_cast<uint8_t*>(base);

@@ -22,7 +22,8 @@ class PowerManager : public OSystemObject {
  public:
   void Serve(int32_t selector, void* message) {
     uint64_t now = 0;
-    HostNow(&now);
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&now);
     host::sysobj::ServeRequest("OPowerManager", selector, message,
                                [&](OID sender, const uint8_t* request, size_t size) {
                                  return state_.Answer(selector, sender, request, size, now);

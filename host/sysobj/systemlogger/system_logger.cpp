@@ -72,7 +72,8 @@ class SystemLogger : public OSystemObject {
     const char* root = std::getenv("QBX_ROOT");
     struct stat info {};
     reply.status = (root != nullptr && stat(root, &info) == 0 && S_ISDIR(info.st_mode)) ? 0 : -1;
-    Reply(&reply, sizeof reply);
+    // A requester that went away cannot be told anything more.
+    (void)Reply(&reply, sizeof reply);
   }
 };
 

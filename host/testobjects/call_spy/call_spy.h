@@ -23,7 +23,7 @@ class CallSpy {
   static void Watch(const char* name) {
     State& s = S();
     OServiceEntry target{-1, -1};
-    Find(name, &target);
+    (void)Find(name, &target);
     s.target = target.oid;
     if (s.original == nullptr) {
       s.original =

@@ -63,22 +63,27 @@ class ColourClient : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
     for (const std::string& a : host::loader::ProgramArguments()) Parse(a);
-    RegisterServiceEntry({myOID_, kCommandControl}, (name + ".Command.CdtCntrl.S").c_str());
-    RegisterServiceEntry({myOID_, kControlConnect}, (name + ".Control.CdtResults.O").c_str());
-    RegisterServiceEntry({myOID_, kChannelConnect}, (name + ".Channel.CdtResults.O").c_str());
-    command.SetReadyEntry({myOID_, kCommandReady});
-    control.SetNotifyEntry({myOID_, kControlNotify});
-    channel.SetNotifyEntry({myOID_, kChannelNotify});
+    // A service that cannot be registered is never connected, which is what the run then shows.
+    (void)RegisterServiceEntry({myOID_, kCommandControl}, (name + ".Command.CdtCntrl.S").c_str());
+    (void)RegisterServiceEntry({myOID_, kControlConnect}, (name + ".Control.CdtResults.O").c_str());
+    (void)RegisterServiceEntry({myOID_, kChannelConnect}, (name + ".Channel.CdtResults.O").c_str());
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)command.SetReadyEntry({myOID_, kCommandReady});
+    (void)control.SetNotifyEntry({myOID_, kControlNotify});
+    (void)channel.SetNotifyEntry({myOID_, kChannelNotify});
     std::stable_sort(actions.begin(), actions.end(),
                      [](const Action& a, const Action& b) { return a.atUs < b.atUs; });
     return oSUCCESS;
   }
   OStatus DoStart(const OSystemEvent&) override {
     uint64_t now = 0;
-    HostNow(&now);
-    for (const Action& a : actions) HostSetTimer(now + a.atUs, kTimer);
-    control.SendReadyAll(objcommASSERT_READY);
-    channel.SendReadyAll(objcommASSERT_READY);
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&now);
+    // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+    for (const Action& a : actions) (void)HostSetTimer(now + a.atUs, kTimer);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)control.SendReadyAll(objcommASSERT_READY);
+    (void)channel.SendReadyAll(objcommASSERT_READY);
     return oSUCCESS;
   }
 
@@ -96,7 +101,8 @@ class ColourClient : public OObject {
     for (const CdtResults& r : host::client::ReceiveCdtResults(control, message)) {
       ConsolePrintf("reply %s\n", host::client::ReplyText(r).c_str());
     }
-    control.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)control.SendReadyAll(objcommASSERT_READY);
   }
   void Channel(void* message) {
     for (const CdtResults& r : host::client::ReceiveCdtResults(channel, message)) {
@@ -109,7 +115,8 @@ class ColourClient : public OObject {
           static_cast<int>(r.centreBand0), static_cast<int>(r.centreBand2),
           static_cast<int>(r.centreBand1), static_cast<int>(r.ratio));
     }
-    channel.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)channel.SendReadyAll(objcommASSERT_READY);
   }
 
   OSubject command;

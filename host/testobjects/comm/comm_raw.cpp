@@ -46,9 +46,11 @@ std::vector<std::string> Split(const std::string& text) {
 class Raw : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
-    subject_.SetReadyEntry({myOID_, kSubjectReady});
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)subject_.SetReadyEntry({myOID_, kSubjectReady});
     for (const std::string& a : host::loader::ProgramArguments()) {
-      if (a == "subject") RegisterServiceEntry({myOID_, kSubjectControl}, "Raw.Data.Blob.S");
+      // A service that cannot be registered is never connected, which is what the run then shows.
+      if (a == "subject") (void)RegisterServiceEntry({myOID_, kSubjectControl}, "Raw.Data.Blob.S");
     }
     return oSUCCESS;
   }
@@ -85,7 +87,7 @@ class Raw : public OObject {
       ready.handles[ready.numOfHandles++] = item.handle;
     }
     ConsolePrintf("%s\n", line.c_str());
-    Send(ready_, &ready, ready.GetSizeOfMessage());
+    (void)Send(ready_, &ready, ready.GetSizeOfMessage());
   }
 
  private:
@@ -145,7 +147,7 @@ class Raw : public OObject {
     MemoryRegionID id = 0;
     void* base = nullptr;
     if (OStatus s = NewSharedMemoryRegion(4096, 2, &id, &base)) return s;
-    AllowToAttachMemoryRegion(id, 1, 0, 0);
+    (void)AllowToAttachMemoryRegion(id, 1, 0, 0);
     std::strcpy(static_cast<char*>(base), "raw");
     ONotifyMessage notify;
     notify.subject = as;

@@ -28,31 +28,38 @@ constexpr int32_t kTick = 8;
 class Self : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
-    subject_.SetReadyEntry({myOID_, kReady});
-    observer_.SetNotifyEntry({myOID_, kNotify});
-    RegisterServiceEntry({myOID_, kControl}, "Self.Loop.Blob.S");
-    RegisterServiceEntry({myOID_, kConnect}, "Self.Loop.Blob.O");
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)subject_.SetReadyEntry({myOID_, kReady});
+    (void)observer_.SetNotifyEntry({myOID_, kNotify});
+    // A service that cannot be registered is never connected, which is what the run then shows.
+    (void)RegisterServiceEntry({myOID_, kControl}, "Self.Loop.Blob.S");
+    (void)RegisterServiceEntry({myOID_, kConnect}, "Self.Loop.Blob.O");
     return oSUCCESS;
   }
   OStatus DoStart(const OSystemEvent&) override {
     ConsolePrintf("observers %d subjects %d\n", subject_.NumberOfObservers(),
                   observer_.NumberOfSubjects());
-    observer_.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)observer_.SendReadyAll(objcommASSERT_READY);
     args::WakeAfter(8000, kTick);
     return oSUCCESS;
   }
 
-  void Ready(void* message) { subject_.ReadyHandler(*static_cast<OReadyMessage*>(message)); }
+  // The handler answers the message itself, or prints why it could not.
+  void Ready(void* message) { (void)subject_.ReadyHandler(*static_cast<OReadyMessage*>(message)); }
   void Connect(void* message) {
-    observer_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0);
+    // The handler answers the message itself, or prints why it could not.
+    (void)observer_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0);
   }
   void Notify(void* message) {
     ONotifyEvent event(0);
-    observer_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event);
+    // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+    (void)observer_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event);
     ConsolePrintf("notify: %s\n", static_cast<const char*>(event.Data(0)));
   }
   void Tick(void*) {
-    subject_.SetData("to myself", 10);
+    // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+    (void)subject_.SetData("to myself", 10);
     ConsolePrintf("NotifyObservers %d\n", subject_.NotifyObservers());
   }
 
@@ -66,7 +73,8 @@ Self theSelf;
 // mailbox and returns to it; any other ends the invocation.
 void SelfControlEntry(void* message) {
   auto* control = static_cast<OControlMessage*>(message);
-  theSelf.subject_.ControlHandler(*control, 0);
+  // The handler answers the message itself, or prints why it could not.
+  (void)theSelf.subject_.ControlHandler(*control, 0);
   if (control->observer.oid == theSelf.subject_.ReadyEntry().oid) return;
   EndKinexEntry();
 }

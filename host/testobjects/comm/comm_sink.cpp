@@ -32,8 +32,9 @@ constexpr uint64_t kPeriodUs = 8000;
 class Sink : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
-    observer_.SetNotifyEntry({myOID_, kNotify});
-    observer_.SetSkip(static_cast<uint32_t>(args::Arg("skip", 0)));
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)observer_.SetNotifyEntry({myOID_, kNotify});
+    (void)observer_.SetSkip(static_cast<uint32_t>(args::Arg("skip", 0)));
     int times = args::Flag("twice") ? 2 : 1;
     for (int i = 0; i < times; ++i) {
       OStatus status = RegisterServiceEntry({myOID_, kConnect}, "Dst.Data.Blob.O");
@@ -42,7 +43,8 @@ class Sink : public OObject {
     return oSUCCESS;
   }
   OStatus DoStart(const OSystemEvent&) override {
-    observer_.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)observer_.SendReadyAll(objcommASSERT_READY);
     return oSUCCESS;
   }
 
@@ -54,7 +56,8 @@ class Sink : public OObject {
       line += word;
     }
     ConsolePrintf("%s\n", line.c_str());
-    observer_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0);
+    // The handler answers the message itself, or prints why it could not.
+    (void)observer_.ConnectHandler(*static_cast<OConnectMessage*>(message), 0);
     for (const OSubjectInfo& s : observer_) {
       ConsolePrintf("subject ready entry %d,%d version %d\n", s.readyEntry.oid,
                     s.readyEntry.selector, s.version);
@@ -77,14 +80,16 @@ class Sink : public OObject {
 
     Keep(event);
     if (notifies_ == args::Arg("deassert", 0)) {
-      observer_.SendReadyAll(objcommDEASSERT_READY);
+      // A ready that cannot be sent prints why; with no subject connected there is none to send.
+      (void)observer_.SendReadyAll(objcommDEASSERT_READY);
       ticksToReady_ = 2;
       args::WakeAfter(kPeriodUs, kTick);
     } else if (long delay = args::Arg("delay", 0)) {
       ticksToReady_ = static_cast<int>(delay);
       args::WakeAfter(kPeriodUs, kTick);
     } else {
-      observer_.SendReadyAll(objcommASSERT_READY);
+      // A ready that cannot be sent prints why; with no subject connected there is none to send.
+      (void)observer_.SendReadyAll(objcommASSERT_READY);
     }
   }
 
@@ -92,7 +97,8 @@ class Sink : public OObject {
     if (--ticksToReady_ > 0) {
       args::WakeAfter(kPeriodUs, kTick);
     } else {
-      observer_.SendReadyAll(objcommASSERT_READY);
+      // A ready that cannot be sent prints why; with no subject connected there is none to send.
+      (void)observer_.SendReadyAll(objcommASSERT_READY);
     }
   }
 

@@ -39,9 +39,12 @@ void PrintWords(const char* what, const void* message, int words) {
 class Source : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
-    subject_.SetReadyEntry({myOID_, kReady});
-    if (long n = args::Arg("buffer", 0)) subject_.SetBufferSize(static_cast<unsigned>(n));
-    if (long n = args::Arg("unitsize", 0)) subject_.SetNotifyUnitSize(static_cast<unsigned>(n));
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)subject_.SetReadyEntry({myOID_, kReady});
+    // Set in DoInit, before any connection exists: they cannot be refused.
+    if (long n = args::Arg("buffer", 0)) (void)subject_.SetBufferSize(static_cast<unsigned>(n));
+    if (long n = args::Arg("unitsize", 0))
+      (void)subject_.SetNotifyUnitSize(static_cast<unsigned>(n));
     OStatus status = RegisterServiceEntry({myOID_, kControl}, "Src.Data.Blob.S");
     ConsolePrintf("register Src.Data.Blob.S: %d\n", status);
     return oSUCCESS;
@@ -53,11 +56,13 @@ class Source : public OObject {
 
   void Control(void* message) {
     PrintWords("control", message, 7);
-    subject_.ControlHandler(*static_cast<OControlMessage*>(message), 0);
+    // The handler answers the message itself, or prints why it could not.
+    (void)subject_.ControlHandler(*static_cast<OControlMessage*>(message), 0);
   }
 
   void Ready(void* message) {
-    subject_.ReadyHandler(*static_cast<OReadyMessage*>(message));
+    // The handler answers the message itself, or prints why it could not.
+    (void)subject_.ReadyHandler(*static_cast<OReadyMessage*>(message));
     for (const OObserverInfo& info : subject_) {
       ConsolePrintf("after ready: observer %d ready %d holds %zu\n", info.Entry().oid, info.Ready(),
                     info.Record().sent.size());

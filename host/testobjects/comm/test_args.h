@@ -26,8 +26,10 @@ inline bool Flag(const std::string& name) {
 // A timer on one of the object's selectors, after a delay in virtual microseconds.
 inline void WakeAfter(uint64_t delayUs, int32_t selector) {
   uint64_t now = 0;
-  HostNow(&now);
-  HostSetTimer(now + delayUs, selector);
+  // The loader answers the clock itself: it cannot fail within an invocation.
+  (void)HostNow(&now);
+  // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+  (void)HostSetTimer(now + delayUs, selector);
 }
 
 }  // namespace host::testobjects::comm

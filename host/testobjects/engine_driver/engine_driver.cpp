@@ -76,7 +76,8 @@ class Driver : public host::client::KinexPeer {
   // sender: the entry this driver (like Kinex) would address that motion's commands to.
   bool NamesSendersCntrl(const KinexMessage& m) const {
     OServiceEntry sender{-1, -1};
-    SenderOfInvocation(&sender);
+    // Outside an invocation the sender stays {-1, -1}, which is no object.
+    (void)SenderOfInvocation(&sender);
     if (sender.oid != m.engineEntry.oid) return false;
     return subject_.findObserver(m.engineEntry) != subject_.end();
   }

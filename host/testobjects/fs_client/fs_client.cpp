@@ -96,7 +96,7 @@ class FsClient : public OObject {
     OFS::DIR* dir = OFS::opendir(name);
     std::string names;
     while (OFS::dirent* e = OFS::readdir(dir)) names += std::string(" ") + e->name;
-    OFS::closedir(dir);
+    (void)OFS::closedir(dir);
     ConsolePrintf("%s:%s, selectors:%s\n", name, names.c_str(),
                   host::testobjects::CallSpy::Take().c_str());
   }

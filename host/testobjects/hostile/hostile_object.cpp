@@ -265,26 +265,30 @@ class Hostile : public OObject {
   void Tally(void*) {
     ++tallied_;
     int32_t reply = tallied_;
-    Reply(&reply, sizeof reply);
+    // A requester that went away cannot be told anything more.
+    (void)Reply(&reply, sizeof reply);
   }
   void Hang(void*) { BlockForever(); }
   void Nothing(void*) {}
   void PastDue(void*) {
     ++pastFired_;
-    HostNow(&pastLastUs_);
-    HostSetTimer(0, 7);
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&pastLastUs_);
+    // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+    (void)HostSetTimer(0, 7);
   }
   void Bounce(void*) {
     ++bounced_;
     OServiceEntry back{-1, -1};
-    SenderOfInvocation(&back);
+    // Outside an invocation the sender stays {-1, -1}, which is no object.
+    (void)SenderOfInvocation(&back);
     back.selector = 8;
     uint32_t word = 0;
     bounceStatus_ = Send(back, &word, sizeof word);
   }
   void StartLoop(void*) {
     uint32_t word = 0;
-    Send(loopPeer_, &word, sizeof word);
+    (void)Send(loopPeer_, &word, sizeof word);
   }
   void SignalKernel(void*) { kill(getppid(), kernelSignal_); }
 
@@ -298,7 +302,7 @@ class Hostile : public OObject {
 
   OServiceEntry Peer(const std::string& name, const std::string& selector) {
     OServiceEntry e{-1, -1};
-    Find(name.c_str(), &e);
+    (void)Find(name.c_str(), &e);
     e.selector = std::atoi(selector.c_str());
     return e;
   }
@@ -337,7 +341,8 @@ class Hostile : public OObject {
       });
     } else if (kind == "timers") {
       uint64_t now = 0;
-      HostNow(&now);
+      // The loader answers the clock itself: it cannot fail within an invocation.
+      (void)HostNow(&now);
       Flood("timers", [&] { return HostSetTimer(now + 1000000, 6); });
     } else if (kind == "garbage" && p.size() == 2) {
       const int count = std::stoi(p[1]);
@@ -370,11 +375,13 @@ class Hostile : public OObject {
     } else if (kind == "cpus") {
       ConsolePrintf("cpus: %s\n", AllowedCpus().c_str());
     } else if (kind == "past-timer") {
-      HostSetTimer(0, 7);
+      // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+      (void)HostSetTimer(0, 7);
     } else if (kind == "loop" && (p.size() == 2 || p.size() == 3)) {
       loopPeer_ = Peer(p[1], "8");
       if (p.size() == 3) {
-        HostSetTimer(std::stoull(p[2]) * 1000, 9);
+        // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+        (void)HostSetTimer(std::stoull(p[2]) * 1000, 9);
       } else {
         StartLoop(nullptr);
       }
@@ -403,7 +410,8 @@ class Hostile : public OObject {
       ConsolePrintf("descriptors released\n");
     } else if (kind == "signal-kernel" && p.size() == 3) {
       kernelSignal_ = std::stoi(p[1]);
-      HostSetTimer(std::stoull(p[2]) * 1000, 10);
+      // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+      (void)HostSetTimer(std::stoull(p[2]) * 1000, 10);
     } else if (kind == "hang") {
       BlockForever();
     } else if (kind == "stop") {
@@ -411,7 +419,7 @@ class Hostile : public OObject {
       raise(SIGSTOP);
     } else if (kind == "spin") {
       ConsolePrintf("spinning\n");
-      for (OServiceEntry e;;) Find("S", &e);
+      for (OServiceEntry e;;) (void)Find("S", &e);  // asks without end: what it gets is no matter
     } else if (kind == "busy") {
       ConsolePrintf("busy\n");
       for (volatile uint64_t n = 0;;) n = n + 1;

@@ -52,7 +52,7 @@ class PowerClient : public OObject {
                   status.robotStatus, status.batteryStatus, status.volume, status.timeDif);
     Show("alarm on my entry", pm.SetAlarm(OTime(now.GetClock() + 60, 9), {myOID_, 40}));
     OServiceEntry manager;
-    Find("OPowerManager", &manager);
+    (void)Find("OPowerManager", &manager);
     Show("alarm on another's entry", pm.SetAlarm(OTime(now.GetClock() + 60, 9), {manager.oid, 4}));
   }
 

@@ -79,18 +79,22 @@ std::string Acc(const GravixsensorMessage& m) {
 class SensingClient : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
-    RegisterServiceEntry({myOID_, kPsdControl}, "SensingClient.Psd.PsdCntrl.S");
-    RegisterServiceEntry({myOID_, kDistanceConnect}, "SensingClient.Distance.PsdResults.O");
-    RegisterServiceEntry({myOID_, kEventsConnect}, "SensingClient.Events.GravixsensorMessage.O");
-    RegisterServiceEntry({myOID_, kStateConnect}, "SensingClient.State.GravixsensorMessage.O");
-    RegisterServiceEntry({myOID_, kRequestControl}, "SensingClient.Request.OVRRequest.S");
-    RegisterServiceEntry({myOID_, kRelayedConnect}, "SensingClient.Relayed.OVRRequest.O");
-    psd.SetReadyEntry({myOID_, kPsdReady});
-    request.SetReadyEntry({myOID_, kRequestReady});
-    distance.SetNotifyEntry({myOID_, kDistanceNotify});
-    events.SetNotifyEntry({myOID_, kEventsNotify});
-    state.SetNotifyEntry({myOID_, kStateNotify});
-    relayed.SetNotifyEntry({myOID_, kRelayedNotify});
+    // A service that cannot be registered is never connected, which is what the run then shows.
+    (void)RegisterServiceEntry({myOID_, kPsdControl}, "SensingClient.Psd.PsdCntrl.S");
+    (void)RegisterServiceEntry({myOID_, kDistanceConnect}, "SensingClient.Distance.PsdResults.O");
+    (void)RegisterServiceEntry({myOID_, kEventsConnect},
+                               "SensingClient.Events.GravixsensorMessage.O");
+    (void)RegisterServiceEntry({myOID_, kStateConnect},
+                               "SensingClient.State.GravixsensorMessage.O");
+    (void)RegisterServiceEntry({myOID_, kRequestControl}, "SensingClient.Request.OVRRequest.S");
+    (void)RegisterServiceEntry({myOID_, kRelayedConnect}, "SensingClient.Relayed.OVRRequest.O");
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)psd.SetReadyEntry({myOID_, kPsdReady});
+    (void)request.SetReadyEntry({myOID_, kRequestReady});
+    (void)distance.SetNotifyEntry({myOID_, kDistanceNotify});
+    (void)events.SetNotifyEntry({myOID_, kEventsNotify});
+    (void)state.SetNotifyEntry({myOID_, kStateNotify});
+    (void)relayed.SetNotifyEntry({myOID_, kRelayedNotify});
     for (const std::string& a : host::loader::ProgramArguments()) Parse(a);
     std::stable_sort(actions.begin(), actions.end(),
                      [](const Action& a, const Action& b) { return a.atUs < b.atUs; });
@@ -98,10 +102,13 @@ class SensingClient : public OObject {
   }
   OStatus DoStart(const OSystemEvent&) override {
     uint64_t now = 0;
-    HostNow(&now);
-    for (const Action& a : actions) HostSetTimer(now + a.atUs, kTimer);
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&now);
+    // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+    for (const Action& a : actions) (void)HostSetTimer(now + a.atUs, kTimer);
     for (OObserver* o : {&distance, &events, &state, &relayed})
-      o->SendReadyAll(objcommASSERT_READY);
+      // A ready that cannot be sent prints why; with no subject connected there is none to send.
+      (void)o->SendReadyAll(objcommASSERT_READY);
     return oSUCCESS;
   }
 
@@ -129,7 +136,8 @@ class SensingClient : public OObject {
     }
     line << " rule " << r.mode << " " << r.th1 << " " << r.th2 << " " << r.th3;
     Print(line.str());
-    distance.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)distance.SendReadyAll(objcommASSERT_READY);
   }
   void Events(void* message) {
     ONotifyEvent event = Receive(events, message);
@@ -137,7 +145,8 @@ class SensingClient : public OObject {
       GravixsensorMessage m;
       if (Read(event, i, &m)) Print("event " + Describe(m));
     }
-    events.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)events.SendReadyAll(objcommASSERT_READY);
   }
   void State(void* message) {
     ONotifyEvent event = Receive(state, message);
@@ -149,7 +158,8 @@ class SensingClient : public OObject {
         Print("state " + Describe(m) + " after " + std::to_string(stateRecords));
       lastState = m.code;
     }
-    state.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)state.SendReadyAll(objcommASSERT_READY);
   }
   void Relayed(void* message) {
     ONotifyEvent event = Receive(relayed, message);
@@ -157,7 +167,8 @@ class SensingClient : public OObject {
       OVRRequest r;
       if (Read(event, i, &r)) Print("relayed " + std::to_string(r.code));
     }
-    relayed.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)relayed.SendReadyAll(objcommASSERT_READY);
   }
 
   OSubject psd, request;
@@ -184,16 +195,21 @@ class SensingClient : public OObject {
       c.th2 = w.size() > 3 ? w[3] : 0;
       c.th3 = w.size() > 4 ? w[4] : 0;
       std::memcpy(c.magic, kPsdCntrlMagic, sizeof c.magic);
-      subject.SetData(&c, sizeof c);
+      // Data dropped before it went and a failed send print their own lines; the next ready goes
+      // on.
+      (void)subject.SetData(&c, sizeof c);
     } else {
       const OVRRequest r{w.empty() ? 0 : w[0]};
-      subject.SetData(&r, sizeof r);
+      // Data dropped before it went and a failed send print their own lines; the next ready goes
+      // on.
+      (void)subject.SetData(&r, sizeof r);
     }
-    subject.NotifyObservers();
+    (void)subject.NotifyObservers();
   }
   ONotifyEvent Receive(OObserver& observer, void* message) {
     ONotifyEvent event;
-    observer.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+    // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+    (void)observer.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
     return event;
   }
   template <typename T>

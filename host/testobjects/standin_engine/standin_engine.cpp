@@ -61,44 +61,54 @@ class StandInEngine : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
     if (!Load()) return oFAIL;
-    RegisterServiceEntry({myOID_, kRegisterControl}, (name_ + ".Register.KinexMessage.S").c_str());
-    RegisterServiceEntry({myOID_, kResultsControl}, (name_ + ".Results.KinexMessage.S").c_str());
-    RegisterServiceEntry({myOID_, kCntrlConnect}, (name_ + ".Cntrl.KinexMessage.O").c_str());
-    register_.SetReadyEntry({myOID_, kRegisterReady});
-    results_.SetReadyEntry({myOID_, kResultsReady});
-    cntrl_.SetNotifyEntry({myOID_, kCntrlNotify});
+    // A service that cannot be registered is never connected, which is what the run then shows.
+    (void)RegisterServiceEntry({myOID_, kRegisterControl},
+                               (name_ + ".Register.KinexMessage.S").c_str());
+    (void)RegisterServiceEntry({myOID_, kResultsControl},
+                               (name_ + ".Results.KinexMessage.S").c_str());
+    (void)RegisterServiceEntry({myOID_, kCntrlConnect}, (name_ + ".Cntrl.KinexMessage.O").c_str());
+    // Set in DoInit, before any connection exists: it cannot be refused.
+    (void)register_.SetReadyEntry({myOID_, kRegisterReady});
+    (void)results_.SetReadyEntry({myOID_, kResultsReady});
+    (void)cntrl_.SetNotifyEntry({myOID_, kCntrlNotify});
     return oSUCCESS;
   }
   OStatus DoStart(const OSystemEvent&) override {
-    cntrl_.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)cntrl_.SendReadyAll(objcommASSERT_READY);
     SendNextBatch();
     return oSUCCESS;
   }
   OStatus DoStop(const OSystemEvent&) override {
-    cntrl_.SendReadyAll(objcommDEASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)cntrl_.SendReadyAll(objcommDEASSERT_READY);
     return oSUCCESS;
   }
 
   void RegisterControl(void* message) {
-    register_.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
+    // The handler answers the message itself, or prints why it could not.
+    (void)register_.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
   }
   void ResultsControl(void* message) {
-    results_.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
+    (void)results_.ControlHandler(*static_cast<const OControlMessage*>(message), 0);
   }
   void RegisterReady(void* message) {
-    register_.ReadyHandler(*static_cast<const OReadyMessage*>(message));
+    (void)register_.ReadyHandler(*static_cast<const OReadyMessage*>(message));
     SendNextBatch();
   }
   void ResultsReady(void* message) {
-    results_.ReadyHandler(*static_cast<const OReadyMessage*>(message));
+    // The handler answers the message itself, or prints why it could not.
+    (void)results_.ReadyHandler(*static_cast<const OReadyMessage*>(message));
     if (pending_) SendResult();
   }
   void CntrlConnect(void* message) {
-    cntrl_.ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
+    // The handler answers the message itself, or prints why it could not.
+    (void)cntrl_.ConnectHandler(*static_cast<const OConnectMessage*>(message), 0);
   }
   void CntrlNotify(void* message) {
     ONotifyEvent event(0);
-    cntrl_.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
+    // A refused notification leaves the event empty: nothing to read and nothing to hand back.
+    (void)cntrl_.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
     for (int i = 0; i < event.NumOfData(); ++i) {
       const RCRegion* region = event.RCData(i);
       if (region == nullptr || event.Data(i) == nullptr || region->Size() < sizeof(KinexMessage))
@@ -107,7 +117,8 @@ class StandInEngine : public OObject {
       command = *static_cast<const KinexMessage*>(event.Data(i));
       Receive(command);
     }
-    cntrl_.SendReadyAll(objcommASSERT_READY);
+    // A ready that cannot be sent prints why; with no subject connected there is none to send.
+    (void)cntrl_.SendReadyAll(objcommASSERT_READY);
   }
   void Timer(void* message) {
     TimerMessage timer;
@@ -147,9 +158,11 @@ class StandInEngine : public OObject {
       std::strncpy(m.name, batch[i].name.c_str(), kKinexNameLength);
       std::strncpy(m.fromPosture, batch[i].from.c_str(), kKinexNameLength);
       std::strncpy(m.toPosture, batch[i].to.c_str(), kKinexNameLength);
-      register_.SetData(&m, sizeof m);
+      // Data dropped before it went and a failed send print their own lines; the next ready goes
+      // on.
+      (void)register_.SetData(&m, sizeof m);
     }
-    register_.NotifyObservers();
+    (void)register_.NotifyObservers();
     ConsoleOut() << "registered batch " << nextBatch_ << "\n";
   }
 
@@ -174,18 +187,21 @@ class StandInEngine : public OObject {
     motionComplete_ = motion != nullptr && motion->complete;
     const int32_t frames = motion != nullptr ? motion->frames : 1;
     uint64_t now = 0;
-    HostNow(&now);
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&now);
     endUs_ = (now / kFrameUs + static_cast<uint64_t>(frames)) * kFrameUs;
     if (frames == 0) {
       Finish(motionComplete_);
     } else {
-      HostSetTimer(endUs_, kTimer);
+      // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+      (void)HostSetTimer(endUs_, kTimer);
     }
   }
 
   void Finish(bool complete) {
     uint64_t now = 0;
-    HostNow(&now);
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&now);
     busy_ = false;
     result_ = running_;
     result_.type = complete ? ReturnStatusComplete : ReturnStatusIncomplete;
@@ -198,8 +214,9 @@ class StandInEngine : public OObject {
   void SendResult() {
     if (results_.IsAllReady() == 0) return;  // held until Kinex's next ready
     pending_ = false;
-    results_.SetData(&result_, sizeof result_);
-    results_.NotifyObservers();
+    // Data dropped before it went and a failed send print their own lines; the next ready goes on.
+    (void)results_.SetData(&result_, sizeof result_);
+    (void)results_.NotifyObservers();
     ConsoleOut() << "send " << Describe(result_) << "\n";
   }
 

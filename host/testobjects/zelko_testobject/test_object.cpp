@@ -97,11 +97,13 @@ class TestObject : public OObject {
 
   void Echo(void* message) {
     uint32_t n = static_cast<uint32_t>(MessageWord(message, 0));
-    Reply(static_cast<uint8_t*>(message) + 4, 4 * n);
+    // A requester that went away cannot be told anything more.
+    (void)Reply(static_cast<uint8_t*>(message) + 4, 4 * n);
   }
   void Short(void*) {
     uint32_t word = 0x11111111;
-    Reply(&word, sizeof word);
+    // A requester that went away cannot be told anything more.
+    (void)Reply(&word, sizeof word);
   }
   void Silent(void*) { ConsolePrintf("silent\n"); }
   void Abort(void*) {
@@ -111,17 +113,20 @@ class TestObject : public OObject {
   void Crash(void*) { std::abort(); }
   void Count(void*) {
     OServiceEntry sender;
-    SenderOfInvocation(&sender);
+    // Outside an invocation the sender stays {-1, -1}, which is no object.
+    (void)SenderOfInvocation(&sender);
     ++count_;
     ConsolePrintf("count %d from oid %d\n", count_, sender.oid);
     int32_t reply[2] = {2, count_};
-    Reply(reply, sizeof reply);
+    // A requester that went away cannot be told anything more.
+    (void)Reply(reply, sizeof reply);
   }
   void Timer(void* message) {
     TimerMessage t;
     std::memcpy(&t, message, sizeof t);
     uint64_t now = 0;
-    HostNow(&now);
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&now);
     ConsolePrintf("timer %llu now %llu\n", static_cast<unsigned long long>(t.timeUs),
                   static_cast<unsigned long long>(now));
   }
@@ -139,8 +144,9 @@ class TestObject : public OObject {
     std::memcpy(&word, first, sizeof word);
     ConsolePrintf("attach %d -> status %d %d word %08x same base %d\n", id, s1, s2, word,
                   first == second);
-    DetachMemoryRegion(id);
-    DetachMemoryRegion(id);
+    // Once for each attach; what the test reads is the line above.
+    (void)DetachMemoryRegion(id);
+    (void)DetachMemoryRegion(id);
   }
   void Empty(void*) {}
   void KillKernel(void*) { kill(getppid(), SIGKILL); }
@@ -150,7 +156,8 @@ class TestObject : public OObject {
     OStatus s = Call({MessageWord(message, 1), MessageWord(message, 2)}, request, sizeof request,
                      &inner, sizeof inner);
     uint32_t reply[2] = {static_cast<uint32_t>(s), inner};
-    Reply(reply, sizeof reply);
+    // A requester that went away cannot be told anything more.
+    (void)Reply(reply, sizeof reply);
   }
 
  private:
@@ -212,7 +219,7 @@ class TestObject : public OObject {
       }
       ConsolePrintf("%s -> region %d status %d\n", action.c_str(), id, s);
       uint32_t message[2] = {1, static_cast<uint32_t>(id)};
-      Send(Peer(p[1], "11"), message, sizeof message);
+      (void)Send(Peer(p[1], "11"), message, sizeof message);
     } else if (kind == "read-console") {
       std::string text;
       char c;

@@ -173,7 +173,9 @@ class Driver {
     m.observer = observer;
     m.maxUnits = 4;
     kernel_.sender = observer;
-    kinex_.Subject(subject)->ControlHandler(m, 0);
+    // Delivered as the entry glue does, which drops the handler's status: the test reads its
+    // effect.
+    (void)kinex_.Subject(subject)->ControlHandler(m, 0);
   }
 
   // The service manager connects one of Kinex's observers to a subject whose control and ready
@@ -189,7 +191,7 @@ class Driver {
     };
     OConnectMessage m;
     m.subject = subject;
-    kinex_.Observer(observer)->ConnectHandler(m, 0);
+    (void)kinex_.Observer(observer)->ConnectHandler(m, 0);
     kernel_.onReceive = nullptr;
   }
 
@@ -284,7 +286,7 @@ class Driver {
       }
     }
     kernel_.sender = observer;
-    s.ReadyHandler(ready, ready.GetSizeOfMessage());
+    (void)s.ReadyHandler(ready, ready.GetSizeOfMessage());
     kinex_.Ready(OReadyEvent(subject, observer, ready.command));
   }
 

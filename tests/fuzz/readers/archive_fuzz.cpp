@@ -2,6 +2,7 @@
 // entry (names, kinds, sizes, offsets and the data itself), as a program reads an archive it
 // loaded. The block ends where the input ends, so a read past the archive leaves the allocation.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (entry != nullptr && bytes > 0) {
       for (int32_t b = 0; b < bytes; ++b) sum += entry[b];
       std::vector<uint8_t> copy(entry, entry + bytes);
-      ODataArchive::SetData(id, i, copy.data());
+      if (ODataArchive::SetData(id, i, copy.data()) != oSUCCESS) std::abort();  // an entry it has
     }
     if (const char* name = ODataArchive::GetName(id, i)) {
       const std::string text(name, strnlen(name, kArchiveNameSize));

@@ -59,7 +59,7 @@ void Receive(SelfReplyMsgInfo* box) {
   uint8_t buffer[64];
   size_t size = 0;
   const size_t bufferSize = input->Byte() % (sizeof buffer + 1);
-  ReceiveSelf(box, buffer, bufferSize, (input->Byte() & 1) ? &size : nullptr);
+  (void)ReceiveSelf(box, buffer, bufferSize, (input->Byte() & 1) ? &size : nullptr);
 }
 
 void ScriptedEntry(void*) {
@@ -75,7 +75,7 @@ void ScriptedEntry(void*) {
       if (input->Byte() & 1) Reply();
       break;
     case 4:
-      CleanSelfRBox(OwnBox());  // gives up on its own answer: the late reply frees the box
+      (void)CleanSelfRBox(OwnBox());  // gives up on its own answer: the late reply frees the box
       Reply();
       break;
     case 5:
@@ -86,8 +86,8 @@ void ScriptedEntry(void*) {
       alignas(8) uint8_t buffer[kMessageSize] = {};
       if (depth < kMaxDepth) {
         ++depth;
-        CallSelf(Selector(), buffer, input->Byte() % 2 ? sizeof buffer : 0, buffer,
-                 input->Byte() % 65);
+        (void)CallSelf(Selector(), buffer, input->Byte() % 2 ? sizeof buffer : 0, buffer,
+                       input->Byte() % 65);
         --depth;
       }
       Reply();
@@ -97,7 +97,7 @@ void ScriptedEntry(void*) {
 
 void SubjectControlEntry(void* message) {
   if (message == nullptr) return;
-  subject->ControlHandler(*static_cast<const OControlMessage*>(message), input->Byte() % 2);
+  (void)subject->ControlHandler(*static_cast<const OControlMessage*>(message), input->Byte() % 2);
 }
 
 // Boxes that left the list were freed: the driver forgets them.
@@ -129,17 +129,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzInput in(data, size);
   input = &in;
   OSubject owner;
-  owner.SetReadyEntry(OServiceEntry{100, kSubjectControl});
+  (void)owner.SetReadyEntry(OServiceEntry{100, kSubjectControl});
   subject = &owner;
   for (int steps = 0; steps < 200 && !in.Done(); ++steps) {
     switch (in.Byte() % 6) {
       case 0: Send(); break;
       case 1: Reply(); break;
       case 2: Receive(HeldBox()); break;
-      case 3: CleanSelfRBox(HeldBox()); break;
+      case 3: (void)CleanSelfRBox(HeldBox()); break;
       case 4: {
         alignas(8) uint8_t buffer[kMessageSize] = {};
-        CallSelf(Selector(), buffer, sizeof buffer, buffer, in.Byte() % 65);
+        (void)CallSelf(Selector(), buffer, sizeof buffer, buffer, in.Byte() % 65);
         break;
       }
       default: Receive(OwnBox()); break;

@@ -74,8 +74,8 @@ void Subscribe(qbxtest::SensingRig& rig, Chromix& chromix, OID peer, const char*
   m.observer = {peer, 21};
   std::strncpy(m.name, name, sizeof m.name - 1);
   rig.kernel.sender = {peer, 0};
-  chromix.results.ControlHandler(m,
-                                 static_cast<unsigned long>(chromix.ControlResults(m.command, m)));
+  (void)chromix.results.ControlHandler(
+      m, static_cast<unsigned long>(chromix.ControlResults(m.command, m)));
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ struct ChromixObject : ::testing::Test {
     m.observer = {peer, 21};
     std::strcpy(m.name, name);
     rig.kernel.sender = {peer, 0};
-    target.results.ControlHandler(m,
-                                  static_cast<unsigned long>(target.ControlResults(m.command, m)));
+    (void)target.results.ControlHandler(
+        m, static_cast<unsigned long>(target.ControlResults(m.command, m)));
     if (ready) rig.AssertReady(target.results, peer);
   }
   void Subscribe(OID peer, const char* name, bool ready) { Subscribe(chromix, peer, name, ready); }

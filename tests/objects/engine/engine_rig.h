@@ -103,7 +103,9 @@ class EngineRig {
           m.handles[m.numOfHandles++] = back[next++];
         }
         kernel.sender = observer;
-        subject->ReadyHandler(m);
+        // Delivered as the entry glue does, which drops the handler's status: the test reads its
+        // effect.
+        (void)subject->ReadyHandler(m);
       } while (next < back.size());
     }
     for (JointCommandBuffer& b : engine->buffer) {
@@ -139,7 +141,7 @@ class EngineRig {
     m.command = objcommCMD_ADD;
     m.observer = observer;
     const int result = (engine.get()->*control)(m.command);
-    s.ControlHandler(m, static_cast<unsigned long>(result));
+    (void)s.ControlHandler(m, static_cast<unsigned long>(result));
   }
   void Ready(OSubject& s, void (E::*ready)(), OServiceEntry observer,
              const std::vector<ORegionHandle>& handles = {}) {
@@ -153,7 +155,7 @@ class EngineRig {
       outstanding_[Key(observer)].erase(handles[i]);
       returned_.insert(handles[i]);
     }
-    s.ReadyHandler(m);
+    (void)s.ReadyHandler(m);
     (engine.get()->*ready)();
   }
   void ReadyEffector(const std::vector<ORegionHandle>& handles = {}) {
@@ -175,7 +177,7 @@ class EngineRig {
     };
     OConnectMessage m;
     m.subject = control;
-    o.ConnectHandler(m, 0);
+    (void)o.ConnectHandler(m, 0);
   }
 
   // Connects Kinex and the robot, starts the engine and lets Results become ready.

@@ -44,7 +44,8 @@ void SensingRig::ConnectObserver(OObserver& observer, OID peer) {
   m.subject = {peer, 11};
   std::strcpy(m.name, "Peer");
   kernel.sender = kServiceManager;
-  observer.ConnectHandler(m, 0);
+  // Delivered as the entry glue does, which drops the handler's status: the test reads its effect.
+  (void)observer.ConnectHandler(m, 0);
 }
 
 void SensingRig::AddObserver(OSubject& subject, OID peer, bool ready) {
@@ -53,7 +54,7 @@ void SensingRig::AddObserver(OSubject& subject, OID peer, bool ready) {
   m.observer = {peer, 21};
   std::strcpy(m.name, "Peer");
   kernel.sender = {peer, 0};
-  subject.ControlHandler(m, 0);
+  (void)subject.ControlHandler(m, 0);
   if (ready) AssertReady(subject, peer);
 }
 
@@ -62,7 +63,7 @@ void SensingRig::AssertReady(OSubject& subject, OID peer) {
   m.command = objcommASSERT_READY;
   m.observer = {peer, 21};
   kernel.sender = {peer, 0};
-  subject.ReadyHandler(m);
+  (void)subject.ReadyHandler(m);
 }
 
 ONotifyMessage SensingRig::Notification(OID peer, const void* bytes, uint32_t size) {

@@ -44,7 +44,7 @@ struct Observer : ::testing::Test {
       if (received) *received = 20;
       return 0;
     };
-    observer.SetNotifyEntry(kNotify);
+    EXPECT_EQ(observer.SetNotifyEntry(kNotify), oSUCCESS);
   }
 
   // A notify message from the subject with one item per region of the given sizes.
@@ -127,7 +127,7 @@ TEST_F(Observer, ConnectRefusals) {
     kernel.names["OServiceManager"] = kManager;
     SetUp();
     OObserver o;
-    o.SetNotifyEntry(kNotify);
+    EXPECT_EQ(o.SetNotifyEntry(kNotify), oSUCCESS);
     kernel.sender = c.sender;
     controlReply[1] = c.subjectStatus;
     EXPECT_EQ(o.ConnectHandler(Connect(0), c.userResult), c.status);
@@ -198,16 +198,16 @@ TEST_F(Observer, ReadyHandsBackWhatTheObjectReleasedThirteenAtATime) {
   EXPECT_EQ(LastReadyHandles(), (std::vector<int32_t>{1002, 1000}));
   RCRegion* kept = event.RCData(1);
   kept->RemoveReference();
-  observer.SendReadyAll(objcommASSERT_READY);
+  (void)observer.SendReadyAll(objcommASSERT_READY);
   EXPECT_EQ(LastReadyHandles(), (std::vector<int32_t>{1001}));
 
   ONotifyMessage many = Notify(std::vector<MemoryRegionID>(13, id));
   ASSERT_EQ(FromSubject(many, &event), 0);
   ASSERT_EQ(FromSubject(Notify({id, id}), &event), 0);
-  observer.SendReadyAll(objcommDEASSERT_READY);
+  (void)observer.SendReadyAll(objcommDEASSERT_READY);
   EXPECT_EQ(Words(kernel.sent.back().bytes)[1], 4);
   EXPECT_EQ(LastReadyHandles().size(), 13u);
-  observer.SendReadyAll(objcommASSERT_READY);
+  (void)observer.SendReadyAll(objcommASSERT_READY);
   EXPECT_EQ(LastReadyHandles().size(), 2u);
   EXPECT_EQ(std::count(kernel.log.begin(), kernel.log.end(), "AttachMemoryRegion"), 1);
 }
@@ -289,7 +289,7 @@ TEST_F(Observer, NotifyMessagesAreTakenOnlyFromTheConnectedSubject) {
     kernel.sender = kManager;
     controlReply[4] = c.oldFormat ? -1 : 4;
     OObserver o;
-    o.SetNotifyEntry(kNotify);
+    EXPECT_EQ(o.SetNotifyEntry(kNotify), oSUCCESS);
     if (c.connected) {
       ASSERT_EQ(o.ConnectHandler(Connect(0), 0), 0);
     }
@@ -298,7 +298,7 @@ TEST_F(Observer, NotifyMessagesAreTakenOnlyFromTheConnectedSubject) {
     current.subject = c.named;
     ONotifyMessageV10 old;
     old.subject = c.named;
-    old.SetData({id, 16});
+    (void)old.SetData({id, 16});
     old.numOfData = 1;
     const ONotifyMessage& message =
         c.oldFormat ? reinterpret_cast<const ONotifyMessage&>(old) : current;
@@ -315,7 +315,7 @@ TEST_F(Observer, NotifyMessagesAreTakenOnlyFromTheConnectedSubject) {
     EXPECT_EQ(std::count(kernel.log.begin(), kernel.log.end(), "AttachMemoryRegion"), taken);
     if (c.connected) {
       // The next ready hands back the taken region and nothing of a refused one.
-      o.SendReadyAll(objcommASSERT_READY);
+      (void)o.SendReadyAll(objcommASSERT_READY);
       EXPECT_EQ(Words(kernel.sent.back().bytes)[4], taken ? 1 : 0);
     }
     MemoryMapAgent::Forget(id);
@@ -328,7 +328,7 @@ TEST_F(Observer, OldNotifyItemsAndTheirReturn) {
   MemoryRegionID id = kernel.MakeForeignRegion(64);
   ONotifyMessageV10 m;
   m.subject = kSubjectReady;
-  m.SetData({id, 32});
+  (void)m.SetData({id, 32});
   int32_t inlineItem[3] = {1, 4, 0x41424344};
   std::memcpy(m.area + m.length, inlineItem, sizeof inlineItem);
   m.length += sizeof inlineItem;
@@ -338,7 +338,7 @@ TEST_F(Observer, OldNotifyItemsAndTheirReturn) {
   EXPECT_EQ(event.Data(0), static_cast<char*>(kernel.RegionBase(id)) + 32);
   EXPECT_EQ(std::memcmp(event.Data(1), "DCBA", 4), 0);
   EXPECT_EQ(event.RCData(1)->GetType(), RCRegion::kOwned);
-  observer.SendReadyAll(objcommASSERT_READY);
+  (void)observer.SendReadyAll(objcommASSERT_READY);
   std::vector<int32_t> w = Words(kernel.sent.back().bytes);
   EXPECT_EQ(w, (std::vector<int32_t>{14, 3, 100, 21, 1, id, 32}));
 
@@ -364,8 +364,8 @@ TEST(DataManager, ClearAllDetachesEachRegionOnceWhenNothingUsesIt) {
   MemoryRegionID b = kernel.MakeForeignRegion(64);
   MemoryMapAgent agent;
   void* base = nullptr;
-  agent.GetBaseAddress(a, &base);
-  agent.GetBaseAddress(b, &base);
+  (void)agent.GetBaseAddress(a, &base);
+  (void)agent.GetBaseAddress(b, &base);
   RCRegion* kept = nullptr;
   {
     DataManager store;
@@ -386,13 +386,13 @@ TEST(DataManager, ClearAllDetachesEachRegionOnceWhenNothingUsesIt) {
 // A subject and an observer of one object meet through the self-call mailbox.
 OSubject* selfSubject = nullptr;
 void SelfControlEntry(void* message) {
-  selfSubject->ControlHandler(*static_cast<OControlMessage*>(message), 0);
+  (void)selfSubject->ControlHandler(*static_cast<OControlMessage*>(message), 0);
 }
 
 TEST_F(Observer, SelfConnectionGoesThroughTheMailbox) {
   OSubject subject;
   selfSubject = &subject;
-  subject.SetReadyEntry({100, 12});
+  EXPECT_EQ(subject.SetReadyEntry({100, 12}), oSUCCESS);
   qbxtest::SelfEntries()[11] = &SelfControlEntry;
   EXPECT_EQ(observer.ConnectHandler(Connect(0, {100, 11}), 0), 0);
   EXPECT_TRUE(kernel.sent.empty());

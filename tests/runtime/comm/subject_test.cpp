@@ -27,7 +27,7 @@ struct Subject : ::testing::Test {
   // The subject the helpers speak to; a test of a subject's lifetime points it at its own.
   OSubject* target = &subject;
 
-  void SetUp() override { subject.SetReadyEntry(kReady); }
+  void SetUp() override { EXPECT_EQ(subject.SetReadyEntry(kReady), oSUCCESS); }
 
   OStatus Control(int32_t command, OServiceEntry observer, uint32_t skip = 0, uint32_t minUnits = 1,
                   uint32_t maxUnits = 1, unsigned long userResult = 0) {
@@ -132,7 +132,7 @@ TEST_F(Subject, RefusedControlMessages) {
     SCOPED_TRACE(c.name);
     qbxtest::CommKernel();
     OSubject s;
-    s.SetReadyEntry(kReady);
+    EXPECT_EQ(s.SetReadyEntry(kReady), oSUCCESS);
     OControlMessage m;
     m.command = c.command;
     m.observer = kObserver;
@@ -264,15 +264,15 @@ TEST_F(Subject, DeassertClearsTheBufferAndStopsQueueing) {
   ASSERT_EQ(Control(objcommCMD_ADD, kObserver, 0, 1, 3), 0);
   OShmPtr<char> data;
   data.Allocate(4);
-  subject.SetData(kObserver, data);
-  subject.NotifyObserver(kObserver);
+  (void)subject.SetData(kObserver, data);
+  (void)subject.NotifyObserver(kObserver);
   EXPECT_EQ(data.Region()->NumberOfReference(), 2);
   ASSERT_EQ(Ready(objcommDEASSERT_READY), 0);
   EXPECT_EQ(data.Region()->NumberOfReference(), 1);
   EXPECT_EQ(subject.ReadyStatus(kObserver), -1);
   EXPECT_EQ(subject.RemainBuffer(kObserver), 13);
   EXPECT_FALSE(std::as_const(subject).findObserver(kObserver)->Record().TakesNextData());
-  subject.SetData(kObserver, data);
+  (void)subject.SetData(kObserver, data);
   EXPECT_EQ(data.Region()->NumberOfReference(), 1);
   EXPECT_EQ(subject.IsAllReady(), 0 + 0);  // deasserted observers neither count nor block
   EXPECT_EQ(subject.IsAnyReady(), 0);
@@ -296,8 +296,8 @@ TEST_F(Subject, DropStatusesWhenTheBufferIsFull) {
     SCOPED_TRACE(c.status);
     qbxtest::CommKernel();
     OSubject s;
-    s.SetReadyEntry(kReady);
-    s.SetBufferSize(c.bufferSize);
+    EXPECT_EQ(s.SetReadyEntry(kReady), oSUCCESS);
+    EXPECT_EQ(s.SetBufferSize(c.bufferSize), oSUCCESS);
     OControlMessage m;
     m.command = objcommCMD_ADD;
     m.observer = kObserver;
@@ -308,8 +308,8 @@ TEST_F(Subject, DropStatusesWhenTheBufferIsFull) {
     OShmPtr<char> first, second;
     first.Allocate(1);
     second.Allocate(1);
-    s.SetData(kObserver, first);
-    s.NotifyObserver(kObserver);
+    (void)s.SetData(kObserver, first);
+    (void)s.NotifyObserver(kObserver);
     kernel.console.clear();
     EXPECT_EQ(s.SetData(kObserver, second), c.status);
     EXPECT_EQ(kernel.console, c.line);
@@ -319,7 +319,7 @@ TEST_F(Subject, DropStatusesWhenTheBufferIsFull) {
 }
 
 TEST_F(Subject, TooSmallBufferQueuesNothingAndReleasesNothing) {
-  subject.SetBufferSize(2);
+  EXPECT_EQ(subject.SetBufferSize(2), oSUCCESS);
   ASSERT_EQ(Control(objcommCMD_ADD, kObserver), 0);
   OShmPtr<char> data;
   data.Allocate(1);
@@ -332,8 +332,8 @@ TEST_F(Subject, NotifyPacksWholeUnitsBelowFourteenItems) {
   ASSERT_EQ(subject.SetNotifyUnitSize(5), 0);  // 3 units of 5 items and a separator: 18 entries
   ASSERT_EQ(Control(objcommCMD_ADD, kObserver, 0, 1, 3), 0);
   for (char unit : std::string("xyz")) {
-    for (int i = 0; i < 5; ++i) subject.SetData(kObserver, &unit, 1);
-    subject.NotifyObserver(kObserver);
+    for (int i = 0; i < 5; ++i) (void)subject.SetData(kObserver, &unit, 1);
+    (void)subject.NotifyObserver(kObserver);
   }
   EXPECT_EQ(subject.NotifyObserver(kObserver), 0);  // nothing queued since the last close
   ASSERT_EQ(Ready(objcommASSERT_READY), 0);
@@ -372,7 +372,7 @@ TEST_F(Subject, RemoveForgetsTheObserverAndReleasesItsQueue) {
   ASSERT_EQ(Control(objcommCMD_ADD, kObserver), 0);
   OShmPtr<char> data;
   data.Allocate(1);
-  subject.SetData(kObserver, data);
+  (void)subject.SetData(kObserver, data);
   EXPECT_EQ(Control(objcommCMD_REMOVE, kObserver), 0);
   EXPECT_EQ(subject.NumberOfObservers(), 0);
   EXPECT_EQ(data.Region()->NumberOfReference(), 1);
@@ -459,7 +459,7 @@ TEST_F(SubjectLifetime, DestructionReleasesOnlyTheQueuedRegions) {
   data.Allocate(4);
   {
     OSubject own;
-    own.SetReadyEntry(kReady);
+    EXPECT_EQ(own.SetReadyEntry(kReady), oSUCCESS);
     target = &own;
     ASSERT_EQ(Control(objcommCMD_ADD, kObserver), 0);
     ASSERT_EQ(Ready(objcommASSERT_READY, {}, kObserver), 0);
@@ -480,7 +480,7 @@ TEST_F(SubjectLifetime, RegionsSentToARemovedObserverStayTakenAfterDestruction) 
   data.Allocate(4);
   {
     OSubject own;
-    own.SetReadyEntry(kReady);
+    EXPECT_EQ(own.SetReadyEntry(kReady), oSUCCESS);
     target = &own;
     ASSERT_EQ(Control(objcommCMD_ADD, kObserver), 0);
     ASSERT_EQ(Ready(objcommASSERT_READY), 0);
@@ -509,7 +509,7 @@ TEST_F(SubjectLifetime, ABlockStillInAnObserversHandsIsNeverReused) {
   Place sent{}, queued{};
   {
     OSubject own;
-    own.SetReadyEntry(kReady);
+    EXPECT_EQ(own.SetReadyEntry(kReady), oSUCCESS);
     target = &own;
     ASSERT_EQ(Control(objcommCMD_ADD, kObserver), 0);
     ASSERT_EQ(Ready(objcommASSERT_READY), 0);

@@ -86,7 +86,7 @@ TEST(KernelCalls, PoduleGlueRunsThePoduleConstructorsAndDestructorsWhileTheFlags
 // Delete traps once (space 0, call 32) and, before it traps, runs TermGlobals.
 TEST(KernelCalls, DeleteRunsTermGlobalsBeforeTrapping) {
   qbxtest::FakeKernel kernel;
-  Delete();
+  (void)Delete();  // the order of what it does is the point, not the fake's status
   EXPECT_EQ(kernel.log, (std::vector<std::string>{"TermGlobals", "Trap 0/32"}));
 }
 

@@ -78,7 +78,7 @@ TEST(ServiceRegistration, AnEntryThatCannotBeSetAnyMoreIsReported) {
   add.observer = {200, 21};
   std::strcpy(add.name, "Peer");
   manager.kernel.sender = {200, 0};
-  subject.ControlHandler(add, 0);
+  ASSERT_EQ(subject.ControlHandler(add, 0), oSUCCESS);
   manager.kernel.console.clear();
 
   EXPECT_EQ(RegisterSubjectService(object, subject, "A.Out.Rec.S", 4, 5), 7);

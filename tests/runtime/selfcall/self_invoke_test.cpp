@@ -85,7 +85,7 @@ TEST_F(SelfInvoke, NestedCallsAnswerInnermostFirst) {
   constexpr int kInner = 10;
   qbxtest::SelfEntries()[kInner] = [](void*) {
     EXPECT_TRUE(SelfCallPending());
-    ReplySelf("in", 3);
+    (void)ReplySelf("in", 3);
   };
   entryBehaviour = [](void*) {
     char inner[3] = {};

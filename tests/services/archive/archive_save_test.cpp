@@ -30,7 +30,7 @@ class ArchiveSave : public ::testing::Test {
                            size_t replySize) { return Answer(target, req, reply, replySize); };
   }
   ~ArchiveSave() override {
-    OFS::FileSystem()->initializeFileSystem(0);  // the next case starts with a fresh client
+    (void)OFS::FileSystem()->initializeFileSystem(0);  // the next case starts with a fresh client
   }
 
   // The medium as the test sets it: an open it refuses, a write it takes one byte short of.

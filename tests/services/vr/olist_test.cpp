@@ -42,7 +42,7 @@ TEST(OList, FullEmptyAndEraseResults) {
 TEST(OList, PastTheEndYieldsZeroAndListlessIteratorReportsFatal) {
   qbxtest::FakeKernel kernel;
   List list;
-  list.PushBack(7);
+  (void)list.PushBack(7);
   auto end = list.End();
   *end = 99;
   EXPECT_EQ(*list.End(), 0);

@@ -22,7 +22,7 @@ class VirtualRobotProxyTest : public ::testing::Test {
  protected:
   VirtualRobotProxyTest() { kernel.names["OVirtualRobot"] = kRobot; }
   ~VirtualRobotProxyTest() override {
-    for (AsyncReqID id : held) OVirtualRobotProxy::asyncIDManager_.Free(id);
+    for (AsyncReqID id : held) (void)OVirtualRobotProxy::asyncIDManager_.Free(id);
   }
   qbxtest::FakeKernel kernel;
   OVirtualRobotProxy proxy;

@@ -61,7 +61,7 @@ TEST_F(OfsRoundTripTest, FilesOnTheMedium) {
   ASSERT_NE(dir, nullptr);
   std::vector<std::string> names;
   while (OFS::dirent* e = ofs.readdir(dir)) names.push_back(e->name);
-  ofs.closedir(dir);
+  EXPECT_EQ(ofs.closedir(dir), 0);
   EXPECT_EQ(names, (std::vector<std::string>{".", "..", "B.BIN", "BASEPOS.CFG", "MW"}));
 
   EXPECT_EQ(ofs.unlink("/FC/VELOR/B.BIN"), 0);
