@@ -442,6 +442,7 @@ void Kernel::StopObject(Object& o, const std::string& why) {
   o.stopped = true;
   Fail(o, "was stopped");
   if (o.pid > 0) QBX_POSIX_CALL(kill(o.pid, SIGKILL));
+  if (o.inKernel) EndInKernel(o);
   Died(o);
   WatchFromNow();  // the run has moved on: the standstill guard starts afresh
 }
