@@ -1,10 +1,11 @@
 // The main job (config/boot/default.boot: the whole robot, 23 simulated seconds) as simulated
-// seconds per wall second, today's design and the new one side by side in the same run, in
-// alternating pairs so that both see the same machine:
-//   before  --transport socket --cpu all   (packets over the socket, processes on every CPU)
-//   after   the defaults                   (shared-memory rings, the whole robot on one CPU)
-// Prints each run, then the median of each design, the ratio, the CPU time (user + system of every
-// process of the run), and the objects' compute share from one counted run of each.
+// seconds per wall second, the simulated robot in a process of its own and inside the kernel's
+// process side by side in the same run, in alternating pairs so that both see the same machine:
+//   before  --robot process   (every invocation of the robot a switch to its process and back)
+//   after   the defaults      (the robot inside the kernel's process)
+// Both on the shared-memory rings with the whole robot on one CPU. Prints each run, then the median
+// of each design, the ratio, the CPU time (user + system of every process of the run), and from
+// one counted run of each the round trips per frame and the objects' compute share.
 //   build/bench/main_job_bench [PAIRS]
 #include <sys/resource.h>
 
@@ -23,8 +24,8 @@ struct Design {
   const char* name;
   const char* arguments;
 };
-const Design kDesigns[2] = {{"before (socket, every CPU)", "--transport socket --cpu all"},
-                            {"after (shm rings, one CPU)", ""}};
+const Design kDesigns[2] = {{"before (robot in a process)", "--robot process"},
+                            {"after (robot in the kernel)", ""}};
 
 double CpuSeconds() {
   rusage r{};
@@ -59,11 +60,11 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The summary line of the counters: "counters: objects' compute ..." without its prefix.
-std::string ComputeShare(const std::string& directory) {
+// The counters' lines that begin with `prefix`, without "counters: ".
+std::string CountersLine(const std::string& directory, const std::string& prefix) {
   std::ifstream in(directory + "/out/counters.txt");
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("counters: objects' compute", 0) == 0) return line.substr(10);
+    if (line.rfind("counters: " + prefix, 0) == 0) return line.substr(10);
   }
   return "(no counters)";
 }
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
               Median(wall[0]) / Median(wall[1]));
   for (int d = 0; d < 2; ++d) {
     RunJob(directory, kDesigns[d], "--counters");
-    std::printf("  %-28s %s\n", kDesigns[d].name, ComputeShare(directory).c_str());
+    std::printf("  %-28s %s\n", kDesigns[d].name, CountersLine(directory, "per frame").c_str());
+    std::printf("  %-28s %s\n", "", CountersLine(directory, "objects' compute").c_str());
   }
   std::system(("rm -rf " + directory).c_str());
   return 0;
