@@ -2,6 +2,9 @@
 // through an in-process channel (host/common/in_process_channel.h) to the kernel's one path of
 // request handling, so it keeps its object id, its entries, every status and check, and the log
 // says of it what it says of a process; only the address-space switches of a process are saved.
+#include <filesystem>
+#include <system_error>
+
 #include "host/kernel/kernel.h"
 
 namespace host::kernel {
@@ -11,9 +14,13 @@ void Kernel::RunInProcess(std::string executable, host::InProcessMain main) {
   inProcessMain_ = main;
 }
 
+// The program line names the robot's executable built with this kernel, by whatever path. Where
+// that file is missing the line starts nothing inside either, so that it fails as it would fail
+// to start as a process.
 bool Kernel::RunsInKernel(const Object& o) const {
-  return boot_.robotInKernel && inProcessMain_ != nullptr && !inProcessTaken_ &&
-         o.program.executable == inProcessExecutable_;
+  if (!boot_.robotInKernel || inProcessMain_ == nullptr || inProcessTaken_) return false;
+  std::error_code error;
+  return std::filesystem::equivalent(o.program.executable, inProcessExecutable_, error);
 }
 
 bool Kernel::StartInKernel(Object& o) {

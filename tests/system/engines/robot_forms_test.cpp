@@ -3,6 +3,7 @@
 // the robot counts of its own work.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,43 @@ TEST(RobotForms, TheRobotCountsTheSameWorkInBothForms) {
   ASSERT_NE(CountsOf(runs[0], "OVirtualRobot"), "");
   for (const char* name : {"OVirtualRobot", "Kinex", "POSTRA", "Chromix", "Client"}) {
     EXPECT_EQ(CountsOf(runs[0], name), CountsOf(runs[1], name)) << name;
+  }
+}
+
+// Which program lines run inside: the robot's executable built with this kernel, by whatever path,
+// unless the run asks for processes; a copy of it elsewhere is another program and starts as one.
+TEST(RobotForms, TheRobotBuiltWithTheKernelRunsInsideByWhateverPathItIsNamed) {
+  const std::string bin = qbxtest::BinDirectory();
+  const std::string copy = qbxtest::ScratchDirectory() + "/OVirtualRobot";
+  std::filesystem::copy_file(bin + "/OVirtualRobot", copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  struct Case {
+    std::string executable;
+    const char* arguments;
+    const char* inside;  // the counters' work inside the kernel's process, per 8 ms frame
+  };
+  const char* kInside = "0.58 answered requests, 1.42 invocations";
+  const char* kNone = "0.00 answered requests, 0.00 invocations";
+  const Case cases[] = {
+      {"OVirtualRobot", "", kInside},
+      {"OVirtualRobot", "--robot process", kNone},
+      {bin + "/../bin/./OVirtualRobot", "", kInside},
+      {copy, "", kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.executable + " " + c.arguments);
+    const auto run = qbxtest::BootSystem(
+        "runlength 96\ncounters on\nprogram OServiceManager OServiceManager\n"
+        "program OVirtualRobot " +
+            c.executable + "\n",
+        c.arguments);
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    const std::string counters = qbxtest::ReadText(run.directory + "/out/counters.txt");
+    const std::string label = "inside the kernel's process ";
+    const auto at = counters.find(label);
+    ASSERT_NE(at, std::string::npos) << counters;
+    EXPECT_EQ(counters.substr(at + label.size(), counters.find('\n', at) - at - label.size()),
+              c.inside);
   }
 }
 
