@@ -55,6 +55,7 @@ class InProcessChannel final : public Channel {
   bool PeerGone() const override { return abandoned_ || coroutine_.Finished(); }
   void WatchProcess(pid_t) override {}
 
+ private:
   // Packets of one direction, in order: each a frame of its size, its descriptor and its bytes.
   class Queue {
    public:
@@ -70,7 +71,6 @@ class InProcessChannel final : public Channel {
     size_t read_ = 0;
   };
 
- private:
   class ProgramEnd;
   // Runs the program until it waits for a packet, unless one of its own is waiting already.
   void RunProgram();
