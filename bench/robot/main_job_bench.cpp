@@ -1,12 +1,14 @@
 // The main job (config/boot/default.boot: the whole robot, 23 simulated seconds), two variants side
 // by side in the same run, in alternating pairs so that both see the same machine:
-//   before  this build on the socket transport and every CPU (--transport socket --cpu all), or,
+//   before  this build with the simulated robot in a process of its own (--robot process), or,
 //           with --against BIN_DIR, the kernel and programs of another build on the defaults
-//   after   this build on the defaults (shared-memory rings, the whole robot on one CPU)
+//   after   this build on the defaults (the robot inside the kernel's process, shared-memory
+//           rings, the whole robot on one CPU)
 // Every run counts (--counters), so each prints where its wall time went: the boot (from the
 // kernel's start until the Start phase has ended), the steady run (simulated seconds per wall
 // second after the boot) and the shutdown. A build whose counters do not split the phases shows
-// "-" there. Then, for every build alike:
+// "-" there. The last counted run of each prints its round trips per frame and the objects'
+// compute share. Then, for every build alike:
 //   - boot and shutdown alone: the job with a run length of 1 ms, the whole process timed;
 //   - with --robots N: N main jobs started at once, the total simulated seconds per wall second.
 // Each figure is the median of its runs, and each ratio after/before the median of the pairs'
@@ -47,7 +49,8 @@ struct Phases {
   double run = -1;
   double steady = -1;  // simulated s per wall s of the run
   double shutdown = -1;
-  std::string compute;  // the objects' compute share line, without its prefix
+  std::string perFrame;  // the per-frame counters line, without its prefix
+  std::string compute;   // the objects' compute share line, without its prefix
 };
 
 struct Run {
@@ -106,6 +109,7 @@ Phases ReadPhases(const std::string& output) {
   Phases p;
   std::ifstream in(output + "/counters.txt");
   for (std::string line; std::getline(in, line);) {
+    if (line.rfind("counters: per frame", 0) == 0) p.perFrame = line.substr(10);
     if (line.rfind("counters: objects' compute", 0) == 0) p.compute = line.substr(10);
     std::sscanf(line.c_str(),
                 "counters: boot %lf wall s, run %lf wall s (%lf simulated s per wall s), "
@@ -181,7 +185,7 @@ void MainJob(const std::string& directory, const Variant (&variants)[2], int pai
   }
   std::printf("main job, %.0f simulated s, median of %d runs each:\n", kSimulated, pairs);
   for (int d = 0; d < 2; ++d) {
-    Phases m{Median(boot[d]), -1, Median(steady[d]), Median(shutdown[d]), ""};
+    Phases m{Median(boot[d]), -1, Median(steady[d]), Median(shutdown[d]), "", ""};
     PrintMain(variants[d].name.c_str(), Median(wall[d]), Median(cpu[d]), m);
   }
   std::printf("  after/before, median of the pairs: wall %.2fx (%.2fx faster), cpu %.2fx",
@@ -193,7 +197,8 @@ void MainJob(const std::string& directory, const Variant (&variants)[2], int pai
   }
   std::printf("\n");
   for (int d = 0; d < 2; ++d) {
-    std::printf("  %-28s %s\n", variants[d].name.c_str(), last[d].compute.c_str());
+    std::printf("  %-28s %s\n", variants[d].name.c_str(), last[d].perFrame.c_str());
+    std::printf("  %-28s %s\n", "", last[d].compute.c_str());
   }
 }
 
@@ -257,9 +262,8 @@ int main(int argc, char** argv) {
   }
   const std::string zelko = std::string(QBX_BIN_DIR) + "/zelko";
   const Variant variants[2] = {
-      against.empty()
-          ? Variant{"before (socket, every CPU)", zelko, {"--transport", "socket", "--cpu", "all"}}
-          : Variant{"before (" + against + ")", against + "/zelko", {}},
+      against.empty() ? Variant{"before (robot in a process)", zelko, {"--robot", "process"}}
+                      : Variant{"before (" + against + ")", against + "/zelko", {}},
       Variant{"after (this build, defaults)", zelko, {}}};
   char pattern[] = "/tmp/qbx-main-job-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {

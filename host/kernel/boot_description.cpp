@@ -68,6 +68,12 @@ bool ParseTransport(const std::string& text, host::Transport* transport) {
   return true;
 }
 
+bool ParseRobotForm(const std::string& text, bool* inKernel) {
+  if (text != "in-kernel" && text != "process") return false;
+  *inKernel = text == "in-kernel";
+  return true;
+}
+
 bool ParseBootDescription(const std::string& text, const std::string& baseDirectory,
                           const std::string& programDirectory, BootDescription* boot,
                           std::string* error) {
@@ -145,6 +151,10 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
       std::string transport;
       if (!one(&transport)) return false;
       if (!ParseTransport(transport, &boot->transport)) return fail("transport is shm or socket");
+    } else if (key == "robot") {
+      std::string form;
+      if (!one(&form)) return false;
+      if (!ParseRobotForm(form, &boot->robotInKernel)) return fail("robot is in-kernel or process");
     } else if (key == "counters") {
       std::string on;
       if (!one(&on)) return false;

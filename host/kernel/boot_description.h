@@ -17,6 +17,8 @@
 //                                 (the default), on every allowed CPU, or on CPU N
 //   transport shm                 shm | socket: packets between the kernel and the programs go
 //                                 through shared-memory rings (the default) or the socket alone
+//   robot in-kernel               in-kernel | process: the simulated robot runs inside the
+//                                 kernel's process (the default) or in a process of its own
 //   counters on                   on | off: count and time the run's messaging (off by default)
 //
 // Relative paths are taken from the boot file's directory. An EXECUTABLE without '/' is looked up
@@ -75,12 +77,15 @@ struct BootDescription {
   std::string output = "out";
   CpuChoice cpu;
   host::Transport transport = host::Transport::kSharedMemory;
+  bool robotInKernel = true;
   bool counters = false;
   std::vector<ProgramLine> programs;
 };
 
 // Parses "shm" or "socket".
 bool ParseTransport(const std::string& text, host::Transport* transport);
+// Parses "in-kernel" or "process".
+bool ParseRobotForm(const std::string& text, bool* inKernel);
 
 using host::kQuoteLimit;
 

@@ -9,7 +9,17 @@
 namespace host::kernel {
 namespace {
 
-enum Option { kOutput = 1000, kTime, kRunLength, kCpu, kTransport, kCounters, kScenario, kModel };
+enum Option {
+  kOutput = 1000,
+  kTime,
+  kRunLength,
+  kCpu,
+  kTransport,
+  kRobot,
+  kCounters,
+  kScenario,
+  kModel
+};
 
 // clang-format off
 constexpr option kOptions[] = {
@@ -19,6 +29,7 @@ constexpr option kOptions[] = {
     {"runlength", required_argument, nullptr, kRunLength},
     {"cpu", required_argument, nullptr, kCpu},
     {"transport", required_argument, nullptr, kTransport},
+    {"robot", required_argument, nullptr, kRobot},
     {"counters", no_argument, nullptr, kCounters},
     {"scenario", required_argument, nullptr, kScenario},
     {"model", required_argument, nullptr, kModel},
@@ -73,6 +84,12 @@ std::string TakeValue(int option, const std::string& value, const std::vector<in
       host::Transport transport{};
       if (!ParseTransport(value, &transport)) return "not shm or socket";
       line->transport = transport;
+      return "";
+    }
+    case kRobot: {
+      bool inKernel = true;
+      if (!ParseRobotForm(value, &inKernel)) return "not in-kernel or process";
+      line->robotInKernel = inKernel;
       return "";
     }
     case kScenario:
@@ -155,6 +172,7 @@ bool ApplyCommandLine(const CommandLine& line, BootDescription* boot, std::strin
   if (line.runLengthMs) boot->runLengthMs = *line.runLengthMs;
   if (line.cpu) boot->cpu = *line.cpu;
   if (line.transport) boot->transport = *line.transport;
+  if (line.robotInKernel) boot->robotInKernel = *line.robotInKernel;
   if (line.counters) boot->counters = true;
   if (line.model) boot->model = *line.model;
   return true;
@@ -200,6 +218,9 @@ std::string Usage() {
          "or\n"
          "                          on CPU N\n"
          "  --transport shm|socket  packets between the kernel and the programs\n"
+         "  --robot in-kernel|process\n"
+         "                          the simulated robot inside the kernel's process, or in its "
+         "own\n"
          "  --counters              count and time the run's messaging\n"
          "  --scenario FILE         the scenario the robot and the client play, in place of the\n"
          "                          boot file's scenario line\n"

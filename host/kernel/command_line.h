@@ -26,6 +26,7 @@ struct CommandLine {
   std::optional<uint64_t> runLengthMs;
   std::optional<CpuChoice> cpu;
   std::optional<host::Transport> transport;
+  std::optional<bool> robotInKernel;
   bool counters = false;
   std::optional<std::string> scenario;
   std::optional<std::string> model;

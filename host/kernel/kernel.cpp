@@ -432,13 +432,13 @@ void Kernel::ServePacket() {
   QBX_DEMAND(o != nullptr);
   uint64_t waitStart = counters_.Clock();  // the wait for the object is in AwaitPacket
   if (o->channel && !AwaitPacket(*o)) {
-    counters_.Waited(waitStart);
+    counters_.Waited(waitStart, o->inKernel);
     NoAnswer(*o);
     return;
   }
   int fd = -1;
   long n = o->channel ? o->channel->Receive(packet_.data(), packet_.size() * 8, &fd) : 0;
-  counters_.Waited(waitStart);
+  counters_.Waited(waitStart, o->inKernel);
   if (fd != -1) QBX_POSIX_CALL(close(fd));  // objects pass no descriptors to the kernel
   if (n == 0) {
     ChannelEnded(*o);
@@ -513,6 +513,7 @@ void Kernel::StopObject(Object& o, const std::string& why) {
   o.stopped = true;
   Fail(o, {Failure::Kind::kWasStopped, ""});
   if (o.pid > 0) QBX_POSIX_CALL(kill(o.pid, SIGKILL));
+  if (o.inKernel) EndInKernel(o);
   Died(o);
   WatchFromNow();  // the run has moved on: the standstill guard starts afresh
 }
@@ -531,7 +532,7 @@ void Kernel::Dispatch(Frame frame) {
   if (m.kernelCall != KernelCall::kNone) o->lastLine.clear();
   o->onStack = true;
   instant_.invoked.insert(o->oid);
-  counters_.Invocation();
+  counters_.Invocation(o->inKernel);
   stack_.push_back(std::move(frame));
   const Message& sent = Top().message;
   uint8_t head[sizeof(wire::PacketHead) + sizeof invoke];

@@ -54,9 +54,11 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/common/channel.h"
+#include "host/common/in_process_channel.h"
 #include "host/common/wire.h"
 #include "host/kernel/boot_description.h"
 #include "host/kernel/console_capture.h"
@@ -98,6 +100,8 @@ struct Object {
   ProgramLine program;
   pid_t pid = -1;
   std::unique_ptr<host::Channel> channel;
+  bool inKernel = false;  // runs inside the kernel's process (in_kernel.cpp); channel is then
+                          // a host::InProcessChannel
   State state = State::kNew;
   bool registered = false;
   bool followedUp = false;
@@ -181,6 +185,11 @@ class Kernel {
  public:
   explicit Kernel(BootDescription boot);
   ~Kernel();
+  // The program linked into the kernel (the simulated robot): a program line that starts
+  // `executable` runs it inside the kernel's process, on a stack of its own, unless the boot
+  // description says `robot process`. One such program per kernel; a second line runs as a
+  // process.
+  void RunInProcess(std::string executable, host::InProcessMain main);
   // Boots, runs and shuts down; the process exit status.
   int Run();
 
@@ -288,6 +297,12 @@ class Kernel {
 
   // ---- processes ----
   bool Spawn(Object& o);
+  // What a program finds in its environment (QBX_OID, QBX_NAME, QBX_MODEL, ...).
+  std::vector<std::pair<std::string, std::string>> EnvironmentOf(const Object& o) const;
+  // ---- the program inside the kernel's process (in_kernel.cpp) ----
+  bool RunsInKernel(const Object& o) const;
+  bool StartInKernel(Object& o);
+  void EndInKernel(Object& o);
   Ending Reap(Object& o, uint64_t deadlineNs);
   void EndLeftBehind(const std::string& who, const std::string& whose);
 
@@ -329,6 +344,9 @@ class Kernel {
   DescriptorReserve reserve_;
   uint64_t descriptorRefusals_ = 0;  // regions refused for want of a descriptor
   ProcessIsolation isolation_;
+  std::string inProcessExecutable_;
+  host::InProcessMain inProcessMain_ = nullptr;
+  bool inProcessTaken_ = false;
 };
 
 }  // namespace host::kernel

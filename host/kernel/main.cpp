@@ -15,6 +15,7 @@
 #include "host/kernel/boot_description.h"
 #include "host/kernel/command_line.h"
 #include "host/kernel/kernel.h"
+#include "host/loader/in_kernel.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv) {
     return Refuse(bootName + ": " + error);
   }
   host::kernel::Kernel kernel(std::move(boot));
+  // The simulated robot's program is linked in: its program line runs it inside this process.
+  kernel.RunInProcess(OwnDirectory(argv[0]) + "/OVirtualRobot", &host::loader::RunInKernel);
   int status = kernel.Run();
   std::fflush(nullptr);
   return status;

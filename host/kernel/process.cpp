@@ -14,7 +14,20 @@
 
 namespace host::kernel {
 
+std::vector<std::pair<std::string, std::string>> Kernel::EnvironmentOf(const Object& o) const {
+  return {{"QBX_OID", std::to_string(o.oid)},
+          {"QBX_NAME", o.program.name},
+          {"QBX_MODEL", boot_.model},
+          {"QBX_ROOT", boot_.root},
+          {"QBX_CONNECTIONS", boot_.connections},
+          {"QBX_SCENARIO", boot_.scenario},
+          {"QBX_OUTPUT", boot_.output},
+          {"QBX_COUNTERS", boot_.counters ? "1" : "0"}};
+}
+
 bool Kernel::Spawn(Object& o) {
+  if (RunsInKernel(o)) return StartInKernel(o);
+  const auto environment = EnvironmentOf(o);
   auto pair = host::MakeChannelPair(boot_.transport);
   std::unique_ptr<host::Channel> channel = std::move(pair.first);
   int childFd = pair.second;  // a plain variable: the POSIX-call lambdas capture it
@@ -44,14 +57,7 @@ bool Kernel::Spawn(Object& o) {
     int flags = fcntl(childFd, F_GETFD);
     fcntl(childFd, F_SETFD, flags & ~FD_CLOEXEC);
     setenv("QBX_KERNEL_FD", std::to_string(childFd).c_str(), 1);
-    setenv("QBX_OID", std::to_string(o.oid).c_str(), 1);
-    setenv("QBX_NAME", o.program.name.c_str(), 1);
-    setenv("QBX_MODEL", boot_.model.c_str(), 1);
-    setenv("QBX_ROOT", boot_.root.c_str(), 1);
-    setenv("QBX_CONNECTIONS", boot_.connections.c_str(), 1);
-    setenv("QBX_SCENARIO", boot_.scenario.c_str(), 1);
-    setenv("QBX_OUTPUT", boot_.output.c_str(), 1);
-    setenv("QBX_COUNTERS", boot_.counters ? "1" : "0", 1);
+    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(o.program.executable.c_str()));
     for (auto& a : o.program.arguments) argv.push_back(const_cast<char*>(a.c_str()));
@@ -86,6 +92,10 @@ std::string Ending::Text() const {
 // Waits for the process to end (it has closed its channel, or the kernel closed it) and says how
 // it ended. A process that has not ended by the deadline is killed.
 Ending Kernel::Reap(Object& o, uint64_t deadlineNs) {
+  // The program inside the kernel's process ends as a process would: killed when the kernel ended
+  // it, else of itself.
+  if (o.inKernel)
+    return o.stopped ? Ending{Ending::Kind::kSignal, 9} : Ending{Ending::Kind::kExit, 0};
   if (o.pid <= 0) return {};
   int status = 0;
   pid_t done = 0;

@@ -115,7 +115,7 @@ void Kernel::Answer(Object& o, const wire::ResultRecord& answer, const void* byt
                      static_cast<uint32_t>(sizeof result + size)};
   std::memcpy(head, &h, sizeof h);
   std::memcpy(head + sizeof h, &result, sizeof result);
-  counters_.Answered();
+  counters_.Answered(o.inKernel);
   if (o.channel && !o.channel->Send(head, sizeof head, bytes, size, fd)) {
     sendFailed_.push_back(o.oid);
   }

@@ -88,17 +88,20 @@ void RunCounters::Report(const std::string& output, const std::vector<std::strin
                     Seconds(Since(runEndedNs_, end))));
   add(std::snprintf(line, sizeof line,
                     "counters: per frame: %.2f packets to the kernel, %.2f answered requests, "
-                    "%.2f invocations, %.2f round trips\n",
+                    "%.2f invocations, %.2f round trips to processes; inside the kernel's "
+                    "process %.2f answered requests, %.2f invocations\n",
                     static_cast<double>(requests_) * perFrame,
-                    static_cast<double>(answered_) * perFrame,
-                    static_cast<double>(invocations_) * perFrame,
-                    static_cast<double>(answered_ + invocations_) * perFrame));
+                    static_cast<double>(answered_ + inKernelAnswered_) * perFrame,
+                    static_cast<double>(invocations_ + inKernelInvocations_) * perFrame,
+                    static_cast<double>(answered_ + invocations_) * perFrame,
+                    static_cast<double>(inKernelAnswered_) * perFrame,
+                    static_cast<double>(inKernelInvocations_) * perFrame));
   double computeMs = Ms(ComputeNs(total));
   add(std::snprintf(line, sizeof line,
                     "counters: objects' compute %.1f ms = %.1f%% of the wall time; kernel waiting "
-                    "for processes %.1f ms, working %.1f ms\n",
+                    "for processes %.1f ms, running the program inside %.1f ms, working %.1f ms\n",
                     computeMs, wallNs > 0 ? 100 * computeMs / Ms(wallNs) : 0, Ms(waitNs_),
-                    Ms(wallNs - waitNs_)));
+                    Ms(inKernelNs_), Ms(wallNs - waitNs_ - inKernelNs_)));
   std::fputs(text.c_str(), stdout);
   if (FILE* f = std::fopen((output + "/counters.txt").c_str(), "we")) {
     std::fputs(text.c_str(), f);

@@ -1,7 +1,8 @@
 // The run's counters (boot directive "counters on" or --counters): the kernel counts the packets
 // it gets, the requests it answers and the invocations it starts (a round trip is either of the
-// last two: the CPU goes to a process and comes back) and times its waits for the processes and
-// the phases of the run (the boot until the Start phase has ended, the run with the clock, the
+// last two for an object in a process of its own: the CPU goes to that process and comes back)
+// and times its waits for the processes, the work of the program inside its own process and the
+// phases of the run (the boot until the Start phase has ended, the run with the clock, the
 // shutdown); each loader times its entries and its waits for the kernel. At the end the kernel
 // prints where the wall time went, per phase, per simulated 8 ms frame and as the objects' compute
 // share, on its standard output and into OUTPUT/counters.txt (never into kernel.log: these figures
@@ -23,10 +24,14 @@ class RunCounters {
   void Started() { startNs_ = Clock(); }
   void Booted() { bootedNs_ = Clock(); }
   void RunEnded() { runEndedNs_ = Clock(); }
-  void Waited(uint64_t sinceNs) { waitNs_ += on_ ? Clock() - sinceNs : 0; }
+  // `inKernel`: the object runs inside the kernel's process, so the wait is its own work and an
+  // answer or an invocation hands the CPU to no other process.
+  void Waited(uint64_t sinceNs, bool inKernel) {
+    (inKernel ? inKernelNs_ : waitNs_) += on_ ? Clock() - sinceNs : 0;
+  }
   void Request() { requests_ += on_; }
-  void Answered() { answered_ += on_; }
-  void Invocation() { invocations_ += on_; }
+  void Answered(bool inKernel) { (inKernel ? inKernelAnswered_ : answered_) += on_; }
+  void Invocation(bool inKernel) { (inKernel ? inKernelInvocations_ : invocations_) += on_; }
   // Reads each program's record (OUTPUT/NAME.counters, removed after reading) and reports.
   void Report(const std::string& output, const std::vector<std::string>& programs,
               uint64_t virtualUs) const;
@@ -40,6 +45,9 @@ class RunCounters {
   uint64_t requests_ = 0;
   uint64_t answered_ = 0;
   uint64_t invocations_ = 0;
+  uint64_t inKernelNs_ = 0;
+  uint64_t inKernelAnswered_ = 0;
+  uint64_t inKernelInvocations_ = 0;
 };
 
 }  // namespace host::kernel

@@ -1,6 +1,5 @@
-// Connecting to the kernel. Runs as the first static constructor of the program (priority 101),
-// so every library static and the object instance may already use the kernel.
-#include <sys/prctl.h>
+// The loader's talk with the kernel: packets out, answers back, and the end of the run when the
+// kernel has gone.
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,35 +19,6 @@ State& L() {
 }
 
 namespace {
-
-[[noreturn]] void NoKernel(const char* what) {
-  std::fprintf(stderr, "zelko loader: %s; object programs are started by build/bin/zelko\n", what);
-  std::_Exit(2);
-}
-
-__attribute__((constructor(101))) void ConnectToKernel() {
-  // Not dumpable: another process of the same user (a sibling object, or what one started) can
-  // neither read nor write this one's memory through /proc, nor trace it, nor take its
-  // descriptors. Exec made the process dumpable again, so it is done here, first.
-  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  const char* fd = std::getenv("QBX_KERNEL_FD");
-  const char* oid = std::getenv("QBX_OID");
-  const char* name = std::getenv("QBX_NAME");
-  if (!fd || !oid || !name) NoKernel("no kernel connection in the environment");
-  State& s = L();
-  s.startupStartNs = CounterClockNs();
-  s.channel = host::AdoptChannel(std::atoi(fd));
-  if (!s.channel) NoKernel("QBX_KERNEL_FD is not a kernel connection");
-  s.self = std::atoi(oid);
-  s.name = name;
-  s.receiveBuffer.assign(host::kMaxPacket / 8 + 1, 0);
-  BindLifetime();
-  InstallKernelCalls();
-}
-
-}  // namespace
-
-namespace {
 void (*kernelGoneHandler)() = nullptr;
 }  // namespace
 
@@ -58,9 +28,20 @@ void KernelGone() {
   WriteCounters();
   // The handler may call the kernel again and come back here: it runs once.
   if (void (*handler)() = std::exchange(kernelGoneHandler, nullptr)) handler();
-  std::fflush(nullptr);
-  std::_Exit(0);
+  L().leave();
+  std::abort();  // leave() does not come back
 }
+
+const char* Environment(const char* name) {
+  const State& s = L();
+  if (!s.inKernelProcess) return std::getenv(name);
+  for (const auto& [key, value] : s.environment) {
+    if (key == name) return value.c_str();
+  }
+  return nullptr;
+}
+
+bool InKernelProcess() { return L().inKernelProcess; }
 
 namespace {
 void SendPacket(wire::Op op, const void* record, size_t recordSize, const void* bytes,

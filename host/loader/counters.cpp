@@ -21,7 +21,7 @@ struct Counters {
 Counters& C() {
   static Counters* counters = [] {
     auto* c = new Counters;  // never destroyed: static destructors do not run here
-    const char* on = std::getenv("QBX_COUNTERS");
+    const char* on = Environment("QBX_COUNTERS");
     c->on = on != nullptr && std::strcmp(on, "1") == 0;
     return c;
   }();
@@ -56,7 +56,7 @@ void CountPacket() {
 }
 
 void WriteCounters() {
-  const char* output = std::getenv("QBX_OUTPUT");
+  const char* output = Environment("QBX_OUTPUT");
   if (!C().on || output == nullptr) return;
   std::string path = std::string(output) + "/" + L().name + ".counters";
   if (FILE* f = std::fopen(path.c_str(), "wb")) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/common/channel.h"
@@ -33,7 +34,13 @@ struct Mapping {
 };
 
 struct State {
-  std::unique_ptr<host::Channel> channel;
+  host::Channel* channel = nullptr;  // lives as long as the program runs
+  // The program runs inside the kernel's process (in_kernel.h), with `environment` in place of
+  // the process's.
+  bool inKernelProcess = false;
+  std::vector<std::pair<std::string, std::string>> environment;
+  // Ends the program once the kernel has gone: the process exits, or the program's stack is left.
+  void (*leave)() = nullptr;
   OID self = -1;
   std::string name;
   Invocation invocation;
@@ -67,6 +74,17 @@ struct State {
 };
 
 State& L();
+
+// Start-up, then one invocation at a time until the kernel has gone; the channel is connected and
+// the kernel calls installed.
+[[noreturn]] void RunProgram();
+
+// A variable of the program's environment: the process's, or what the kernel gave a program in
+// its own process. Null when it is not set.
+const char* Environment(const char* name);
+// True when the program runs inside the kernel's process: it ends when the kernel ends, with
+// nothing written out after (AtKernelGone runs only when the kernel closes the channel).
+bool InKernelProcess();
 
 // Installs the call table and the trap behind the kernel-call layer.
 void InstallKernelCalls();

@@ -1,7 +1,8 @@
 // The file the simulated robot's trace goes to. What is written collects in memory and reaches the
 // file only when the stream is flushed, all of it in one go; the trace is written record by record
 // (trace_writer.h) and flushed between records, so the file holds whole records only, however the
-// process ends. The host flushes after every sensor frame, at Stop and when the kernel goes away.
+// process ends. The host flushes after every sensor frame, at Stop and when the kernel goes away
+// (and, inside the kernel's process, after every invocation).
 //
 // The file is opened and written as an output file of the run (host/common/output_file.h): no link
 // is followed, and a write that fails (a full disk, a file-size limit) leaves the file on its last

@@ -21,14 +21,17 @@
 // read when a control names them.
 //
 // Trace: written through memory (trace_file.h) and flushed after every sensor frame, at Stop and
-// when the kernel goes away, so the file holds whole records even when the kernel dies. A trace
+// when the kernel goes away, so the file holds whole records even when the kernel dies. Inside the
+// kernel's process (the default; zelko links this program) the robot dies with the kernel, so
+// there every invocation's records are written out as it ends. A trace
 // that cannot be written (the file cannot be made, a full disk, a file-size limit) is reported
 // once, on the standard error and the console ("OVirtualRobot: cannot write PATH: reason"); the
 // robot runs on without it and fails its Stop, so that the run's status says the trace is not
 // whole.
 //
 // Arguments: --scenario FILE (optional; else QBX_SCENARIO, the boot description's scenario).
-// Environment: QBX_MODEL (the robot model), QBX_OUTPUT (the trace goes to robot-trace.csv there).
+// Environment (the process's, or what the kernel gives the program in its own process): QBX_MODEL
+// (the robot model), QBX_OUTPUT (the trace goes to robot-trace.csv there).
 // Init fails, saying why, on an unknown model or a scenario that cannot be read or is refused;
 // Stop fails when the trace could not be written whole or a scenario line failed.
 #include <cerrno>
@@ -78,14 +81,14 @@ void FlushTraceWhenKernelGone();
 class VirtualRobot : public OSystemObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
-    const char* design = std::getenv("QBX_MODEL");
+    const char* design = host::loader::Environment("QBX_MODEL");
     const host::robot::Model* model = host::robot::ModelByDesign(design ? design : "");
     if (model == nullptr) {
       ConsolePrintf("OVirtualRobot: unknown robot model '%s'\n", design ? design : "");
       return oFAIL;
     }
     if (!LoadScenario(*model)) return oFAIL;
-    const char* output = std::getenv("QBX_OUTPUT");
+    const char* output = host::loader::Environment("QBX_OUTPUT");
     if (output != nullptr && *output != '\0' &&
         !traceFile_.Open(std::string(output) + "/robot-trace.csv"))
       ReportTraceFailure();
@@ -138,6 +141,14 @@ class VirtualRobot : public OSystemObject {
   void FlushTrace() {
     trace_.flush();
     if (!traceFile_.failure().empty()) ReportTraceFailure();
+  }
+
+  // Inside the kernel's process the robot ends with the kernel and cannot write out its trace
+  // then, so each invocation's records reach the file as it ends. A write that fails is reported
+  // where the trace is flushed otherwise (after a sensor frame, at Stop), so that the run says so
+  // at the same moment in either process.
+  void WriteOutInKernel() {
+    if (host::loader::InKernelProcess()) trace_.flush();
   }
 
   // Once. The standard error first: when the kernel has gone, the console write ends the process.
@@ -288,7 +299,7 @@ class VirtualRobot : public OSystemObject {
   // neither names one. Every line is checked here, the joints against the model.
   bool LoadScenario(const host::robot::Model& model) {
     const auto& args = host::loader::ProgramArguments();
-    const char* fromBoot = std::getenv("QBX_SCENARIO");
+    const char* fromBoot = host::loader::Environment("QBX_SCENARIO");
     scenarioPath_ = fromBoot != nullptr ? fromBoot : "";
     for (size_t i = 0; i + 1 < args.size(); ++i) {
       if (args[i] == "--scenario") scenarioPath_ = args[i + 1];
@@ -430,29 +441,43 @@ class VirtualRobot : public OSystemObject {
   bool traceReported_ = false;
 };
 
-VirtualRobot theRobot;
+// The one instance, built by the first entry rather than by static construction: the kernel's
+// process links this program too, and starts it only when the boot reaches it.
+VirtualRobot& Robot() {
+  static VirtualRobot* robot = new VirtualRobot;  // never destroyed, as in a process
+  return *robot;
+}
 
-void FlushTraceWhenKernelGone() { theRobot.FlushTrace(); }
+void FlushTraceWhenKernelGone() { Robot().FlushTrace(); }
+
+template <LifeCycle Which>
+void LifeCycleEntryOfRobot(void* message) {
+  RunLifeCycle(Robot(), Which, LifeCycleEvent(message));
+  Robot().WriteOutInKernel();
+  EndEntry();
+}
 
 template <int32_t Selector>
 void RequestEntry(void* message) {
-  theRobot.Request(Selector, message);
+  Robot().Request(Selector, message);
+  Robot().WriteOutInKernel();
   EndEntry();
 }
 
 template <void (VirtualRobot::*Method)(void*)>
 void Entry(void* message) {
-  (theRobot.*Method)(message);
+  (Robot().*Method)(message);
+  Robot().WriteOutInKernel();
   EndEntry();
 }
 
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theRobot, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theRobot, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theRobot, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theRobot, LifeCycle::kDestroy>},
+    {kSelectorInit, &LifeCycleEntryOfRobot<LifeCycle::kInit>},
+    {kSelectorStart, &LifeCycleEntryOfRobot<LifeCycle::kStart>},
+    {kSelectorStop, &LifeCycleEntryOfRobot<LifeCycle::kStop>},
+    {kSelectorDestroy, &LifeCycleEntryOfRobot<LifeCycle::kDestroy>},
     {vr::kSelectorOpen, &RequestEntry<vr::kSelectorOpen>},
     {vr::kSelectorClose, &RequestEntry<vr::kSelectorClose>},
     {vr::kSelectorControl, &RequestEntry<vr::kSelectorControl>},

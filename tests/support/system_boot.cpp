@@ -69,13 +69,15 @@ std::string NewDirectory() {
 
 }  // namespace
 
-// QBX_TRANSPORT (socket or shm) and QBX_CPU (one, all or a CPU number) run every boot of the test
-// program on that transport and that placement; a suite timed under QBX_CPU=all against the default
-// shows what the placement does to many robots at once.
+// QBX_TRANSPORT (socket or shm), QBX_CPU (one, all or a CPU number) and QBX_ROBOT (in-kernel or
+// process) run every boot of the test program on that transport, that placement and that form of
+// the simulated robot; a suite timed under QBX_CPU=all against the default shows what the
+// placement does to many robots at once.
 std::string DesignArguments() {
   std::string arguments;
   for (const auto& [variable, option] :
-       {std::pair{"QBX_TRANSPORT", "--transport "}, std::pair{"QBX_CPU", "--cpu "}}) {
+       {std::pair{"QBX_TRANSPORT", "--transport "}, std::pair{"QBX_CPU", "--cpu "},
+        std::pair{"QBX_ROBOT", "--robot "}}) {
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') arguments += std::string(option) + value + " ";
   }
@@ -203,6 +205,15 @@ KernelRun RunZelko(const std::string& words, const std::string& folder) {
 }
 
 std::string ReadText(const std::string& path) { return ReadFile(path); }
+
+std::string MainJob(int ms) {
+  std::string text = ReadFile(SourceDirectory() + "/config/boot/default.boot");
+  text = Replace(text, "../../flashcard", "{source}/flashcard");
+  text = Replace(text, "../connect/", "{source}/config/connect/");
+  text = Replace(text, "../scenarios/", "{source}/config/scenarios/");
+  text = Replace(text, "output ../../out", "");
+  return Replace(text, "runlength 23000", "runlength " + std::to_string(ms));
+}
 
 std::string SystemObjectPrograms(const std::string& scenarioPath) {
   return "program OServiceManager OServiceManager\n"

@@ -12,7 +12,8 @@
 // system temp directory; `output` is set there unless the text names one. The directory goes with
 // the last copy of its BootRun unless the running test has failed or QBX_KEEP_RUNS is set, so a
 // failure leaves everything there to look at. QBX_TRANSPORT=socket (or shm) boots every run on that
-// transport between the kernel and the programs.
+// transport between the kernel and the programs, QBX_ROBOT=process (or in-kernel) with the
+// simulated robot in that form.
 #pragma once
 
 #include <sys/types.h>
@@ -61,12 +62,17 @@ struct BootOptions {
 };
 BootRun BootSystem(const std::string& bootText, const BootOptions& options);
 
+// The main job's boot description (config/boot/default.boot) with its paths in the source tree and
+// its run cut to `ms` of virtual time; the output goes where BootSystem puts it.
+std::string MainJob(int ms);
+
 // The boot lines of a whole robot's system objects, the simulated robot playing the scenario file.
 std::string SystemObjectPrograms(const std::string& scenarioPath);
 
 // Runs build/bin/zelko with the words as they stand (boot file and options, in any order), from
-// `folder` when one is given, on the transport and placement of the test program (QBX_TRANSPORT,
-// QBX_CPU). For what the command line and the terminal show; BootSystem reads a run's files.
+// `folder` when one is given, on the transport, placement and robot form of the test program
+// (QBX_TRANSPORT, QBX_CPU, QBX_ROBOT). For what the command line and the terminal show; BootSystem
+// reads a run's files.
 struct KernelRun {
   int status = -1;
   std::string out;  // standard output
@@ -80,7 +86,7 @@ std::string ReadText(const std::string& path);
 // Environment helpers of the system tests.
 std::string BinDirectory();
 std::string SourceDirectory();
-// The kernel options every boot of the test program gets from QBX_TRANSPORT and QBX_CPU.
+// The kernel options every boot of the test program gets from QBX_TRANSPORT, QBX_CPU and QBX_ROBOT.
 std::string DesignArguments();
 
 // A fresh empty directory under the system temp directory, for files a test writes (scenarios,

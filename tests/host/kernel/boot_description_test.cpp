@@ -19,6 +19,7 @@ TEST(BootDescription, ReadsEveryDirectiveAndResolvesPaths) {
                            "time realtime\n"
                            "runlength 2500\n"
                            "output out\n"
+                           "robot process\n"
                            "program OServiceManager qbx_servicemanager --verbose\n"
                            "program Kinex ./objects/kinex\n"
                            "input Kinex keys.txt\n",
@@ -31,6 +32,7 @@ TEST(BootDescription, ReadsEveryDirectiveAndResolvesPaths) {
   EXPECT_TRUE(boot.realtime);
   EXPECT_EQ(boot.runLengthMs, 2500u);
   EXPECT_EQ(boot.output, "/boot/out");
+  EXPECT_FALSE(boot.robotInKernel);
   ASSERT_EQ(boot.programs.size(), 2u);
   EXPECT_EQ(boot.programs[0].name, "OServiceManager");
   EXPECT_EQ(boot.programs[0].executable, "/bin/qbx_servicemanager");
@@ -62,6 +64,8 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
       {"limit timers -1\n", "line 1: limit timers is a number"},
       {"limit deliveries-per-instant 0\n", "line 1: limit deliveries-per-instant is at least 1"},
       {"counters maybe\n", "line 1: counters is on or off"},
+      {"robot thread\n", "line 1: robot is in-kernel or process"},
+      {"robot\n", "line 1: robot takes one value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -76,6 +80,7 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
   BootDescription boot;
   std::string error;
   ASSERT_TRUE(ParseBootDescription("program A a\n", "/b", "/bin", &boot, &error));
+  EXPECT_TRUE(boot.robotInKernel);
   EXPECT_EQ(boot.watchdogSeconds, 10u);
   EXPECT_EQ(boot.limits.regions, 256u);
   EXPECT_EQ(boot.limits.regionBytes, 16u << 20);

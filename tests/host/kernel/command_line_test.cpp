@@ -33,11 +33,11 @@ TEST(CommandLine, OptionsBeforeAndAfterTheBootFile) {
   const std::string scenario = qbxtest::ScratchDirectory() + "/a.scn";
   qbxtest::WriteFile(scenario, "");
   CommandLine line;
-  ASSERT_EQ(
-      Parse({"--runlength", "500", "--time=realtime", "robot.boot", "--cpu", "6", "--transport",
-             "socket", "--counters", "--output", "o", "--scenario", scenario, "--model", "QBX-120"},
-            &line),
-      "");
+  ASSERT_EQ(Parse({"--runlength", "500", "--time=realtime", "robot.boot", "--cpu", "6",
+                   "--transport", "socket", "--counters", "--output", "o", "--scenario", scenario,
+                   "--model", "QBX-120", "--robot", "process"},
+                  &line),
+            "");
   EXPECT_EQ(line.bootFile, "robot.boot");
   EXPECT_EQ(line.runLengthMs, 500u);
   EXPECT_EQ(line.realtime, true);
@@ -49,6 +49,7 @@ TEST(CommandLine, OptionsBeforeAndAfterTheBootFile) {
   EXPECT_EQ(line.output, "o");
   EXPECT_EQ(line.scenario, scenario);
   EXPECT_EQ(line.model, "QBX-120");
+  EXPECT_EQ(line.robotInKernel, false);
 
   // What the command line leaves out, the boot description keeps.
   host::kernel::BootDescription boot;
@@ -61,9 +62,11 @@ TEST(CommandLine, OptionsBeforeAndAfterTheBootFile) {
   EXPECT_EQ(boot.output, "boot-out");
   EXPECT_EQ(boot.scenario, "boot.scn");
   EXPECT_EQ(boot.runLengthMs, 7u);
+  EXPECT_TRUE(boot.robotInKernel);
   ASSERT_TRUE(host::kernel::ApplyCommandLine(line, &boot, &error)) << error;
   EXPECT_EQ(boot.scenario, scenario);
   EXPECT_EQ(boot.model, "QBX-120");
+  EXPECT_FALSE(boot.robotInKernel);
 
   CommandLine help;
   EXPECT_EQ(Parse({"--help"}, &help), "");
@@ -87,6 +90,7 @@ TEST(CommandLine, EachMistakeNamesTheOptionAndTheValue) {
       {{"b.boot", "--cpu", "any"}, "--cpu any: not one, all or an allowed CPU (0-3,6)"},
       {{"b.boot", "--time", "slow"}, "--time slow: not fast or realtime"},
       {{"b.boot", "--transport", "udp"}, "--transport udp: not shm or socket"},
+      {{"b.boot", "--robot", "inkernel"}, "--robot inkernel: not in-kernel or process"},
       {{"b.boot", "--model", "QBX-130"}, "--model QBX-130: not a robot model (QBX-110 or QBX-120)"},
       {{"b.boot", "--scenario", "/no/such.scn"}, "--scenario /no/such.scn: not a readable file"},
       {{"b.boot", "--scenario", "/"}, "--scenario /: not a readable file"},

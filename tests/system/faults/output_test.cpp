@@ -126,31 +126,16 @@ TEST(FaultOutput, LinksInTheOutputFolderAreNotFollowed) {
   }
 }
 
-// The main job's boot description with its paths from the source tree, for `ms` of virtual time.
-std::string MainJob(int ms) {
-  std::string text = ReadFile(qbxtest::SourceDirectory() + "/config/boot/default.boot");
-  auto replace = [&](const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
-      text.replace(at, from.size(), to);
-  };
-  replace("../../flashcard", "{source}/flashcard");
-  replace("../connect/", "{source}/config/connect/");
-  replace("../scenarios/", "{source}/config/scenarios/");
-  replace("output ../../out", "");
-  replace("runlength 23000", "runlength " + std::to_string(ms));
-  return text;
-}
-
 TEST(FaultOutput, AFileSizeLimitCutsTheTraceOnAWholeRecord) {
   constexpr uint64_t kLimit = 1 << 20;
-  auto whole = qbxtest::BootSystem(MainJob(12000));
+  auto whole = qbxtest::BootSystem(qbxtest::MainJob(12000));
   ASSERT_EQ(whole.exitStatus, 0) << whole.output;
   const std::string wholeTrace = ReadFile(whole.directory + "/out/robot-trace.csv");
   ASSERT_GT(wholeTrace.size(), kLimit);
 
   qbxtest::BootOptions options;
   options.limits = {{RLIMIT_FSIZE, kLimit}};
-  auto cut = qbxtest::BootSystem(MainJob(12000), options);
+  auto cut = qbxtest::BootSystem(qbxtest::MainJob(12000), options);
   const std::string trace = cut.directory + "/out/robot-trace.csv";
   EXPECT_EQ(cut.exitStatus, 1);
   EXPECT_EQ(cut.errors, "OVirtualRobot: cannot write " + trace + ": File too large\n");

@@ -1,4 +1,4 @@
-// main() of every object program: start-up, then one invocation at a time.
+// The run of an object program: start-up, then one invocation at a time.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -71,16 +71,15 @@ ObjectEntryFunction EntryOfInvocation(bool lifeCycle, int32_t selector) {
 
 size_t InvocationSize() { return L().invocationSize; }
 
-}  // namespace host::loader
-
-int main(int argc, char** argv) {
-  host::loader::State& s = host::loader::L();
-  for (int i = 1; i < argc; ++i) s.arguments.emplace_back(argv[i]);
+void RunProgram() {
+  State& s = L();
   // The platform grants each object a heap region size in the start-up argument's first word.
   uint32_t startupArgument[4] = {16384, 0, 0, 0};
   s.startupArmed = true;
   if (setjmp(s.startupJump) == 0) ObjectStartup(startupArgument);
   EndOfStartup();  // no-op unless start-up ended early through ExitInvocation
-  host::loader::CountEntry(s.startupStartNs);
-  host::loader::ServeInvocations();
+  CountEntry(s.startupStartNs);
+  ServeInvocations();
 }
+
+}  // namespace host::loader

@@ -1,0 +1,5 @@
+robot process
+transport socket
+program OVirtualRobot OVirtualRobot
+robot in-kernel
+robot inside
