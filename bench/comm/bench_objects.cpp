@@ -105,10 +105,7 @@ BenchObject theObject;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theObject, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theObject, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theObject, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theObject, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theObject),
     {4, &MethodEntry<theObject, &BenchObject::First>},
     {5, &MethodEntry<theObject, &BenchObject::Second>},
     {kEntryTableEnd, &ObjectStartup},

@@ -88,10 +88,7 @@ BenchObject theObject;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theObject, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theObject, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theObject, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theObject, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theObject),
     {4, &MethodEntry<theObject, &BenchObject::Echo>},
     {5, &MethodEntry<theObject, &BenchObject::Ping>},
     {6, &MethodEntry<theObject, &BenchObject::Pong>},

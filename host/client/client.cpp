@@ -147,10 +147,7 @@ Client theClient;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theClient, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theClient, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theClient, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theClient, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theClient),
     KINEX_PEER_ENTRIES(theClient),
     {kCdtCommandControl, &SubjectControlEntry<theClient, &Client::cdtCommand>},
     {kCdtCommandReady, &SubjectReadyEntry<theClient, &Client::cdtCommand, &Client::FlushColour>},

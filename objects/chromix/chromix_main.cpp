@@ -20,10 +20,7 @@ void ResultsControl(void* message) {
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theChromix, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theChromix, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theChromix, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theChromix, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theChromix),
     {Chromix::kResultsControl, &ResultsControl},
     {Chromix::kResultsReady, &SubjectReadyEntry<theChromix, &Chromix::results>},
     {Chromix::kTableControl,

@@ -9,10 +9,7 @@ GAITRA2_S theGaitra;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theGaitra, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theGaitra, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theGaitra, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theGaitra, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theGaitra),
     {GAITRA2_S::kEffectorControl,
      &SubjectControlEntry<theGaitra, &GAITRA2_S::Effector, &GAITRA2_S::ControlEffector>},
     {GAITRA2_S::kEffectorReady,

@@ -21,10 +21,7 @@ void ControlEControl(void* message) {
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theGravix, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theGravix, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theGravix, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theGravix, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theGravix),
     {Gravixsensor::kControlEControl, &ControlEControl},
     {Gravixsensor::kControlEReady,
      &SubjectReadyEntry<theGravix, &Gravixsensor::ControlE, &Gravixsensor::ReadyEvents>},

@@ -9,10 +9,7 @@ POSTRA thePostra;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<thePostra, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<thePostra, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<thePostra, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<thePostra, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(thePostra),
     {POSTRA::kEffectorControl,
      &SubjectControlEntry<thePostra, &POSTRA::Effector, &POSTRA::ControlEffector>},
     {POSTRA::kEffectorReady,

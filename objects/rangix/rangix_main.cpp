@@ -10,10 +10,7 @@ Rangix theRangix;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theRangix, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theRangix, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theRangix, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theRangix, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theRangix),
     {Rangix::kResultControl, &SubjectControlEntry<theRangix, &Rangix::Result>},
     {Rangix::kResultReady, &SubjectReadyEntry<theRangix, &Rangix::Result>},
     {Rangix::kParamCntrlConnect, &ObserverConnectEntry<theRangix, &Rangix::ParamCntrl>},

@@ -9,10 +9,7 @@ SWAYKA theSwayka;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theSwayka, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theSwayka, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theSwayka, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theSwayka, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theSwayka),
     {SWAYKA::kEffectorControl,
      &SubjectControlEntry<theSwayka, &SWAYKA::Effector, &SWAYKA::ControlEffector>},
     {SWAYKA::kEffectorReady,

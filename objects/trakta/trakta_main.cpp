@@ -9,10 +9,7 @@ TRAKTA theTrakta;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theTrakta, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theTrakta, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theTrakta, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theTrakta, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theTrakta),
     {TRAKTA::kEffectorControl,
      &SubjectControlEntry<theTrakta, &TRAKTA::Effector, &TRAKTA::ControlEffector>},
     {TRAKTA::kEffectorReady,

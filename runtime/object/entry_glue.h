@@ -6,7 +6,7 @@
 //   Kinex:  event {reason := word 1, param := &word 3, paramSize := word 2}
 //   others: event {reason := word 1, no parameter}
 // Usage, in an object program's entry table:
-//   {kSelectorInit, &LifeCycleEntry<theObject, LifeCycle::kInit>}
+//   QBX_LIFE_CYCLE_ENTRIES(theObject),   (Init, Start, Stop and Destroy, selectors 0 to 3)
 //   {5, &MethodEntry<theObject, &MyObject::Notify>}
 // The subject and observer entries of the seven objects hand the message to the framework handler
 // (OSubject, OObserver) and, where given, to the object's method:
@@ -76,6 +76,16 @@ void LifeCycleEntry(void* message) {
   RunLifeCycle(Instance, Which, LifeCycleEvent(message));
   EndEntry();
 }
+
+// The four life-cycle rows of an entry table (every object but Kinex), one list so that no table
+// can pair a selector with another call's entry.
+// clang-format off
+#define QBX_LIFE_CYCLE_ENTRIES(instance)                            \
+  {kSelectorInit, &LifeCycleEntry<instance, LifeCycle::kInit>},     \
+  {kSelectorStart, &LifeCycleEntry<instance, LifeCycle::kStart>},   \
+  {kSelectorStop, &LifeCycleEntry<instance, LifeCycle::kStop>},     \
+  {kSelectorDestroy, &LifeCycleEntry<instance, LifeCycle::kDestroy>}
+// clang-format on
 
 // An object-owned entry: the object's method gets the raw message.
 template <auto& Instance, auto Method>

@@ -47,10 +47,7 @@ void RequestEntry(void* message) {
 
 // clang-format off
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theDesignedRobot, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theDesignedRobot, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theDesignedRobot, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theDesignedRobot, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theDesignedRobot),
     {4, &RequestEntry<4>},   {5, &RequestEntry<5>},   {6, &RequestEntry<6>},
     {7, &RequestEntry<7>},   {8, &RequestEntry<8>},   {9, &RequestEntry<9>},
     {10, &RequestEntry<10>}, {11, &RequestEntry<11>}, {12, &RequestEntry<12>},

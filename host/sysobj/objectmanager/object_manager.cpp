@@ -18,10 +18,7 @@ ObjectManager theManager;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theManager, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theManager, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theManager, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theManager, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theManager),
     {4, &MethodEntry<theManager, &ObjectManager::Request>},
     {kEntryTableEnd, &ObjectStartup},
 };

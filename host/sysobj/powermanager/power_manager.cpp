@@ -65,10 +65,7 @@ void NoticeEntry(void* message) {
 
 // clang-format off
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<thePowerManager, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<thePowerManager, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<thePowerManager, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<thePowerManager, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(thePowerManager),
     {4, &RequestEntry<4>},   {5, &RequestEntry<5>},   {6, &RequestEntry<6>},
     {7, &RequestEntry<7>},   {8, &RequestEntry<8>},   {9, &RequestEntry<9>},
     {10, &RequestEntry<10>}, {11, &RequestEntry<11>}, {12, &RequestEntry<12>},

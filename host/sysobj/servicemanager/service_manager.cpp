@@ -181,10 +181,7 @@ ServiceManager theManager;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theManager, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theManager, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theManager, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theManager, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theManager),
     {kServiceManagerRegisterSelector, &MethodEntry<theManager, &ServiceManager::Register>},
     {kServiceManagerCleanUpSelector, &MethodEntry<theManager, &ServiceManager::CleanUp>},
     {kServiceManagerConnectSelector, &MethodEntry<theManager, &ServiceManager::Connect>},

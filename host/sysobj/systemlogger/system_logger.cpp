@@ -82,10 +82,7 @@ SystemLogger theLogger;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theLogger, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theLogger, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theLogger, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theLogger, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theLogger),
     {kSystemLoggerLogSelector, &MethodEntry<theLogger, &SystemLogger::Log>},
     {5, &MethodEntry<theLogger, &SystemLogger::Fatal>},
     {7, &MethodEntry<theLogger, &SystemLogger::MediumStatus>},

@@ -155,10 +155,7 @@ ColourClient theClient;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theClient, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theClient, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theClient, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theClient, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theClient),
     {kCommandControl, &SubjectControlEntry<theClient, &ColourClient::command>},
     {kCommandReady, &SubjectReadyEntry<theClient, &ColourClient::command, &ColourClient::Flush>},
     {kControlConnect, &ObserverConnectEntry<theClient, &ColourClient::control>},

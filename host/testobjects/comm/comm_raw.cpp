@@ -180,10 +180,7 @@ Raw theRaw;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theRaw, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theRaw, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theRaw, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theRaw, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theRaw),
     {kNotify, &MethodEntry<theRaw, &Raw::Notify>},
     {kSubjectControl, &SubjectControlEntry<theRaw, &Raw::subject_>},
     {kSubjectReady, &MethodEntry<theRaw, &Raw::Ignore>},

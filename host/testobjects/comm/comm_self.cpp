@@ -82,10 +82,7 @@ void SelfControlEntry(void* message) {
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theSelf, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theSelf, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theSelf, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theSelf, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theSelf),
     {kControl, &SelfControlEntry},
     {kReady, &MethodEntry<theSelf, &Self::Ready>},
     {kConnect, &MethodEntry<theSelf, &Self::Connect>},

@@ -134,10 +134,7 @@ Sink theSink;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theSink, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theSink, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theSink, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theSink, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theSink),
     {kConnect, &MethodEntry<theSink, &Sink::Connect>},
     {kNotify, &MethodEntry<theSink, &Sink::Notify>},
     {kTick, &MethodEntry<theSink, &Sink::Tick>},

@@ -98,10 +98,7 @@ Source theSource;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theSource, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theSource, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theSource, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theSource, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theSource),
     {kControl, &MethodEntry<theSource, &Source::Control>},
     {kReady, &MethodEntry<theSource, &Source::Ready>},
     {kTick, &MethodEntry<theSource, &Source::Tick>},

@@ -88,10 +88,7 @@ Driver theDriver;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theDriver, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theDriver, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theDriver, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theDriver, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theDriver),
     KINEX_PEER_ENTRIES(theDriver),
     {kEntryTableEnd, &ObjectStartup},
 };

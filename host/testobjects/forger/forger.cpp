@@ -82,10 +82,7 @@ Forger theForger;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theForger, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theForger, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theForger, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theForger, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theForger),
     {kTimer, &MethodEntry<theForger, &Forger::Timer>},
     {kEntryTableEnd, &ObjectStartup},
 };

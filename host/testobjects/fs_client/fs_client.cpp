@@ -107,9 +107,6 @@ FsClient theClient;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theClient, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theClient, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theClient, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theClient, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theClient),
     {kEntryTableEnd, &ObjectStartup},
 };

@@ -443,10 +443,7 @@ Hostile theObject;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theObject, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theObject, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theObject, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theObject, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theObject),
     {4, &MethodEntry<theObject, &Hostile::Tally>},
     {5, &MethodEntry<theObject, &Hostile::Hang>},
     {6, &MethodEntry<theObject, &Hostile::Nothing>},

@@ -190,10 +190,7 @@ void Entry(void* message) {
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theClient, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theClient, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theClient, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theClient, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theClient),
     {kSelEffectorControl, &Entry<&JointClient::EffectorControl>},
     {kSelEffectorReady, &Entry<&JointClient::EffectorReady>},
     {kSelSensorConnect, &Entry<&JointClient::SensorConnect>},

@@ -118,10 +118,7 @@ Reaper theReaper;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theReaper, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theReaper, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theReaper, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theReaper, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theReaper),
     {kTimer, &MethodEntry<theReaper, &Reaper::Timer>},
     {kEntryTableEnd, &ObjectStartup},
 };

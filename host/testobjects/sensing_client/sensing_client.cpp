@@ -241,10 +241,7 @@ SensingClient theClient;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theClient, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theClient, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theClient, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theClient, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theClient),
     {kPsdControl, &SubjectControlEntry<theClient, &SensingClient::psd>},
     {kPsdReady, &SubjectReadyEntry<theClient, &SensingClient::psd, &SensingClient::Flush>},
     {kDistanceConnect, &ObserverConnectEntry<theClient, &SensingClient::distance>},

@@ -239,10 +239,7 @@ StandInEngine theEngine;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theEngine, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theEngine, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theEngine, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theEngine, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theEngine),
     {kRegisterControl, &MethodEntry<theEngine, &StandInEngine::RegisterControl>},
     {kResultsControl, &MethodEntry<theEngine, &StandInEngine::ResultsControl>},
     {kRegisterReady, &MethodEntry<theEngine, &StandInEngine::RegisterReady>},

@@ -50,9 +50,6 @@ WlanClient theClient;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theClient, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theClient, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theClient, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theClient, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theClient),
     {kEntryTableEnd, &ObjectStartup},
 };

@@ -306,10 +306,7 @@ TestObject theObject;
 }  // namespace
 
 ObjectEntry ObjectEntryTable[] = {
-    {kSelectorInit, &LifeCycleEntry<theObject, LifeCycle::kInit>},
-    {kSelectorStart, &LifeCycleEntry<theObject, LifeCycle::kStart>},
-    {kSelectorStop, &LifeCycleEntry<theObject, LifeCycle::kStop>},
-    {kSelectorDestroy, &LifeCycleEntry<theObject, LifeCycle::kDestroy>},
+    QBX_LIFE_CYCLE_ENTRIES(theObject),
     {4, &MethodEntry<theObject, &TestObject::Echo>},
     {5, &MethodEntry<theObject, &TestObject::Short>},
     {6, &MethodEntry<theObject, &TestObject::Silent>},
