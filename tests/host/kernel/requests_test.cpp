@@ -27,12 +27,12 @@ constexpr OID kC = 3;
 // A packet: its head, the fixed record of its operation and the bytes that follow.
 template <typename Record>
 std::vector<uint8_t> Packet(Op op, const Record& record, std::vector<uint8_t> tail = {}) {
-  std::vector<uint8_t> p(sizeof(wire::PacketHead) + sizeof record);
+  std::vector<uint8_t> p(sizeof(wire::PacketHead) + sizeof record + tail.size());
   wire::PacketHead head{static_cast<uint32_t>(op),
                         static_cast<uint32_t>(sizeof record + tail.size())};
   std::memcpy(p.data(), &head, sizeof head);
   std::memcpy(p.data() + sizeof head, &record, sizeof record);
-  p.insert(p.end(), tail.begin(), tail.end());
+  if (!tail.empty()) std::memcpy(p.data() + sizeof head + sizeof record, tail.data(), tail.size());
   return p;
 }
 std::vector<uint8_t> Bare(Op op, uint32_t size = 0) {
