@@ -145,17 +145,18 @@ TEST_F(OfsRoundTripTest, EachSelectorTakesItsRecordAndGivesItsReply) {
 }
 
 TEST_F(OfsRoundTripTest, ARenameNeedsBothNamesTerminated) {
-  ofs::RenameRequest r{};
-  std::strcpy(r.oldName, "/FC/VELOR/BASEPOS.CFG");
-  std::memset(r.newName, 'A', sizeof r.newName);
-  auto reply = fsm.handler->Handle(ofs::kSelectorRename, kernel.self,
-                                   reinterpret_cast<const uint8_t*>(&r), sizeof r);
-  EXPECT_EQ(reply, (std::vector<uint8_t>{15, 0, 0, 0}));
-  std::strcpy(r.newName, "/FC/VELOR/B.CFG");
-  std::memset(r.oldName, 'A', sizeof r.oldName);
-  reply = fsm.handler->Handle(ofs::kSelectorRename, kernel.self,
-                              reinterpret_cast<const uint8_t*>(&r), sizeof r);
-  EXPECT_EQ(reply, (std::vector<uint8_t>{15, 0, 0, 0}));
+  for (bool oldUnterminated : {true, false}) {
+    SCOPED_TRACE(oldUnterminated ? "old name" : "new name");
+    ofs::RenameRequest r{};
+    std::strcpy(r.oldName, "/FC/VELOR/BASEPOS.CFG");
+    std::strcpy(r.newName, "/FC/VELOR/B.CFG");
+    std::memset(oldUnterminated ? r.oldName : r.newName, 'A', ofs::kNameSize);
+    auto reply = fsm.handler->Handle(ofs::kSelectorRename, kernel.self,
+                                     reinterpret_cast<const uint8_t*>(&r), sizeof r);
+    EXPECT_EQ(reply, (std::vector<uint8_t>{15, 0, 0, 0}));
+    struct stat info {};
+    EXPECT_EQ(::stat((root + "/VELOR/BASEPOS.CFG").c_str(), &info), 0);  // left where it was
+  }
 }
 
 }  // namespace
