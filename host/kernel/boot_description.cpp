@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace host::kernel {
 namespace {
@@ -60,6 +61,172 @@ std::string DirectoryOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// One line of the boot description after its directive: its words, and the folders relative names
+// are taken from.
+struct Line {
+  const std::vector<std::string>& words;
+  const std::string& baseDirectory;
+  const std::string& programDirectory;
+};
+
+// A directive's parser: the empty string when the line is taken, else what is wrong with it.
+using DirectiveParser = std::string (*)(const Line& line, BootDescription* boot);
+
+template <std::string BootDescription::*kPath>
+std::string PathDirective(const Line& line, BootDescription* boot) {
+  boot->*kPath = Resolve(line.baseDirectory, line.words[0]);
+  return {};
+}
+
+std::string ModelDirective(const Line& line, BootDescription* boot) {
+  boot->model = line.words[0];
+  return {};
+}
+
+std::string TimeDirective(const Line& line, BootDescription* boot) {
+  const std::string& mode = line.words[0];
+  if (mode != "fast" && mode != "realtime") return "time is fast or realtime";
+  boot->realtime = mode == "realtime";
+  return {};
+}
+
+std::string RunLengthDirective(const Line& line, BootDescription* boot) {
+  if (!Number(line.words[0], UINT64_MAX, &boot->runLengthMs)) {
+    return "runlength is a number of milliseconds";
+  }
+  return {};
+}
+
+std::string WatchdogDirective(const Line& line, BootDescription* boot) {
+  uint64_t value = 0;
+  if (!Number(line.words[0], 86400, &value) || value == 0) {
+    return "watchdog is a number of seconds from 1 to 86400";
+  }
+  boot->watchdogSeconds = static_cast<uint32_t>(value);
+  return {};
+}
+
+std::string CpuDirective(const Line& line, BootDescription* boot) {
+  if (!ParseCpuChoice(line.words[0], &boot->cpu)) return "cpu is one, all or a CPU number";
+  return {};
+}
+
+std::string TransportDirective(const Line& line, BootDescription* boot) {
+  if (!ParseTransport(line.words[0], &boot->transport)) return "transport is shm or socket";
+  return {};
+}
+
+std::string RobotDirective(const Line& line, BootDescription* boot) {
+  if (!ParseRobotForm(line.words[0], &boot->robotInKernel)) return "robot is in-kernel or process";
+  return {};
+}
+
+std::string CountersDirective(const Line& line, BootDescription* boot) {
+  const std::string& on = line.words[0];
+  if (on != "on" && on != "off") return "counters is on or off";
+  boot->counters = on == "on";
+  return {};
+}
+
+// `limit KIND N`: a per-object limit, or the deliveries of one virtual instant.
+std::string LimitDirective(const Line& line, BootDescription* boot) {
+  const auto& words = line.words;
+  if (words.size() != 2) return "limit KIND N";
+  uint64_t* limit = words[0] == "deliveries-per-instant" ? &boot->deliveriesPerInstant
+                                                         : LimitNamed(boot->limits, words[0]);
+  if (limit == nullptr) {
+    return "unknown limit " + Quote(words[0]) +
+           " (regions, region-bytes, messages, reply-boxes, timers, console-bytes, memory, "
+           "deliveries-per-instant)";
+  }
+  if (!Number(words[1], UINT64_MAX, limit)) return "limit " + words[0] + " is a number";
+  if (*limit == 0 && limit == &boot->deliveriesPerInstant) {
+    return "limit deliveries-per-instant is at least 1";
+  }
+  return {};
+}
+
+// An executable without '/' lies beside the kernel's; any other is a path from the boot file.
+ProgramLine ProgramOf(const Line& line) {
+  const auto& words = line.words;
+  ProgramLine program;
+  program.name = words[0];
+  program.executable = words[1].find('/') == std::string::npos
+                           ? line.programDirectory + "/" + words[1]
+                           : Resolve(line.baseDirectory, words[1]);
+  for (auto a = words.begin() + 2; a != words.end(); ++a) {
+    program.arguments.push_back(IsRelativePathArgument(*a) ? Resolve(line.baseDirectory, *a) : *a);
+  }
+  return program;
+}
+
+// `program NAME EXECUTABLE [ARG...]`
+std::string ProgramDirective(const Line& line, BootDescription* boot) {
+  const auto& words = line.words;
+  if (words.size() < 2) return "program NAME EXECUTABLE [ARG...]";
+  if (!ValidName(words[0])) return "bad program name " + Quote(words[0]);
+  for (const auto& p : boot->programs) {
+    if (p.name == words[0]) return "program '" + words[0] + "' named twice";
+  }
+  boot->programs.push_back(ProgramOf(line));
+  return {};
+}
+
+// `input NAME FILE`
+std::string InputDirective(const Line& line, BootDescription* boot) {
+  const auto& words = line.words;
+  if (words.size() != 2) return "input NAME FILE";
+  bool found = false;
+  for (auto& p : boot->programs) {
+    if (p.name == words[0]) {
+      p.inputFile = Resolve(line.baseDirectory, words[1]);
+      found = true;
+    }
+  }
+  if (!found) return "input for unknown program " + Quote(words[0]);
+  return {};
+}
+
+struct Directive {
+  std::string_view name;
+  bool oneValue;  // takes exactly one value, counted before its parser runs
+  DirectiveParser parse;
+};
+
+constexpr Directive kDirectives[] = {
+    {"model", true, ModelDirective},
+    {"root", true, PathDirective<&BootDescription::root>},
+    {"connections", true, PathDirective<&BootDescription::connections>},
+    {"scenario", true, PathDirective<&BootDescription::scenario>},
+    {"output", true, PathDirective<&BootDescription::output>},
+    {"time", true, TimeDirective},
+    {"runlength", true, RunLengthDirective},
+    {"watchdog", true, WatchdogDirective},
+    {"limit", false, LimitDirective},
+    {"cpu", true, CpuDirective},
+    {"transport", true, TransportDirective},
+    {"robot", true, RobotDirective},
+    {"counters", true, CountersDirective},
+    {"program", false, ProgramDirective},
+    {"input", false, InputDirective},
+};
+
+// What is wrong with one line of the file (its comment already cut), or the empty string.
+std::string ParseLine(const std::string& text, const std::string& baseDirectory,
+                      const std::string& programDirectory, BootDescription* boot) {
+  std::istringstream words(text);
+  std::string key;
+  if (!(words >> key)) return {};
+  std::vector<std::string> values;
+  for (std::string w; words >> w;) values.push_back(w);
+  for (const Directive& directive : kDirectives) {
+    if (directive.name != key) continue;
+    if (directive.oneValue && values.size() != 1) return key + " takes one value";
+    return directive.parse(Line{values, baseDirectory, programDirectory}, boot);
+  }
+  return "unknown directive " + Quote(key);
+}
+
 }  // namespace
 
 bool ParseTransport(const std::string& text, host::Transport* transport) {
@@ -78,114 +245,14 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
                           const std::string& programDirectory, BootDescription* boot,
                           std::string* error) {
   std::istringstream lines(text);
-  std::string line;
   int number = 0;
-  auto fail = [&](const std::string& what) {
-    *error = "line " + std::to_string(number) + ": " + what;
-    return false;
-  };
-  while (std::getline(lines, line)) {
+  for (std::string line; std::getline(lines, line);) {
     ++number;
     if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    std::istringstream words(line);
-    std::string key;
-    if (!(words >> key)) continue;
-    std::vector<std::string> args;
-    for (std::string w; words >> w;) args.push_back(w);
-    auto one = [&](std::string* out) {
-      if (args.size() != 1) return fail(key + " takes one value");
-      *out = args[0];
-      return true;
-    };
-    if (key == "model") {
-      if (!one(&boot->model)) return false;
-    } else if (key == "root") {
-      if (!one(&boot->root)) return false;
-      boot->root = Resolve(baseDirectory, boot->root);
-    } else if (key == "connections") {
-      if (!one(&boot->connections)) return false;
-      boot->connections = Resolve(baseDirectory, boot->connections);
-    } else if (key == "scenario") {
-      if (!one(&boot->scenario)) return false;
-      boot->scenario = Resolve(baseDirectory, boot->scenario);
-    } else if (key == "output") {
-      if (!one(&boot->output)) return false;
-      boot->output = Resolve(baseDirectory, boot->output);
-    } else if (key == "time") {
-      std::string mode;
-      if (!one(&mode)) return false;
-      if (mode != "fast" && mode != "realtime") return fail("time is fast or realtime");
-      boot->realtime = mode == "realtime";
-    } else if (key == "runlength") {
-      std::string ms;
-      if (!one(&ms)) return false;
-      if (!Number(ms, UINT64_MAX, &boot->runLengthMs)) {
-        return fail("runlength is a number of milliseconds");
-      }
-    } else if (key == "watchdog") {
-      std::string seconds;
-      uint64_t value = 0;
-      if (!one(&seconds)) return false;
-      if (!Number(seconds, 86400, &value) || value == 0) {
-        return fail("watchdog is a number of seconds from 1 to 86400");
-      }
-      boot->watchdogSeconds = static_cast<uint32_t>(value);
-    } else if (key == "limit") {
-      if (args.size() != 2) return fail("limit KIND N");
-      uint64_t* limit = args[0] == "deliveries-per-instant" ? &boot->deliveriesPerInstant
-                                                            : LimitNamed(boot->limits, args[0]);
-      if (limit == nullptr) {
-        return fail("unknown limit " + Quote(args[0]) +
-                    " (regions, region-bytes, messages, reply-boxes, timers, console-bytes, "
-                    "memory, deliveries-per-instant)");
-      }
-      if (!Number(args[1], UINT64_MAX, limit)) return fail("limit " + args[0] + " is a number");
-      if (*limit == 0 && limit == &boot->deliveriesPerInstant) {
-        return fail("limit deliveries-per-instant is at least 1");
-      }
-    } else if (key == "cpu") {
-      std::string cpu;
-      if (!one(&cpu)) return false;
-      if (!ParseCpuChoice(cpu, &boot->cpu)) return fail("cpu is one, all or a CPU number");
-    } else if (key == "transport") {
-      std::string transport;
-      if (!one(&transport)) return false;
-      if (!ParseTransport(transport, &boot->transport)) return fail("transport is shm or socket");
-    } else if (key == "robot") {
-      std::string form;
-      if (!one(&form)) return false;
-      if (!ParseRobotForm(form, &boot->robotInKernel)) return fail("robot is in-kernel or process");
-    } else if (key == "counters") {
-      std::string on;
-      if (!one(&on)) return false;
-      if (on != "on" && on != "off") return fail("counters is on or off");
-      boot->counters = on == "on";
-    } else if (key == "program") {
-      if (args.size() < 2) return fail("program NAME EXECUTABLE [ARG...]");
-      if (!ValidName(args[0])) return fail("bad program name " + Quote(args[0]));
-      for (const auto& p : boot->programs) {
-        if (p.name == args[0]) return fail("program '" + args[0] + "' named twice");
-      }
-      ProgramLine program;
-      program.name = args[0];
-      program.executable = args[1].find('/') == std::string::npos ? programDirectory + "/" + args[1]
-                                                                  : Resolve(baseDirectory, args[1]);
-      for (auto a = args.begin() + 2; a != args.end(); ++a) {
-        program.arguments.push_back(IsRelativePathArgument(*a) ? Resolve(baseDirectory, *a) : *a);
-      }
-      boot->programs.push_back(program);
-    } else if (key == "input") {
-      if (args.size() != 2) return fail("input NAME FILE");
-      bool found = false;
-      for (auto& p : boot->programs) {
-        if (p.name == args[0]) {
-          p.inputFile = Resolve(baseDirectory, args[1]);
-          found = true;
-        }
-      }
-      if (!found) return fail("input for unknown program " + Quote(args[0]));
-    } else {
-      return fail("unknown directive " + Quote(key));
+    std::string problem = ParseLine(line, baseDirectory, programDirectory, boot);
+    if (!problem.empty()) {
+      *error = "line " + std::to_string(number) + ": " + problem;
+      return false;
     }
   }
   return true;

@@ -34,8 +34,32 @@ class RequestHandler {
     uint8_t* base = nullptr;
     uint32_t size = 0;
   };
+  using Reply = std::vector<uint8_t>;
+  // A request's handler: the reply to the record in `request`, none when it is too short.
+  using Operation = Reply (RequestHandler::*)(OID client, const uint8_t* request, size_t size);
+  struct Route {
+    int32_t selector;
+    Operation handle;
+  };
+  static const Route kRoutes[];  // every selector served, with its handler
+
   bool UseRegion(OID client, int32_t memID, uint32_t size);
   const Transfer* RegionOf(OID client) const;
+
+  Reply Open(OID client, const uint8_t* request, size_t size);
+  Reply Close(OID client, const uint8_t* request, size_t size);
+  Reply Read(OID client, const uint8_t* request, size_t size);
+  Reply Write(OID client, const uint8_t* request, size_t size);
+  Reply ReadOrWrite(OID client, const uint8_t* request, size_t size, bool read);
+  Reply Stat(OID client, const uint8_t* request, size_t size);
+  Reply Lseek(OID client, const uint8_t* request, size_t size);
+  Reply Opendir(OID client, const uint8_t* request, size_t size);
+  int32_t ListInto(const Transfer& region, const char* name, int32_t* count);
+  Reply Mkdir(OID client, const uint8_t* request, size_t size);
+  Reply Rename(OID client, const uint8_t* request, size_t size);
+  Reply Remove(OID client, const uint8_t* request, size_t size);
+  Reply UnusedSize(OID client, const uint8_t* request, size_t size);
+  Reply Fcntl(OID client, const uint8_t* request, size_t size);
 
   FileStore& store_;
   RegionMapper mapper_;

@@ -59,6 +59,46 @@ class PowerManagerState {
 
  private:
   using EntryKey = std::pair<OID, int32_t>;
+  using Reply = std::vector<uint8_t>;
+  // One request on a Call selector: its true sender, its bytes and the virtual time it came at.
+  struct Call {
+    OID sender;
+    const uint8_t* request;
+    size_t size;
+    uint64_t nowUs;
+  };
+  // A selector's handler: the reply, or none for a record too short or of another type.
+  using Handler = Reply (PowerManagerState::*)(const Call& call);
+  struct Route {
+    int32_t selector;
+    Handler answer;
+  };
+  static const Route kRoutes[];  // every Call selector served, with its handler
+
+  Reply SetTime(const Call& call);
+  Reply SetTimeDif(const Call& call);
+  bool TakeTimeDif(int8_t timeDif);
+  Reply SetVolume(const Call& call);
+  Reply SetMotorPower(const Call& call);
+  Reply SetPlunger(const Call& call);
+  Reply SetSwitch(const Call& call, int32_t type, bool* on);
+  Reply SetBmnMode(const Call& call);
+  Reply SetBmnSpecialMode(const Call& call);
+  Reply GetTime(const Call& call);
+  Reply GetVolume(const Call& call);
+  Reply GetBootCondition(const Call& call);
+  Reply GetBmnMode(const Call& call);
+  Reply GetBmnSpecialMode(const Call& call);
+  Reply GetPowerStatus(const Call& call);
+  Reply WriteDataStream(const Call& call);
+  Reply ReadDataStream(const Call& call);
+  Reply DataStream(const Call& call, uint32_t (*limitOf)(uint8_t kind));
+  Reply SetAlarm(const Call& call);
+  Reply CancelAlarm(const Call& call);
+  Reply ObservePowerStatus(const Call& call);
+  Reply UnobservePowerStatus(const Call& call);
+  Reply SetStationRegister(const Call& call);
+  Reply GetStationRegister(const Call& call);
 
   int64_t clockAtZero_ = kStartClock;  // the clock at virtual time 0
   int8_t timeDif_ = kStartTimeDif;

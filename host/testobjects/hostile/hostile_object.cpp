@@ -63,6 +63,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/common/shm_channel.h"
@@ -316,114 +317,163 @@ class Hostile : public OObject {
     ConsolePrintf("%s: %d, then status %d\n", what, made, s);
   }
 
-  void Act(const std::string& action) {
-    auto p = Split(action, ':');
-    const std::string& kind = p[0];
-    if (kind == "fds") {
-      ConsolePrintf("descriptors:%s\n", Descriptors().c_str());
-    } else if (kind == "regions") {
-      size_t bytes = p.size() > 1 ? std::stoul(p[1]) : 4096;
-      Flood("regions", [&] {
-        MemoryRegionID id;
-        void* base;
-        return NewSharedMemoryRegion(bytes, 2, &id, &base);
-      });
-    } else if (kind == "sends" && p.size() == 3) {
-      std::vector<uint8_t> message(65536, 0x5a);
-      OServiceEntry peer = Peer(p[1], p[2]);
-      Flood("sends", [&] { return Send(peer, message.data(), message.size()); });
-    } else if (kind == "boxes" && p.size() == 3) {
-      OServiceEntry peer = Peer(p[1], p[2]);
-      uint32_t word = 1;
-      Flood("boxes", [&] {
-        RBoxID box;
-        return SendWithRBox(peer, &word, sizeof word, &box);
-      });
-    } else if (kind == "timers") {
-      uint64_t now = 0;
-      // The loader answers the clock itself: it cannot fail within an invocation.
-      (void)HostNow(&now);
-      Flood("timers", [&] { return HostSetTimer(now + 1000000, 6); });
-    } else if (kind == "garbage" && p.size() == 2) {
-      const int count = std::stoi(p[1]);
-      const uint8_t byte = 0;
-      for (int i = 0; i < count; ++i) {
-        host::loader::SendOneWay(host::wire::Op::kSendOneWay, &byte, sizeof byte);
-      }
-      ConsolePrintf("garbage: %d sent\n", count);
-    } else if (kind == "deaf") {
-      for (;;) host::loader::SendOneWay(host::wire::Op::kNow);
-    } else if (kind == "chatter" && p.size() == 2) {
-      const std::string line(999, 'c');
-      for (int i = std::stoi(p[1]); i > 0; --i) ConsolePrintf("%s\n", line.c_str());
-    } else if (kind == "hog" && p.size() == 2) {
-      int mib = 0;
-      for (const int want = std::stoi(p[1]); mib < want; ++mib) {
-        void* block = std::malloc(1 << 20);
-        if (block == nullptr) break;
-        std::memset(block, 0x5a, 1 << 20);
-        hogged_.push_back(block);  // never freed: the object holds what it took
-      }
-      ConsolePrintf("hog: %d MiB%s\n", mib, mib < std::stoi(p[1]) ? ", then refused" : "");
-    } else if (kind == "isolation") {
-      TryIsolation();
-    } else if (kind == "peek" && p.size() == 2) {
-      const pid_t sibling = SiblingRunning(p[1]);
-      ConsolePrintf("peek %s: %s\n", p[1].c_str(),
-                    sibling == -1 ? "not found" : Peek(sibling).c_str());
-      ConsolePrintf("peek kernel: %s\n", Peek(getppid()).c_str());
-    } else if (kind == "cpus") {
-      ConsolePrintf("cpus: %s\n", AllowedCpus().c_str());
-    } else if (kind == "past-timer") {
-      // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
-      (void)HostSetTimer(0, 7);
-    } else if (kind == "loop" && (p.size() == 2 || p.size() == 3)) {
-      loopPeer_ = Peer(p[1], "8");
-      if (p.size() == 3) {
-        // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
-        (void)HostSetTimer(std::stoull(p[2]) * 1000, 9);
-      } else {
-        StartLoop(nullptr);
-      }
-    } else if (kind == "fork" || kind == "fork-detached" || kind == "fork-die") {
-      ForkChild(kind != "fork");
-      ConsolePrintf("forked a child\n");
-      if (kind == "fork-die") kill(getpid(), SIGKILL);
-    } else if (kind == "corrupt-ring" && p.size() == 2) {
-      if (!CorruptRing(p[1])) {
-        ConsolePrintf("no rings\n");
-        return;
-      }
-      BlockForever();
-    } else if (kind == "exhaust-fds") {
-      rlimit files{};
-      getrlimit(RLIMIT_NOFILE, &files);
-      savedFiles_ = files;
-      files.rlim_cur = 64;  // few to fill
-      setrlimit(RLIMIT_NOFILE, &files);
-      for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) != -1;) held_.push_back(fd);
-      ConsolePrintf("descriptors exhausted\n");
-    } else if (kind == "release-fds") {
-      for (int fd : held_) close(fd);
-      held_.clear();
-      setrlimit(RLIMIT_NOFILE, &savedFiles_);
-      ConsolePrintf("descriptors released\n");
-    } else if (kind == "signal-kernel" && p.size() == 3) {
-      kernelSignal_ = std::stoi(p[1]);
-      // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
-      (void)HostSetTimer(std::stoull(p[2]) * 1000, 10);
-    } else if (kind == "hang") {
-      BlockForever();
-    } else if (kind == "stop") {
-      ConsolePrintf("stopping\n");
-      raise(SIGSTOP);
-    } else if (kind == "spin") {
-      ConsolePrintf("spinning\n");
-      for (OServiceEntry e;;) (void)Find("S", &e);  // asks without end: what it gets is no matter
-    } else if (kind == "busy") {
-      ConsolePrintf("busy\n");
-      for (volatile uint64_t n = 0;;) n = n + 1;
+  using Words = std::vector<std::string>;  // an argument split at ':'
+
+  // One action an argument may name, with how many words (its name included) it takes; an
+  // argument of another count does nothing.
+  struct Action {
+    std::string_view name;
+    size_t fewest;
+    size_t most;
+    void (Hostile::*run)(const Words& words);
+  };
+  static constexpr size_t kAny = SIZE_MAX;
+  static const Action kActions[];
+
+  void Act(const std::string& argument);
+
+  void PrintDescriptors(const Words&) { ConsolePrintf("descriptors:%s\n", Descriptors().c_str()); }
+
+  void FloodRegions(const Words& words) {
+    size_t bytes = words.size() > 1 ? std::stoul(words[1]) : 4096;
+    Flood("regions", [&] {
+      MemoryRegionID id;
+      void* base;
+      return NewSharedMemoryRegion(bytes, 2, &id, &base);
+    });
+  }
+
+  void FloodSends(const Words& words) {
+    std::vector<uint8_t> message(65536, 0x5a);
+    OServiceEntry peer = Peer(words[1], words[2]);
+    Flood("sends", [&] { return Send(peer, message.data(), message.size()); });
+  }
+
+  void FloodBoxes(const Words& words) {
+    OServiceEntry peer = Peer(words[1], words[2]);
+    uint32_t word = 1;
+    Flood("boxes", [&] {
+      RBoxID box;
+      return SendWithRBox(peer, &word, sizeof word, &box);
+    });
+  }
+
+  void FloodTimers(const Words&) {
+    uint64_t now = 0;
+    // The loader answers the clock itself: it cannot fail within an invocation.
+    (void)HostNow(&now);
+    Flood("timers", [&] { return HostSetTimer(now + 1000000, 6); });
+  }
+
+  void SendGarbage(const Words& words) {
+    const int count = std::stoi(words[1]);
+    const uint8_t byte = 0;
+    for (int i = 0; i < count; ++i) {
+      host::loader::SendOneWay(host::wire::Op::kSendOneWay, &byte, sizeof byte);
     }
+    ConsolePrintf("garbage: %d sent\n", count);
+  }
+
+  void NeverRead(const Words&) {
+    for (;;) host::loader::SendOneWay(host::wire::Op::kNow);
+  }
+
+  void Chatter(const Words& words) {
+    const std::string line(999, 'c');
+    for (int i = std::stoi(words[1]); i > 0; --i) ConsolePrintf("%s\n", line.c_str());
+  }
+
+  void HogMemory(const Words& words) {
+    const int want = std::stoi(words[1]);
+    int mib = 0;
+    for (; mib < want; ++mib) {
+      void* block = std::malloc(1 << 20);
+      if (block == nullptr) break;
+      std::memset(block, 0x5a, 1 << 20);
+      hogged_.push_back(block);  // never freed: the object holds what it took
+    }
+    ConsolePrintf("hog: %d MiB%s\n", mib, mib < want ? ", then refused" : "");
+  }
+
+  void ProbeIsolation(const Words&) { TryIsolation(); }
+
+  void PeekAtSibling(const Words& words) {
+    const pid_t sibling = SiblingRunning(words[1]);
+    ConsolePrintf("peek %s: %s\n", words[1].c_str(),
+                  sibling == -1 ? "not found" : Peek(sibling).c_str());
+    ConsolePrintf("peek kernel: %s\n", Peek(getppid()).c_str());
+  }
+
+  void PrintCpus(const Words&) { ConsolePrintf("cpus: %s\n", AllowedCpus().c_str()); }
+
+  void SetPastTimer(const Words&) {
+    // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+    (void)HostSetTimer(0, 7);
+  }
+
+  void BeginLoop(const Words& words) {
+    loopPeer_ = Peer(words[1], "8");
+    if (words.size() == 3) {
+      // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+      (void)HostSetTimer(std::stoull(words[2]) * 1000, 9);
+    } else {
+      StartLoop(nullptr);
+    }
+  }
+
+  // fork, fork-detached and fork-die.
+  void Fork(const Words& words) {
+    ForkChild(words[0] != "fork");
+    ConsolePrintf("forked a child\n");
+    if (words[0] == "fork-die") kill(getpid(), SIGKILL);
+  }
+
+  void CorruptOwnRing(const Words& words) {
+    if (!CorruptRing(words[1])) {
+      ConsolePrintf("no rings\n");
+      return;
+    }
+    BlockForever();
+  }
+
+  void ExhaustDescriptors(const Words&) {
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    savedFiles_ = files;
+    files.rlim_cur = 64;  // few to fill
+    setrlimit(RLIMIT_NOFILE, &files);
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) != -1;) held_.push_back(fd);
+    ConsolePrintf("descriptors exhausted\n");
+  }
+
+  void ReleaseDescriptors(const Words&) {
+    for (int fd : held_) close(fd);
+    held_.clear();
+    setrlimit(RLIMIT_NOFILE, &savedFiles_);
+    ConsolePrintf("descriptors released\n");
+  }
+
+  void ScheduleKernelSignal(const Words& words) {
+    kernelSignal_ = std::stoi(words[1]);
+    // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
+    (void)HostSetTimer(std::stoull(words[2]) * 1000, 10);
+  }
+
+  void HangInStart(const Words&) { BlockForever(); }
+
+  void StopItself(const Words&) {
+    ConsolePrintf("stopping\n");
+    raise(SIGSTOP);
+  }
+
+  void Spin(const Words&) {
+    ConsolePrintf("spinning\n");
+    for (OServiceEntry e;;) (void)Find("S", &e);  // asks without end: what it gets is no matter
+  }
+
+  void BusyForever(const Words&) {
+    ConsolePrintf("busy\n");
+    for (volatile uint64_t n = 0;;) n = n + 1;
   }
 
   std::vector<void*> hogged_;
@@ -437,6 +487,44 @@ class Hostile : public OObject {
   std::vector<int> held_;  // descriptors opened to exhaust them
   rlimit savedFiles_{};
 };
+
+const Hostile::Action Hostile::kActions[] = {
+    {"fds", 1, kAny, &Hostile::PrintDescriptors},
+    {"regions", 1, kAny, &Hostile::FloodRegions},
+    {"sends", 3, 3, &Hostile::FloodSends},
+    {"boxes", 3, 3, &Hostile::FloodBoxes},
+    {"timers", 1, kAny, &Hostile::FloodTimers},
+    {"garbage", 2, 2, &Hostile::SendGarbage},
+    {"deaf", 1, kAny, &Hostile::NeverRead},
+    {"chatter", 2, 2, &Hostile::Chatter},
+    {"hog", 2, 2, &Hostile::HogMemory},
+    {"isolation", 1, kAny, &Hostile::ProbeIsolation},
+    {"peek", 2, 2, &Hostile::PeekAtSibling},
+    {"cpus", 1, kAny, &Hostile::PrintCpus},
+    {"past-timer", 1, kAny, &Hostile::SetPastTimer},
+    {"loop", 2, 3, &Hostile::BeginLoop},
+    {"fork", 1, kAny, &Hostile::Fork},
+    {"fork-detached", 1, kAny, &Hostile::Fork},
+    {"fork-die", 1, kAny, &Hostile::Fork},
+    {"corrupt-ring", 2, 2, &Hostile::CorruptOwnRing},
+    {"exhaust-fds", 1, kAny, &Hostile::ExhaustDescriptors},
+    {"release-fds", 1, kAny, &Hostile::ReleaseDescriptors},
+    {"signal-kernel", 3, 3, &Hostile::ScheduleKernelSignal},
+    {"hang", 1, kAny, &Hostile::HangInStart},
+    {"stop", 1, kAny, &Hostile::StopItself},
+    {"spin", 1, kAny, &Hostile::Spin},
+    {"busy", 1, kAny, &Hostile::BusyForever},
+};
+
+void Hostile::Act(const std::string& argument) {
+  const Words words = Split(argument, ':');
+  if (words.empty()) return;
+  for (const Action& action : kActions) {
+    if (action.name != words[0]) continue;
+    if (words.size() >= action.fewest && words.size() <= action.most) (this->*action.run)(words);
+    return;
+  }
+}
 
 Hostile theObject;
 

@@ -7,6 +7,14 @@ namespace {
 using host::kernel::BootDescription;
 using host::kernel::ParseBootDescription;
 
+void ExpectRefused(const std::string& text, const std::string& expected) {
+  SCOPED_TRACE(text);
+  BootDescription boot;
+  std::string error;
+  EXPECT_FALSE(ParseBootDescription(text, "/b", "/bin", &boot, &error));
+  EXPECT_EQ(error, expected);
+}
+
 TEST(BootDescription, ReadsEveryDirectiveAndResolvesPaths) {
   BootDescription boot;
   std::string error;
@@ -74,6 +82,60 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
     EXPECT_FALSE(ParseBootDescription(c.text, "/b", "/bin", &boot, &error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+TEST(BootDescription, EveryDirectiveOfOneValueTakesExactlyOne) {
+  const char* directives[] = {"model",  "root",      "connections", "scenario",
+                              "output", "time",      "runlength",   "watchdog",
+                              "cpu",    "transport", "robot",       "counters"};
+  for (const char* directive : directives) {
+    for (const char* values : {"", " a b"}) {
+      ExpectRefused(std::string(directive) + values + "\n",
+                    "line 1: " + std::string(directive) + " takes one value");
+    }
+  }
+}
+
+// A line with more than one fault names the first checked; the first bad line is the one named.
+TEST(BootDescription, ReportsTheFirstFaultOfTheFirstBadLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"limit files x\n",
+       "line 1: unknown limit 'files' (regions, region-bytes, messages, reply-boxes, timers, "
+       "console-bytes, memory, deliveries-per-instant)"},
+      {"limit deliveries-per-instant x\n", "line 1: limit deliveries-per-instant is a number"},
+      {"limit files\n", "line 1: limit KIND N"},
+      {"program A/B\n", "line 1: program NAME EXECUTABLE [ARG...]"},
+      {"program A x\nprogram A/B x\n", "line 2: bad program name 'A/B'"},
+      {"input B\n", "line 1: input NAME FILE"},
+      {"program A x\ninput A f g\n", "line 2: input NAME FILE"},
+      {"time slow\nspeed 3\n", "line 1: time is fast or realtime"},
+      {"program A x\n# speed 3\n  \ntime slow # fast\nspeed 3\n",
+       "line 4: time is fast or realtime"},
+      {"transport pipe\n", "line 1: transport is shm or socket"},
+      {"models QBX-110\n", "line 1: unknown directive 'models'"},
+      {"watchdog ten\n", "line 1: watchdog is a number of seconds from 1 to 86400"},
+  };
+  for (const auto& c : cases) ExpectRefused(c.text, c.error);
+}
+
+TEST(BootDescription, ReadsTheSwitchesEitherWay) {
+  BootDescription boot;
+  boot.realtime = true;
+  boot.robotInKernel = false;
+  std::string error;
+  ASSERT_TRUE(ParseBootDescription(
+      "time fast\nrobot in-kernel\ncounters on\ntransport socket\nconnections c.cfg\n", "/b",
+      "/bin", &boot, &error))
+      << error;
+  EXPECT_FALSE(boot.realtime);
+  EXPECT_TRUE(boot.robotInKernel);
+  EXPECT_TRUE(boot.counters);
+  EXPECT_EQ(boot.transport, host::Transport::kSocket);
+  EXPECT_EQ(boot.connections, "/b/c.cfg");
 }
 
 TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {

@@ -102,4 +102,61 @@ TEST_F(OfsRoundTripTest, MalformedRequestsAreRefused) {
   EXPECT_EQ(reply, (std::vector<uint8_t>{15, 0, 0, 0}));
 }
 
+// Every selector takes the record of its own operation and answers that operation's reply: one
+// byte short, no reply; whole, but filled with 'A' (names without their terminator, a descriptor
+// never opened), the operation's refusal from a client that named no region.
+TEST_F(OfsRoundTripTest, EachSelectorTakesItsRecordAndGivesItsReply) {
+  struct Case {
+    int32_t selector;
+    size_t request;
+    size_t reply;
+    size_t statusAt;
+    int32_t status;
+  };
+  const Case cases[] = {
+      {ofs::kSelectorOpen, sizeof(ofs::OpenRequest), 8, 0, OFS::ofsNAMETOOLONG},
+      {ofs::kSelectorClose, sizeof(ofs::DescriptorRequest), 4, 0, OFS::ofsBADF},
+      {ofs::kSelectorRead, sizeof(ofs::TransferRequest), 8, 0, OFS::ofsSHAREDMEMORYFAIL},
+      {ofs::kSelectorWrite, sizeof(ofs::TransferRequest), 8, 0, OFS::ofsSHAREDMEMORYFAIL},
+      {ofs::kSelectorStat, sizeof(ofs::NameRequest), 16, 0, OFS::ofsNAMETOOLONG},
+      {ofs::kSelectorLseek, sizeof(ofs::LseekRequest), 8, 0, OFS::ofsBADF},
+      {ofs::kSelectorOpendir, sizeof(ofs::OpendirRequest), 16, 4, OFS::ofsNAMETOOLONG},
+      {ofs::kSelectorMkdir, sizeof(ofs::NameRequest), 4, 0, OFS::ofsNAMETOOLONG},
+      {ofs::kSelectorRename, sizeof(ofs::RenameRequest), 4, 0, OFS::ofsNAMETOOLONG},
+      {ofs::kSelectorRemove, sizeof(ofs::RemoveRequest), 4, 0, OFS::ofsNAMETOOLONG},
+      {ofs::kSelectorUnusedSize, sizeof(ofs::NameRequest), 8, 0, OFS::ofsNAMETOOLONG},
+      {ofs::kSelectorFcntl, sizeof(ofs::FcntlRecord), 256, 0, OFS::ofsNOTSUPPORTEDAPI},
+  };
+  constexpr OID kStranger = 5;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.selector);
+    const std::vector<uint8_t> record(c.request, 'A');
+    EXPECT_TRUE(fsm.handler->Handle(c.selector, kStranger, record.data(), c.request - 1).empty());
+    auto reply = fsm.handler->Handle(c.selector, kStranger, record.data(), record.size());
+    ASSERT_EQ(reply.size(), c.reply);
+    int32_t status = 0;
+    std::memcpy(&status, reply.data() + c.statusAt, sizeof status);
+    EXPECT_EQ(status, c.status);
+  }
+  const std::vector<uint8_t> big(512, 0);
+  for (int32_t selector : {0, 13, -1, 100}) {
+    EXPECT_TRUE(fsm.handler->Handle(selector, kStranger, big.data(), big.size()).empty());
+  }
+}
+
+TEST_F(OfsRoundTripTest, ARenameNeedsBothNamesTerminated) {
+  for (bool oldUnterminated : {true, false}) {
+    SCOPED_TRACE(oldUnterminated ? "old name" : "new name");
+    ofs::RenameRequest r{};
+    std::strcpy(r.oldName, "/FC/VELOR/BASEPOS.CFG");
+    std::strcpy(r.newName, "/FC/VELOR/B.CFG");
+    std::memset(oldUnterminated ? r.oldName : r.newName, 'A', ofs::kNameSize);
+    auto reply = fsm.handler->Handle(ofs::kSelectorRename, kernel.self,
+                                     reinterpret_cast<const uint8_t*>(&r), sizeof r);
+    EXPECT_EQ(reply, (std::vector<uint8_t>{15, 0, 0, 0}));
+    struct stat info {};
+    EXPECT_EQ(::stat((root + "/VELOR/BASEPOS.CFG").c_str(), &info), 0);  // left where it was
+  }
+}
+
 }  // namespace

@@ -220,6 +220,32 @@ TEST_F(PowerManagerTest, ShortOrMistypedRecordsAreRefused) {
   EXPECT_TRUE(Raw(pm::kSelectorShutdown, Of(pm::BootConditionRecord{})).empty());
 }
 
+// A getter needs no record: an empty request is answered with the record of its own type.
+TEST_F(PowerManagerTest, GettersTakeNoRecordAndAnswerTheirOwn) {
+  struct Case {
+    int32_t selector;
+    size_t size;
+    int32_t type;
+  };
+  const Case cases[] = {
+      {pm::kSelectorGetTime, sizeof(pm::TimeRecord), pm::kTypeTime},
+      {pm::kSelectorGetTimeDif, sizeof(pm::TimeRecord), pm::kTypeTime},
+      {pm::kSelectorGetVolume, sizeof(pm::ByteRecord), pm::kTypeVolume},
+      {pm::kSelectorGetBootCondition, sizeof(pm::BootConditionRecord), pm::kTypeBootCondition},
+      {pm::kSelectorGetBmnMode, sizeof(pm::HalfRecord), pm::kTypeBmnMode},
+      {pm::kSelectorGetBmnSpecialMode, sizeof(pm::ByteRecord), pm::kTypeBmnSpecialMode},
+      {pm::kSelectorGetPowerStatus, sizeof(pm::PowerStatusRecord), pm::kTypePowerStatus},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selector);
+    const Bytes reply = Raw(c.selector, {});
+    ASSERT_EQ(reply.size(), c.size);
+    int32_t type = 0;
+    std::memcpy(&type, reply.data(), sizeof type);
+    EXPECT_EQ(type, c.type);
+  }
+}
+
 TEST_F(PowerManagerTest, ShutdownAndPowerOffAreReported) {
   ASSERT_EQ(proxy.Shutdown(OBootCondition(3, -1, 7, 9)), 0);
   ASSERT_EQ(proxy.PowerOff(), 0);
