@@ -1,5 +1,5 @@
 // What keeps an object process to itself beyond running as a process of the same user: applied in
-// each new object process between fork and exec.
+// each new object process between its creation and its exec.
 //
 // - Memory: its private memory (heap and other private writable mappings, RLIMIT_DATA) is bounded
 //   by the boot description's `limit memory`; an allocation beyond it fails in the object. Shared

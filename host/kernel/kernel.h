@@ -344,6 +344,8 @@ class Kernel {
   DescriptorReserve reserve_;
   uint64_t descriptorRefusals_ = 0;  // regions refused for want of a descriptor
   ProcessIsolation isolation_;
+  // The stack of a new object process until its exec (process.cpp).
+  std::vector<char> launchStack_ = std::vector<char>(64 * 1024);
   std::string inProcessExecutable_;
   host::InProcessMain inProcessMain_ = nullptr;
   bool inProcessTaken_ = false;

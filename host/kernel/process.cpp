@@ -1,16 +1,20 @@
 // Starting and reaping object processes.
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "host/common/posix_call.h"
 #include "host/kernel/kernel.h"
 #include "host/kernel/robot_processes.h"
+#include "host/kernel/signals.h"
 
 namespace host::kernel {
 
@@ -25,9 +29,84 @@ std::vector<std::pair<std::string, std::string>> Kernel::EnvironmentOf(const Obj
           {"QBX_COUNTERS", boot_.counters ? "1" : "0"}};
 }
 
+namespace {
+
+// What the new process needs between its creation and its exec, all made beforehand: it shares
+// the kernel's memory until the exec and allocates nothing.
+struct Launch {
+  pid_t kernel;
+  int channelFd;
+  const ProcessIsolation* isolation;
+  uint64_t memoryBytes;
+  sigset_t mask;  // the kernel's signal mask, restored before the exec
+  char** argv;
+  char** envp;
+};
+
+// The environment of the kernel with `set` put in as setenv would: a name already there takes the
+// new value in its place, the others follow in order.
+std::vector<std::string> Environment(const std::vector<std::pair<std::string, std::string>>& set) {
+  std::vector<std::string> entries;
+  std::vector<bool> placed(set.size(), false);
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    for (size_t i = 0; i < set.size(); ++i) {
+      const std::string& name = set[i].first;
+      if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+          entry[name.size()] == '=') {
+        entry = name + "=" + set[i].second;
+        placed[i] = true;
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
+  for (size_t i = 0; i < set.size(); ++i) {
+    if (!placed[i]) entries.push_back(set[i].first + "=" + set[i].second);
+  }
+  return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& words) {
+  std::vector<char*> pointers;
+  for (auto& w : words) pointers.push_back(w.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// The new process until its exec. The program keeps its standard streams and its own channel,
+// nothing else: not the kernel's files, not the other objects' channels, not what the kernel
+// itself inherited. It dies with the kernel, and runs in a process group of its own, so that a
+// terminal's Ctrl-C reaches the kernel alone, which then ends the run in order. It returns its
+// exit status rather than calling _exit, whose callers' bookkeeping (a sanitizer's) expects the
+// process's own stack; its frame, live at the exec, is left unmarked by the address sanitizer.
+__attribute__((no_sanitize("address"))) int BecomeProgram(void* argument) {
+  const Launch& launch = *static_cast<const Launch*>(argument);
+  // Signals reach this process's own handlers from here on: the kernel's would run on its memory.
+  LeaveInterruptsAlone();
+  sigprocmask(SIG_SETMASK, &launch.mask, nullptr);
+  if (!DieWithKernel(launch.kernel)) return 127;
+  setpgid(0, 0);
+  if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
+    for (int fd = 3; fd < 65536; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  fcntl(launch.channelFd, F_SETFD, fcntl(launch.channelFd, F_GETFD) & ~FD_CLOEXEC);
+  // Last before exec, so that the filter is not asked for the set-up's calls.
+  const char* failed = "isolate";
+  if (launch.isolation->Apply(launch.memoryBytes)) {
+    execve(launch.argv[0], launch.argv, launch.envp);
+    failed = "start";
+  }
+  char line[512];
+  int n = std::snprintf(line, sizeof line, "zelko: cannot %s %s: %s\n", failed, launch.argv[0],
+                        strerrordesc_np(errno));
+  if (n > 0) (void)!write(2, line, std::min(static_cast<size_t>(n), sizeof line - 1));
+  return 127;
+}
+
+}  // namespace
+
 bool Kernel::Spawn(Object& o) {
   if (RunsInKernel(o)) return StartInKernel(o);
-  const auto environment = EnvironmentOf(o);
   auto pair = host::MakeChannelPair(boot_.transport);
   std::unique_ptr<host::Channel> channel = std::move(pair.first);
   int childFd = pair.second;  // a plain variable: the POSIX-call lambdas capture it
@@ -35,43 +114,27 @@ bool Kernel::Spawn(Object& o) {
   // An object that leaves its channel full holds the kernel no longer than the watchdog's time.
   // (The watchdog is at most a day, well within an int of milliseconds.)
   channel->SetSendLimit(static_cast<int>(boot_.watchdogSeconds) * 1000);
-  output_.Flush();  // the child must not write the kernel's buffered output again
+  auto set = EnvironmentOf(o);
+  set.insert(set.begin(), {"QBX_KERNEL_FD", std::to_string(childFd)});
+  std::vector<std::string> environment = Environment(set);
+  std::vector<std::string> words = {o.program.executable};
+  words.insert(words.end(), o.program.arguments.begin(), o.program.arguments.end());
+  std::vector<char*> argv = Pointers(words);
+  std::vector<char*> envp = Pointers(environment);
+  Launch launch{getpid(), childFd, &isolation_, boot_.limits.memory, {}, argv.data(), envp.data()};
+  output_.Flush();  // in the kernel's order, before the program's first line
   std::fflush(nullptr);
-  const pid_t kernel = getpid();
-  pid_t pid = QBX_POSIX_CALL(fork());
-  if (pid == -1) {
-    QBX_POSIX_CALL(close(childFd));
-    return false;
-  }
-  if (pid == 0) {
-    // Child: only async-signal-safe work would be strictly needed; the kernel is single-threaded,
-    // so setenv before exec is fine. The program keeps its standard streams and its own channel,
-    // nothing else: not the kernel's files, not the other objects' channels, not what the kernel
-    // itself inherited. It dies with the kernel, and runs in a process group of its own, so that
-    // a terminal's Ctrl-C reaches the kernel alone, which then ends the run in order.
-    if (!DieWithKernel(kernel)) std::_Exit(127);
-    setpgid(0, 0);
-    if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
-      for (int fd = 3; fd < 65536; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    int flags = fcntl(childFd, F_GETFD);
-    fcntl(childFd, F_SETFD, flags & ~FD_CLOEXEC);
-    setenv("QBX_KERNEL_FD", std::to_string(childFd).c_str(), 1);
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(o.program.executable.c_str()));
-    for (auto& a : o.program.arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    // Last before exec, so that the filter is not asked for the set-up's calls.
-    if (!isolation_.Apply(boot_.limits.memory)) {
-      std::fprintf(stderr, "zelko: cannot isolate %s: %s\n", argv[0], std::strerror(errno));
-      std::_Exit(127);
-    }
-    execv(argv[0], argv.data());
-    std::fprintf(stderr, "zelko: cannot start %s: %s\n", argv[0], std::strerror(errno));
-    std::_Exit(127);
-  }
+  // The new process shares the kernel's memory, and the kernel waits, until it has called exec:
+  // no copy of the kernel's address space is made and none is thrown away at the exec. No signal
+  // is taken in between, so none runs the kernel's handlers on the new process's behalf.
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_SETMASK, &all, &launch.mask);
+  pid_t pid = QBX_POSIX_CALL(clone(BecomeProgram, launchStack_.data() + launchStack_.size(),
+                                   CLONE_VM | CLONE_VFORK | SIGCHLD, &launch));
+  sigprocmask(SIG_SETMASK, &launch.mask, nullptr);
   QBX_POSIX_CALL(close(childFd));
+  if (pid == -1) return false;
   o.pid = pid;
   // A process that ends while a child it forked holds its channel is seen gone at once.
   channel->WatchProcess(pid);

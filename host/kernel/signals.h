@@ -7,6 +7,9 @@ namespace host::kernel {
 
 // Installs the handlers. A slow call they interrupt is not restarted.
 void CatchInterrupts();
+// In a new process that shares the kernel's memory until its exec: those signals take their
+// default action again, so that none runs the kernel's handler there.
+void LeaveInterruptsAlone();
 // The first of those signals caught, or 0.
 int InterruptSignal();
 

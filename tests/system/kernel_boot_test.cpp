@@ -53,6 +53,8 @@ TEST(KernelBoot, ProgramThatCannotStartIsLoggedAndTheRestRuns) {
   EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: X died"}));
   EXPECT_EQ(run.LogOf("X: "), (Lines{"X: started as oid 1", "X: died (exit status 127)"}));
   EXPECT_EQ(run.LogOf("A: ")[4], "A: Init -> status 0");
+  EXPECT_EQ(run.errors, "zelko: cannot start " + run.directory +
+                            "/./no-such-program: No such file or directory\n");
 }
 
 TEST(KernelBoot, BadBootDescriptionIsRefusedWithItsLine) {

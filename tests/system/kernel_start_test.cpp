@@ -3,7 +3,10 @@
 // then runs where the boot description places the robot.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <stdlib.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "tests/support/system_boot.h"
@@ -37,6 +40,31 @@ echo 'first: second does not run' >&2
   EXPECT_EQ(objectLines, (Lines{"A: started as oid 1", "A: died (exit status 0)",
                                 "B: started as oid 2", "B: died (exit status 0)"}));
   EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: A died, B died"}));
+}
+
+// The program's environment is the kernel's with its own QBX_ variables in it: one of each, even
+// where the kernel's environment already held that name (a kernel started from inside another
+// robot's object does), and the rest of the kernel's environment as it was. The program prints its
+// environment as it got it on its standard output, which is the kernel's.
+TEST(KernelStart, ProgramsFindTheirOwnVariablesInTheKernelsEnvironment) {
+  const std::pair<const char*, const char*> stale[] = {
+      {"QBX_OID", "9"}, {"QBX_NAME", "Stale"}, {"QBX_KERNEL_FD", "99"}, {"QBX_EXTRA", "kept"}};
+  for (const auto& [name, value] : stale) setenv(name, value, 1);
+  auto run = qbxtest::BootSystem("program A /usr/bin/env\n");
+  for (const auto& [name, value] : stale) unsetenv(name);
+  Lines seen;
+  std::istringstream output(run.output);
+  for (std::string line; std::getline(output, line);) {
+    for (const char* name : {"QBX_OID=", "QBX_NAME=", "QBX_KERNEL_FD=", "QBX_EXTRA="}) {
+      if (line.rfind(name, 0) == 0) seen.push_back(line);
+    }
+  }
+  std::sort(seen.begin(), seen.end());
+  ASSERT_EQ(seen.size(), 4u) << run.output;
+  EXPECT_NE(seen[1], "QBX_KERNEL_FD=99");
+  seen[1] = seen[1].substr(0, 14);  // its own channel's descriptor
+  EXPECT_EQ(seen, (Lines{"QBX_EXTRA=kept", "QBX_KERNEL_FD=", "QBX_NAME=A", "QBX_OID=1"}));
+  EXPECT_EQ(run.LogOf("A: "), (Lines{"A: started as oid 1", "A: died (exit status 0)"}));
 }
 
 std::string CpuList(const cpu_set_t& set) {
