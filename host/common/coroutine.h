@@ -55,9 +55,9 @@ class Coroutine {
   bool finished_ = false;
   Coroutine* outer_ = nullptr;  // the coroutine that resumed this one, if any
   // What the sanitizer needs to hear of each switch (unused without it).
-  void* fakeStack_ = nullptr;
-  const void* callerBottom_ = nullptr;
-  size_t callerSize_ = 0;
+  [[maybe_unused]] void* fakeStack_ = nullptr;
+  [[maybe_unused]] const void* callerBottom_ = nullptr;
+  [[maybe_unused]] size_t callerSize_ = 0;
 };
 
 }  // namespace host
