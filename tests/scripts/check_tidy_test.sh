@@ -45,7 +45,7 @@ put tree build/generated/generated.cpp 'inline double Fifth(int n) { return n / 
 # One compile command per file, as CMake writes them (the generated file too).
 entry() {  # entry FILE
   printf '{\n  "directory": "%s",\n  "command": "/usr/bin/c++ -I%s/include/planted -I%s/vendor -std=c++20 -c %s",\n  "file": "%s"\n}' \
-    "$build" "$build" "$tree" "$1" "$1"
+  "$build" "$build" "$tree" "$1" "$1"
 }
 {
   echo '['
@@ -55,40 +55,25 @@ entry() {  # entry FILE
   echo ']'
 } >"$build/compile_commands.json"
 
-run() {  # run CASE STATUS EXPECTED-OUTPUT [ENV...] -- ARG...
-  local case=$1 status=$2 expected=$3 output actual
-  shift 3
-  local env=()
-  while [[ $1 != -- ]]; do env+=("$1"); shift; done
-  shift
-  output=$(env "${env[@]}" "$BASH" "$tree/scripts/check_tidy.sh" "$@" 2>&1)
-  actual=$?
-  if [[ $actual != "$status" || $output != "$expected" ]]; then
-    echo "FAIL $case: status $actual (want $status)"
-    echo "--- got"; echo "$output"; echo "--- want"; echo "$expected"
-    failures=$((failures + 1))
-  else
-    echo "ok $case"
-  fi
-}
-
-run "planted faults" 1 "objects/planted/planted.cpp:8: 'text' used after it was moved [bugprone-use-after-move]
+# Each planted fault once, in the order of file and line; the header's by its tree path.
+findings="objects/planted/planted.cpp:8: 'text' used after it was moved [bugprone-use-after-move]
 objects/planted/planted.cpp:12: the loop variable's type is not a reference type; this creates a copy in each iteration; consider making this a reference [performance-for-range-copy]
 objects/planted/planted.h:2: result of integer division used in a floating point context; possible loss of precision [bugprone-integer-division]
-3 finding(s) of .clang-tidy's checks in 2 translation units" -- "$build"
-run "the planted folder alone" 1 "objects/planted/planted.cpp:8: 'text' used after it was moved [bugprone-use-after-move]
-objects/planted/planted.cpp:12: the loop variable's type is not a reference type; this creates a copy in each iteration; consider making this a reference [performance-for-range-copy]
-objects/planted/planted.h:2: result of integer division used in a floating point context; possible loss of precision [bugprone-integer-division]
-3 finding(s) of .clang-tidy's checks in 1 translation units" -- "$build" objects/planted
-run "a clean folder" 0 "1 translation units hold no finding of .clang-tidy's checks" \
-  -- "$build" objects/clean/
-run "a folder without translation units" 2 \
-  "host: no translation unit of $build/compile_commands.json lies there" -- "$build" host
-run "no compile commands" 2 \
+"
+check=("$BASH" "$tree/scripts/check_tidy.sh")
+expect_run "planted faults" 1 \
+  "${findings}3 finding(s) of .clang-tidy's checks in 2 translation units" "$build"
+expect_run "the planted folder alone" 1 \
+  "${findings}3 finding(s) of .clang-tidy's checks in 1 translation units" "$build" objects/planted
+expect_run "a clean folder" 0 "1 translation units hold no finding of .clang-tidy's checks" \
+  "$build" objects/clean/
+expect_run "a folder without translation units" 2 \
+  "host: no translation unit of $build/compile_commands.json lies there" "$build" host
+expect_run "no compile commands" 2 \
   "$scratch/none/compile_commands.json not found: configure first (cmake -S $tree -B $scratch/none -G Ninja)" \
-  -- "$scratch/none"
+  "$scratch/none"
 ln -s "$(command -v dirname)" "$scratch/bin/dirname"
-run "no clang-tidy-14" 77 "clang-tidy-14 not installed: tidy check skipped" \
-  PATH="$scratch/bin" -- "$build"
+check=(env PATH="$scratch/bin" "${check[@]}")
+expect_run "no clang-tidy-14" 77 "clang-tidy-14 not installed: tidy check skipped" "$build"
 
 finish
