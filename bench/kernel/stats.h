@@ -9,5 +9,5 @@ struct RoundTrips {
   double p99Us = 0;
 };
 
-RoundTrips Summarise(std::vector<uint64_t> nanoseconds);
+RoundTrips Summarise(std::vector<uint64_t> ns);
 uint64_t NowNs();

@@ -33,6 +33,7 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
   }
   struct stat info {};
   std::string why;
+  // NOLINTNEXTLINE(bugprone-branch-clone): each failed call is told by the errno it left.
   if (fstat(fd, &info) != 0) {
     why = std::strerror(errno);
   } else if (S_ISREG(info.st_mode) && info.st_nlink > 1) {

@@ -239,7 +239,7 @@ class Kernel {
   // Each request is checked before it may change anything (the checks below); a request that
   // fails its check is rejected as the verdict says, one that passes is acted on.
   void Handle(Object& o, const uint8_t* packet, size_t size);
-  void Answer(Object& o, const wire::ResultRecord& result, const void* bytes = nullptr,
+  void Answer(Object& o, const wire::ResultRecord& answer, const void* bytes = nullptr,
               size_t size = 0, int fd = -1);
   void AnswerStatus(Object& o, int32_t status);
   void Reject(Object& o, bool oneWay, const Verdict& verdict);

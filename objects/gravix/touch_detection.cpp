@@ -53,7 +53,7 @@ bool TouchDetection::FeedTouchDetectors(const SensorFrameView& frame, int32_t mo
     const TouchItems items = TouchItemsOf(model, d);
     const int32_t value = frame.Value(items.item, 0);
     const int32_t partner = items.partner >= 0 ? frame.Value(items.partner, 0) : 0;
-    const int16_t sample = DriveCounts(d, value, partner) ? frame.Drive(items.item, 0) : 0;
+    const int16_t sample = DriveCounts(d, value, partner) ? frame.Drive(items.item, 0) : int16_t{0};
     if (detector[d].Update(sample) == WindowDetector::kFired) {
       ResetTouchDetectors();
       return true;

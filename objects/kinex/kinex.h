@@ -141,8 +141,8 @@ class Kinex : public OObject {
   bool FailStart(int network, const MotionCommand& command, const StartPlan& plan);
   bool CheckWholeAfterWhole(StartPlan& plan);
   bool CheckWholeAfterParts(StartPlan& plan);
-  bool CheckPartAfterWhole(int part, StartPlan& plan);
-  bool CheckPartAfterParts(int part, StartPlan& plan);
+  bool CheckPartAfterWhole(int k, StartPlan& plan);
+  bool CheckPartAfterParts(int k, StartPlan& plan);
   void CommitWholeAfterParts(const StartPlan& plan, int& served);
   void CommitPartAfterWhole(const StartPlan& plan, int& served);
   void CommitPartAfterParts(const StartPlan& plan, int& served);

@@ -130,6 +130,7 @@ struct ConsoleBlock {
 extern "C" {
 // The trap: one entry into the kernel with a space number, a call number and an argument block.
 // Returns the trap's own result; the call's status is the block's status word.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the system's own name for the trap.
 int32_t _Exec(int32_t space, int32_t call, void* block);
 // The end of the program's globals, run by Delete before it traps: the counterpart of the start-up
 // routine's InitGlobals, provided by the platform. Globals of an object process on this host are

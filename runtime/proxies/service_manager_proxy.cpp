@@ -39,9 +39,9 @@ OStatus OServiceManagerProxy::RegisterServiceEntry(const OServiceEntry& entry, c
                  &request, sizeof request);
 }
 
-OStatus OServiceManagerProxy::CleanUpServiceEntriesOf(OID target) {
+OStatus OServiceManagerProxy::CleanUpServiceEntriesOf(OID oid) {
   OCleanUpServiceEntriesRequest request;
-  request.oid = target;
+  request.oid = oid;
   return Request("OServiceManagerProxy::CleanUpServiceEntriesOf()", kServiceManagerCleanUpSelector,
                  &request, sizeof request);
 }

@@ -11,6 +11,7 @@ class OShmPtrBase {
     if (region_) region_->AddReference();
   }
   OShmPtrBase(const OShmPtrBase& other) : OShmPtrBase(other.region_) {}
+  // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): a self-assignment holds the same region.
   OShmPtrBase& operator=(const OShmPtrBase& other) {
     if (other.region_ != region_) {
       Deallocate();

@@ -9,6 +9,7 @@ extern "C" {
 // Smallest region the heap asks for; 16384 until _HeapInitialize.
 extern uint32_t mallocsup_minimumRegionSize;
 
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the system's own name for the heap's set-up.
 void _HeapInitialize(uint32_t size);
 // n > 0: a new region of max(n, minimum) bytes, its address or (void*)-1;
 // n == 0: the end of the last region obtained; n < 0: (void*)-1.

@@ -14,6 +14,7 @@ HWAddress::HWAddress(HWAddressType addressType, const uint8_t* bytes) {
   std::memcpy(address, bytes, kHWAddressMaxLength);
 }
 
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): memmove copies an address onto itself whole.
 HWAddress& HWAddress::operator=(const HWAddress& other) {
   type = other.type;
   length = StoredLength(other.length);

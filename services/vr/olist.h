@@ -98,6 +98,7 @@ class OList {
   }
 
   // 2 when empty, 3 for slot -1, else 0.
+  // NOLINTNEXTLINE(bugprone-reserved-identifier): the system's own name for the operation.
   [[nodiscard]] int __Erase__(int slot) {
     if (count_ == 0) return 2;
     if (slot < 0) return 3;

@@ -74,7 +74,7 @@ BootRun BootRobot(const RobotSetup& setup, const std::string& scenario) {
 }
 
 std::string StorageRootWithBasePostures(const std::string& rows) {
-  const std::string root = ScratchDirectory() + "/flashcard";
+  std::string root = ScratchDirectory() + "/flashcard";
   WriteFile(root + "/VELOR/MW/DATA/P/BASEPOS.CFG", rows);
   return root;
 }

@@ -88,7 +88,7 @@ bool ShortName(const std::string& name, char (&out)[16]) {
   return true;
 }
 
-FileStore::FileStore(std::string root) {
+FileStore::FileStore(const std::string& root) {
   char resolved[PATH_MAX];
   root_ = realpath(root.c_str(), resolved) ? resolved : root;
 }

@@ -19,7 +19,7 @@ namespace host::sysobj::filesystem {
 
 class FileStore {
  public:
-  explicit FileStore(std::string root);
+  explicit FileStore(const std::string& root);
   ~FileStore();
 
   // The host path of an "/FC" name, or an empty string when the name is not one.

@@ -67,7 +67,7 @@ class Forger : public OObject {
     void* base = nullptr;
     if (OStatus s = NewSharedMemoryRegion(4096, 2, &id, &base)) return s;
     if (OStatus s = AllowToAttachMemoryRegion(id, 1, 0, 0)) return s;
-    std::memcpy(base, &record, sizeof record);
+    std::memcpy(base, static_cast<const void*>(&record), sizeof record);  // its bytes as they cross
     ONotifyMessage notify;
     notify.subject = as;
     notify.numOfData = 1;

@@ -140,7 +140,7 @@ class Network {
   }
   void GetMotionData(uint32_t id, ArcData& out) const { dataBase_.GetMotionData(id, out); }
   // The motion's start posture name; empty (and 0) when the motion is not registered.
-  int GetMotionStartPosture(const char* motion, ModelName& name) const;
+  int GetMotionStartPosture(const char* motion, ModelName& posture) const;
   int GetPostureParams(const char* name, int32_t (&params)[3]) const {
     return dataBase_.GetPostureParams(name, params);
   }

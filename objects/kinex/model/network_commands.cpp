@@ -117,12 +117,12 @@ int Network::CollectNormalIDs(int maximum, SequenceID* ids) const {
   return count;
 }
 
-int Network::GetMotionStartPosture(const char* motion, ModelName& name) const {
+int Network::GetMotionStartPosture(const char* motion, ModelName& posture) const {
   ArcData record;
   if (!dataBase_.GetMotionData(motion, record)) {
-    name[0] = '\0';
+    posture[0] = '\0';
     return 0;
   }
-  CopyKinexName(name, record.From());
+  CopyKinexName(posture, record.From());
   return 1;
 }

@@ -70,7 +70,7 @@ std::vector<uint8_t> CommandFromInput(qbxfuzz::FuzzInput& in, OID client) {
 void Subscribe(qbxtest::SensingRig& rig, Chromix& chromix, OID peer, const char* name,
                int command) {
   OControlMessage m;
-  m.command = static_cast<uint32_t>(command);
+  m.command = command;
   m.observer = {peer, 21};
   std::strncpy(m.name, name, sizeof m.name - 1);
   rig.kernel.sender = {peer, 0};

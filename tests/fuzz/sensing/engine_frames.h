@@ -48,7 +48,7 @@ void PlayEngine(Rig& rig, FuzzInput& in, const std::vector<const char*>& motions
         k.bodyMask = Engine::kBodyMask;
         std::snprintf(k.name, sizeof k.name, "%s", motions[in.Byte() % motions.size()]);
         std::vector<uint8_t> bytes(sizeof k);
-        std::memcpy(bytes.data(), &k, sizeof k);
+        std::memcpy(bytes.data(), static_cast<const void*>(&k), sizeof k);
         ONotifyMessage m = records.Notice(enginetest::kStartMotionReady, bytes);
         rig.engine->ReceiveCntrl(&m);
         break;

@@ -57,6 +57,7 @@ void PutName(qbxfuzz::FuzzInput& in, uint8_t* field) {
   std::string name;
   for (int n = in.Byte() % 8; n > 0; --n) name += kPieces[in.Byte() % std::size(kPieces)];
   std::memset(field, 0, ofs::kNameSize);
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): a name as long as the field is an input.
   std::memcpy(field, name.data(), std::min(name.size(), ofs::kNameSize));
 }
 

@@ -51,8 +51,8 @@ std::vector<uint8_t> Request(qbxfuzz::FuzzInput& in, const host::robot::Model& m
   OVRControlMessage control{};
   control.type = vr::kTypeControl;
   control.command = static_cast<int32_t>(in.Half());
-  control.size =
-      (in.Byte() & 7) ? in.Byte() % (vr::kControlDataSize + 1) : static_cast<int32_t>(in.Word());
+  control.size = (in.Byte() & 7) ? static_cast<int32_t>(in.Byte() % (vr::kControlDataSize + 1))
+                                 : static_cast<int32_t>(in.Word());
   const std::vector<uint8_t> body = in.Block(vr::kControlDataSize);
   if (!body.empty()) std::memcpy(control.data, body.data(), body.size());
   const int32_t id = model.primitives[in.Byte() % model.primitives.size()].id;

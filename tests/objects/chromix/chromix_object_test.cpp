@@ -311,7 +311,7 @@ TEST_F(ChromixObject, ASixBandColourLayerIsMeasuredLikeAThreeBandOne) {
     EXPECT_EQ(rig.ReadiesTo(kCamera).back(), objcommASSERT_READY);
   }
   ASSERT_EQ(got[1].size(), 1u);
-  EXPECT_EQ(std::memcmp(&got[0][0], &got[1][0], sizeof(CdtResults)), 0);
+  EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), sizeof(CdtResults)), 0);
 }
 
 }  // namespace

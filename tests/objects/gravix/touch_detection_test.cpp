@@ -46,7 +46,7 @@ TEST(WindowDetector, FiresOnTheSumOfTheLastWindowSamples) {
 TEST(WindowDetector, TheWindowDropsItsOldestSample) {
   WindowDetector d;
   d.Set(4, 1, -10);
-  for (int16_t s : {-30, 0, 0, -5}) d.Update(s);
+  for (int s : {-30, 0, 0, -5}) d.Update(static_cast<int16_t>(s));
   EXPECT_EQ(d.Sum(), -35);
   EXPECT_EQ(d.Update(0), 0);  // -30 leaves
   EXPECT_EQ(d.Sum(), -5);

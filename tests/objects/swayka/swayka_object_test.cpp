@@ -100,7 +100,7 @@ TEST_F(SwaykaObjectTest, SwingPlaysOneSinePeriodAndReportsWithoutAnEngineEntry) 
   // Cntrl entry (Kinex knows its engine by the sending object), ReturnStatusComplete, commandID -1
   // and the tail's mask.
   int32_t head[5];
-  std::memcpy(head, &results[0], sizeof head);
+  std::memcpy(head, static_cast<const void*>(results.data()), sizeof head);
   EXPECT_EQ(std::vector<int32_t>(head, head + 5),
             (std::vector<int32_t>{-1, -1, 0x02030001, -1, 0x001}));
   EXPECT_STREQ(results[0].name, "oSwinging");

@@ -89,7 +89,7 @@ TEST(OShmPtr, CopiesTakeReferencesAndDestructionGivesThemUp) {
   RCRegion* region = a.Region();
   std::strcpy(a.Base(), "shared!");
   {
-    OShmPtr<char> b(a);
+    OShmPtr<char> b(a);  // NOLINT(performance-unnecessary-copy-initialization): the copy is tested
     EXPECT_EQ(region->NumberOfReference(), 2);
     OShmPtr<char> c;
     c = b;

@@ -43,6 +43,7 @@ TEST(CommRefusals, ControlAndReadyMessagesNoObserverSends) {
                      "Error ! OSubject(OID:0x3 ,Sel:5)::ControlHandler()",
                      "\tUnusable notify units: min 0, max 0, buffer 14",
                      "OSubject(OID:0x3 ,Sel:5)::ReadyHandler()",
+                     // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one line in two.
                      "\tObjectComm version mismatch ! OObserver(OID:0x5 ,Sel:5) version 2.1 is "
                      "connected to OSubject version 2.2.",
                      "Error ! OSubject(OID:0x3 ,Sel:5)::ReadyHandler()",

@@ -39,7 +39,7 @@ std::vector<std::string> Lines(const std::string& text) {
 char StateOf(pid_t pid) {
   const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
   const size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+  return close == std::string::npos || close + 2 >= stat.size() ? '\0' : stat[close + 2];
 }
 
 bool EnvironmentHolds(pid_t pid, const std::string& variable) {

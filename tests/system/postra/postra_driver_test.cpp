@@ -44,7 +44,7 @@ Lines Concat(Lines a, const Lines& b) {
 // Writes the scenario of one run into the test program's scratch directory; returns its path.
 std::string WriteScenario(const std::string& name, const std::string& text) {
   static const std::string directory = qbxtest::ScratchDirectory();
-  const std::string path = directory + "/driver-" + name + ".scn";
+  std::string path = directory + "/driver-" + name + ".scn";
   qbxtest::WriteFile(path, text);
   return path;
 }

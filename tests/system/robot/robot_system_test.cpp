@@ -79,6 +79,7 @@ TEST_P(RobotSystemTest, JointsGainsPlaybackAndSensorFrames) {
       "gain leg -> 0 0",
       // Frame numbers count 8 ms ticks; four samples a frame. The head joint closes half its
       // error each tick toward 10000, 20000, ...; the scenario acts from tick 5 (40 ms).
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): each line in two.
       "sensor frame 0 frames 4 items 31 head 5000 12500 21250 30625 acc 0 0 -9806650 "
       "distance 1000000 1000000 paw 1 1",
       "sensor frame 4 frames 4 items 31 head 40312 50156 60078 70039 acc 1702907 0 -9657665 "

@@ -20,7 +20,7 @@ const std::string kHeadJ2 = "PRM:/r1/c1/c2-Joint2:j2";
 const std::string kHeadJ3 = "PRM:/r1/c1/c2/c3-Joint2:j3";
 
 std::string WriteScenario(const std::string& text) {
-  const std::string path = qbxtest::ScratchDirectory() + "/scenario.scn";
+  std::string path = qbxtest::ScratchDirectory() + "/scenario.scn";
   qbxtest::WriteFile(path, text);
   return path;
 }

@@ -12,7 +12,7 @@ using Bytes = std::array<uint8_t, sizeof(KinexMessage)>;
 
 Bytes BytesOf(const KinexMessage& m) {
   Bytes bytes;
-  std::memcpy(bytes.data(), &m, sizeof m);
+  std::memcpy(bytes.data(), static_cast<const void*>(&m), sizeof m);
   return bytes;
 }
 
@@ -145,7 +145,7 @@ TEST(KinexMessage, AssignmentBoundsAndTerminatesNamesAndSkipsThePad) {
   EXPECT_EQ(target.customBlock[31], 'A');
   EXPECT_EQ(target.reserved, 0x41414141);
 
-  KinexMessage copy(source);
+  KinexMessage copy(source);  // NOLINT(performance-unnecessary-copy-initialization): tested
   EXPECT_EQ(BytesOf(copy), BytesOf(target));
 }
 
