@@ -183,6 +183,19 @@ zelko::CallTableEntry E(Fn fn) {
 
 }  // namespace
 
+void FakeKernel::ClearRecords() {
+  self = 100;
+  sender = {-1, -1};
+  names.clear();
+  onCall = nullptr;
+  onReceive = nullptr;
+  sent.clear();
+  calls.clear();
+  replies.clear();
+  console.clear();
+  log.clear();
+}
+
 FakeKernel::FakeKernel() {
   current = this;
   for (auto& slot : table) slot = nullptr;

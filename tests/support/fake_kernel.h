@@ -26,7 +26,10 @@ struct ReplyMessage {
 
 class FakeKernel {
  public:
-  FakeKernel();   // installs the fake behind the call table and the trap
+  FakeKernel();  // installs the fake behind the call table and the trap
+  // A fresh start for the next test: own OID 100, no sender, no names, no call hooks, nothing
+  // recorded. Statuses and regions stay as they are.
+  void ClearRecords();
   ~FakeKernel();  // uninstalls and frees every region
 
   // ---- scripted state ----

@@ -27,18 +27,8 @@ using qbxtest::FakePlatform;
 // One fake kernel for the whole program: the shared-memory allocator keeps the regions it made.
 inline FakeKernel& Kernel() {
   static auto* kernel = new FakeKernel();
-  FakeKernel& k = *kernel;
-  k.self = 100;
-  k.sender = {-1, -1};
-  k.names.clear();
-  k.onCall = nullptr;
-  k.onReceive = nullptr;
-  k.sent.clear();
-  k.calls.clear();
-  k.replies.clear();
-  k.console.clear();
-  k.log.clear();
-  return k;
+  kernel->ClearRecords();
+  return *kernel;
 }
 
 constexpr OServiceEntry kServiceManager{FakePlatform::kServiceManager, 0};

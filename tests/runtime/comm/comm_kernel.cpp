@@ -7,17 +7,8 @@ namespace qbxtest {
 FakeKernel& CommKernel() {
   static auto* kernel = new FakeKernel();
   FakeKernel& k = *kernel;
-  k.self = 100;
-  k.sender = {-1, -1};
-  k.names.clear();
+  k.ClearRecords();
   k.sendStatus = k.callStatus = k.newSharedStatus = k.attachStatus = 0;
-  k.onCall = nullptr;
-  k.onReceive = nullptr;
-  k.sent.clear();
-  k.calls.clear();
-  k.replies.clear();
-  k.console.clear();
-  k.log.clear();
   k.detached.clear();
   k.deleted.clear();
   k.allowed.clear();
