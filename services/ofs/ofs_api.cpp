@@ -34,9 +34,9 @@ const char* OFSProxy::FSErrorMessage(int32_t error) {
       OFS_TEXT("ofsError[SHAREDMEMORYFAIL]"),
       OFS_TEXT("ofsError[TIMEOUT]"),
   };
+  static const char* const kUnknown = OFS_TEXT("Sorry, Unknown Error Code of OFS...");
 #undef OFS_TEXT
-  if (error < 0 || error >= static_cast<int32_t>(sizeof kTexts / sizeof kTexts[0]))
-    return "Sorry, Unknown Error Code of OFS...";
+  if (error < 0 || error >= static_cast<int32_t>(sizeof kTexts / sizeof kTexts[0])) return kUnknown;
   return kTexts[error];
 }
 

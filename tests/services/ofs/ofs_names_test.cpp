@@ -65,8 +65,8 @@ TEST(OfsNames, ErrorTexts) {
   EXPECT_STREQ(OFSProxy::FSErrorMessage(0), "\x1b[32mofsSUCCESS\x1b[0m");
   EXPECT_STREQ(OFSProxy::FSErrorMessage(7), "\x1b[32mofsError[FSMNOTFOUND]\x1b[0m");
   EXPECT_STREQ(OFSProxy::FSErrorMessage(28), "\x1b[32mofsError[TIMEOUT]\x1b[0m");
-  EXPECT_STREQ(OFSProxy::FSErrorMessage(29), "Sorry, Unknown Error Code of OFS...");
-  EXPECT_STREQ(OFSProxy::FSErrorMessage(-1), "Sorry, Unknown Error Code of OFS...");
+  EXPECT_STREQ(OFSProxy::FSErrorMessage(29), "\x1b[32mSorry, Unknown Error Code of OFS...\x1b[0m");
+  EXPECT_STREQ(OFSProxy::FSErrorMessage(-1), "\x1b[32mSorry, Unknown Error Code of OFS...\x1b[0m");
 }
 
 }  // namespace
