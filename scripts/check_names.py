@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
-"""Checks the table of names in docs/architecture.md against the tree.
+"""Checks the index of names, docs/names.md, against the tree.
 
-The section "## Names and where they are defined" of ROOT/docs/architecture.md holds tables of
-three columns: a file of the tree, the names defined there (each in backticks, separated by
+ROOT/docs/names.md holds tables of three columns: a file of the tree, the names defined there (each in backticks, separated by
 commas), and a pending mark. A note in parentheses is not checked: "`rtsys_isatty` (for
 `isatty`)" checks rtsys_isatty alone.
 
@@ -25,22 +24,22 @@ That is a definition-like context, not a parse: it tells a declared name from a 
 appears in calls, comments and strings, which is what the table needs.
 
 Every name that is not defined in its row's file fails, with a line naming the name, the row (the
-page's line) and the file. A row whose pending column is not empty lists names that another
-branch is adding or that nobody adds yet: they are checked and listed, but do not fail; once all
-of them are defined, the script says that the mark can be cleared.
+page's line) and the file; so does a name that an earlier row lists already (the page names each
+once). A row whose pending column is not empty lists names that nobody adds yet: they are checked
+and listed, but do not fail; once all of them are defined, the script says that the mark can be
+cleared.
 
     python3 scripts/check_names.py [ROOT]
 
-Exit status: 0 every name outside pending rows is defined; 1 a name is not defined or a row's
-file cannot be read; 2 the page or its section is missing.
+Exit status: 0 every name outside pending rows is defined, and listed once; 1 a name is not
+defined or repeated, or a row's file cannot be read; 2 the page or its table is missing.
 """
 import functools
 import os
 import re
 import sys
 
-PAGE = os.path.join("docs", "architecture.md")
-SECTION = "## Names and where they are defined"
+PAGE = os.path.join("docs", "names.md")
 NOT_A_TYPE = {
     "return", "case", "else", "new", "delete", "throw", "goto", "sizeof", "alignof", "typeid",
     "decltype", "static_assert", "co_return", "if", "while", "for", "switch", "do", "not", "and",
@@ -208,16 +207,11 @@ class Tree:
 
 
 def read_rows(page):
-    """(page line, file, names, pending mark) of each table row of the section, or None."""
+    """(page line, file, names, pending mark) of each table row of the page."""
     with open(page, encoding="utf-8") as f:
         lines = f.read().split("\n")
-    if SECTION not in lines:
-        return None
-    start = lines.index(SECTION)
     rows = []
-    for number, line in enumerate(lines[start + 1:], start + 2):
-        if line.startswith("## "):
-            break
+    for number, line in enumerate(lines, 1):
         if not line.startswith("|"):
             continue
         cells = [c.strip() for c in line.strip().strip("|").split("|")]
@@ -228,6 +222,18 @@ def read_rows(page):
     return rows
 
 
+def repeated(rows):
+    """A line for each name that an earlier row lists already: the page names each once."""
+    first, lines = {}, []
+    for number, _, names, _ in rows:
+        for name in names:
+            if name in first:
+                lines.append(f"{PAGE}:{number}: {name} is listed already on line {first[name]}")
+            else:
+                first[name] = number
+    return lines
+
+
 def main(argv):
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     if not os.path.isfile(os.path.join(root, PAGE)):
@@ -235,9 +241,12 @@ def main(argv):
         return 2
     rows = read_rows(os.path.join(root, PAGE))
     if not rows:
-        print(f'{PAGE}: no section "{SECTION}" with a table of names')
+        print(f"{PAGE}: no table of names")
         return 2
     tree, failures, checked = Tree(root), 0, 0
+    for line in repeated(rows):
+        print(line)
+        failures += 1
     for number, path, names, pending in rows:
         if tree.read(path) is None:
             print(f"{PAGE}:{number}: {path} cannot be read: {tree.errors[path]}")
@@ -253,7 +262,7 @@ def main(argv):
             for name in missing:
                 print(f"{PAGE}:{number}: {name} is not defined in {path}")
             failures += len(missing)
-    print(f"{checked} names in {len(rows)} rows checked, {failures} not defined")
+    print(f"{checked} names in {len(rows)} rows checked, {failures} not defined or repeated")
     return 1 if failures else 0
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The names check over small fixture trees: every name of a table that its file defines passes; a
-# name planted in the table that the file lacks fails with the page's line, the name and the file;
-# a pending row is reported without failing. The table of definition-like places lists, for one
+# name planted in the table that the file lacks fails with the page's line, the name and the file,
+# and so does a name listed twice; a pending row is reported without failing. The table of definition-like places lists, for one
 # fixture file, which words count as defined there and which do not (comments, strings, calls,
 # parameters, forward declarations, a member of another class).
 #
@@ -14,9 +14,8 @@ source "$(dirname "$0")/fixture_trees.sh"
 page() {  # page TREE ROW...
   local tree=$1
   shift
-  put "$tree" docs/architecture.md '# Architecture' '' '## Names and where they are defined' '' \
-    '| file | names | pending |' '|---|---|---|' "$@" '' '## After the section' \
-    '| runtime/widget.h | `NotChecked` | |'
+  put "$tree" docs/names.md '# Names and where they are defined' '' 'The index.' '' \
+    '| file | names | pending |' '|---|---|---|' "$@"
 }
 
 # The fixture sources: a header that builds on a base class in an included header.
@@ -40,28 +39,38 @@ sources clean
 page clean '| runtime/widget.h | `Widget`, `Widget::Size`, `Space::Free` | |' \
   '| runtime/base.h | `Base`, `Base::Inherited` | |' \
   '| runtime/widget.h | `rtsys_isatty` (for `isatty`) | gap |'
-expect clean 0 'docs/architecture.md:9: pending (gap), not yet in runtime/widget.h: rtsys_isatty
-6 names in 3 rows checked, 0 not defined'
+expect clean 0 'docs/names.md:9: pending (gap), not yet in runtime/widget.h: rtsys_isatty
+6 names in 3 rows checked, 0 not defined or repeated'
 
 # One planted name that its file does not define fails, named with its row and file; so does a
 # row whose file is missing.
 sources planted
 page planted '| runtime/widget.h | `Widget`, `Widget::Size` | |' \
   '| runtime/widget.h | `Widget::Resize`, `kRed` | |' '| runtime/gadget.h | `Gadget` | |'
-expect planted 1 'docs/architecture.md:8: Widget::Resize is not defined in runtime/widget.h
-docs/architecture.md:9: runtime/gadget.h cannot be read: No such file or directory
-4 names in 3 rows checked, 2 not defined'
+expect planted 1 'docs/names.md:8: Widget::Resize is not defined in runtime/widget.h
+docs/names.md:9: runtime/gadget.h cannot be read: No such file or directory
+4 names in 3 rows checked, 2 not defined or repeated'
 
 # A pending row whose names all exist asks for its mark to be cleared, and passes.
 sources pending
 page pending '| runtime/widget.h | `Widget::field`, `kLimit` | names |'
-expect pending 0 'docs/architecture.md:7: pending (names): every name is in runtime/widget.h; clear the mark
-2 names in 1 rows checked, 0 not defined'
+expect pending 0 'docs/names.md:7: pending (names): every name is in runtime/widget.h; clear the mark
+2 names in 1 rows checked, 0 not defined or repeated'
 
-# Without the section there is nothing to check: status 2.
-sources nosection
-put nosection docs/architecture.md '# Architecture' '' '## Layers'
-expect nosection 2 'docs/architecture.md: no section "## Names and where they are defined" with a table of names'
+# A name listed a second time fails with its line and the first one's, and is checked against its
+# row's file as any other.
+sources twice
+page twice '| runtime/widget.h | `Widget`, `Widget::Size` | |' '| runtime/base.h | `Base`, `Widget` | |' \
+  '| runtime/widget.h | `Widget::Size` | |'
+expect twice 1 'docs/names.md:8: Widget is listed already on line 7
+docs/names.md:9: Widget::Size is listed already on line 7
+docs/names.md:8: Widget is not defined in runtime/base.h
+5 names in 3 rows checked, 3 not defined or repeated'
+
+# Without a table there is nothing to check: status 2.
+sources notable
+put notable docs/names.md '# Names and where they are defined' '' 'Nothing yet.'
+expect notable 2 'docs/names.md: no table of names'
 
 # Definition-like places: each name with whether runtime/widget.h defines it.
 places=(
@@ -80,12 +89,12 @@ for place in "${places[@]}"; do
   read -r name verdict <<< "$place"
   rows+=("| runtime/widget.h | \`$name\` | |")
   if [[ $verdict == missing ]]; then
-    want+="docs/architecture.md:$line: $name is not defined in runtime/widget.h"$'\n'
+    want+="docs/names.md:$line: $name is not defined in runtime/widget.h"$'\n'
     missing=$((missing + 1))
   fi
   line=$((line + 1))
 done
 page places "${rows[@]}"
-expect places 1 "${want}${#places[@]} names in ${#places[@]} rows checked, $missing not defined"
+expect places 1 "${want}${#places[@]} names in ${#places[@]} rows checked, $missing not defined or repeated"
 
 finish
