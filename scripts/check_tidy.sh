@@ -4,15 +4,22 @@
 # reached through a target's folder of links, BUILD_DIR/include/TARGET/, by its tree path); exits 1
 # when there is any.
 #
-#   bash scripts/check_tidy.sh [BUILD_DIR [FOLDER...]]
+#   bash scripts/check_tidy.sh [--since REV] [BUILD_DIR [FOLDER...]]
 #
 # The translation units are those of BUILD_DIR/compile_commands.json (default: build/, written by
 # every configure) that lie in the tree and outside BUILD_DIR, or, with FOLDERs, below those folders
-# of the tree. They run QBX_TIDY_JOBS at a time (default: one per processor). Exits 77 (skipped)
+# of the tree. With --since REV, only those a change since REV touched: the C++ files changed since
+# REV (committed or not, and new files git does not ignore) and every unit that includes a changed
+# header by its tree path; none touched is a pass. They run QBX_TIDY_JOBS at a time (default: one per processor). Exits 77 (skipped)
 # when clang-tidy-14 is not installed, since another version has other checks; 2 when BUILD_DIR has
 # no compile_commands.json or a FOLDER holds none of its translation units.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd -P)
+since=""
+if [ "${1:-}" = "--since" ]; then
+  since=${2:?--since takes a revision}
+  shift 2
+fi
 build=${1:-"$root/build"}
 [ $# -gt 0 ] && shift
 tool=$(command -v clang-tidy-14 || true)
@@ -44,6 +51,25 @@ done
 if [ ${#units[@]} -eq 0 ]; then
   echo "$build/compile_commands.json: no translation unit lies in $root"
   exit 2
+fi
+if [ -n "$since" ]; then
+  mapfile -t changed < <(cd "$root" && { git diff --name-only "$since" -- && \
+    git ls-files --others --exclude-standard; } | grep -E '\.(cpp|h)$' | sort -u)
+  touched=()
+  for unit in "${units[@]}"; do
+    for file in "${changed[@]}"; do
+      if [ "$unit" = "$root/$file" ] ||
+        { [[ $file == *.h ]] && grep -q "#include \"$file\"" "$unit"; }; then
+        touched+=("$unit")
+        break
+      fi
+    done
+  done
+  if [ ${#touched[@]} -eq 0 ]; then
+    echo "no translation unit was touched since $since"
+    exit 0
+  fi
+  units=("${touched[@]}")
 fi
 
 report=$(mktemp)
