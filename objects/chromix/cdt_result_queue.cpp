@@ -1,8 +1,15 @@
 #include "objects/chromix/cdt_result_queue.h"
 
+#include <iterator>
+
 void CdtResultQueue::Push(const CdtResults& record) {
-  records_.push_front(record);
-  if (records_.size() >= 3) records_.pop_back();
+  if (records_.size() < 2) {
+    records_.push_front(record);
+    return;
+  }
+  // The oldest record's node becomes the newest: a full channel allocates no more per frame.
+  records_.splice(records_.begin(), records_, std::prev(records_.end()));
+  records_.front() = record;
 }
 
 void CdtResultQueue::PushReply(const CdtResults& record) { records_.push_front(record); }

@@ -1,6 +1,7 @@
 #include "objects/rangix/distance_rules.h"
 
 #include <cmath>
+#include <iterator>
 
 bool PsdRulePasses(const PsdParam& rule, int32_t v) {
   switch (rule.mode) {
@@ -29,8 +30,13 @@ bool DistanceTracker::Push(int32_t frame, int32_t reading) {
   double sum = 0;
   filter_.Output(&sampleFrame, &sum);
   // The filtered value of a 32-bit reading in thousandths stays far inside the int32 range.
-  samples_.push_front({sampleFrame, static_cast<int32_t>(std::trunc(sum))});
-  if (samples_.size() > kMaxPsdSamples) samples_.pop_back();
+  const PsdSample sample{sampleFrame, static_cast<int32_t>(std::trunc(sum))};
+  if (samples_.size() < kMaxPsdSamples) {
+    samples_.push_front(sample);
+  } else {  // the oldest sample's node becomes the newest: a full history allocates no more
+    samples_.splice(samples_.begin(), samples_, std::prev(samples_.end()));
+    samples_.front() = sample;
+  }
   return true;
 }
 

@@ -1,20 +1,28 @@
 #include "runtime/comm/data_manager.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "runtime/comm/diag.h"
 #include "runtime/kernel/kernel_calls.h"
 
 void DataManager::Register(const OServiceEntry& sender, RCRegion* region, ORegionHandle handle) {
-  nodes_.push_front(Node{sender, region, handle});
+  if (spare_.empty()) {
+    nodes_.push_front(Node{sender, region, handle});
+    return;
+  }
+  nodes_.splice(nodes_.begin(), spare_, spare_.begin());
+  nodes_.front() = Node{sender, region, handle};
 }
 
 DataManager::Node DataManager::Unregister(const OServiceEntry& sender) {
   for (; cursor_ != nodes_.end(); ++cursor_) {
     if (cursor_->sender == sender && cursor_->region->NumberOfReference() == 1) {
-      Node node = *cursor_;
-      cursor_ = nodes_.erase(cursor_);
+      const Node node = *cursor_;
+      const auto next = std::next(cursor_);
+      spare_.splice(spare_.begin(), nodes_, cursor_);
+      cursor_ = next;
       return node;
     }
   }
@@ -25,7 +33,9 @@ void DataManager::Clear(const OServiceEntry& sender) {
   for (auto it = nodes_.begin(); it != nodes_.end();) {
     if (it->sender == sender) {
       it->region->RemoveReference();
-      it = nodes_.erase(it);
+      const auto next = std::next(it);
+      spare_.splice(spare_.begin(), nodes_, it);
+      it = next;
     } else {
       ++it;
     }

@@ -36,4 +36,7 @@ class DataManager {
  private:
   std::list<Node> nodes_;  // newest first
   std::list<Node>::iterator cursor_;
+  // Nodes of regions handed back, kept for the next ones: a steady stream of notifications
+  // allocates nothing.
+  std::list<Node> spare_;
 };

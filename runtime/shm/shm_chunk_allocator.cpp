@@ -1,6 +1,7 @@
 #include "runtime/shm/shm_chunk_allocator.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "runtime/comm/diag.h"
 #include "runtime/kernel/kernel_calls.h"
@@ -44,22 +45,28 @@ SharedMemoryHeader* ShmChunkAllocator::New(unsigned int size) {
   *rest = *chunk;
   rest->size = chunk->size - n;
   rest->offset = chunk->offset + n;
-  chunks_.erase(it);
-  chunks_.push_front(rest);
+  *it = rest;
+  chunks_.splice(chunks_.begin(), chunks_, it);
 
   chunk->size = size + kShmHeaderSize;
   return chunk;
 }
 
 void ShmChunkAllocator::Delete(SharedMemoryHeader* block) {
-  if (block != nullptr) freed_.push_front(block);
+  if (block == nullptr) return;
+  if (spare_.empty()) {
+    freed_.push_front(block);
+    return;
+  }
+  freed_.splice(freed_.begin(), spare_, spare_.begin());
+  freed_.front() = block;
 }
 
 SharedMemoryHeader* ShmChunkAllocator::FindUsedRegion(unsigned int size) {
   for (auto it = freed_.begin(); it != freed_.end(); ++it) {
     if (Reuses((*it)->size, size)) {
       SharedMemoryHeader* block = *it;
-      freed_.erase(it);
+      spare_.splice(spare_.begin(), freed_, it);
       return block;
     }
   }

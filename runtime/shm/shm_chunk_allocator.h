@@ -46,4 +46,7 @@ class ShmChunkAllocator {
   const char* libname_;
   std::list<SharedMemoryHeader*> freed_;
   std::list<SharedMemoryHeader*> chunks_;
+  // List nodes of freed blocks taken for reuse, kept for the next blocks freed: a steady stream of
+  // blocks taken and given back allocates nothing.
+  std::list<SharedMemoryHeader*> spare_;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/kernel/call_table.h"
+#include "tests/support/allocation_guard.h"
 
 namespace qbxtest {
 
@@ -176,9 +177,21 @@ int32_t FkTrap(int32_t space, int32_t call, void* block) {
 
 zelko::CallTableEntry table[zelko::kCallTableSlots];
 
-template <typename Fn>
-zelko::CallTableEntry E(Fn fn) {
-  return reinterpret_cast<zelko::CallTableEntry>(fn);
+// Each call is recorded with the allocation count paused: what the fake keeps of a call is the
+// test's, not the code's under test.
+template <auto Fn>
+struct Paused;
+template <typename R, typename... A, R (*Fn)(A...)>
+struct Paused<Fn> {
+  static R Call(A... a) {
+    const AllocationPause pause;
+    return Fn(a...);
+  }
+};
+
+template <auto Fn>
+zelko::CallTableEntry E() {
+  return reinterpret_cast<zelko::CallTableEntry>(&Paused<Fn>::Call);
 }
 
 }  // namespace
@@ -199,29 +212,29 @@ void FakeKernel::ClearRecords() {
 FakeKernel::FakeKernel() {
   current = this;
   for (auto& slot : table) slot = nullptr;
-  table[zelko::kSlotPoduleCtors] = E(&FkPoduleCtors);
-  table[zelko::kSlotPoduleDtors] = E(&FkPoduleDtors);
-  table[zelko::kSlotCall] = E(&FkCall);
-  table[zelko::kSlotSenderOfInvocation] = E(&FkSender);
-  table[zelko::kSlotDeleteRegion] = E(&FkDeleteRegion);
-  table[zelko::kSlotSizeOfMemoryRegion] = E(&FkSizeOfRegion);
-  table[zelko::kSlotEndOfEntry] = E(&FkEndOfEntry);
-  table[zelko::kSlotFind] = E(&FkFind);
-  table[zelko::kSlotNewRegion] = E(&FkNewRegion);
-  table[zelko::kSlotReply] = E(&FkReply);
-  table[zelko::kSlotExitInvocation] = E(&FkExitInvocation);
-  table[zelko::kSlotSend] = E(&FkSend);
-  table[zelko::kSlotSendWithRBox] = E(&FkSendWithRBox);
-  table[zelko::kSlotWhoAmI] = E(&FkWhoAmI);
-  table[zelko::kSlotEndOfStartup] = E(&FkEndOfStartup);
-  table[zelko::kSlotNewSharedMemoryRegion] = E(&FkNewShared);
-  table[zelko::kSlotAllowToAttachMemoryRegion] = E(&FkAllow);
-  table[zelko::kSlotAttachMemoryRegion] = E(&FkAttach);
-  table[zelko::kSlotDetachMemoryRegion] = E(&FkDetach);
-  table[zelko::kSlotDeleteSharedMemoryRegion] = E(&FkDeleteShared);
-  table[zelko::kSlotGetPageSize] = E(&FkGetPageSize);
+  table[zelko::kSlotPoduleCtors] = E<&FkPoduleCtors>();
+  table[zelko::kSlotPoduleDtors] = E<&FkPoduleDtors>();
+  table[zelko::kSlotCall] = E<&FkCall>();
+  table[zelko::kSlotSenderOfInvocation] = E<&FkSender>();
+  table[zelko::kSlotDeleteRegion] = E<&FkDeleteRegion>();
+  table[zelko::kSlotSizeOfMemoryRegion] = E<&FkSizeOfRegion>();
+  table[zelko::kSlotEndOfEntry] = E<&FkEndOfEntry>();
+  table[zelko::kSlotFind] = E<&FkFind>();
+  table[zelko::kSlotNewRegion] = E<&FkNewRegion>();
+  table[zelko::kSlotReply] = E<&FkReply>();
+  table[zelko::kSlotExitInvocation] = E<&FkExitInvocation>();
+  table[zelko::kSlotSend] = E<&FkSend>();
+  table[zelko::kSlotSendWithRBox] = E<&FkSendWithRBox>();
+  table[zelko::kSlotWhoAmI] = E<&FkWhoAmI>();
+  table[zelko::kSlotEndOfStartup] = E<&FkEndOfStartup>();
+  table[zelko::kSlotNewSharedMemoryRegion] = E<&FkNewShared>();
+  table[zelko::kSlotAllowToAttachMemoryRegion] = E<&FkAllow>();
+  table[zelko::kSlotAttachMemoryRegion] = E<&FkAttach>();
+  table[zelko::kSlotDetachMemoryRegion] = E<&FkDetach>();
+  table[zelko::kSlotDeleteSharedMemoryRegion] = E<&FkDeleteShared>();
+  table[zelko::kSlotGetPageSize] = E<&FkGetPageSize>();
   Sorlan_Podule_pGOT_ZELKOPodule_ = table;
-  zelko_trap_vector = &FkTrap;
+  zelko_trap_vector = &Paused<&FkTrap>::Call;
 }
 
 FakeKernel::~FakeKernel() {

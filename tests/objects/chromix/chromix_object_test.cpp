@@ -8,6 +8,7 @@
 
 #include "tests/objects/chromix/camera_frame.h"
 #include "tests/objects/sensing/object_rig.h"
+#include "tests/support/allocation_guard.h"
 
 namespace {
 
@@ -312,6 +313,31 @@ TEST_F(ChromixObject, ASixBandColourLayerIsMeasuredLikeAThreeBandOne) {
   }
   ASSERT_EQ(got[1].size(), 1u);
   EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), sizeof(CdtResults)), 0);
+}
+
+// A steady frame allocates nothing: the camera frame is measured, a channel observer's result
+// leaves in a region it handed back, and the camera's observer is re-asserted.
+TEST_F(ChromixObject, ASteadyFrameAllocatesNothing) {
+  Boot();
+  Subscribe(kTracker, "Channel5", true);
+  Subscribe(kClient, "Control", true);
+  Send(Command(0, 5));
+  CameraFrame frame(40, 31, 640);
+  frame.SetTag(0x00000042u, 2u << 8, 0);
+  constexpr int kSettling = 4;  // the table goes to the hardware with the first frame
+  for (int i = 0; i < kSettling + 32; ++i) {
+    const OReadyMessage tracker = rig.HandBack(kTracker);
+    long count = qbxtest::AllocationsOf([&] { (void)chromix.results.ReadyHandler(tracker); });
+    const OReadyMessage client = rig.HandBack(kClient);
+    count += qbxtest::AllocationsOf([&] { (void)chromix.results.ReadyHandler(client); });
+    ONotifyMessage m = rig.NotificationInItsRegion(kCamera, frame.Bytes().data(),
+                                                   static_cast<uint32_t>(frame.Bytes().size()));
+    count += qbxtest::AllocationsOf([&] { chromix.ReceiveImage(&m); });
+    if (i >= kSettling) {
+      EXPECT_EQ(count, 0) << "frame " << i;
+    }
+  }
+  EXPECT_EQ(ReceivedBy(kTracker).size(), static_cast<size_t>(kSettling + 32));
 }
 
 }  // namespace

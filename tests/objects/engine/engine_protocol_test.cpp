@@ -16,6 +16,7 @@
 #include "objects/swayka/swayka.h"
 #include "objects/trakta/trakta.h"
 #include "tests/objects/engine/engine_rig.h"
+#include "tests/support/allocation_guard.h"
 
 namespace {
 
@@ -436,6 +437,50 @@ TYPED_TEST(EngineProtocolTest, ResultCarriesTheCommand) {
   EXPECT_STREQ(r.fromPosture, "oFrom");
   EXPECT_STREQ(r.toPosture, "oTo");
   EXPECT_EQ(r.commandID, -1);
+}
+
+// The guard counts every allocation of the code under test (a nested guard those of its own scope
+// alone), and none of what the fake kernel records of a call.
+TEST(AllocationGuard, CountsTheCodesAllocationsAndNotTheFakeKernelsRecords) {
+  EngineRig<SWAYKA> rig;
+  const qbxtest::AllocationGuard outer;
+  {
+    const qbxtest::AllocationGuard inner;
+    std::vector<int> v(3, 1);
+    const std::string s(100, 'x');
+    EXPECT_EQ(v[2] + s[99], 1 + 'x');
+    EXPECT_EQ(inner.Count(), 2);
+  }
+  const std::vector<uint8_t> bytes(64, 0);
+  const long before = outer.Count();
+  EXPECT_EQ(Send(OServiceEntry{7, 4}, bytes.data(), bytes.size()), 0);
+  EXPECT_EQ(outer.Count(), before);
+  EXPECT_EQ(rig.kernel.sent.size(), 1u);
+  EXPECT_EQ(before, 1);
+}
+
+// A steady frame of a running motion - the robot hands a command vector back, the engine refills
+// it and sends it again - allocates nothing: a motion runs for minutes on the robot's fixed heap.
+TYPED_TEST(EngineProtocolTest, ASteadyFrameAllocatesNothing) {
+  this->Boot();
+  this->StartLongMotion();
+  constexpr int kSettling = 4;  // what a motion sets up as it starts is not per frame
+  for (int frame = 0; frame < kSettling + 16; ++frame) {
+    std::vector<ORegionHandle> back;
+    for (const Notification& n : this->NotificationsTo(kEffectorObserver)) {
+      back.insert(back.end(), n.handles.begin(), n.handles.end());
+    }
+    this->ClearSent();
+    ASSERT_FALSE(back.empty()) << "frame " << frame;
+    const OReadyMessage m = this->ReadyFrom(kEffectorObserver, back);
+    const qbxtest::AllocationGuard guard;
+    (void)this->engine->Effector.ReadyHandler(m);
+    this->engine->ReadyEffector();
+    if (frame >= kSettling) {
+      EXPECT_EQ(guard.Count(), 0) << "frame " << frame;
+    }
+  }
+  EXPECT_EQ(this->kernel.console, "");
 }
 
 }  // namespace

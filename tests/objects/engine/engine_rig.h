@@ -133,8 +133,9 @@ class EngineRig {
     const int result = (engine.get()->*control)(m.command);
     (void)s.ControlHandler(m, static_cast<unsigned long>(result));
   }
-  void Ready(OSubject& s, void (E::*ready)(), OServiceEntry observer,
-             const std::vector<ORegionHandle>& handles = {}) {
+  // The ready message of `observer` that hands `handles` back, as sent by it; the rig counts
+  // the handles as returned.
+  OReadyMessage ReadyFrom(OServiceEntry observer, const std::vector<ORegionHandle>& handles) {
     kernel.sender = observer;
     OReadyMessage m;
     m.command = objcommASSERT_READY;
@@ -145,6 +146,11 @@ class EngineRig {
       outstanding_[Key(observer)].erase(handles[i]);
       returned_.insert(handles[i]);
     }
+    return m;
+  }
+  void Ready(OSubject& s, void (E::*ready)(), OServiceEntry observer,
+             const std::vector<ORegionHandle>& handles = {}) {
+    const OReadyMessage m = ReadyFrom(observer, handles);
     (void)s.ReadyHandler(m);
     (engine.get()->*ready)();
   }

@@ -10,6 +10,7 @@
 #include "tests/objects/gravix/gravix_load.h"
 #include "tests/objects/gravix/sensor_frame_builder.h"
 #include "tests/objects/sensing/object_rig.h"
+#include "tests/support/allocation_guard.h"
 
 namespace {
 
@@ -369,6 +370,29 @@ TEST_F(GravixObject, EventsRecordsAndRequestsLeaveThroughTheObjectsSenders) {
   g.ForwardJointGain(6);  // the receiver has not taken the first: queued
   EXPECT_EQ(Relayed(), std::vector<int32_t>{5});
   EXPECT_FALSE(g.requestRing.Empty());
+}
+
+// A steady frame allocates nothing: the acceleration is smoothed and classified, the record
+// leaves in a region the observer handed back, and the sensor observer is re-asserted.
+TEST_F(GravixObject, ASteadyFrameAllocatesNothing) {
+  Gravixsensor g;
+  Boot(g);
+  rig.AddObserver(g.ControlC, kClient, true);
+  SensorFrameBuilder f;
+  f.Accel(-1.0, 0.0, 0.0).Paws(kSensingModelQbx110, true);
+  constexpr int kSettling = 40;  // the warm-up of 31 frames and the first records
+  for (int i = 0; i < kSettling + 32; ++i) {
+    const OReadyMessage back = rig.HandBack(kClient);
+    long count = qbxtest::AllocationsOf([&] { (void)g.ControlC.ReadyHandler(back); });
+    f.Frame(100 + 4 * i);
+    ONotifyMessage m = rig.NotificationInItsRegion(kRobot, f.Bytes().data(),
+                                                   static_cast<uint32_t>(f.Bytes().size()));
+    count += qbxtest::AllocationsOf([&] { g.ReceiveSensor(&m); });
+    if (i >= kSettling) {
+      EXPECT_EQ(count, 0) << "frame " << i;
+    }
+  }
+  EXPECT_FALSE(rig.NotificationsTo(kClient).empty());
 }
 
 }  // namespace

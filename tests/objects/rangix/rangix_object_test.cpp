@@ -8,6 +8,7 @@
 
 #include "tests/objects/gravix/sensor_frame_builder.h"
 #include "tests/objects/sensing/object_rig.h"
+#include "tests/support/allocation_guard.h"
 
 namespace {
 
@@ -214,6 +215,32 @@ TEST_F(RangixObject, AFrameWithoutTheDistanceItemIsSkippedAndTheObserverReassert
   }
   EXPECT_TRUE(rig.NotificationsTo(kClient).empty());
   EXPECT_EQ(rig.ReadiesTo(kRobot).size(), 1u + 10u);
+}
+
+// A steady frame allocates nothing: the sample is filtered, the results leave in the regions the
+// observer handed back, and the sensor observer is re-asserted.
+TEST_F(RangixObject, ASteadyFrameAllocatesNothing) {
+  Rangix rangix;
+  Boot(rangix);
+  rig.AddObserver(rangix.Result, kClient, true);
+  SendRule(rangix, Rule({kClient, 21}, 1, 1, 400));
+  // The filter's warm-up of 7 frames, then ten samples until every notification carries ten
+  // records.
+  constexpr int kSettling = 24;
+  for (int i = 0; i < kSettling + 32; ++i) {
+    const OReadyMessage back = rig.HandBack(kClient);
+    long count = qbxtest::AllocationsOf([&] { (void)rangix.Result.ReadyHandler(back); });
+    SensorFrameBuilder f;
+    f.Frame(frame).Value(5, 100000);
+    frame += 4;
+    ONotifyMessage m = rig.NotificationInItsRegion(kRobot, f.Bytes().data(),
+                                                   static_cast<uint32_t>(f.Bytes().size()));
+    count += qbxtest::AllocationsOf([&] { rangix.ReceiveSensor(&m); });
+    if (i >= kSettling) {
+      EXPECT_EQ(count, 0) << "frame " << i;
+    }
+  }
+  EXPECT_FALSE(rig.NotificationsTo(kClient).empty());
 }
 
 }  // namespace

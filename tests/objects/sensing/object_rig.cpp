@@ -66,8 +66,40 @@ void SensingRig::AssertReady(OSubject& subject, OID peer) {
   (void)subject.ReadyHandler(m);
 }
 
+OReadyMessage SensingRig::HandBack(OID peer) {
+  OReadyMessage m;
+  m.command = objcommASSERT_READY;
+  m.observer = {peer, 21};
+  for (const SentMessage& s : kernel.sent) {
+    if (s.target != OServiceEntry{peer, 21} || s.bytes.size() < 16) continue;
+    ONotifyMessage n;
+    std::memcpy(&n, s.bytes.data(), std::min(s.bytes.size(), sizeof n));
+    if (n.type != objcommNOTIFY) continue;
+    for (int i = 0; i < n.numOfData && i < static_cast<int>(objcommMAX_ITEMS); ++i) {
+      const ORegionHandle h = n.items[i].handle;
+      if (m.numOfHandles < objcommMAX_ITEMS && handedBack_.insert(h).second) {
+        m.handles[m.numOfHandles++] = h;
+      }
+    }
+  }
+  kernel.sender = {peer, 0};
+  return m;
+}
+
 ONotifyMessage SensingRig::Notification(OID peer, const void* bytes, uint32_t size) {
-  const MemoryRegionID id = kernel.MakeForeignRegion(size + 16);
+  return NotificationIn(kernel.MakeForeignRegion(size + 16), peer, bytes, size);
+}
+
+ONotifyMessage SensingRig::NotificationInItsRegion(OID peer, const void* bytes, uint32_t size) {
+  auto it = regionOf_.find(peer);
+  if (it == regionOf_.end() || kernel.regions[it->second].memory.size() < size + 16) {
+    it = regionOf_.insert_or_assign(peer, kernel.MakeForeignRegion(size + 16)).first;
+  }
+  return NotificationIn(it->second, peer, bytes, size);
+}
+
+ONotifyMessage SensingRig::NotificationIn(MemoryRegionID id, OID peer, const void* bytes,
+                                          uint32_t size) {
   std::memcpy(static_cast<uint8_t*>(kernel.RegionBase(id)) + 16, bytes, size);
   ONotifyMessage m;
   m.subject = {peer, 12};

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,13 +35,25 @@ class SensingRig {
   // Adds the peer's observer {peer, 21} to a subject of the object and lets it assert ready.
   void AddObserver(OSubject& subject, OID peer, bool ready);
   void AssertReady(OSubject& subject, OID peer);
+  // The ready of {peer, 21} that hands back every region the object sent it since the last one, as
+  // an observer that has read them does; deliver it to the subject's ReadyHandler.
+  OReadyMessage HandBack(OID peer);
   // A notify message from {peer, 12} with one item: the bytes in a fresh region of the peer.
   ONotifyMessage Notification(OID peer, const void* bytes, uint32_t size);
+  // The same in one region of the peer used again for each of its notifications, as the robot
+  // hands its vectors round: the region must have been handed back.
+  ONotifyMessage NotificationInItsRegion(OID peer, const void* bytes, uint32_t size);
 
   // Notify messages the object sent to {peer, 21}, and their items' bytes.
   std::vector<std::vector<std::vector<uint8_t>>> NotificationsTo(OID peer);
   // Ready messages the object sent to {peer, 12}: their commands.
   std::vector<int32_t> ReadiesTo(OID peer);
+
+ private:
+  ONotifyMessage NotificationIn(MemoryRegionID id, OID peer, const void* bytes, uint32_t size);
+
+  std::set<ORegionHandle> handedBack_;
+  std::map<OID, MemoryRegionID> regionOf_;
 };
 
 }  // namespace qbxtest
