@@ -11,6 +11,28 @@ bool IsBetter(int32_t a1, int32_t a2, int32_t b1, int32_t b2) {
   return a1 < b1 || (a1 == b1 && a2 < b2);
 }
 
+struct RowLengths {
+  int32_t first;   // the length that decides, -1 when the row cannot serve
+  int32_t second;  // the length that breaks a tie, -1 when the row cannot serve
+};
+
+// The first of `rows` base-posture rows whose lengths are least, the first length deciding and the
+// second breaking a tie; rows that cannot serve are passed over; -1 when none can.
+template <class Lengths>
+int BestRow(int rows, Lengths lengthsOf) {
+  int best = -1;
+  RowLengths least{0, 0};
+  for (int j = 0; j < rows; ++j) {
+    const RowLengths l = lengthsOf(j);
+    if (l.first < 0 || l.second < 0) continue;
+    if (best < 0 || IsBetter(l.first, l.second, least.first, least.second)) {
+      best = j;
+      least = l;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 // Length of the shortest path between two postures of a network, or -1 when there is none. A node
@@ -85,27 +107,19 @@ bool Kinex::CheckWholeAfterParts(StartPlan& plan) {
   }
   MotionCommand front;
   network_[kWhole]->FrontCommand(front);
-  int best = -1;
-  int32_t bestParts = 0;
-  int32_t bestWhole = 0;
-  for (int j = 0; j < basePosCount_; ++j) {
+  // A row serves when every part can reach its posture and W the command's target from it; the
+  // parts' longest way there decides.
+  const int best = BestRow(basePosCount_, [&](int j) {
     int32_t partsLen = 0;
-    bool usable = true;
     for (int part : kParts) {
       NodeID current;
       HasCurrentPosture(part, current);
       const int32_t length = PathLength(part, current, basePosNode_[j][part]);
-      usable = usable && length >= 0;
+      if (length < 0) return RowLengths{-1, -1};
       partsLen = std::max(partsLen, length);
     }
-    const int32_t wholeLen = PathLengthToTarget(kWhole, basePosNode_[j][kWhole], front);
-    if (!usable || wholeLen < 0) continue;
-    if (best < 0 || IsBetter(partsLen, wholeLen, bestParts, bestWhole)) {
-      best = j;
-      bestParts = partsLen;
-      bestWhole = wholeLen;
-    }
-  }
+    return RowLengths{partsLen, PathLengthToTarget(kWhole, basePosNode_[j][kWhole], front)};
+  });
   if (best < 0) return FailStart(kWhole, front, plan);
   plan.rowCount = 1;
   plan.rows[0] = best;
@@ -129,19 +143,10 @@ bool Kinex::CheckPartAfterWhole(int k, StartPlan& plan) {
   network_[k]->FrontCommand(front);
   NodeID whole;
   HasCurrentPosture(kWhole, whole);
-  int best = -1;
-  int32_t bestPart = 0;
-  int32_t bestWhole = 0;
-  for (int j = 0; j < basePosCount_; ++j) {
-    const int32_t wholeLen = PathLength(kWhole, whole, basePosNode_[j][kWhole]);
-    const int32_t partLen = PathLengthToTarget(k, basePosNode_[j][k], front);
-    if (wholeLen < 0 || partLen < 0) continue;
-    if (best < 0 || IsBetter(partLen, wholeLen, bestPart, bestWhole)) {
-      best = j;
-      bestPart = partLen;
-      bestWhole = wholeLen;
-    }
-  }
+  const int best = BestRow(basePosCount_, [&](int j) {
+    return RowLengths{PathLengthToTarget(k, basePosNode_[j][k], front),
+                      PathLength(kWhole, whole, basePosNode_[j][kWhole])};
+  });
   if (best < 0) return FailStart(k, front, plan);
   plan.rowCount = 1;
   plan.rows[0] = best;
