@@ -129,10 +129,9 @@ class ShmChannel final : public Channel {
     if (result > 0) Get(read_ + sizeof frame, buffer, frame.size);
     if (frame.flags & kFramePassesFd) {
       // The sender passed the descriptor before it published the frame: its marker is there
-      // already. A descriptor this process had no room for is dropped by the system, and the
-      // packet arrives without it.
-      // The marker goes through the socket's one path for descriptors, which closes every one
-      // beyond the first and breaks the socket when more came than a packet may carry.
+      // already. It comes through the socket's one path for descriptors, which closes every one
+      // beyond the first and breaks the socket when more came than it makes room for; one this
+      // process had no room for is dropped by the system, and the packet arrives without it.
       char marker;
       int passed = -1;
       if (socket_->ReceiveNow(&marker, sizeof marker, &passed) != 1) {
