@@ -59,5 +59,10 @@ std::unique_ptr<Channel> AdoptChannel(int fd);
 
 // Largest packet the transport carries: a message of up to 64 KiB plus its record head.
 inline constexpr size_t kMaxPacket = 65536 + 256;
+// True when a head and a body together make a packet no larger than kMaxPacket (without adding
+// sizes that could wrap).
+inline bool FitsPacket(size_t headSize, size_t bodySize) {
+  return headSize <= kMaxPacket && bodySize <= kMaxPacket - headSize;
+}
 
 }  // namespace host

@@ -27,7 +27,7 @@ class InProcessChannel::ProgramEnd final : public Channel {
   explicit ProgramEnd(InProcessChannel& link) : link_(link) {}
 
   bool Send(const void* head, size_t headSize, const void* body, size_t bodySize, int fd) override {
-    if (link_.kernelGone_) return false;
+    if (link_.kernelGone_ || !FitsPacket(headSize, bodySize)) return false;
     link_.toKernel_.Push(head, headSize, body, bodySize, fd);
     return true;
   }
@@ -54,6 +54,8 @@ class InProcessChannel::ProgramEnd final : public Channel {
 
 void InProcessChannel::Queue::Push(const void* head, size_t headSize, const void* body,
                                    size_t bodySize, int fd) {
+  // Both ends refuse a packet larger than kMaxPacket before it comes here, so its size fits.
+  static_assert(kMaxPacket <= UINT32_MAX);
   Frame frame{static_cast<uint32_t>(headSize + bodySize), -1};
   // The receiver owns what it gets, as after a socket. Without a descriptor left to copy it into,
   // the packet goes without it, as a socket hands it to a process that has none left.
@@ -118,7 +120,7 @@ void InProcessChannel::RunProgram() {
 
 bool InProcessChannel::Send(const void* head, size_t headSize, const void* body, size_t bodySize,
                             int fd) {
-  if (PeerGone()) return false;
+  if (PeerGone() || !FitsPacket(headSize, bodySize)) return false;
   toProgram_.Push(head, headSize, body, bodySize, fd);
   return true;
 }

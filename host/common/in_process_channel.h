@@ -4,7 +4,8 @@
 // program's loader speaks through the other end as it speaks to the kernel from a process.
 //
 // A packet is copied into the queue of its direction; a descriptor sent along is duplicated, and
-// the receiver closes its copy as it would one passed over a socket. The program runs only while
+// the receiver closes its copy as it would one passed over a socket. Either end refuses a packet
+// larger than kMaxPacket (Send returns false), as the rings do. The program runs only while
 // the kernel waits for one of its packets (WaitForPacket, Receive), and then until it waits for a
 // packet of the kernel that has not come, or ends. So a packet to the kernel costs no switch of
 // address space, no system call and no wake-up: the kernel takes it as soon as the program waits.

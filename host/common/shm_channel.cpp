@@ -52,11 +52,15 @@ class ShmChannel final : public Channel {
         outBytes_(base + kRingsOffset + (maker ? 0 : kRingBytes)),
         inBytes_(base + kRingsOffset + (maker ? kRingBytes : 0)),
         checkNs_(maker ? kMakerCheckNs : kAdopterCheckNs),
+        maker_(maker),
         written_(Position(out_->head).load()),
         read_(Position(in_->tail).load()),
         owner_(getpid()) {}
 
   ~ShmChannel() override {
+    // The socket goes first: a peer that finds the rings closed while this side's socket is still
+    // there takes it as a fault (Fault).
+    socket_.reset();
     // Only the process that holds the channel closes it for the peer; a forked copy that goes
     // away leaves it open (the socket's hang-up counts every copy too).
     for (RingControl* ring : {out_, in_}) {
@@ -77,7 +81,9 @@ class ShmChannel final : public Channel {
 
   void WatchProcess(pid_t pid) override { socket_->WatchProcess(pid); }
 
-  std::string Fault() const override { return fault_; }
+  std::string Fault() const override {
+    return fault_.empty() && ClosedByPeer() ? kClosedByPeer : fault_;
+  }
 
   bool Send(const void* head, size_t headSize, const void* body, size_t bodySize, int fd) override {
     return Write(head, headSize, body, bodySize, fd, true);
@@ -94,7 +100,9 @@ class ShmChannel final : public Channel {
       head = Position(in_->head).load(std::memory_order_acquire);
       return head != read_;
     };
-    if (Wait(in_->dataBell, in_->dataWaiting, arrived, -1) != Woken::kReady) return 0;
+    if (Wait(in_->dataBell, in_->dataWaiting, arrived, -1) != Woken::kReady) {
+      return ClosedByPeer() ? Broken(kClosedByPeer) : 0;
+    }
     RingFrame frame;
     uint64_t available = head - read_;
     if (head < read_) {
@@ -121,13 +129,15 @@ class ShmChannel final : public Channel {
     if (result > 0) Get(read_ + sizeof frame, buffer, frame.size);
     if (frame.flags & kFramePassesFd) {
       // The sender passed the descriptor before it published the frame: its marker is there
-      // already. A descriptor this process had no room for is dropped by the system, and the
-      // packet arrives without it.
+      // already. It comes through the socket's one path for descriptors, which closes every one
+      // beyond the first and breaks the socket when more came than it makes room for; one this
+      // process had no room for is dropped by the system, and the packet arrives without it.
       char marker;
       int passed = -1;
       if (socket_->ReceiveNow(&marker, sizeof marker, &passed) != 1) {
         if (passed != -1) QBX_POSIX_CALL(close(passed));
-        return Broken("frame announces a descriptor that never came");
+        std::string why = socket_->Fault();
+        return Broken(why.empty() ? "frame announces a descriptor that never came" : why);
       }
       if (fd && result >= 0)
         *fd = passed;
@@ -152,9 +162,9 @@ class ShmChannel final : public Channel {
   // Writes one packet into the outgoing ring; rings the peer's doorbell when `wake` is set.
   bool Write(const void* head, size_t headSize, const void* body, size_t bodySize, int fd,
              bool wake) {
+    if (!FitsPacket(headSize, bodySize)) return false;
     size_t size = headSize + bodySize;
     size_t total = sizeof(RingFrame) + Padded(size);
-    if (size > kMaxPacket) return false;
     // The descriptor goes first, so it is there when the receiver reads the frame.
     char marker = 0;
     if (fd != -1 && !socket_->Send(&marker, 1, nullptr, 0, fd)) return false;
@@ -198,6 +208,17 @@ class ShmChannel final : public Channel {
     if (Word(waiting).exchange(0) == 0) return;
     Word(bell).fetch_add(1);
     FutexWake(&bell);
+  }
+
+  // The kernel's end closes the rings only as it lets go of the channel, and an object's end
+  // never does while its process runs (a process ends without closing them; an end that is let go
+  // of closes its socket first). So rings closed while the object's socket is still there were
+  // closed by the object, which then holds a channel nobody can talk through.
+  static constexpr const char* kClosedByPeer = "closed its ring";
+  bool ClosedByPeer() const {
+    if (!maker_ || gone_) return false;
+    const bool closed = Word(in_->closed).load() != 0 || Word(out_->closed).load() != 0;
+    return closed && !socket_->PeerGone();
   }
 
   bool Gone() const {
@@ -259,6 +280,7 @@ class ShmChannel final : public Channel {
   uint8_t* outBytes_;
   const uint8_t* inBytes_;
   long checkNs_;
+  bool maker_;                // the kernel's end
   uint64_t written_;          // our own copy of out_->head: the peer cannot move it
   uint64_t read_;             // our own copy of in_->tail
   bool gone_ = false;         // the peer's socket hung up

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "host/common/passed_descriptors.h"
 #include "host/common/posix_call.h"
 
 namespace host {
@@ -96,31 +99,27 @@ long SocketChannel::Take(void* buffer, size_t capacity, int* fd, int flags) {
   msghdr msg{};
   msg.msg_iov = &part;
   msg.msg_iovlen = 1;
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
+  ReceivedControl control;
+  msg.msg_control = control.bytes;
+  msg.msg_controllen = ReceivedControl::kLength;
   if (fd) *fd = -1;
   ssize_t n = QBX_POSIX_TRY(recvmsg(fd_, &msg, MSG_CMSG_CLOEXEC | flags));
   if (n < 0 && (flags & MSG_DONTWAIT) && (errno == EAGAIN || errno == EWOULDBLOCK)) {
     return kNothingYet;
   }
+  if (n < 0) return 0;
+  // What came along is taken even with a packet that is dropped or breaks the channel: a dropped
+  // packet's descriptor is closed, and so is every one beyond the first.
+  const bool whole = n > 0 && (msg.msg_flags & MSG_TRUNC) == 0;
+  std::string broken = TakePassedDescriptors(msg, fd, whole);
   // An empty packet reads like the peer's end; no peer sends one, so it breaks the channel.
-  if (n == 0 && !PeerGone()) fault_ = "empty packet";
-  if (n <= 0) return 0;
-  // A descriptor the receiver had no room for is dropped by the system (MSG_CTRUNC): the packet
-  // still arrives, without it.
-  for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
-    if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
-      int passed;
-      std::memcpy(&passed, CMSG_DATA(c), sizeof passed);
-      if (fd)
-        *fd = passed;
-      else
-        QBX_POSIX_TRY(close(passed));
-    }
+  if (broken.empty() && n == 0 && !PeerGone()) broken = "empty packet";
+  if (!broken.empty()) {
+    if (fault_.empty()) fault_ = std::move(broken);
+    return 0;
   }
-  if (msg.msg_flags & MSG_TRUNC) return -1;
-  return n;
+  if (n == 0) return 0;
+  return whole ? n : -1;
 }
 
 bool SocketChannel::WaitForPacket(int timeoutMs) {

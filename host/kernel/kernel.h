@@ -112,8 +112,8 @@ struct Object {
   bool inputUnread = false;  // its console input file could not be read
   size_t inputPosition = 0;
   std::unique_ptr<ConsoleCapture> console;
-  int32_t nextBox = 1;
-  bool stopped = false;           // ended by the watchdog
+  int32_t nextBox = 1;   // where NewBoxIndex looks first for the index of its next reply box
+  bool stopped = false;  // ended by the watchdog
   std::vector<Failure> failures;  // in the order they happened, each once
   std::string lastLine;           // its last console line since the kernel's last call
   bool reported = false;          // it printed a failure line (failure_lines.h)
@@ -267,6 +267,8 @@ class Kernel {
   uint64_t QueuedFrom(OID oid) const;
   uint64_t BoxesOf(OID oid) const;
   uint64_t TimersOf(OID oid) const;
+  // An index for a new reply box of the object that none of its boxes holds (1 to INT32_MAX).
+  int32_t NewBoxIndex(Object& o);
 
   // ---- the checks of the requests (request_checks.cpp) ----
   // Each reads the record at the front of the body (body and size then point past it) and the
@@ -328,9 +330,11 @@ class Kernel {
     int32_t selector;
   };
   std::map<std::pair<uint64_t, uint64_t>, Timer> timers_;  // (time, order of setting)
-  uint64_t timerCount_ = 0;
+  uint64_t timerCount_ = 0;  // one per timer set: 64 bits do not wrap within any run
   uint64_t nowUs_ = 0;
-  uint32_t generation_ = 0;  // KernelView::generation: which objects take which selectors
+  // KernelView::generation: which objects take which selectors. It moves a few times per program
+  // of the boot description (start, registration, ready, death), so it never wraps.
+  uint32_t generation_ = 0;
   uint64_t wallStartNs_ = 0;
   bool clockRunning_ = false;
   bool roundFired_ = false;  // a round of timers has fired at nowUs_

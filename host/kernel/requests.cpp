@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <set>
 
 #include "host/common/demand.h"
@@ -194,12 +195,23 @@ void Kernel::OnMessage(Object& o, Op op, const uint8_t* body, size_t size) {
   wire::ResultRecord r{};
   if (op == Op::kSendWithRBox) {
     m.hasBox = true;
-    m.box = {o.oid, o.nextBox++};
+    m.box = {o.oid, NewBoxIndex(o)};
     boxes_[{m.box.owner, m.box.index}] = Box{};
     r.box = m.box;
   }
   queue_.push_back(std::move(m));
   if (!oneWay) Answer(o, r);
+}
+
+// Indices count up from 1 and start over at 1 past the largest; an index a box of the object
+// still holds is passed over. The object holds at most its limit of boxes, far fewer than there
+// are indices, so a free one is found.
+int32_t Kernel::NewBoxIndex(Object& o) {
+  for (;;) {
+    const int32_t index = o.nextBox;
+    o.nextBox = index >= INT32_MAX || index < 1 ? 1 : index + 1;
+    if (index >= 1 && boxes_.count({o.oid, index}) == 0) return index;
+  }
 }
 
 void Kernel::OnReply(Object& o, const uint8_t* body, size_t size) {
@@ -271,6 +283,10 @@ void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
     r.status = regions_.Create(o.oid, record.size, record.flags, &r.id, &fd);
     r.value = record.size;
     if (r.status == wire::kNoDescriptors) NoDescriptors(o, regions_.lastError());
+    if (r.status == wire::kOverLimit) {
+      Refuse(o, "new shared region: every region id up to " +
+                    std::to_string(std::numeric_limits<MemoryRegionID>::max()) + " has been given");
+    }
   } else if (op == Op::kAllowAttach) {
     r.status = regions_.Allow(o.oid, record.id, record.who, record.a, record.b);
   } else if (op == Op::kAttach) {

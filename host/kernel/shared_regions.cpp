@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 #include <string>
 
 #include "host/common/posix_call.h"
@@ -22,7 +23,8 @@ int32_t SharedRegions::Create(OID owner, uint64_t size, uint32_t flags, MemoryRe
                               int* fd) {
   if (size == 0 || size > kMaxSize) return wire::kTooLarge;
   if (flags != 1 && flags != 2) return wire::kBadRequest;
-  MemoryRegionID newId = nextId_;
+  if (nextId_ > std::numeric_limits<MemoryRegionID>::max()) return wire::kOverLimit;
+  MemoryRegionID newId = static_cast<MemoryRegionID>(nextId_);
   std::string name = "qbx-region-" + std::to_string(newId);
   // Out of descriptors is the robot's state, not a fault of this call: the caller reports it.
   int memfd = QBX_POSIX_TRY(memfd_create(name.c_str(), MFD_CLOEXEC));

@@ -11,11 +11,14 @@ namespace host::kernel {
 
 class SharedRegions {
  public:
+  // Ids are given from firstId up (a test starts near the last one).
+  explicit SharedRegions(MemoryRegionID firstId = 1) : nextId_(firstId) {}
   ~SharedRegions();
 
   // Status 0 and a new id with a descriptor the caller passes on (and keeps owned by the table);
   // kNoDescriptors when the process or the machine has no descriptor left (lastError() says
-  // which), kTooLarge for a size it cannot have.
+  // which), kTooLarge for a size it cannot have, kOverLimit once every id up to the largest
+  // MemoryRegionID has been given (an id is never given twice).
   int32_t Create(OID owner, uint64_t size, uint32_t flags, MemoryRegionID* id, int* fd);
   // who, a, b = 1, 0, 0: any object may attach; 0, oid, 0: that object may.
   int32_t Allow(OID caller, MemoryRegionID id, int32_t who, int32_t a, int32_t b);
@@ -45,7 +48,7 @@ class SharedRegions {
     std::map<OID, bool> allowed;
   };
   std::map<MemoryRegionID, Region> regions_;
-  MemoryRegionID nextId_ = 1;
+  int64_t nextId_;  // wider than an id: past the largest one, ids are used up
   int lastError_ = 0;
 };
 

@@ -30,7 +30,10 @@
 //                       parent-death signal
 //   fork-die            forks a detached child, then kills itself (SIGKILL)
 //   corrupt-ring:head   (shared-memory transport) moves its ring's head beyond the ring, then
-//                       blocks; corrupt-ring:frame writes a frame larger than any packet instead
+//                       blocks; corrupt-ring:frame writes a frame larger than any packet instead,
+//                       corrupt-ring:closed sets the ring's closed flag
+//   pass-fds:N:COUNT    asks the kernel for the time COUNT times, passing N descriptors along
+//                       with each request (descriptor_acts.cpp)
 //   exhaust-fds         opens /dev/null until no descriptor is left; release-fds closes them
 //   signal-kernel:SIG:MS  sends the kernel signal SIG at virtual MS
 //   hang | stop | spin | busy  never answers its Start (blocks; stops itself with SIGSTOP; asks
@@ -68,6 +71,7 @@
 
 #include "host/common/shm_channel.h"
 #include "host/loader/loader.h"
+#include "host/testobjects/hostile/descriptor_acts.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
@@ -198,6 +202,10 @@ bool CorruptRing(const std::string& how) {
   auto& answers = reinterpret_cast<host::RingControl*>(rings)[1];
   const uint64_t tail = answers.tail;
   uint64_t head = tail + host::kRingBytes + 8;
+  if (how == "closed") {
+    std::atomic_ref<uint32_t>(answers.closed).store(1);
+    return true;
+  }
   if (how == "frame") {
     host::RingFrame frame{0x7fffffff, 0};
     std::memcpy(rings + host::kRingsOffset + host::kRingBytes + tail % host::kRingBytes, &frame,
@@ -318,6 +326,11 @@ class Hostile : public OObject {
   }
 
   using Words = std::vector<std::string>;  // an argument split at ':'
+  // An act of another file that needs nothing of the object.
+  template <void (*act)(const Words&)>
+  void Run(const Words& words) {
+    act(words);
+  }
 
   // One action an argument may name, with how many words (its name included) it takes; an
   // argument of another count does nothing.
@@ -507,6 +520,7 @@ const Hostile::Action Hostile::kActions[] = {
     {"fork-detached", 1, kAny, &Hostile::Fork},
     {"fork-die", 1, kAny, &Hostile::Fork},
     {"corrupt-ring", 2, 2, &Hostile::CorruptOwnRing},
+    {"pass-fds", 3, 3, &Hostile::Run<hostile::PassDescriptors>},
     {"exhaust-fds", 1, kAny, &Hostile::ExhaustDescriptors},
     {"release-fds", 1, kAny, &Hostile::ReleaseDescriptors},
     {"signal-kernel", 3, 3, &Hostile::ScheduleKernelSignal},

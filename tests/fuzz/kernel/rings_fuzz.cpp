@@ -1,12 +1,15 @@
 // The kernel's end of a shared-memory channel reading rings that an object process writes as it
 // likes. Each input is a series of steps, each one byte choosing what the object does next:
 //   0: writes a block of bytes into its ring at an offset   1: moves its ring's head
-//   2: moves the tail of the kernel's ring                  3: sends a descriptor marker, with or
-//                                                               without a descriptor
+//   2: moves the tail of the kernel's ring                  3: sends a descriptor marker with
+//                                                               0 to 3 descriptors
+//   4: sets the closed flag of a ring
 // and after each step the kernel reads what is there and sends a packet. A packet read is never
-// larger than the buffer, and since the object neither closes the channel nor goes away, a
-// channel that reads as gone has been broken and says how.
+// larger than the buffer, and since the object neither lets go of the channel nor goes away, a
+// channel that reads as gone has been broken and says how. No descriptor passed stays open.
+#include <dirent.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -50,19 +53,46 @@ struct Rings {
   std::unique_ptr<host::Channel> channel;
 };
 
+// A one-byte marker on the socket with `count` copies of the descriptor along.
+void SendMarker(int socket, int fd, int count) {
+  char marker = 0;
+  iovec part{&marker, 1};
+  msghdr msg{};
+  msg.msg_iov = &part;
+  msg.msg_iovlen = 1;
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * 3)] = {};
+  if (count > 0) {
+    msg.msg_control = control;
+    msg.msg_controllen = CMSG_SPACE(sizeof(int) * static_cast<size_t>(count));
+    cmsghdr* c = CMSG_FIRSTHDR(&msg);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof(int) * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) std::memcpy(CMSG_DATA(c) + i * sizeof(int), &fd, sizeof fd);
+  }
+  sendmsg(socket, &msg, MSG_DONTWAIT | MSG_NOSIGNAL);
+}
+
+int OpenDescriptors() {
+  DIR* dir = opendir("/proc/self/fd");
+  if (dir == nullptr) std::abort();
+  int count = 0;
+  for (dirent* e = readdir(dir); e != nullptr; e = readdir(dir)) count += e->d_name[0] != '.';
+  closedir(dir);
+  return count;
+}
+
 uint64_t Position(qbxfuzz::FuzzInput& in) {
   const uint64_t low = static_cast<uint32_t>(in.Word());
   return low | (uint64_t{static_cast<uint32_t>(in.Word())} << 32);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  qbxfuzz::FuzzInput in(data, size);
+// The object's steps, each followed by the kernel's read and a packet of its own.
+void RunSteps(qbxfuzz::FuzzInput& in) {
   Rings rings;
   std::vector<uint8_t> buffer(4096);
   while (!in.Done()) {
-    switch (in.Byte() % 4) {
+    switch (in.Byte() % 5) {
       case 0: {
         const size_t at = in.Half() % host::kRingBytes;
         auto block = in.Block(host::kRingBytes - at);
@@ -71,12 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 1: rings.Control(1).head = Position(in); break;
       case 2: rings.Control(0).tail = Position(in); break;
-      default: {
-        host::SocketChannel socket(dup(rings.peer));
-        socket.SetSendLimit(1);
-        char marker = 0;
-        socket.Send(&marker, 1, nullptr, 0, in.Byte() % 2 ? rings.peer : -1);
-      }
+      case 3: SendMarker(rings.peer, rings.peer, in.Byte() % 4); break;
+      default: rings.Control(in.Byte() % 2).closed = 1;
     }
     if (rings.channel->WaitForPacket(0)) {
       int fd = -1;
@@ -90,6 +116,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (n == 0) break;
     }
     rings.channel->Send("kernel", 6, nullptr, 0);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  qbxfuzz::FuzzInput in(data, size);
+  const int descriptors = OpenDescriptors();
+  RunSteps(in);
+  if (OpenDescriptors() != descriptors) {
+    std::fprintf(stderr, "a passed descriptor stayed open\n");
+    std::abort();
   }
   return 0;
 }

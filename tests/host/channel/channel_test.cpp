@@ -1,5 +1,6 @@
 // The kernel's transports: both carry the same packets with the same meaning, and the rings
 // survive a peer that writes nonsense into the shared memory.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -302,6 +304,171 @@ INSTANTIATE_TEST_SUITE_P(Transports, ChannelTest,
                            return info.param == Transport::kSocket ? "Socket" : "SharedMemory";
                          });
 
+// Descriptors open in this process.
+int OpenDescriptors() {
+  int count = 0;
+  DIR* dir = opendir("/proc/self/fd");
+  for (dirent* e = readdir(dir); e != nullptr; e = readdir(dir)) count += e->d_name[0] != '.';
+  closedir(dir);
+  return count - 1;  // the listing's own
+}
+
+// The kernel's end of a channel and a peer that writes it by hand: on the socket, a packet with
+// any number of descriptors; on the rings, a frame that announces a descriptor and the marker
+// that carries them beside it.
+class HandWrittenPeer : public ::testing::TestWithParam<Transport> {
+ protected:
+  void SetUp() override {
+    int fds[2];
+    ASSERT_TRUE(host::MakeSocketPair(fds));
+    peer = fds[1];
+    auto socket = std::make_unique<host::SocketChannel>(fds[0]);
+    if (GetParam() == Transport::kSocket) {
+      end = std::move(socket);
+      return;
+    }
+    int rings = host::MakeRingsMemory();
+    memory = static_cast<uint8_t*>(
+        mmap(nullptr, host::kRingsSize, PROT_READ | PROT_WRITE, MAP_SHARED, rings, 0));
+    end = host::MapShmChannel(std::move(socket), rings, true);
+  }
+  void TearDown() override {
+    end.reset();
+    if (memory != nullptr) munmap(memory, host::kRingsSize);
+    memory = nullptr;
+    written = 0;
+    close(peer);
+  }
+
+  // Sends the packet with `count` descriptors (copies of /dev/null), which the peer then closes.
+  void Send(const std::string& packet, int count) {
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i) fds.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const bool rings = memory != nullptr;
+    const std::string onSocket = rings ? std::string(packet.empty() ? 0 : 1, 'm') : packet;
+    iovec part{const_cast<char*>(onSocket.data()), onSocket.size()};
+    msghdr msg{};
+    msg.msg_iov = &part;
+    msg.msg_iovlen = 1;
+    std::vector<uint64_t> control((CMSG_SPACE(sizeof(int) * fds.size()) + 7) / 8);
+    if (!fds.empty()) {
+      msg.msg_control = control.data();
+      msg.msg_controllen = CMSG_SPACE(sizeof(int) * fds.size());
+      cmsghdr* c = CMSG_FIRSTHDR(&msg);
+      c->cmsg_level = SOL_SOCKET;
+      c->cmsg_type = SCM_RIGHTS;
+      c->cmsg_len = CMSG_LEN(sizeof(int) * fds.size());
+      std::memcpy(CMSG_DATA(c), fds.data(), sizeof(int) * fds.size());
+    }
+    ASSERT_GE(sendmsg(peer, &msg, 0), 0) << std::strerror(errno);
+    for (int fd : fds) close(fd);
+    if (rings) Frame(packet, count > 0);
+  }
+
+  // Writes the packet into the answers' ring as the peer's loader would, announcing a descriptor.
+  void Frame(const std::string& packet, bool passesFd) {
+    auto& answers = reinterpret_cast<host::RingControl*>(memory)[1];
+    uint8_t* bytes = memory + host::kRingsOffset + host::kRingBytes;
+    host::RingFrame frame{static_cast<uint32_t>(std::max<size_t>(packet.size(), 1)),
+                          passesFd ? host::kFramePassesFd : 0};
+    std::memcpy(bytes + written, &frame, sizeof frame);
+    std::memcpy(bytes + written + sizeof frame, packet.data(), packet.size());
+    written += sizeof frame + ((frame.size + 7) & ~size_t{7});
+    answers.head = written;
+  }
+
+  std::unique_ptr<Channel> end;
+  int peer = -1;
+  uint8_t* memory = nullptr;
+  size_t written = 0;
+};
+
+// Two descriptors with every packet: each packet arrives with the first, the second is closed at
+// once, so that the receiver holds no more descriptors after a thousand packets than before.
+TEST_P(HandWrittenPeer, EveryDescriptorBeyondThePacketsOneIsClosed) {
+  const int before = OpenDescriptors();
+  char buffer[16];
+  for (int i = 0; i < 1000; ++i) {
+    Send("request", 2);
+    int fd = -1;
+    ASSERT_EQ(end->Receive(buffer, sizeof buffer, &fd), 7);
+    ASSERT_NE(fd, -1);
+    close(fd);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(end->Fault(), "");
+  Send("next", 0);
+  EXPECT_EQ(end->Receive(buffer, sizeof buffer, nullptr), 4);
+}
+
+// What arrives with a packet that is not taken is closed with it: a packet too large for the
+// receiver's buffer, a packet whose receiver wants no descriptor, and an empty packet, which breaks
+// the channel. More descriptors than the receiver makes room for cut the control message short,
+// which breaks the channel too.
+TEST_P(HandWrittenPeer, DescriptorsOfAPacketNotTakenAreClosedAndTooManyBreakTheChannel) {
+  struct Case {
+    const char* what;
+    std::string packet;
+    int descriptors;
+    bool wantsFd;
+    long received;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"too large", std::string(100, 'x'), 2, true, -1, ""},
+      {"no descriptor wanted", "request", 2, false, 7, ""},
+      {"three descriptors", "request", 3, true, 0,
+       "control message cut short: more than 2 descriptors passed with one packet"},
+      {"forty descriptors", "request", 40, true, 0,
+       "control message cut short: more than 2 descriptors passed with one packet"},
+      {"empty packet", "", 1, true, 0, "empty packet"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    const int before = OpenDescriptors();
+    Send(c.packet, c.descriptors);
+    char buffer[16];
+    int fd = -1;
+    EXPECT_EQ(end->Receive(buffer, sizeof buffer, c.wantsFd ? &fd : nullptr), c.received);
+    EXPECT_EQ(fd, -1);
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(end->Fault(), c.fault);
+  }
+}
+
+// A receiver without a free descriptor gets the packet without any: the system drops what it
+// cannot hand over, and that is no fault of the sender.
+TEST_P(HandWrittenPeer, TwoDescriptorsForAReceiverWithNoneFreeAreDroppedAndThePacketArrives) {
+  Send("request", 2);
+  Send("next", 0);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit few = saved;
+  few.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+  std::vector<int> filler;
+  for (int f; (f = open("/dev/null", O_RDONLY | O_CLOEXEC)) != -1;) filler.push_back(f);
+  char buffer[16];
+  int fd = 0;
+  const long first = end->Receive(buffer, sizeof buffer, &fd);
+  const int firstFd = fd;
+  const long second = end->Receive(buffer, sizeof buffer, &fd);
+  for (int f : filler) close(f);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(first, 7);
+  EXPECT_EQ(firstFd, -1);
+  EXPECT_EQ(second, 4);
+  EXPECT_EQ(end->Fault(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, HandWrittenPeer,
+                         ::testing::Values(Transport::kSocket, Transport::kSharedMemory),
+                         [](const auto& info) {
+                           return info.param == Transport::kSocket ? "Socket" : "SharedMemory";
+                         });
+
 TEST(Channel, AnythingButAChannelsEndIsRefused) {
   int fds[2];
   ASSERT_TRUE(host::MakeSocketPair(fds));
@@ -382,6 +549,31 @@ TEST(SharedMemoryRings, APeerThatClaimsToHaveReadUnsentBytesIsTreatedAsGone) {
   char c;
   EXPECT_EQ(rings.channel->Receive(&c, 1, nullptr), 0);
   EXPECT_EQ(rings.channel->Fault(), "ring tail 64 bytes beyond what was written");
+}
+
+// The kernel's end never closes the rings while it holds them, and an object's end closes its
+// socket before them: rings closed while the peer's socket is still there were closed by the peer.
+TEST(SharedMemoryRings, APeerThatClosesItsRingWhileItStaysHasBrokenTheChannel) {
+  HostileRings rings;
+  rings.Answers().closed = 1;
+  char c;
+  EXPECT_TRUE(rings.channel->WaitForPacket(0));
+  EXPECT_EQ(rings.channel->Receive(&c, 1, nullptr), 0);
+  EXPECT_EQ(rings.channel->Fault(), "closed its ring");
+  close(rings.peerSocket);
+  rings.peerSocket = -1;
+  EXPECT_EQ(rings.channel->Fault(), "closed its ring");  // it stays what it was
+}
+
+TEST(SharedMemoryRings, AnEndLetGoOfIsNoFault) {
+  auto [maker, fd] = host::MakeChannelPair(Transport::kSharedMemory);
+  auto adopted = host::AdoptChannel(fd);
+  ASSERT_TRUE(adopted->Send("last", 4, nullptr, 0));
+  adopted.reset();
+  char buffer[8];
+  EXPECT_EQ(maker->Receive(buffer, sizeof buffer, nullptr), 4);
+  EXPECT_EQ(maker->Receive(buffer, sizeof buffer, nullptr), 0);
+  EXPECT_EQ(maker->Fault(), "");
 }
 
 TEST(SharedMemoryRings, RecordLayoutIsFixed) {

@@ -109,6 +109,44 @@ TEST(InProcessChannel, ADescriptorArrivesAsACopyOfItsOwn) {
   close(file);
 }
 
+// No end takes a packet larger than the largest: its size is never cut to the 32 bits of a frame,
+// nor a head and body added so that the sum wraps. What either end took arrives whole.
+TEST(InProcessChannel, APacketLargerThanTheLargestIsRefusedAtEitherEnd) {
+  struct Case {
+    size_t head;
+    size_t body;
+    bool taken;
+  };
+  const Case cases[] = {
+      {host::kMaxPacket, 0, true},       {8, host::kMaxPacket - 8, true},
+      {host::kMaxPacket + 1, 0, false},  {8, host::kMaxPacket - 7, false},
+      {8, (size_t{1} << 32) + 5, false},  // cut to 32 bits it would read as 13
+      {8, SIZE_MAX - 3, false},           // added to the head it would wrap to 4
+  };
+  static std::vector<char> bytes(host::kMaxPacket + 1, 'b');
+  auto send = [&](Channel& end, const Case& c) {
+    return end.Send(bytes.data(), c.head, bytes.data(), c.body);
+  };
+  std::vector<bool> programTook;
+  InProcessChannel channel([&](Channel& end) {
+    for (const Case& c : cases) programTook.push_back(send(end, c));
+    Put(end, "done");
+    Take(end);
+  });
+  std::vector<bool> kernelTook;
+  for (const Case& c : cases) kernelTook.push_back(send(channel, c));
+  const std::vector<bool> expected = {true, true, false, false, false, false};
+  EXPECT_EQ(kernelTook, expected);
+  std::vector<char> buffer(host::kMaxPacket);
+  int fd = -1;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(channel.Receive(buffer.data(), buffer.size(), &fd),
+              static_cast<long>(host::kMaxPacket));
+  }
+  EXPECT_EQ(programTook, expected);
+  EXPECT_EQ(Take(channel), "done");
+}
+
 struct EndCase {
   const char* name;
   bool abandon;

@@ -95,6 +95,8 @@ struct KernelHarness {
   }
 
   void Kill(OID oid) { ObjectOf(oid).state = Object::State::kDead; }
+  // Region ids given from `first` on (the last ones, for the test of their end).
+  void RegionIdsFrom(MemoryRegionID first) { kernel.regions_ = SharedRegions(first); }
   // A message from `from` waiting in the queue for `to`, with a reply box when `box` is given.
   void Queue(OID from, OID to, int32_t selector, const RBoxID* box = nullptr) {
     Message m;

@@ -345,6 +345,17 @@ std::vector<Case> Cases() {
        Invocation::kQueued,
        [](ObjectLimits& l) { l.regionBytes = 4096; }},
       {"NewShared", Region(Op::kNewShared, 4096), wire::kOk, {}},
+      {"NewSharedPastTheLastId",
+       Region(Op::kNewShared, 4096),
+       wire::kOverLimit,
+       {"A: refused request: new shared region: every region id up to 2147483647 has been given"},
+       Invocation::kQueued,
+       nullptr,
+       [](KernelHarness& h) {
+         h.RegionIdsFrom(INT32_MAX);
+         h.Handle(Region(Op::kNewShared, 4096));  // the last id
+         h.Drain();
+       }},
       {"AttachUnknownRegion", Region(Op::kAttach, 0, 5), wire::kNoRegion, {}},
       {"AllowUnknownRegion", Region(Op::kAllowAttach, 0, 5), wire::kNoRegion, {}},
       {"DeleteUnknownRegion", Region(Op::kDeleteShared, 0, 5), wire::kNoRegion, {}},
@@ -515,6 +526,27 @@ TEST(KernelRequestChecks, ARefusedRequestChangesNothing) {
   EXPECT_EQ(sent->status, wire::kOk);
   EXPECT_EQ(sent->box, (RBoxID{kA, 1}));  // the first box the kernel gave A
   EXPECT_EQ(sent->view.messageRoom, 0u);  // its one message is queued: the refused ones were not
+}
+
+// A reply box index is never one a box of the object still holds: past the largest, indices start
+// over at 1, and an index still in use is passed over.
+TEST(KernelRequestChecks, BoxIndicesStartOverPastTheLargestAndPassOverOnesInUse) {
+  Kernel kernel(KernelHarness::Boot({}));
+  KernelHarness h(kernel);
+  const RBoxID pending{kA, 1};
+  h.Queue(kA, kB, 4, &pending);
+  h.ObjectOf(kA).nextBox = INT32_MAX;
+  h.Start(kA, Invocation::kQueued);
+  std::vector<int32_t> indices;
+  for (int i = 0; i < 3; ++i) {
+    h.Handle(Message(Op::kSendWithRBox, {kB, 4}));
+    std::optional<wire::ResultRecord> sent = h.NextResult(kA);
+    ASSERT_TRUE(sent.has_value());
+    ASSERT_EQ(sent->status, wire::kOk);
+    EXPECT_EQ(sent->box.owner, kA);
+    indices.push_back(sent->box.index);
+  }
+  EXPECT_EQ(indices, (std::vector<int32_t>{INT32_MAX, 2, 3}));
 }
 
 // The answer to a Find names the object; the answer to a Call comes only when the callee ends.

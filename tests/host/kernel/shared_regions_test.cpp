@@ -28,6 +28,23 @@ TEST(SharedRegions, IdsAreNonZeroAndNeverReused) {
   EXPECT_EQ(regions.Attach(1, a, 1, &fd, &size), host::wire::kNoRegion);
 }
 
+// Ids end at the largest MemoryRegionID: past it every new region is refused, a deleted region's id
+// included, rather than an id wrapping to 0, going negative or being given twice.
+TEST(SharedRegions, PastTheLastIdNewRegionsAreRefused) {
+  SharedRegions regions(INT32_MAX - 1);
+  MemoryRegionID a = 0, b = 0, c = 0;
+  int fd = -1;
+  ASSERT_EQ(regions.Create(1, 4096, 2, &a, &fd), 0);
+  ASSERT_EQ(regions.Create(1, 4096, 2, &b, &fd), 0);
+  EXPECT_EQ(a, INT32_MAX - 1);
+  EXPECT_EQ(b, INT32_MAX);
+  EXPECT_EQ(regions.Create(1, 4096, 2, &c, &fd), host::wire::kOverLimit);
+  ASSERT_EQ(regions.Delete(1, a), 0);
+  EXPECT_EQ(regions.Create(2, 4096, 2, &c, &fd), host::wire::kOverLimit);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(regions.LiveCount(), 1u);
+}
+
 TEST(SharedRegions, AttachFollowsTheOwnersPermission) {
   SharedRegions regions;
   MemoryRegionID id = 0;
