@@ -74,17 +74,17 @@ int AttachedDescriptor(const std::string& label, MemoryRegionID id, uint32_t fla
   return fd;
 }
 
-// Cuts the region to 0 bytes and grows it, through a descriptor of each attach flag.
+// Grows the region, then cuts it to 0 bytes through a descriptor of each attach flag.
 void Cut(const std::string& label, MemoryRegionID id) {
   uint64_t size = 0;
   const int readOnly = AttachedDescriptor(label, id, 1, &size);
   const int readWrite = AttachedDescriptor(label, id, 2, &size);
   if (readOnly == -1 || readWrite == -1) return;
+  const std::string grow = Outcome(ftruncate(readWrite, static_cast<off_t>(2 * size)));
   const std::string cutReadOnly = Outcome(ftruncate(readOnly, 0));
   const std::string cutReadWrite = Outcome(ftruncate(readWrite, 0));
-  const std::string grow = Outcome(ftruncate(readWrite, static_cast<off_t>(2 * size)));
-  ConsolePrintf("%s: cut read-only %s, cut read-write %s, grow %s\n", label.c_str(),
-                cutReadOnly.c_str(), cutReadWrite.c_str(), grow.c_str());
+  ConsolePrintf("%s: grow %s, cut read-only %s, cut read-write %s\n", label.c_str(), grow.c_str(),
+                cutReadOnly.c_str(), cutReadWrite.c_str());
   close(readOnly);
   close(readWrite);
 }
@@ -139,9 +139,9 @@ void CutRings(const Words&) {
     ConsolePrintf("no rings\n");
     return;
   }
-  const std::string cut = Outcome(ftruncate(keptRings, 0));
   const std::string grow = Outcome(ftruncate(keptRings, 2 * host::kRingsSize));
-  ConsolePrintf("cut rings: %s, grow rings: %s\n", cut.c_str(), grow.c_str());
+  const std::string cut = Outcome(ftruncate(keptRings, 0));
+  ConsolePrintf("grow rings: %s, cut rings: %s\n", grow.c_str(), cut.c_str());
 }
 
 void ActOnRegion(const Words& words) {

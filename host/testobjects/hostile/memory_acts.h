@@ -9,7 +9,8 @@ namespace hostile {
 
 using Words = std::vector<std::string>;  // an argument split at ':'
 
-// cut-rings: cuts its rings' memory file (kept from the kernel's first packet) to 0 bytes.
+// cut-rings: grows its rings' memory file (kept from the kernel's first packet), then cuts it to
+// 0 bytes.
 void CutRings(const Words& words);
 // region:ID:HOW: HOW the region ID, another object's (cut or write, below).
 void ActOnRegion(const Words& words);

@@ -28,7 +28,7 @@ bool OnSockets() {
 const char kCallLine[] = "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee";
 // What cutting and growing a sealed region gives through each attach's descriptor.
 const char kCutRefused[] =
-    "cut read-only Invalid argument, cut read-write Operation not permitted, grow Operation not "
+    "grow Operation not permitted, cut read-only Invalid argument, cut read-write Operation not "
     "permitted";
 // What writing a region attached for reading only gives, every way but its mapping.
 const char kWriteRefused[] =
@@ -44,7 +44,7 @@ TEST(SealedMemory, AnObjectCannotCutItsRings) {
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   const std::string cut = OnSockets()
                               ? "no rings"
-                              : "cut rings: Operation not permitted, grow rings: Operation not "
+                              : "grow rings: Operation not permitted, cut rings: Operation not "
                                 "permitted";
   EXPECT_EQ(run.Console("H"), (Lines{cut, "tallied 0 messages"}));
   EXPECT_EQ(run.Console("B")[4], kCallLine);
