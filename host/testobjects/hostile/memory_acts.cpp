@@ -1,7 +1,6 @@
 #include "host/testobjects/hostile/memory_acts.h"
 
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include "host/common/shm_channel.h"
 #include "host/common/wire.h"
 #include "host/loader/loader.h"
+#include "host/testobjects/hostile/first_packet.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "services/vectors/vector_layout.h"
@@ -39,19 +39,8 @@ void KeepRings(int argc, char** argv, char**) {
   bool wanted = false;
   for (int i = 1; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], "cut-rings") == 0;
   const char* fd = std::getenv("QBX_KERNEL_FD");
-  if (!wanted || fd == nullptr) return;
-  char hello[16];
-  iovec part{hello, sizeof hello};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  if (recvmsg(std::atoi(fd), &message, MSG_PEEK | MSG_CMSG_CLOEXEC) <= 0) return;
-  const cmsghdr* c = CMSG_FIRSTHDR(&message);
-  if (c != nullptr && c->cmsg_type == SCM_RIGHTS)
-    std::memcpy(&keptRings, CMSG_DATA(c), sizeof(int));
+  // The loader reports a channel without a first packet itself.
+  if (wanted && fd != nullptr) (void)DescriptorOfFirstPacket(std::atoi(fd), MSG_PEEK, &keptRings);
 }
 __attribute__((section(".preinit_array"), used)) void (*const keepRingsFirst)(int, char**,
                                                                               char**) = &KeepRings;

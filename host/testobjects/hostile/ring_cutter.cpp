@@ -2,7 +2,6 @@
 // description, it takes the kernel's first packet from its channel, cuts the rings' memory file
 // the packet carries to 0 bytes, prints what that gave on its standard output and ends with status
 // 0. On the socket transport the packet carries no file: it prints "no rings".
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,27 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/testobjects/hostile/first_packet.h"
+
 int main() {
   const char* channel = std::getenv("QBX_KERNEL_FD");
   if (channel == nullptr) {
     std::fprintf(stderr, "ring_cutter: no kernel connection in the environment\n");
     return 2;
   }
-  char hello[16];
-  iovec part{hello, sizeof hello};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-  msghdr message{};
-  message.msg_iov = &part;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  if (recvmsg(std::atoi(channel), &message, 0) <= 0) {
+  int rings = -1;
+  if (!hostile::DescriptorOfFirstPacket(std::atoi(channel), 0, &rings)) {
     std::fprintf(stderr, "ring_cutter: no first packet: %s\n", std::strerror(errno));
     return 2;
   }
-  const cmsghdr* c = CMSG_FIRSTHDR(&message);
-  int rings = -1;
-  if (c != nullptr && c->cmsg_type == SCM_RIGHTS) std::memcpy(&rings, CMSG_DATA(c), sizeof rings);
   if (rings == -1) {
     std::printf("no rings\n");
     return 0;

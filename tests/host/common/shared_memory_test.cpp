@@ -22,18 +22,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 constexpr size_t kPage = 4096;
 
 // errno of a call that failed; 0 when it succeeded.
@@ -140,9 +128,10 @@ TEST_F(SharedMemoryFaults, AWatchedRegionCutShortReadsZerosAndIsToldOnce) {
 
 // A SIGBUS on memory nobody watches, or one a process sent, takes the action from before.
 TEST_F(SharedMemoryFaults, AnyOtherBusErrorStillEndsTheProcess) {
+  // AddressSanitizer's own action reports the signal and exits with 1.
   const auto bySigbus = [](int status) {
-    if (kAddressSanitizer) return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS;
+    return (WIFSIGNALED(status) && WTERMSIG(status) == SIGBUS) ||
+           (WIFEXITED(status) && WEXITSTATUS(status) == 1);
   };
   EXPECT_EXIT(
       {
