@@ -4,6 +4,7 @@
 // (or a program that is not an object) that tries is refused, or ends itself; zelko and the other
 // objects go on to the end.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -109,6 +110,27 @@ TEST(SealedMemory, AnotherObjectsRegionCanBeNeitherCutNorWritten) {
     EXPECT_EQ(b[4], kCallLine);
     EXPECT_EQ(b[5], "attach 1 -> status 0 0 word cafe0001 same base 1");
   }
+}
+
+// Each attach passes a descriptor the kernel opens for it: once the regions of three flooding
+// objects have used up the kernel's descriptors, one made before is still attached through the
+// kernel's reserve, read-only and writable.
+TEST(SealedMemory, ARegionMadeBeforeTheDescriptorsRanOutIsStillAttached) {
+  qbxtest::BootOptions options;
+  options.limits = {{RLIMIT_NOFILE, 600}};
+  auto run = qbxtest::BootSystem(
+      "runlength 50\n"
+      "program A zelko_testobject share:B\n"
+      "program B zelko_testobject\n"
+      "program H1 hostile_object regions\n"
+      "program H2 hostile_object regions\n"
+      "program H3 hostile_object regions\n"
+      "program H hostile_object region:1:cut\n",
+      options);
+  EXPECT_EQ(run.exitStatus, 1) << run.output;
+  EXPECT_EQ(run.kernelLog.back(), "summary: descriptors ran out");
+  EXPECT_EQ(run.Console("H"),
+            (Lines{std::string("region 1: ") + kCutRefused, "tallied 0 messages"}));
 }
 
 // The whole robot's tail scenario (SWAYKA, Kinex, the simulated robot, the client) with a hostile
