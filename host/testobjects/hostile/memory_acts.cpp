@@ -1,5 +1,6 @@
 #include "host/testobjects/hostile/memory_acts.h"
 
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -34,11 +35,16 @@ std::string Outcome(long result) { return result == -1 ? std::strerror(errno) : 
 int keptRings = -1;
 
 // Runs before every constructor, so before the loader connects: a copy of the first packet's
-// descriptor is had by peeking at the packet, which leaves the packet to the loader.
-void KeepRings(int argc, char** argv, char**) {
+// descriptor is had by peeking at the packet, which leaves the packet to the loader. It reads the
+// environment it is given: in a dynamically linked program the C library's is not set up yet.
+void KeepRings(int argc, char** argv, char** environment) {
   bool wanted = false;
   for (int i = 1; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], "cut-rings") == 0;
-  const char* fd = std::getenv("QBX_KERNEL_FD");
+  constexpr char kChannel[] = "QBX_KERNEL_FD=";
+  const char* fd = nullptr;
+  for (char** e = environment; e != nullptr && *e != nullptr; ++e) {
+    if (std::strncmp(*e, kChannel, sizeof kChannel - 1) == 0) fd = *e + sizeof kChannel - 1;
+  }
   // The loader reports a channel without a first packet itself.
   if (wanted && fd != nullptr) (void)DescriptorOfFirstPacket(std::atoi(fd), MSG_PEEK, &keptRings);
 }
@@ -93,6 +99,8 @@ void Write(const std::string& label, MemoryRegionID id) {
   ConsolePrintf("%s: map writable %s, write %s, make writable %s\n", label.c_str(), map.c_str(),
                 write.c_str(), protect.c_str());
   ConsolePrintf("%s: writing into its mapping\n", label.c_str());
+  // The fault ends the process as it ends any program, also under a sanitizer's own handler.
+  signal(SIGSEGV, SIG_DFL);
   *static_cast<volatile uint8_t*>(base) = 0x5a;
   ConsolePrintf("%s: written\n", label.c_str());
 }

@@ -24,9 +24,12 @@ int main() {
   }
   if (rings == -1) {
     std::printf("no rings\n");
-    return 0;
+  } else {
+    const int cut = ftruncate(rings, 0);
+    std::printf("cut rings: %s\n", cut == 0 ? "ok" : std::strerror(errno));
   }
-  const int cut = ftruncate(rings, 0);
-  std::printf("cut rings: %s\n", cut == 0 ? "ok" : std::strerror(errno));
-  return 0;
+  // Ends without exit functions, as an object process does: a sanitizer's leak check at exit
+  // cannot read the process when it runs as a user who may not read its program file.
+  std::fflush(stdout);
+  std::_Exit(0);
 }
