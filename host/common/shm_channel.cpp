@@ -12,7 +12,9 @@
 #include <cstring>
 #include <string>
 
+#include "host/common/memory_fault.h"
 #include "host/common/posix_call.h"
+#include "host/common/sealed_memory.h"
 
 namespace host {
 namespace {
@@ -44,9 +46,10 @@ size_t Padded(size_t n) { return (n + 7) & ~size_t{7}; }
 
 class ShmChannel final : public Channel {
  public:
-  ShmChannel(std::unique_ptr<SocketChannel> socket, uint8_t* base, bool maker)
+  ShmChannel(std::unique_ptr<SocketChannel> socket, uint8_t* base, bool maker, int watch)
       : socket_(std::move(socket)),
         base_(base),
+        watch_(watch),
         out_(reinterpret_cast<RingControl*>(base) + (maker ? 0 : 1)),
         in_(reinterpret_cast<RingControl*>(base) + (maker ? 1 : 0)),
         outBytes_(base + kRingsOffset + (maker ? 0 : kRingBytes)),
@@ -69,6 +72,7 @@ class ShmChannel final : public Channel {
       Ring(ring->dataBell, ring->dataWaiting);
       Ring(ring->spaceBell, ring->spaceWaiting);
     }
+    UnwatchSharedMemory(watch_);
     QBX_POSIX_CALL(munmap(base_, kRingsSize));
   }
 
@@ -81,7 +85,9 @@ class ShmChannel final : public Channel {
 
   void WatchProcess(pid_t pid) override { socket_->WatchProcess(pid); }
 
+  // Rings cut short under this process read as zeros: whatever that broke, the cut is why.
   std::string Fault() const override {
+    if (SharedMemoryCut(watch_)) return "its rings' memory file was cut short";
     return fault_.empty() && ClosedByPeer() ? kClosedByPeer : fault_;
   }
 
@@ -222,7 +228,8 @@ class ShmChannel final : public Channel {
   }
 
   bool Gone() const {
-    return gone_ || Word(in_->closed).load() != 0 || Word(out_->closed).load() != 0;
+    return gone_ || SharedMemoryCut(watch_) || Word(in_->closed).load() != 0 ||
+           Word(out_->closed).load() != 0;
   }
 
   // Sleeps until ready() holds, the channel is closed or the peer's socket hung up, or limitNs
@@ -275,6 +282,7 @@ class ShmChannel final : public Channel {
 
   std::unique_ptr<SocketChannel> socket_;
   uint8_t* base_;
+  int watch_;  // of the kernel's mapping (memory_fault.h); -1 elsewhere
   RingControl* out_;
   RingControl* in_;
   uint8_t* outBytes_;
@@ -291,15 +299,7 @@ class ShmChannel final : public Channel {
 
 }  // namespace
 
-int MakeRingsMemory() {
-  int fd = QBX_POSIX_CALL(memfd_create("qbx-rings", MFD_CLOEXEC));
-  if (fd == -1) return -1;
-  if (QBX_POSIX_CALL(ftruncate(fd, static_cast<off_t>(kRingsSize))) != 0) {
-    QBX_POSIX_CALL(close(fd));
-    return -1;
-  }
-  return fd;
-}
+int MakeRingsMemory() { return MakeSealedMemory("qbx-rings", kRingsSize); }
 
 std::unique_ptr<Channel> MapShmChannel(std::unique_ptr<SocketChannel> socket, int ringsFd,
                                        bool maker) {
@@ -312,7 +312,8 @@ std::unique_ptr<Channel> MapShmChannel(std::unique_ptr<SocketChannel> socket, in
   void* base = mmap(nullptr, kRingsSize, PROT_READ | PROT_WRITE, MAP_SHARED, ringsFd, 0);
   QBX_POSIX_CALL(close(ringsFd));
   if (base == MAP_FAILED) return nullptr;
-  return std::make_unique<ShmChannel>(std::move(socket), static_cast<uint8_t*>(base), maker);
+  const int watch = WatchSharedMemory(base, kRingsSize, SharedMemoryKind::kRings, 0);
+  return std::make_unique<ShmChannel>(std::move(socket), static_cast<uint8_t*>(base), maker, watch);
 }
 
 }  // namespace host

@@ -47,7 +47,8 @@ inline constexpr size_t kRingsOffset = 4096;  // the rings' bytes start a page a
 inline constexpr size_t kRingsSize = kRingsOffset + 2 * kRingBytes;
 static_assert(kRingBytes >= 2 * (kMaxPacket + sizeof(RingFrame) + 8));
 
-// A fresh, zeroed memfd of kRingsSize bytes (close-on-exec), or -1.
+// A fresh, zeroed memfd of kRingsSize bytes (close-on-exec), sealed against being cut or grown
+// (sealed_memory.h), or -1.
 int MakeRingsMemory();
 // Maps the rings and wraps the socket. `maker` is true on the side that made the channel.
 // Returns null when the memory cannot be mapped.

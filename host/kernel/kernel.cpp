@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "host/common/demand.h"
+#include "host/common/memory_fault.h"
 #include "host/common/posix_call.h"
 #include "host/common/quote.h"
 #include "host/kernel/failure_lines.h"
@@ -180,6 +181,8 @@ int Kernel::Run() {
     return 2;
   }
   CatchInterrupts();
+  // Memory an object shares with the kernel cut short under it ends that object, not the kernel.
+  QBX_DEMAND(CatchSharedMemoryFaults());
   BecomeSubreaper();
   reserve_.Hold(kReservedPerProgram * objects_.size() + kReservedAtEnd);
   if (std::string why = isolation_.Prepare(); !why.empty()) Log(why);
@@ -349,6 +352,7 @@ void Kernel::RunUntilIdle(bool withClock) {
   for (;;) {
     CheckInterrupt();
     EndUnreachable();
+    EndOwnersOfCutRegions();
     WatchStandstill();
     if (!stack_.empty()) {
       ServeTop();

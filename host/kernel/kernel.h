@@ -223,6 +223,7 @@ class Kernel {
   void NoAnswer(Object& o);
   void SendFailed(Object& o);
   void EndUnreachable();
+  void EndOwnersOfCutRegions();  // memory_fault.cpp
   void StopObject(Object& o, const std::string& why);
   void ChannelEnded(Object& o);
   void Dispatch(Frame frame);
@@ -251,6 +252,7 @@ class Kernel {
   void OnRegisterEntries(Object& o, const uint8_t* body, size_t size);
   void OnFollowUp(Object& o, const uint8_t* body, size_t size);
   void OnRegion(Object& o, wire::Op op, const uint8_t* body, size_t size);
+  void AttachRegion(Object& o, const wire::RegionRecord& record);
   void OnBox(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnConsole(Object& o, wire::Op op, const uint8_t* body, size_t size);
   void OnTimer(Object& o, wire::Op op, const uint8_t* body, size_t size);

@@ -1,6 +1,8 @@
 // Requests of object processes. Each request is checked first (request_checks.cpp: the record,
 // the caller's rights and limits); one that fails its check is rejected as its verdict says and
 // changes nothing, one that passes is acted on here.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <set>
 
 #include "host/common/demand.h"
+#include "host/common/posix_call.h"
 #include "host/kernel/kernel.h"
 #include "runtime/kernel/analyzer.h"
 #include "runtime/object/entry_table.h"
@@ -282,7 +285,6 @@ void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
   if (op == Op::kNewShared) {
     r.status = regions_.Create(o.oid, record.size, record.flags, &r.id, &fd);
     r.value = record.size;
-    if (r.status == wire::kNoDescriptors) NoDescriptors(o, regions_.lastError());
     if (r.status == wire::kOverLimit) {
       Refuse(o, "new shared region: every region id up to " +
                     std::to_string(std::numeric_limits<MemoryRegionID>::max()) + " has been given");
@@ -290,12 +292,28 @@ void Kernel::OnRegion(Object& o, Op op, const uint8_t* body, size_t size) {
   } else if (op == Op::kAllowAttach) {
     r.status = regions_.Allow(o.oid, record.id, record.who, record.a, record.b);
   } else if (op == Op::kAttach) {
-    r.status = regions_.Attach(o.oid, record.id, record.flags, &fd, &r.value);
+    return AttachRegion(o, record);
   } else {
     QBX_DEMAND(op == Op::kDeleteShared);
     r.status = regions_.Delete(o.oid, record.id);
   }
+  if (r.status == wire::kNoDescriptors) NoDescriptors(o, regions_.lastError());
   Answer(o, r, nullptr, 0, r.status == wire::kOk ? fd : -1);
+}
+
+// An attach passes a descriptor of its own (read only for flag 1), closed once passed. It is
+// taken from the kernel's reserve while there is one, so that a region made before the
+// descriptors ran out stays attachable.
+void Kernel::AttachRegion(Object& o, const wire::RegionRecord& record) {
+  const bool borrowed = reserve_.held() > 0;
+  if (borrowed) reserve_.Release(1);
+  wire::ResultRecord r{};
+  int fd = -1;
+  r.status = regions_.Attach(o.oid, record.id, record.flags, &fd, &r.value);
+  if (r.status == wire::kNoDescriptors) NoDescriptors(o, regions_.lastError());
+  Answer(o, r, nullptr, 0, fd);
+  if (fd != -1) QBX_POSIX_CALL(close(fd));
+  if (borrowed) reserve_.Hold(1);
 }
 
 // The robot as a whole is out of descriptors: logged the first time, counted for the end of the

@@ -1,6 +1,6 @@
 #include "host/kernel/shared_regions.h"
 
-#include <sys/mman.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/common/posix_call.h"
+#include "host/common/sealed_memory.h"
 #include "host/common/wire.h"
 
 namespace host::kernel {
@@ -26,16 +27,9 @@ int32_t SharedRegions::Create(OID owner, uint64_t size, uint32_t flags, MemoryRe
   if (nextId_ > std::numeric_limits<MemoryRegionID>::max()) return wire::kOverLimit;
   MemoryRegionID newId = static_cast<MemoryRegionID>(nextId_);
   std::string name = "qbx-region-" + std::to_string(newId);
-  // Out of descriptors is the robot's state, not a fault of this call: the caller reports it.
-  int memfd = QBX_POSIX_TRY(memfd_create(name.c_str(), MFD_CLOEXEC));
-  if (memfd == -1) {
-    lastError_ = errno;
-    return errno == EMFILE || errno == ENFILE ? wire::kNoDescriptors : wire::kTooLarge;
-  }
-  if (QBX_POSIX_CALL(ftruncate(memfd, static_cast<off_t>(size))) != 0) {
-    QBX_POSIX_CALL(close(memfd));
-    return wire::kTooLarge;
-  }
+  // Sealed before the owner gets it: nobody can cut it short under another's mapping.
+  int memfd = MakeSealedMemory(name.c_str(), size);
+  if (memfd == -1) return NoFile();
   ++nextId_;
   regions_[newId] = Region{owner, size, memfd};
   *id = newId;
@@ -77,9 +71,22 @@ int32_t SharedRegions::Attach(OID caller, MemoryRegionID id, uint32_t flags, int
   if (r.owner != caller && !r.anyMayAttach && !r.allowed.count(caller)) {
     return wire::kNoPermission;
   }
-  *fd = r.fd;
+  // Flag 1 gets a descriptor that can neither write the region nor map it writable.
+  *fd = flags == 1 ? ReadOnlyDescriptor(r.fd) : QBX_POSIX_TRY(fcntl(r.fd, F_DUPFD_CLOEXEC, 0));
+  if (*fd == -1) return NoFile();
   *size = r.size;
   return wire::kOk;
+}
+
+// Out of descriptors is the robot's state, not a fault of the call: the caller reports it.
+int32_t SharedRegions::NoFile() {
+  lastError_ = errno;
+  return errno == EMFILE || errno == ENFILE ? wire::kNoDescriptors : wire::kTooLarge;
+}
+
+OID SharedRegions::OwnerOf(MemoryRegionID id) const {
+  auto it = regions_.find(id);
+  return it == regions_.end() ? -1 : it->second.owner;
 }
 
 int32_t SharedRegions::Delete(OID caller, MemoryRegionID id) {

@@ -1,5 +1,6 @@
 // Shared memory regions of the kernel: memfd-backed, ids global, non-zero and never reused.
-// The creator owns a region; others attach it only when the owner allowed them.
+// The creator owns a region; others attach it only when the owner allowed them. Every region is
+// sealed against being cut or grown before its owner gets it (host/common/sealed_memory.h).
 #pragma once
 
 #include <cstdint>
@@ -22,13 +23,17 @@ class SharedRegions {
   int32_t Create(OID owner, uint64_t size, uint32_t flags, MemoryRegionID* id, int* fd);
   // who, a, b = 1, 0, 0: any object may attach; 0, oid, 0: that object may.
   int32_t Allow(OID caller, MemoryRegionID id, int32_t who, int32_t a, int32_t b);
-  // Flags 1 or 2. The owner and the allowed objects may attach.
+  // Flags 1 (read) or 2 (read and write). The owner and the allowed objects may attach. The
+  // descriptor is the caller's own, to pass on and close; with flag 1 it is open for reading only.
+  // kNoDescriptors as for Create.
   int32_t Attach(OID caller, MemoryRegionID id, uint32_t flags, int* fd, uint64_t* size);
+  // The owner of a live region, or -1.
+  OID OwnerOf(MemoryRegionID id) const;
   // Only the owner deletes; mappings that objects hold stay valid.
   int32_t Delete(OID caller, MemoryRegionID id);
 
   size_t LiveCount() const { return regions_.size(); }
-  // The errno of the last Create that found no descriptor.
+  // The errno of the last Create or Attach that found no descriptor.
   int lastError() const { return lastError_; }
   // Regions the object owns and their bytes together.
   struct Usage {
@@ -47,6 +52,8 @@ class SharedRegions {
     bool anyMayAttach = false;
     std::map<OID, bool> allowed;
   };
+  int32_t NoFile();
+
   std::map<MemoryRegionID, Region> regions_;
   int64_t nextId_;  // wider than an id: past the largest one, ids are used up
   int lastError_ = 0;

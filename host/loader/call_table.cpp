@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/common/memory_fault.h"
 #include "host/common/posix_call.h"
 #include "host/loader/loader.h"
 #include "runtime/kernel/call_table.h"
@@ -117,16 +118,50 @@ OStatus LdGetPageSize(size_t* size) {
   return 0;
 }
 
-// Maps a region the kernel handed over; the descriptor is not needed once mapped. A process
-// without room for one more descriptor receives the answer without it: the region cannot be had
-// here, as when it cannot be mapped.
-OStatus MapRegion(MemoryRegionID id, int fd, size_t size, void** base) {
-  if (fd == -1) return wire::kTooLarge;
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+// Maps a region the kernel handed over, at `at` when it is not null (in place of a mapping of the
+// same region); the descriptor is not needed once mapped. A region attached for reading only comes
+// with a descriptor that cannot map it writable. A process without room for one more descriptor
+// receives the answer without it: the region cannot be had here, as when it cannot be mapped.
+void* MapDescriptor(int fd, size_t size, bool writable, void* at) {
+  if (fd == -1) return MAP_FAILED;
+  const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
+  void* p = mmap(at, size, protection, MAP_SHARED | (at != nullptr ? MAP_FIXED : 0), fd, 0);
   QBX_POSIX_CALL(close(fd));
+  return p;
+}
+
+// A new mapping. Inside the kernel's process it is watched, so that a region cut short under it
+// ends its owner rather than the kernel (host/common/memory_fault.h).
+OStatus MapRegion(MemoryRegionID id, int fd, size_t size, bool writable, void** base) {
+  void* p = MapDescriptor(fd, size, writable, nullptr);
   if (p == MAP_FAILED) return wire::kTooLarge;
-  L().mappings[id] = {p, size, 1};
+  const int watch = WatchSharedMemory(p, size, SharedMemoryKind::kRegion, id);
+  L().mappings[id] = {p, size, 1, writable, watch};
   *base = p;
+  return 0;
+}
+
+// The kernel's answer to an attach: its status, the descriptor and the region's size.
+wire::ResultRecord RequestAttach(MemoryRegionID id, uint32_t flags, int* fd) {
+  wire::RegionRecord record{};
+  record.id = id;
+  record.flags = flags;
+  auto result = Transact(Op::kAttach, &record, sizeof record, nullptr, 0, nullptr, fd);
+  if (result.status != 0 && *fd != -1) {
+    QBX_POSIX_CALL(close(*fd));
+    *fd = -1;
+  }
+  return result;
+}
+
+// A second attach that asks to write a region mapped for reading only: the same base, mapped anew
+// with a descriptor that writes.
+OStatus MakeWritable(MemoryRegionID id, Mapping& mapping) {
+  int fd = -1;
+  auto result = RequestAttach(id, 2, &fd);
+  if (result.status != 0) return result.status;
+  if (MapDescriptor(fd, mapping.size, true, mapping.base) == MAP_FAILED) return wire::kTooLarge;
+  mapping.writable = true;
   return 0;
 }
 
@@ -140,7 +175,7 @@ OStatus LdNewShared(size_t size, uint32_t flags, MemoryRegionID* id, void** base
     if (fd != -1) QBX_POSIX_CALL(close(fd));
     return result.status;
   }
-  OStatus mapped = MapRegion(result.id, fd, result.value, base);
+  OStatus mapped = MapRegion(result.id, fd, result.value, true, base);
   if (mapped == 0) {
     *id = result.id;
   } else {
@@ -165,23 +200,22 @@ OStatus LdAttach(MemoryRegionID id, uint32_t flags, void** base) {
   State& s = L();
   if (auto it = s.mappings.find(id); it != s.mappings.end()) {
     // A second attach in one process gives the same base.
-    ++it->second.count;
-    *base = it->second.base;
+    Mapping& mapping = it->second;
+    if (flags == 2 && !mapping.writable) {
+      if (OStatus status = MakeWritable(id, mapping); status != 0) return status;
+    }
+    ++mapping.count;
+    *base = mapping.base;
     return 0;
   }
-  wire::RegionRecord record{};
-  record.id = id;
-  record.flags = flags;
   int fd = -1;
-  auto result = Transact(Op::kAttach, &record, sizeof record, nullptr, 0, nullptr, &fd);
-  if (result.status != 0) {
-    if (fd != -1) QBX_POSIX_CALL(close(fd));
-    return result.status;
-  }
-  return MapRegion(id, fd, result.value, base);
+  auto result = RequestAttach(id, flags, &fd);
+  if (result.status != 0) return result.status;
+  return MapRegion(id, fd, result.value, flags == 2, base);
 }
 
 void Unmap(std::map<MemoryRegionID, Mapping>::iterator it) {
+  UnwatchSharedMemory(it->second.watch);
   QBX_POSIX_CALL(munmap(it->second.base, it->second.size));
   L().mappings.erase(it);
 }

@@ -30,7 +30,9 @@ struct Invocation {
 struct Mapping {
   void* base;
   size_t size;
-  int count;  // attaches in this process; unmapped when it falls to 0
+  int count;      // attaches in this process; unmapped when it falls to 0
+  bool writable;  // made or attached with flag 2; else mapped for reading only
+  int watch;      // inside the kernel's process, its watch (host/common/memory_fault.h); else -1
 };
 
 struct State {

@@ -40,8 +40,11 @@
 //                       the kernel for an object's entry for ever; computes for ever without a
 //                       call); stop, spin and busy print "stopping", "spinning" and "busy" first
 //   hang-init           never answers its Init
-// Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing,
-// 7 the past-due timer, 8 bounce (the loop), 9 the loop's start, 10 the signal to the kernel.
+//   cut-rings | region:ID:HOW | sensor-region:MS:HOW | cdt-cut  cut or write shared memory
+//                       (memory_acts.h)
+// Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing (or a
+// memory act set for later), 7 the past-due timer, 8 bounce (the loop), 9 the loop's start, 10 the
+// signal to the kernel.
 // DoStop prints how many messages it tallied, its past-due firings and its bounces.
 #include <dirent.h>
 #include <fcntl.h>
@@ -72,6 +75,7 @@
 #include "host/common/shm_channel.h"
 #include "host/loader/loader.h"
 #include "host/testobjects/hostile/descriptor_acts.h"
+#include "host/testobjects/hostile/memory_acts.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
@@ -278,7 +282,7 @@ class Hostile : public OObject {
     (void)Reply(&reply, sizeof reply);
   }
   void Hang(void*) { BlockForever(); }
-  void Nothing(void*) {}
+  void Nothing(void*) { hostile::RunDueMemoryAct(); }
   void PastDue(void*) {
     ++pastFired_;
     // The loader answers the clock itself: it cannot fail within an invocation.
@@ -344,6 +348,12 @@ class Hostile : public OObject {
   static const Action kActions[];
 
   void Act(const std::string& argument);
+
+  // An action kept in a file of its own, which needs nothing of the object.
+  template <void (*Run)(const Words&)>
+  void Apart(const Words& words) {
+    Run(words);
+  }
 
   void PrintDescriptors(const Words&) { ConsolePrintf("descriptors:%s\n", Descriptors().c_str()); }
 
@@ -528,6 +538,10 @@ const Hostile::Action Hostile::kActions[] = {
     {"stop", 1, kAny, &Hostile::StopItself},
     {"spin", 1, kAny, &Hostile::Spin},
     {"busy", 1, kAny, &Hostile::BusyForever},
+    {"cut-rings", 1, 1, &Hostile::Apart<&hostile::CutRings>},
+    {"region", 3, 3, &Hostile::Apart<&hostile::ActOnRegion>},
+    {"sensor-region", 3, 3, &Hostile::Apart<&hostile::ActOnSensorRegionLater>},
+    {"cdt-cut", 1, 1, &Hostile::Apart<&hostile::HandCutRegionToRobot>},
 };
 
 void Hostile::Act(const std::string& argument) {

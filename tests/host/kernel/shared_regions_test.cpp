@@ -65,6 +65,36 @@ TEST(SharedRegions, AttachFollowsTheOwnersPermission) {
   EXPECT_EQ(regions.LiveCount(), 1u);
 }
 
+// A new region is sealed; each attach gets a descriptor of its own, which cannot write with flag 1.
+TEST(SharedRegions, RegionsAreSealedAndAReadOnlyAttachCannotWrite) {
+  SharedRegions regions;
+  MemoryRegionID id = 0;
+  int made = -1;
+  ASSERT_EQ(regions.Create(1, 8192, 2, &id, &made), 0);
+  EXPECT_EQ(fcntl(made, F_GET_SEALS), F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+  EXPECT_EQ(fcntl(made, F_GETFL) & O_ACCMODE, O_RDWR);
+  ASSERT_EQ(regions.Allow(1, id, 1, 0, 0), 0);
+  struct Case {
+    OID caller;
+    uint32_t flags;
+    int access;
+  };
+  const Case cases[] = {{2, 1, O_RDONLY}, {2, 2, O_RDWR}, {1, 1, O_RDONLY}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "object " << c.caller << " flags " << c.flags);
+    int fd = -1;
+    uint64_t size = 0;
+    ASSERT_EQ(regions.Attach(c.caller, id, c.flags, &fd, &size), 0);
+    EXPECT_NE(fd, made);  // the caller's own, to close once passed
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_ACCMODE, c.access);
+    EXPECT_EQ(fcntl(fd, F_GETFD), FD_CLOEXEC);
+    EXPECT_EQ(size, 8192u);
+    EXPECT_EQ(ftruncate(fd, 0), -1);
+    close(fd);
+  }
+  EXPECT_EQ(fcntl(made, F_GET_SEALS), F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);  // still open
+}
+
 TEST(SharedRegions, RefusesBadArguments) {
   SharedRegions regions;
   MemoryRegionID id = 0;
