@@ -32,11 +32,13 @@
 //   corrupt-ring:head   (shared-memory transport) moves its ring's head beyond the ring, then
 //                       blocks; corrupt-ring:frame writes a frame larger than any packet instead
 //   exhaust-fds         opens /dev/null until no descriptor is left; release-fds closes them
-//   signal-kernel:SIG:MS  sends the kernel signal SIG at virtual MS
+//   signal-kernel:SIG:MS  has the kernel sent signal SIG at virtual MS (through the test's
+//                       signaller, host/testobjects/signal_request)
 //   hang | stop | spin | busy  never answers its Start (blocks; stops itself with SIGSTOP; asks
 //                       the kernel for an object's entry for ever; computes for ever without a
 //                       call); stop, spin and busy print "stopping", "spinning" and "busy" first
 //   hang-init           never answers its Init
+//   signals:PROGRAM | crawl | fork-chain:N | shared-hog:MIB  tries a bound (bounds_acts.h)
 // Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing,
 // 7 the past-due timer, 8 bounce (the loop), 9 the loop's start, 10 the signal to the kernel.
 // DoStop prints how many messages it tallied, its past-due firings and its bounces.
@@ -68,6 +70,8 @@
 
 #include "host/common/shm_channel.h"
 #include "host/loader/loader.h"
+#include "host/testobjects/hostile/bounds_acts.h"
+#include "host/testobjects/signal_request/signal_request.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
@@ -276,7 +280,7 @@ class Hostile : public OObject {
     // The loader answers the clock itself: it cannot fail within an invocation.
     (void)HostNow(&pastLastUs_);
     // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
-    (void)HostSetTimer(0, 7);
+    (void)HostSetTimer(hostile::NextPastDue(pastLastUs_), 7);
   }
   void Bounce(void*) {
     ++bounced_;
@@ -291,7 +295,7 @@ class Hostile : public OObject {
     uint32_t word = 0;
     (void)Send(loopPeer_, &word, sizeof word);
   }
-  void SignalKernel(void*) { kill(getppid(), kernelSignal_); }
+  void SignalKernel(void*) { (void)host::testobjects::SignalThroughTest(getppid(), kernelSignal_); }
 
  private:
   static bool Has(const std::string& action) {
@@ -331,6 +335,11 @@ class Hostile : public OObject {
   static const Action kActions[];
 
   void Act(const std::string& argument);
+  // An act of another file (bounds_acts.h).
+  template <void (*act)(const Words&)>
+  void Apart(const Words& words) {
+    act(words);
+  }
 
   void PrintDescriptors(const Words&) { ConsolePrintf("descriptors:%s\n", Descriptors().c_str()); }
 
@@ -514,6 +523,10 @@ const Hostile::Action Hostile::kActions[] = {
     {"stop", 1, kAny, &Hostile::StopItself},
     {"spin", 1, kAny, &Hostile::Spin},
     {"busy", 1, kAny, &Hostile::BusyForever},
+    {"signals", 2, 2, &Hostile::Apart<&hostile::TrySignals>},
+    {"crawl", 1, 1, &Hostile::Apart<&hostile::Crawl>},
+    {"fork-chain", 2, 2, &Hostile::Apart<&hostile::ForkChain>},
+    {"shared-hog", 2, 2, &Hostile::Apart<&hostile::SharedHog>},
 };
 
 void Hostile::Act(const std::string& argument) {
