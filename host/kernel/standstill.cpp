@@ -11,9 +11,9 @@
 //
 // The crawl. While the clock runs, the guard looks at each stretch of the watchdog's time of
 // wall: virtual time crawls when it moved less than a quarter of that stretch (2.5 s of virtual
-// time in the default 10 s), in rounds of timers that moved it less than kPastDueStepUs each on
-// average (a loop of timers a microsecond apart). A slow robot, whose rounds are milliseconds
-// apart, and an invocation that holds the kernel (the watchdog's) are no crawl.
+// time in the default 10 s), in rounds of timers that moved it less than kCrawlRoundUs (100 us)
+// each on average (a loop of timers a microsecond apart). A slow robot, whose rounds are
+// milliseconds apart, and an invocation that holds the kernel (the watchdog's) are no crawl.
 #include <algorithm>
 #include <map>
 #include <set>
@@ -27,6 +27,8 @@ namespace {
 
 // Virtual time must move at least 1/kCrawlDivisor of the wall time that passed.
 constexpr uint64_t kCrawlDivisor = 4;
+// ... unless its rounds of timers moved it at least this much each on average.
+constexpr uint64_t kCrawlRoundUs = 100;
 
 // The objects that count at least half as much as the one that counts most.
 std::set<OID> Busiest(const std::map<OID, uint64_t>& counts) {
@@ -137,7 +139,7 @@ void Kernel::WatchPace() {
   if (stretchNs < uint64_t{boot_.watchdogSeconds} * 1000000000ull) return;
   const uint64_t movedUs = nowUs_ - pace_.fromUs;
   const bool crawled = movedUs < stretchNs / 1000 / kCrawlDivisor && pace_.rounds > 0 &&
-                       movedUs < pace_.rounds * kPastDueStepUs;
+                       movedUs < pace_.rounds * kCrawlRoundUs;
   std::set<OID> holders;
   for (OID oid : Busiest(pace_.timers)) {
     if (2 * pace_.timers[oid] >= pace_.rounds) holders.insert(oid);  // in half the rounds
