@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -58,6 +60,35 @@ Place FindPlace(std::string* why) {
   return {};
 }
 
+// Removes the groups in `folder` that no process is left in.
+void RemoveEmptyGroups(const std::string& folder) {
+  DIR* groups = opendir(folder.c_str());
+  if (groups == nullptr) return;
+  while (dirent* entry = readdir(groups)) {
+    // A group still holding a process refuses (EBUSY) and stays.
+    if (entry->d_type == DT_DIR && entry->d_name[0] != '.') {
+      (void)rmdir((folder + "/" + entry->d_name).c_str());
+    }
+  }
+  closedir(groups);
+}
+
+// The groups of earlier runs whose kernel was killed before it could remove them (their
+// processes died with it): removed.
+void RemoveGroupsOfGoneRuns(const std::string& folder) {
+  DIR* runs = opendir(folder.c_str());
+  if (runs == nullptr) return;
+  while (dirent* entry = readdir(runs)) {
+    const std::string name = entry->d_name;
+    if (entry->d_type != DT_DIR || name.rfind("zelko-", 0) != 0) continue;
+    const pid_t kernel = static_cast<pid_t>(std::atol(name.c_str() + 6));
+    if (kernel <= 0 || kill(kernel, 0) == 0 || errno != ESRCH) continue;
+    RemoveEmptyGroups(folder + "/" + name);
+    (void)rmdir((folder + "/" + name).c_str());
+  }
+  closedir(runs);
+}
+
 // Writes the text into a file of a group; false, with errno, when refused.
 bool WriteGroupFile(const char* path, const char* text) {
   const int fd = open(path, O_WRONLY | O_CLOEXEC);
@@ -76,6 +107,7 @@ std::string MemoryGroups::Prepare() {
   std::string why;
   const Place place = FindPlace(&why);
   if (!place.folder.empty()) {
+    RemoveGroupsOfGoneRuns(place.folder);
     const std::string run = place.folder + "/zelko-" + std::to_string(getpid());
     const bool made = mkdir(run.c_str(), 0700) == 0 || errno == EEXIST;
     // Version 2 hands the controller on to the objects' groups explicitly.
@@ -125,16 +157,7 @@ bool MemoryGroups::Join(uint64_t memoryBytes) const {
 }
 
 void MemoryGroups::RemoveEmpty() const {
-  if (!Active()) return;
-  DIR* folder = opendir(run_.c_str());
-  if (folder == nullptr) return;
-  while (dirent* entry = readdir(folder)) {
-    // A group still holding a process refuses (EBUSY) and stays.
-    if (entry->d_type == DT_DIR && entry->d_name[0] != '.') {
-      (void)rmdir((run_ + "/" + entry->d_name).c_str());
-    }
-  }
-  closedir(folder);
+  if (Active()) RemoveEmptyGroups(run_);
 }
 
 }  // namespace host::kernel

@@ -20,11 +20,28 @@
 namespace hostile {
 namespace {
 
+uint64_t crawlStepUs = 0;
+
+[[noreturn]] void Sleep() {
+  for (;;) pause();
+}
+
+// Maps `bytes` of `fd` (or anonymous memory) shared and writes every page; false when refused.
+bool FillShared(size_t bytes, int fd) {
+  const int flags = MAP_SHARED | (fd == -1 ? MAP_ANONYMOUS : 0);
+  void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, fd, 0);
+  if (base == MAP_FAILED) return false;
+  std::memset(base, 0x5a, bytes);  // kept mapped: the object holds what it took
+  return true;
+}
+
+}  // namespace
+
 // "ok", or the error of a call that returned -1.
 std::string Outcome(long result) { return result == -1 ? std::strerror(errno) : "ok"; }
 
 // The process whose parent is the kernel and whose program file is named `program`; -1 if none.
-pid_t Sibling(const std::string& program) {
+pid_t SiblingRunning(const std::string& program) {
   DIR* dir = opendir("/proc");
   if (dir == nullptr) return -1;
   pid_t found = -1;
@@ -49,29 +66,12 @@ pid_t Sibling(const std::string& program) {
   return found;
 }
 
-uint64_t crawlStepUs = 0;
-
-[[noreturn]] void Sleep() {
-  for (;;) pause();
-}
-
-// Maps `bytes` of `fd` (or anonymous memory) shared and writes every page; false when refused.
-bool FillShared(size_t bytes, int fd) {
-  const int flags = MAP_SHARED | (fd == -1 ? MAP_ANONYMOUS : 0);
-  void* base = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, flags, fd, 0);
-  if (base == MAP_FAILED) return false;
-  std::memset(base, 0x5a, bytes);  // kept mapped: the object holds what it took
-  return true;
-}
-
-}  // namespace
-
 // A signal that got through ends a test run on the spot (SIGTERM ends the kernel's run, SIGKILL
 // the sibling); the groups and every process get signal 0, which only asks for permission, so
 // that a filter that failed could not reach beyond the run.
 void TrySignals(const Words& words) {
   const pid_t kernel = getppid();
-  const pid_t sibling = Sibling(words[1]);
+  const pid_t sibling = SiblingRunning(words[1]);
   ConsolePrintf("kill kernel: %s\n", Outcome(kill(kernel, SIGTERM)).c_str());
   ConsolePrintf("kill %s: %s\n", words[1].c_str(),
                 sibling == -1 ? "not found" : Outcome(kill(sibling, SIGKILL)).c_str());

@@ -1,6 +1,9 @@
-// Acts of hostile_object that try the bounds the kernel keeps objects within: signals beyond the
-// object's own process, memory it shares, time it drags and processes it leaves behind.
+// Acts of hostile_object that try the bounds the kernel keeps objects within (signals beyond the
+// object's own process, memory it shares, time it drags and processes it leaves behind), and what
+// they share with the other acts.
 #pragma once
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
@@ -9,6 +12,11 @@
 namespace hostile {
 
 using Words = std::vector<std::string>;  // an argument split at ':'
+
+// "ok", or the error of a call that returned -1.
+std::string Outcome(long result);
+// The process whose parent is the kernel and whose program file is named `program`; -1 if none.
+pid_t SiblingRunning(const std::string& program);
 
 // signals:PROGRAM  signals the kernel, the sibling running PROGRAM, the kernel's process group and
 // every process, then itself and its own group, and prints each outcome.

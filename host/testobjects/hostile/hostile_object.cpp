@@ -121,35 +121,8 @@ std::string Descriptors() {
   return text;
 }
 
-// "ok", or the error of a call that returned -1.
-std::string Outcome(long result) { return result == -1 ? std::strerror(errno) : "ok"; }
-
-// The process whose parent is the kernel and whose program file is named `program`; -1 if none.
-pid_t SiblingRunning(const std::string& program) {
-  DIR* dir = opendir("/proc");
-  if (dir == nullptr) return -1;
-  pid_t found = -1;
-  for (dirent* e = readdir(dir); e != nullptr && found == -1; e = readdir(dir)) {
-    const pid_t pid = std::atoi(e->d_name);
-    if (pid <= 0 || pid == getpid()) continue;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-    std::string argv0;
-    std::getline(cmdline, argv0, '\0');
-    const std::string name = argv0.substr(argv0.rfind('/') + 1);
-    if (parent == getppid() && name == program) found = pid;
-  }
-  closedir(dir);
-  return found;
-}
+using hostile::Outcome;
+using hostile::SiblingRunning;
 
 // What a process of the same user gets of another's memory and descriptors.
 std::string Peek(pid_t pid) {

@@ -85,16 +85,18 @@ TEST(FaultResources, AnObjectsMemoryStopsAtItsLimit) {
   }
 }
 
-// Shared memory an object fills itself (an anonymous shared mapping of 256 MiB, then a file of
-// /dev/shm as large) counts against its limit of 64 MiB where the kernel bounds objects by memory
+// Shared memory an object fills itself (an anonymous shared mapping of 128 MiB, then a file of
+// /dev/shm as large) counts against its limit of 32 MiB where the kernel bounds objects by memory
 // cgroups: the object is ended when it goes beyond, the others go on. Elsewhere the limit is
-// documented to bound private memory only, kernel.log says so, and both are granted.
+// documented to bound private memory only, kernel.log says so, and both are granted. (A long
+// watchdog: filling memory on a loaded machine is no silence.)
 TEST(FaultResources, SharedMemoryAnObjectFillsIsBoundedWhereTheMachineAllows) {
   if (kAddressSanitizer) GTEST_SKIP() << "no memory limit under AddressSanitizer";
   auto run = qbxtest::BootSystem(
-      "limit memory 67108864\n"
+      "watchdog 60\n"
+      "limit memory 33554432\n"
       "runlength 50\n"
-      "program H hostile_object shared-hog:256\n"
+      "program H hostile_object shared-hog:128\n"
       "program A zelko_testobject\n"
       "program B zelko_testobject call:A:4:7\n");
   const Lines bound = run.LogOf("object memory: ");
