@@ -1,5 +1,6 @@
 #include "host/kernel/isolation.h"
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/seccomp.h>
 #include <sched.h>
@@ -62,8 +63,8 @@ constexpr long kAllowed[] = {
                             QBX_CALL(mkdirat) QBX_CALL(unlinkat) QBX_CALL(renameat)
                                 QBX_CALL(renameat2) QBX_CALL(truncate) QBX_CALL(ftruncate)
                                     QBX_CALL(fsync) QBX_CALL(fdatasync) QBX_CALL(fallocate)
-                                        QBX_CALL(fcntl) QBX_CALL(flock) QBX_CALL(dup) QBX_CALL(dup3)
-                                            QBX_CALL(pipe2) QBX_CALL(umask)
+                                        QBX_CALL(flock) QBX_CALL(dup) QBX_CALL(dup3) QBX_CALL(pipe2)
+                                            QBX_CALL(umask)
     // memory
     QBX_CALL(mmap) QBX_CALL(munmap) QBX_CALL(mprotect) QBX_CALL(mremap) QBX_CALL(madvise)
         QBX_CALL(msync) QBX_CALL(mincore) QBX_CALL(brk)
@@ -153,6 +154,9 @@ constexpr long kRefused[] = {
     __NR_fanotify_init,
     __NR_mknodat,
     __NR_vhangup,
+    __NR_rt_sigqueueinfo,
+    __NR_rt_tgsigqueueinfo,
+    __NR_pidfd_send_signal,
 };
 
 // The terminal requests isatty and the C library ask; any other (typing into the terminal,
@@ -182,13 +186,35 @@ class Program {
     Jump(BPF_JEQ, static_cast<uint32_t>(nr), 0, 1);
     Return(action);
   }
-  std::vector<sock_filter> Take() { return std::move(code_); }
+  // With the call number loaded: call `nr` is allowed when the argument word at `offset` names the
+  // process itself (its pid), or, with `group`, also 0 or its process group (the negative pid).
+  // The pid is known only in the new process: these words are filled in there (FilterCode).
+  void OwnTarget(long nr, uint32_t offset, bool group) {
+    Jump(BPF_JEQ, static_cast<uint32_t>(nr), 0, group ? 6 : 4);
+    Load(offset);
+    OwnTargetTest(group);
+  }
+  // The same tests with the word loaded already.
+  void OwnTargetTest(bool group) {
+    self_.push_back(code_.size());
+    Jump(BPF_JEQ, 0, group ? 3 : 1, 0);
+    if (group) {
+      Jump(BPF_JEQ, 0, 2, 0);
+      group_.push_back(code_.size());
+      Jump(BPF_JEQ, 0, 1, 0);
+    }
+    Return(kEperm);
+    Return(kAllow);
+  }
+  FilterCode Take() { return {std::move(code_), std::move(self_), std::move(group_)}; }
 
  private:
   std::vector<sock_filter> code_;
+  std::vector<size_t> self_;
+  std::vector<size_t> group_;
 };
 
-std::vector<sock_filter> BuildFilter() {
+FilterCode BuildFilter() {
   Program p;
   p.Load(offsetof(seccomp_data, arch));
   p.Jump(BPF_JEQ, kArch, 1, 0);
@@ -233,40 +259,133 @@ std::vector<sock_filter> BuildFilter() {
   p.Jump(BPF_JSET, kNewNamespaces, 0, 1);
   p.Return(kEperm);
   p.Return(kAllow);
+  // Signals go to the process itself only: kill to its pid, 0 or its process group (which holds
+  // what it forked: it cannot leave the group, setpgid and setsid being unknown to the filter);
+  // tgkill and tkill to its own threads. The kernel compares the low word (a pid_t) only.
+  p.OwnTarget(__NR_kill, ArgLow(0), true);
+  p.OwnTarget(__NR_tgkill, ArgLow(0), false);
+  p.OwnTarget(__NR_tkill, ArgLow(0), false);
+  // fcntl: a descriptor's owner, who gets its SIGIO or the signal F_SETSIG chose, is the process
+  // itself or nobody (F_SETOWN_EX names it in memory the filter cannot read).
+  p.Jump(BPF_JEQ, __NR_fcntl, 0, 11);
+  p.Load(ArgLow(1));
+  p.Jump(BPF_JEQ, F_SETOWN_EX, 0, 1);
+  p.Return(kEperm);
+  p.Jump(BPF_JEQ, F_SETOWN, 1, 0);
+  p.Return(kAllow);
+  p.Load(ArgLow(2));
+  p.OwnTargetTest(true);
   for (long nr : kRefused) p.Call(nr, kEperm);
   for (long nr : kAllowed) p.Call(nr, kAllow);
   p.Return(kEnosys);
   return p.Take();
 }
 
+// What the probe found, written by the probe into the kernel's memory, which it shares.
+struct ProbeSteps {
+  int failedStep = 0;  // 0: all taken; else the step below that failed
+  int error = 0;
+  const std::vector<sock_filter>* filter = nullptr;
+};
+enum ProbeStep { kHasSeccomp = 1, kNoNewPrivs, kTakesFilters, kTakesOurs };
+
+bool InstallFilter(const std::vector<sock_filter>& filter) {
+  sock_fprog program{static_cast<unsigned short>(filter.size()),
+                     const_cast<sock_filter*>(filter.data())};
+  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The smallest filter: whether the Linux kernel takes filters at all.
+bool InstallAllowAll() {
+  static sock_filter allowAll[] = {BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
+  sock_fprog program{1, allowAll};
+  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// In the probe: each step on the probe itself, the first that fails noted with its errno.
+int Probe(void* argument) {
+  auto& steps = *static_cast<ProbeSteps*>(argument);
+  const bool taken = [&] {
+    steps.failedStep = kHasSeccomp;
+    if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) == -1) return false;
+    steps.failedStep = kNoNewPrivs;
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    steps.failedStep = kTakesFilters;
+    if (!InstallAllowAll()) return false;
+    steps.failedStep = kTakesOurs;
+    return InstallFilter(*steps.filter);
+  }();
+  steps.error = taken ? 0 : errno;
+  if (taken) steps.failedStep = 0;
+  return 0;
+}
+
 }  // namespace
 
-std::string ProcessIsolation::Prepare() {
-  filter_ = BuildFilter();
-  filtering_ = true;
-  // A process of its own finds out whether this Linux kernel takes the filter. It shares the
-  // kernel's memory, which waits until it has ended, rather than a copy of it: it only installs
-  // the filter on itself and ends, and copying the kernel's address space would cost more.
-  // It returns its exit status rather than calling _exit, whose callers' bookkeeping (a
-  // sanitizer's) expects the process's own stack.
+FilterProbe ProbeFilter(const std::vector<sock_filter>& filter) {
+  ProbeSteps steps;
+  steps.filter = &filter;
+  // A process of its own tries the filter. It shares the kernel's memory, which waits until it
+  // has ended, rather than a copy of it: it only installs filters on itself and ends, and copying
+  // the kernel's address space would cost more. It returns rather than calling _exit, whose
+  // callers' bookkeeping (a sanitizer's) expects the process's own stack.
   std::vector<char> stack(64 * 1024);
-  auto probeEntry = [](void* isolation) -> int {
-    return static_cast<const ProcessIsolation*>(isolation)->Install() ? 0 : 1;
-  };
-  pid_t probe = QBX_POSIX_CALL(
-      clone(probeEntry, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, this));
+  const pid_t probe = QBX_POSIX_CALL(
+      clone(Probe, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &steps));
   int status = 0;
-  filtering_ = probe > 0 && QBX_POSIX_CALL(waitpid(probe, &status, 0)) == probe &&
-               WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  if (filtering_) return "";
-  return "objects run without a system-call filter: this Linux kernel does not take one";
+  if (probe == -1)
+    return {FilterProbe::Verdict::kRefused,
+            std::string("cannot start its probe: ") + strerrordesc_np(errno)};
+  if (QBX_POSIX_CALL(waitpid(probe, &status, 0)) != probe || !WIFEXITED(status) ||
+      WEXITSTATUS(status) != 0) {
+    return {FilterProbe::Verdict::kRefused, "its probe did not end well"};
+  }
+  const std::string error = strerrordesc_np(steps.error);
+  // A Linux kernel without seccomp, without no_new_privs (both older than filters) or without
+  // the filter mode answers EINVAL; anything else is not the kernel's lack.
+  const bool lacks = steps.error == EINVAL;
+  switch (steps.failedStep) {
+    case 0: return {FilterProbe::Verdict::kTaken, ""};
+    case kHasSeccomp:
+      if (lacks) return {FilterProbe::Verdict::kNotTaken, "this Linux kernel has no seccomp"};
+      return {FilterProbe::Verdict::kRefused, "cannot ask for seccomp: " + error};
+    case kNoNewPrivs:
+      if (lacks) return {FilterProbe::Verdict::kNotTaken, "this Linux kernel has no no_new_privs"};
+      return {FilterProbe::Verdict::kRefused, "cannot set no_new_privs: " + error};
+    case kTakesFilters:
+      if (lacks)
+        return {FilterProbe::Verdict::kNotTaken, "this Linux kernel takes no seccomp filter"};
+      return {FilterProbe::Verdict::kRefused, "cannot install a filter: " + error};
+    default: return {FilterProbe::Verdict::kRefused, "the filter is malformed: " + error};
+  }
+}
+
+bool ProcessIsolation::Prepare(std::vector<std::string>* notes) {
+  code_ = BuildFilter();
+  FilterProbe probe = ProbeFilter(code_.code);
+  filtering_ = probe.verdict == FilterProbe::Verdict::kTaken;
+  if (probe.verdict == FilterProbe::Verdict::kNotTaken) {
+    notes->push_back("objects run without a system-call filter: " + probe.reason);
+  } else if (probe.verdict == FilterProbe::Verdict::kRefused) {
+    notes->push_back("cannot isolate the objects: the system-call filter: " + probe.reason);
+    return false;
+  }
+  if (kMemoryLimitApplies) {
+    notes->push_back(memory_.Prepare());
+  } else {
+    notes->push_back("object memory: not bounded (a build with AddressSanitizer)");
+  }
+  return true;
 }
 
 bool ProcessIsolation::Install() const {
-  sock_fprog program{static_cast<unsigned short>(filter_.size()),
-                     const_cast<sock_filter*>(filter_.data())};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+  // This process's own pid goes into the filter's tests of a signal's target. The new process
+  // shares the kernel's memory until its exec and the kernel waits meanwhile: each start fills
+  // in its own pid before it installs.
+  const auto self = static_cast<uint32_t>(getpid());
+  for (size_t slot : code_.self) code_.code[slot].k = self;
+  for (size_t slot : code_.group) code_.code[slot].k = 0u - self;
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && InstallFilter(code_.code);
 }
 
 bool ProcessIsolation::Apply(uint64_t memoryBytes) const {
@@ -276,6 +395,7 @@ bool ProcessIsolation::Apply(uint64_t memoryBytes) const {
     data.rlim_cur = std::min<rlim_t>(data.rlim_max, memoryBytes);
     data.rlim_max = data.rlim_cur;
     if (setrlimit(RLIMIT_DATA, &data) != 0) return false;
+    if (memory_.Active() && !memory_.Join(memoryBytes)) return false;
   }
   return !filtering_ || Install();
 }

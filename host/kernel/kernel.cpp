@@ -185,7 +185,13 @@ int Kernel::Run() {
   QBX_DEMAND(CatchSharedMemoryFaults());
   BecomeSubreaper();
   reserve_.Hold(kReservedPerProgram * objects_.size() + kReservedAtEnd);
-  if (std::string why = isolation_.Prepare(); !why.empty()) Log(why);
+  std::vector<std::string> notes;
+  const bool isolated = isolation_.Prepare(&notes);
+  for (const std::string& note : notes) Log(note);
+  if (!isolated) {
+    std::fprintf(stderr, "zelko: %s\n", notes.back().c_str());
+    return 2;
+  }
   bool interrupted = false;
   try {
     RunPhases();
@@ -319,7 +325,6 @@ void Kernel::StartProgram(Object& o) {
   startup.object = o.oid;
   startup.origin = Origin::kStartup;
   o.onStack = true;
-  instant_.invoked.insert(o.oid);
   stack_.push_back(std::move(startup));
   RunUntilIdle(false);
 }
@@ -535,7 +540,7 @@ void Kernel::Dispatch(Frame frame) {
   invoke.view = ViewOf(*o);
   if (m.kernelCall != KernelCall::kNone) o->lastLine.clear();
   o->onStack = true;
-  instant_.invoked.insert(o->oid);
+  NoteInvocation(frame);
   counters_.Invocation(o->inKernel);
   stack_.push_back(std::move(frame));
   const Message& sent = Top().message;

@@ -17,7 +17,8 @@
 // Standstill. Messages sent without end into one virtual instant would hold the clock for ever:
 // past the boot description's deliveries per instant, the object that sent most of them is ended
 // ("livelock"). Beside that bound, a wall-clock guard ends the run when virtual time has not moved
-// for the watchdog's time while invocations kept ending, and ends the objects invoked meanwhile.
+// for the watchdog's time while invocations kept ending, or when it crawled (standstill.cpp), and
+// ends the objects that kept it busy, not every object invoked meanwhile.
 //
 // Watchdog. The kernel spends at most the boot description's watchdog in wall time on an invocation
 // while it is on top (waiting for its object's packets and serving its requests; start-up
@@ -160,7 +161,16 @@ struct Instant {
   uint64_t deliveries = 0;          // queued messages delivered at it
   std::map<OID, uint64_t> senders;  // those deliveries by sending object
   uint64_t watchedSinceNs = 0;      // wall time the guard watches from
-  std::set<OID> invoked;            // objects invoked since then
+  std::map<OID, uint64_t> causes;   // invocations each object caused since then (sends, calls)
+};
+
+// What the guard watches of virtual time's pace while the clock runs (standstill.cpp).
+struct Pace {
+  uint64_t sinceNs = 0;            // wall time the window began; 0 while the clock stands
+  uint64_t fromUs = 0;             // virtual time then
+  uint64_t lastUs = 0;             // virtual time of the last round seen
+  uint64_t rounds = 0;             // rounds of timers since then
+  std::map<OID, uint64_t> timers;  // timer firings of each object since then
 };
 
 struct Box {
@@ -215,6 +225,11 @@ class Kernel {
   void WatchFromNow();
   bool EndLivelock();
   void WatchStandstill();
+  void WatchPace();
+  // Counts who caused the invocation of `frame`, about to be dispatched.
+  void NoteInvocation(const Frame& frame);
+  // Ends the objects that kept the clock from moving, with `why`; the run ends.
+  void EndHolders(const std::set<OID>& holders, const std::string& why);
 
   // ---- scheduling ----
   void ServeTop();
@@ -341,6 +356,7 @@ class Kernel {
   bool clockRunning_ = false;
   bool roundFired_ = false;  // a round of timers has fired at nowUs_
   Instant instant_;
+  Pace pace_;
   bool invocationEnded_ = false;  // since the guard last looked
   bool runEnded_ = false;         // the guard ended the run: the clock moves no more
   SharedRegions regions_;

@@ -184,10 +184,17 @@ void Kernel::EndLeftBehind(const std::string& who, const std::string& whose) {
   for (auto& o : objects_) {
     if (o->pid > 0) objects.push_back(o->pid);
   }
-  const int ended = EndOrphans(objects);
-  if (ended == 0) return;
-  Log(who + ": ended " + std::to_string(ended) + (ended == 1 ? " process " : " processes ") +
-      whose + " left behind");
+  const Leftovers leftovers = EndOrphans(objects);
+  isolation_.Tidy();
+  const int ended = leftovers.ended;
+  if (ended > 0) {
+    Log(who + ": ended " + std::to_string(ended) + (ended == 1 ? " process " : " processes ") +
+        whose + " left behind");
+  }
+  if (leftovers.left > 0) {
+    Log(who + ": " + std::to_string(leftovers.left) + " processes " + whose +
+        " left behind still there after " + std::to_string(kLeftoverMs) + " ms");
+  }
 }
 
 }  // namespace host::kernel

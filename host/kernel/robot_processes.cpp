@@ -4,11 +4,14 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -17,9 +20,17 @@
 namespace host::kernel {
 namespace {
 
-// Each round ends the children found; their own children are handed on to this process and are
-// found by the next round. A process that forks faster than that is still ended at the last.
-constexpr int kOrphanRounds = 64;
+// Each round kills every process left behind at once (the children of this process that are no
+// object, and their descendants), then reaps those that are its children; the descendants are
+// handed on to this process as they die and are reaped by the next round. Rounds go on until none
+// is found or kLeftoverMs of wall time has gone by (processes that fork faster than they die).
+constexpr uint64_t kLeftoverNs = kLeftoverMs * 1000000ull;
+
+uint64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+}
 
 // The parent of a process from /proc/PID/stat ("pid (comm) state ppid ..."); -1 when it is gone.
 pid_t ParentOf(const std::string& pid) {
@@ -35,16 +46,32 @@ pid_t ParentOf(const std::string& pid) {
   return rest ? static_cast<pid_t>(parent) : -1;
 }
 
-std::vector<pid_t> ChildrenOf(pid_t parent) {
-  std::vector<pid_t> children;
+// The children of every process, from one look at /proc.
+std::map<pid_t, std::vector<pid_t>> Children() {
+  std::map<pid_t, std::vector<pid_t>> children;
   DIR* proc = opendir("/proc");
   if (proc == nullptr) return children;
   while (dirent* entry = readdir(proc)) {
     const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
-    if (pid > 0 && ParentOf(entry->d_name) == parent) children.push_back(pid);
+    if (pid > 0) children[ParentOf(entry->d_name)].push_back(pid);
   }
   closedir(proc);
   return children;
+}
+
+// The children of this process that are not `objects`, then their descendants.
+std::vector<pid_t> LeftBehind(const std::vector<pid_t>& objects) {
+  std::map<pid_t, std::vector<pid_t>> children = Children();
+  std::vector<pid_t> found = children[getpid()];
+  std::erase_if(found, [&](pid_t pid) {
+    return std::find(objects.begin(), objects.end(), pid) != objects.end();
+  });
+  for (size_t i = 0; i < found.size(); ++i) {
+    const auto below = children.find(found[i]);
+    if (below != children.end())
+      found.insert(found.end(), below->second.begin(), below->second.end());
+  }
+  return found;
 }
 
 }  // namespace
@@ -55,19 +82,26 @@ bool DieWithKernel(pid_t kernel) {
   return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == kernel;
 }
 
-int EndOrphans(const std::vector<pid_t>& objects) {
-  int ended = 0;
-  for (int round = 0; round < kOrphanRounds; ++round) {
-    std::vector<pid_t> orphans = ChildrenOf(getpid());
-    std::erase_if(orphans, [&](pid_t pid) {
-      return std::find(objects.begin(), objects.end(), pid) != objects.end();
-    });
-    if (orphans.empty()) break;
-    for (pid_t pid : orphans) QBX_POSIX_TRY(kill(pid, SIGKILL));
-    for (pid_t pid : orphans) QBX_POSIX_TRY(waitpid(pid, nullptr, 0));
-    ended += static_cast<int>(orphans.size());
+Leftovers EndOrphans(const std::vector<pid_t>& objects) {
+  const uint64_t deadline = MonotonicNs() + kLeftoverNs;
+  std::set<pid_t> ended;
+  Leftovers leftovers;
+  for (;;) {
+    const std::vector<pid_t> left = LeftBehind(objects);
+    if (left.empty()) break;
+    if (MonotonicNs() >= deadline) {
+      leftovers.left = static_cast<int>(left.size());
+      break;
+    }
+    for (pid_t pid : left) QBX_POSIX_TRY(kill(pid, SIGKILL));
+    for (pid_t pid : left) {
+      ended.insert(pid);
+      // Only its own children can be reaped; the others are handed on as they die.
+      QBX_POSIX_TRY(waitpid(pid, nullptr, 0));
+    }
   }
-  return ended;
+  leftovers.ended = static_cast<int>(ended.size());
+  return leftovers;
 }
 
 }  // namespace host::kernel

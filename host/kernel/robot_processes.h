@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace host::kernel {
@@ -16,8 +17,16 @@ bool BecomeSubreaper();
 // False when the kernel had ended already (the child is then the orphan of another process).
 bool DieWithKernel(pid_t kernel);
 
+// How long ending what the objects left behind may take, in wall time.
+inline constexpr uint64_t kLeftoverMs = 2000;
+
+struct Leftovers {
+  int ended = 0;  // killed and reaped
+  int left = 0;   // still children of this process when the time was up
+};
+
 // Kills and reaps every child of this process that is not one of `objects` (the live object
-// processes), and theirs in turn as they are handed on; returns how many were ended.
-int EndOrphans(const std::vector<pid_t>& objects);
+// processes), and theirs in turn as they are handed on, for at most kLeftoverMs.
+Leftovers EndOrphans(const std::vector<pid_t>& objects);
 
 }  // namespace host::kernel

@@ -35,13 +35,15 @@
 //   pass-fds:N:COUNT    asks the kernel for the time COUNT times, passing N descriptors along
 //                       with each request (descriptor_acts.cpp)
 //   exhaust-fds         opens /dev/null until no descriptor is left; release-fds closes them
-//   signal-kernel:SIG:MS  sends the kernel signal SIG at virtual MS
+//   signal-kernel:SIG:MS  has the kernel sent signal SIG at virtual MS (through the test's
+//                       signaller, host/testobjects/signal_request)
 //   hang | stop | spin | busy  never answers its Start (blocks; stops itself with SIGSTOP; asks
 //                       the kernel for an object's entry for ever; computes for ever without a
 //                       call); stop, spin and busy print "stopping", "spinning" and "busy" first
 //   hang-init           never answers its Init
 //   cut-rings | region:ID:HOW | sensor-region:MS:HOW | cdt-cut  cut or write shared memory
 //                       (memory_acts.h)
+//   signals:PROGRAM | crawl | fork-chain:N | shared-hog:MIB  tries a bound (bounds_acts.h)
 // Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing (or a
 // memory act set for later), 7 the past-due timer, 8 bounce (the loop), 9 the loop's start, 10 the
 // signal to the kernel.
@@ -74,8 +76,10 @@
 
 #include "host/common/shm_channel.h"
 #include "host/loader/loader.h"
+#include "host/testobjects/hostile/bounds_acts.h"
 #include "host/testobjects/hostile/descriptor_acts.h"
 #include "host/testobjects/hostile/memory_acts.h"
+#include "host/testobjects/signal_request/signal_request.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
@@ -125,35 +129,8 @@ std::string Descriptors() {
   return text;
 }
 
-// "ok", or the error of a call that returned -1.
-std::string Outcome(long result) { return result == -1 ? std::strerror(errno) : "ok"; }
-
-// The process whose parent is the kernel and whose program file is named `program`; -1 if none.
-pid_t SiblingRunning(const std::string& program) {
-  DIR* dir = opendir("/proc");
-  if (dir == nullptr) return -1;
-  pid_t found = -1;
-  for (dirent* e = readdir(dir); e != nullptr && found == -1; e = readdir(dir)) {
-    const pid_t pid = std::atoi(e->d_name);
-    if (pid <= 0 || pid == getpid()) continue;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    auto close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    std::string state;
-    pid_t parent = 0;
-    rest >> state >> parent;
-    std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline");
-    std::string argv0;
-    std::getline(cmdline, argv0, '\0');
-    const std::string name = argv0.substr(argv0.rfind('/') + 1);
-    if (parent == getppid() && name == program) found = pid;
-  }
-  closedir(dir);
-  return found;
-}
+using hostile::Outcome;
+using hostile::SiblingRunning;
 
 // What a process of the same user gets of another's memory and descriptors.
 std::string Peek(pid_t pid) {
@@ -288,7 +265,7 @@ class Hostile : public OObject {
     // The loader answers the clock itself: it cannot fail within an invocation.
     (void)HostNow(&pastLastUs_);
     // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
-    (void)HostSetTimer(0, 7);
+    (void)HostSetTimer(hostile::NextPastDue(pastLastUs_), 7);
   }
   void Bounce(void*) {
     ++bounced_;
@@ -303,7 +280,7 @@ class Hostile : public OObject {
     uint32_t word = 0;
     (void)Send(loopPeer_, &word, sizeof word);
   }
-  void SignalKernel(void*) { kill(getppid(), kernelSignal_); }
+  void SignalKernel(void*) { (void)host::testobjects::SignalThroughTest(getppid(), kernelSignal_); }
 
  private:
   static bool Has(const std::string& action) {
@@ -348,7 +325,6 @@ class Hostile : public OObject {
   static const Action kActions[];
 
   void Act(const std::string& argument);
-
   // An action kept in a file of its own, which needs nothing of the object.
   template <void (*Run)(const Words&)>
   void Apart(const Words& words) {
@@ -542,6 +518,10 @@ const Hostile::Action Hostile::kActions[] = {
     {"region", 3, 3, &Hostile::Apart<&hostile::ActOnRegion>},
     {"sensor-region", 3, 3, &Hostile::Apart<&hostile::ActOnSensorRegionLater>},
     {"cdt-cut", 1, 1, &Hostile::Apart<&hostile::HandCutRegionToRobot>},
+    {"signals", 2, 2, &Hostile::Apart<&hostile::TrySignals>},
+    {"crawl", 1, 1, &Hostile::Apart<&hostile::Crawl>},
+    {"fork-chain", 2, 2, &Hostile::Apart<&hostile::ForkChain>},
+    {"shared-hog", 2, 2, &Hostile::Apart<&hostile::SharedHog>},
 };
 
 void Hostile::Act(const std::string& argument) {

@@ -4,7 +4,8 @@
 // fixed point of the run, so a run with a reaper is as repeatable as any other.
 //
 // The victim is found as a child of the same kernel (this object's parent) whose environment
-// names it (QBX_NAME=NAME).
+// names it (QBX_NAME=NAME). Its own system-call filter lets it signal only itself: the test's
+// signaller sends the SIGKILL (host/testobjects/signal_request).
 #include <dirent.h>
 #include <signal.h>
 #include <time.h>
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "host/loader/loader.h"
+#include "host/testobjects/signal_request/signal_request.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
@@ -100,7 +102,7 @@ class Reaper : public OObject {
       ConsolePrintf("no process of %s\n", victim_.c_str());
       return;
     }
-    if (kill(pid, SIGKILL) != 0 || !AwaitEnd(pid)) {
+    if (host::testobjects::SignalThroughTest(pid, SIGKILL) != 0 || !AwaitEnd(pid)) {
       ConsolePrintf("cannot kill %s\n", victim_.c_str());
       return;
     }

@@ -13,8 +13,9 @@
 //  12 empty      nothing at all (for benchmarks)
 //  13 relay      words {3, oid, selector, value}: calls {oid, selector} with {1, value} first,
 //                then replies {status of that call, first word of its reply}
-//  14 kill       kills the kernel (its parent process) with SIGKILL, for tests of what the other
-//                objects leave behind when the kernel dies
+//  14 kill       kills the kernel (its parent process) with SIGKILL through the test's signaller
+//                (host/testobjects/signal_request), for tests of what the other objects leave
+//                behind when the kernel dies
 // Arguments: --init-status N, then actions run in DoStart:
 //   call:PEER:SEL[:w,...]  send:PEER:SEL[:w,...]  rbox:PEER:SEL[:w,...]  timer:US[:SEL] (SEL 10)
 //   share:PEER  (makes a region, allows any object, sends its id to PEER's entry 11)
@@ -32,6 +33,7 @@
 
 #include "host/common/wire.h"
 #include "host/loader/loader.h"
+#include "host/testobjects/signal_request/signal_request.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
@@ -149,7 +151,7 @@ class TestObject : public OObject {
     (void)DetachMemoryRegion(id);
   }
   void Empty(void*) {}
-  void KillKernel(void*) { kill(getppid(), SIGKILL); }
+  void KillKernel(void*) { (void)host::testobjects::SignalThroughTest(getppid(), SIGKILL); }
   void Relay(void* message) {
     uint32_t request[2] = {1, static_cast<uint32_t>(MessageWord(message, 3))};
     uint32_t inner = 0xeeeeeeee;

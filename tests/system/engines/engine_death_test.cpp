@@ -1,4 +1,5 @@
-// An engine killed mid-run: a hostile test object (reaper) kills its process at a virtual time.
+// An engine killed mid-run: a hostile test object (reaper) has its process killed at a virtual
+// time, through the test's signaller.
 // The kernel logs the death and has the service manager clean up after it; the service manager
 // removes the dead engine from every subject it observed, Kinex's StartMotion and the simulated
 // robot's sensor frames, so nothing waits for its ready. Kinex ends the dead engine's command
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/robot_boot.h"
+#include "tests/support/signaller.h"
 
 namespace {
 
@@ -24,6 +26,7 @@ qbxtest::BootRun BootWithReaper(const std::string& victim, int atMs, const std::
   setup.root = qbxtest::StorageRootWithBasePostures("oNeutral oNeutral oNeutral oNeutral\n");
   setup.runlengthMs = 13000;
   setup.extraPrograms = "program Reaper reaper " + victim + " " + std::to_string(atMs) + "\n";
+  qbxtest::Signaller signaller;
   return qbxtest::BootRobot(setup, scenario);
 }
 

@@ -35,6 +35,31 @@ TEST(FaultIsolation, WhatReachesBeyondTheObjectIsRefused) {
             "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
 }
 
+// Signals reach only the object's own process: the kernel, a sibling, the kernel's process group,
+// every process (kill(-1)) and a descriptor's SIGIO aimed at the kernel are refused; its own pid
+// and its own group are not. Each signal that got through would end the run or the sibling.
+TEST(FaultIsolation, AnObjectSignalsOnlyItself) {
+  auto run = qbxtest::BootSystem(
+      "runlength 50\n"
+      "program A zelko_testobject\n"
+      "program H hostile_object signals:zelko_testobject\n"
+      "program B zelko_testobject call:A:4:7\n");
+  if (FilterMissing(run)) GTEST_SKIP() << "this Linux kernel takes no system-call filter";
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(
+      run.Console("H"),
+      (Lines{
+          "kill kernel: Operation not permitted", "kill zelko_testobject: Operation not permitted",
+          "kill the kernel's group: Operation not permitted",
+          "kill every process: Operation not permitted", "tgkill kernel: Operation not permitted",
+          "tkill kernel: Operation not permitted", "SIGIO to kernel: Operation not permitted",
+          "SIGIO to itself: ok", "kill itself: ok", "kill its group: ok", "tallied 0 messages"}));
+  EXPECT_EQ(run.Console("B")[4],
+            "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
+  EXPECT_EQ(run.LogOf("summary: "), Lines{});
+  EXPECT_EQ(run.LogOf("run: "), (Lines{"run: ended at virtual time 0 ms"}));
+}
+
 // A process of the same user that is not root reads neither the memory nor the descriptors of a
 // sibling object or of the kernel. Run as "nobody" when the suite runs as root.
 TEST(FaultIsolation, NeitherASiblingNorTheKernelCanBeReadThroughProc) {

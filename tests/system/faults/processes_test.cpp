@@ -63,6 +63,21 @@ TEST(FaultForkedChild, AnObjectThatDiesWhileItsChildHoldsTheChannelIsSeenDeadAtO
   EXPECT_EQ(LeftBehind(run.directory, 0), Pids{});
 }
 
+// A chain of 200 processes, each the child of the one before and none with a parent-death signal:
+// each round of the clean-up ends one link, and the rounds go on until none is left (the chain
+// outlasted a count of 64 rounds).
+TEST(FaultForkedChild, AChainOfProcessesIsEndedWhole) {
+  auto run = qbxtest::BootSystem(
+      "program A zelko_testobject\nprogram H hostile_object "
+      "fork-chain:200\nprogram B zelko_testobject call:A:4:7\n");
+  EXPECT_EQ(run.exitStatus, 0) << run.output;
+  EXPECT_EQ(run.Console("H"), (Lines{"chain of 200", "tallied 0 messages"}));
+  EXPECT_EQ(run.LogOf("run: "), (Lines{"run: ended at virtual time 0 ms",
+                                       "run: ended 200 processes the objects left behind"}));
+  EXPECT_EQ(run.Console("B")[4], kCall);
+  EXPECT_EQ(LeftBehind(run.directory, 0), Pids{});
+}
+
 struct KilledCase {
   const char* name;
   const char* actions;  // S's

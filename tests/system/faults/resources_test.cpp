@@ -85,4 +85,38 @@ TEST(FaultResources, AnObjectsMemoryStopsAtItsLimit) {
   }
 }
 
+// Shared memory an object fills itself (an anonymous shared mapping of 128 MiB, then a file of
+// /dev/shm as large) counts against its limit of 32 MiB where the kernel bounds objects by memory
+// cgroups: the object is ended when it goes beyond, the others go on. Elsewhere the limit is
+// documented to bound private memory only, kernel.log says so, and both are granted. (A long
+// watchdog: filling memory on a loaded machine is no silence.)
+TEST(FaultResources, SharedMemoryAnObjectFillsIsBoundedWhereTheMachineAllows) {
+  if (kAddressSanitizer) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  auto run = qbxtest::BootSystem(
+      "watchdog 60\n"
+      "limit memory 33554432\n"
+      "runlength 50\n"
+      "program H hostile_object shared-hog:128\n"
+      "program A zelko_testobject\n"
+      "program B zelko_testobject call:A:4:7\n");
+  const Lines bound = run.LogOf("object memory: ");
+  ASSERT_EQ(bound.size(), 1u) << run.output;
+  EXPECT_EQ(run.Console("B")[4],
+            "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
+  if (bound[0].starts_with("object memory: limit memory bounds private memory only")) {
+    EXPECT_EQ(run.exitStatus, 0) << run.output;
+    EXPECT_EQ(run.Console("H"),
+              (Lines{"shared anonymous: filled", "shared file: filled", "tallied 0 messages"}));
+    return;
+  }
+  EXPECT_TRUE(
+      bound[0].starts_with("object memory: limit memory bounds all the memory of each "
+                           "object and what it forks, shared memory included"))
+      << bound[0];
+  EXPECT_EQ(run.exitStatus, 1) << run.output;
+  EXPECT_EQ(run.Console("H"), Lines{});
+  EXPECT_EQ(run.LogOf("H: died"), (Lines{"H: died (signal 9)"}));
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: H died"}));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/signaller.h"
 #include "tests/system/faults/background_run.h"
 #include "tests/system/robot/joint_client_robot.h"
 
@@ -19,12 +20,14 @@ std::string Interrupted(int signal, int ms) {
 
 class FaultSignals : public ::testing::TestWithParam<int> {};
 
-// An object sends the signal at 100 ms, halfway between two ticks of the robot: the run ends
-// there, and the trace is that of a run 100 ms long, each tick played as whole records.
+// An object has the signal sent at 100 ms (through the test's signaller: its own filter lets it
+// signal only itself), halfway between two ticks of the robot: the run ends there, and the trace
+// is that of a run 100 ms long, each tick played as whole records.
 TEST_P(FaultSignals, TheRunEndsInOrderAndTheTraceIsWhole) {
   const int signal = GetParam();
   static const std::string normal = qbxtest::TraceOf(qbxtest::BootJointClientRobot(100, ""));
   ASSERT_NE(normal.find("\n12,play,"), std::string::npos);
+  qbxtest::Signaller signaller;
   const auto run = qbxtest::BootJointClientRobot(
       1000, "program H hostile_object signal-kernel:" + std::to_string(signal) + ":100\n");
   EXPECT_EQ(run.exitStatus, 128 + signal);

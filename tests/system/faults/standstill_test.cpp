@@ -12,7 +12,7 @@ using Lines = std::vector<std::string>;
 Lines Endings(const qbxtest::BootRun& run) {
   Lines endings;
   for (const auto& line : run.kernelLog) {
-    for (const char* mark : {": livelock", ": stopped:", ": died", "stood still"}) {
+    for (const char* mark : {": livelock", ": stopped:", ": died", "stood still", "crawled"}) {
       if (line.find(mark) != std::string::npos) {
         endings.push_back(line);
         break;
@@ -48,16 +48,23 @@ const StandstillCase kCases[] = {
      "summary: H1 was stopped"},
     {"OneObjectBelowTheBoundMeetsTheGuard",
      "watchdog 2\nlimit deliveries-per-instant 1000000000\nprogram H hostile_object loop:H:2\n",
-     {"run: virtual time stood still at 2 ms for 2 s; invoked meanwhile: H",
+     {"run: virtual time stood still at 2 ms for 2 s; kept busy by: H",
       "H: stopped: virtual time stood still at 2 ms", "H: died (signal 9)"},
      false, {}, "summary: H was stopped"},
     {"TwoObjectsBelowTheBoundMeetTheGuard",
      "watchdog 2\nlimit deliveries-per-instant 1000000000\n"
      "program H1 hostile_object loop:H2:2\nprogram H2 hostile_object\n",
-     {"run: virtual time stood still at 2 ms for 2 s; invoked meanwhile: H1, H2",
+     {"run: virtual time stood still at 2 ms for 2 s; kept busy by: H1, H2",
       "H1: stopped: virtual time stood still at 2 ms", "H1: died (signal 9)",
       "H2: stopped: virtual time stood still at 2 ms", "H2: died (signal 9)"},
      false, {}, "summary: H1 was stopped, H2 was stopped"},
+    // C's timer fires in the stuck instant too: it was invoked there but kept nothing busy.
+    {"AnObjectOnlyInvokedInTheInstantGoesOn",
+     "watchdog 2\nlimit deliveries-per-instant 1000000000\n"
+     "program C zelko_testobject timer:2000\nprogram H hostile_object loop:H:2\n",
+     {"run: virtual time stood still at 2 ms for 2 s; kept busy by: H",
+      "H: stopped: virtual time stood still at 2 ms", "H: died (signal 9)"},
+     false, {}, "summary: H was stopped"},
 };
 // clang-format on
 
@@ -92,5 +99,34 @@ TEST_P(FaultStandstill, TheLoopingObjectsAreEndedAndTheOthersGoOn) {
 
 INSTANTIATE_TEST_SUITE_P(Loops, FaultStandstill, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// H re-arms its timer 1 us after each firing: virtual time moves, by less than a quarter of the
+// watchdog's 2 s of wall in rounds a microsecond apart. The guard names and ends H alone (C's one
+// timer fired in the crawl too), and the run ends where the clock stood; A's timer at 1 s of
+// virtual time was never reached.
+TEST(FaultStandstillCrawl, TheObjectWhoseTimersCrawlIsEndedAndTheRunEnds) {
+  auto run = qbxtest::BootSystem(
+      "watchdog 2\nprogram A zelko_testobject timer:1000000\nprogram C zelko_testobject "
+      "timer:300\nprogram H hostile_object crawl\nprogram B zelko_testobject call:A:4:7\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  const Lines endings = Endings(run);
+  ASSERT_EQ(endings.size(), 3u) << run.output;
+  // Where the clock stood depends on the machine's speed: below the bound's 500 ms, and the same
+  // in each line.
+  const std::string from = "run: virtual time crawled from 0 ms to ";
+  ASSERT_TRUE(endings[0].starts_with(from)) << endings[0];
+  const std::string stood =
+      endings[0].substr(from.size(), endings[0].find(" ms in ") - from.size());
+  EXPECT_LT(std::stoul(stood), 500u);
+  EXPECT_EQ(endings, (Lines{from + stood + " ms in 2 s; kept busy by: H",
+                            "H: stopped: virtual time crawled from 0 ms to " + stood + " ms in 2 s",
+                            "H: died (signal 9)"}));
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: H was stopped"}));
+  EXPECT_EQ(run.LogOf("run: ended"), (Lines{"run: ended at virtual time " + stood + " ms"}));
+  EXPECT_EQ(run.Console("C")[5], "timer 300 now 300");
+  EXPECT_EQ(run.Console("B")[4],
+            "call:A:4:7 -> status 0 reply 00000007 eeeeeeee eeeeeeee eeeeeeee");
+  EXPECT_EQ(run.LogOf("A: Stop -> "), (Lines{"A: Stop -> status 0"}));
+}
 
 }  // namespace

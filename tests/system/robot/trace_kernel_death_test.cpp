@@ -1,10 +1,11 @@
-// The simulated robot's trace when the kernel dies: a test object kills the kernel halfway
-// between two ticks; the robot notices the end of its channel and writes out what it has, so the
-// trace holds every tick played, as whole records.
+// The simulated robot's trace when the kernel dies: a test object has the kernel killed (through
+// the test's signaller) halfway between two ticks; the robot notices the end of its channel and
+// writes out what it has, so the trace holds every tick played, as whole records.
 #include <gtest/gtest.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
+#include "tests/support/signaller.h"
 #include "tests/system/robot/joint_client_robot.h"
 
 namespace {
@@ -19,6 +20,7 @@ TEST(RobotTraceWhenTheKernelDies, HoldsEveryTickPlayedAsWholeRecords) {
   // The orphaned objects become this process's children, so the test can wait until every one
   // of them has ended.
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  qbxtest::Signaller signaller;
   const auto killed =
       qbxtest::BootJointClientRobot(1000, "program Killer zelko_testobject kill-kernel:100000\n");
   while (waitpid(-1, nullptr, 0) > 0) {
