@@ -184,7 +184,7 @@ BootRun BootSystem(const std::string& bootText, const BootOptions& options) {
   }
   const std::string standardOutput =
       options.standardOutput.empty() ? run.directory + "/stdout.txt" : options.standardOutput;
-  std::string command = BinDirectory() + "/zelko " + run.directory + "/test.boot --output " +
+  std::string command = BinDirectory() + "/" + options.kernel + " " + run.directory + "/test.boot --output " +
                         run.directory + "/out " + DesignArguments() + options.kernelArguments +
                         " > " + standardOutput + " 2> " + run.directory + "/stderr.txt";
   run.exitStatus = RunCommand(command, options);
