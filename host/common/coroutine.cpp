@@ -111,8 +111,8 @@ bool Coroutine::Resume() {
   if (running_) {
     // Its saved stack pointers are in use: a switch now would overwrite the way back out.
     Coroutine* caller = current;
-    caller->crash_ = caller == this ? "the body resumed itself"
-                                    : "the body resumed a coroutine whose body runs";
+    caller->crash_ =
+        caller == this ? "the body resumed itself" : "the body resumed a coroutine whose body runs";
     caller->End();
   }
   if (!Ready() || finished_) return false;

@@ -304,8 +304,7 @@ void Kernel::StartProgram(Object& o) {
     Fail(o, std::move(failure));
   }
   if (!o.channel) {
-    Log(o.program.name + ": cannot start" +
-        (o.startFailure.empty() ? "" : " " + o.startFailure));
+    Log(o.program.name + ": cannot start" + (o.startFailure.empty() ? "" : " " + o.startFailure));
     SetState(o, Object::State::kDead);
     Fail(o, {Failure::Kind::kDied, ""});
     return;

@@ -162,8 +162,8 @@ bool Kernel::Spawn(Object& o) {
   sigfillset(&all);
   KeptErrno keptErrno;
   sigprocmask(SIG_SETMASK, &all, &launch.mask);
-  pid_t pid = QBX_POSIX_CALL(clone(BecomeProgram, launchStack_.Top(),
-                                   CLONE_VM | CLONE_VFORK | SIGCHLD, &launch));
+  pid_t pid = QBX_POSIX_CALL(
+      clone(BecomeProgram, launchStack_.Top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &launch));
   if (pid == -1) {
     launch.failedStep = "process creation";
     launch.failedErrno = errno;

@@ -189,8 +189,7 @@ TEST(Coroutine, AnInnerBodyThatResumesItsResumerIsEndedAndTheOuterGoesOn) {
   });
   outerSelf = &outer;
   EXPECT_TRUE(outer.Resume());
-  EXPECT_EQ(steps,
-            (std::vector<std::string>{"outer runs", "inner runs", "outer goes on"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"outer runs", "inner runs", "outer goes on"}));
   EXPECT_EQ(inner.Crash(), "the body resumed a coroutine whose body runs");
   EXPECT_TRUE(outer.Finished());
   EXPECT_EQ(outer.Crash(), "");

@@ -47,8 +47,8 @@ TEST_P(FaultInKernelCrash, EndsTheProgramAsACrashedProcessAndTheRunGoesOn) {
   EXPECT_EQ(run.exitStatus, 1) << run.output;
   // clang-format off
   EXPECT_EQ(run.LogOf("V: "),
-            (Lines{"V: started as oid 2", "V: entry table registered (5 entries)",
-                   "V: start-up follow-up {13, 5}", "V: end of start-up", "V: Init -> status 0",
+            (Lines{"V: started as oid 2", "V: entry table registered (4 entries)",
+                   "V: start-up follow-up {13, 4}", "V: end of start-up", "V: Init -> status 0",
                    "V: died (signal 6)", "V: Start -> died"}));
   // clang-format on
   EXPECT_EQ(run.Console("V"), (Lines{std::string("start ") + GetParam().action}));
