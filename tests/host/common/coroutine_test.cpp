@@ -124,6 +124,7 @@ struct CrashCase {
   void (*body)();
   const char* crash;
 };
+void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.name; }
 
 void ThrowsAStandardException() { throw std::runtime_error("boom"); }
 void ThrowsSomethingElse() { throw 42; }
