@@ -1,14 +1,11 @@
 #include "host/common/coroutine.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 #include <utility>
-
-#include "host/common/posix_call.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
@@ -90,23 +87,12 @@ static_assert(sizeof(InitialFrame) == 64);
 
 }  // namespace
 
-Coroutine::Coroutine(std::function<void()> body, size_t stackBytes) : body_(std::move(body)) {
-  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  mapped_ = (stackBytes + page - 1) / page * page + page;
-  void* p = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-  if (p == MAP_FAILED) return;
-  // The lowest page stays unmapped for writing: a body that overruns its stack faults there
-  // rather than writing over whatever lies below.
-  if (mprotect(p, page, PROT_NONE) != 0) {
-    QBX_POSIX_CALL(munmap(p, mapped_));
-    return;
-  }
-  stack_ = p;
-  guard_ = page;
+Coroutine::Coroutine(std::function<void()> body, size_t stackBytes)
+    : body_(std::move(body)), stack_(stackBytes) {
+  if (!stack_.Ready()) return;
   // The stack pointer after the entry's return address is popped must be 16-byte aligned, so
   // that the call of the body sees the alignment every function expects.
-  auto top = (reinterpret_cast<uintptr_t>(p) + mapped_) & ~uintptr_t{15};
+  auto top = reinterpret_cast<uintptr_t>(stack_.Top()) & ~uintptr_t{15};
   auto* frame = reinterpret_cast<InitialFrame*>(top - 16 - sizeof(InitialFrame));
   *frame = InitialFrame{};
   asm volatile("stmxcsr %0" : "=m"(frame->mxcsr));
@@ -117,13 +103,18 @@ Coroutine::Coroutine(std::function<void()> body, size_t stackBytes) : body_(std:
   ownPointer_ = frame;
 }
 
-Coroutine::~Coroutine() {
-  if (stack_ != nullptr) QBX_POSIX_CALL(munmap(stack_, mapped_));
-}
+Coroutine::~Coroutine() = default;
 
 Coroutine* Coroutine::Current() { return current; }
 
 bool Coroutine::Resume() {
+  if (running_) {
+    // Its saved stack pointers are in use: a switch now would overwrite the way back out.
+    Coroutine* caller = current;
+    caller->crash_ =
+        caller == this ? "the body resumed itself" : "the body resumed a coroutine whose body runs";
+    caller->End();
+  }
   if (!Ready() || finished_) return false;
   SwitchIn();
   return true;
@@ -141,8 +132,12 @@ void Coroutine::Exit() {
     std::fprintf(stderr, "Coroutine::Exit outside of a coroutine\n");
     std::abort();
   }
-  self->finished_ = true;
-  self->SwitchOut(true);
+  self->End();
+}
+
+void Coroutine::End() {
+  finished_ = true;
+  SwitchOut(true);
   __builtin_unreachable();  // a finished body is never resumed
 }
 
@@ -151,21 +146,35 @@ void Coroutine::Run(void* self) {
 #if QBX_FIBER_ANNOUNCED
   __sanitizer_finish_switch_fiber(nullptr, &c->callerBottom_, &c->callerSize_);
 #endif
-  c->body_();
-  Exit();
+  c->RunBody();
+  c->End();
+}
+
+// An exception that would leave the body has nowhere to go below it: the bottom of its stack
+// ends every unwinding. It is taken here, once the body's frames are unwound, and the body ends.
+void Coroutine::RunBody() noexcept {
+  try {
+    body_();
+  } catch (const std::exception& e) {
+    crash_ = std::string("an exception left the body: ") + e.what();
+  } catch (...) {
+    crash_ = "an exception left the body";
+  }
 }
 
 void Coroutine::SwitchIn() {
   outer_ = current;
   current = this;
+  running_ = true;
 #if QBX_FIBER_ANNOUNCED
   void* fake = nullptr;
-  __sanitizer_start_switch_fiber(&fake, static_cast<char*>(stack_) + guard_, mapped_ - guard_);
+  __sanitizer_start_switch_fiber(&fake, stack_.Bottom(), stack_.Size());
   qbx_switch_stack(&callerPointer_, ownPointer_);
   __sanitizer_finish_switch_fiber(fake, nullptr, nullptr);
 #else
   qbx_switch_stack(&callerPointer_, ownPointer_);
 #endif
+  running_ = false;
   current = outer_;
 }
 

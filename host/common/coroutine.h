@@ -10,10 +10,19 @@
 // A body that leaves for good from however deep inside (Exit) ends like one that returns. A
 // coroutine destroyed while its body is suspended is abandoned where it stands: nothing on its
 // stack is destroyed, as nothing is when a process is killed.
+//
+// A body that breaks the rules of its stack ends there, as a process that crashed, while the code
+// that resumed it goes on: an exception that leaves the body, or a Resume() of a coroutine whose
+// body runs (the body's own, from inside), ends the body that did it; Crash() then says why. A
+// body that runs off the bottom of its stack meets the guard below it (guarded_stack.h) and
+// faults there rather than writing over memory that is not its own.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <string>
+
+#include "host/common/guarded_stack.h"
 
 namespace host {
 
@@ -29,10 +38,14 @@ class Coroutine {
   // A process's main stack holds 8 MiB; the body gets as much (pages are taken only as used).
   static constexpr size_t kDefaultStackBytes = size_t{8} << 20;
 
-  bool Ready() const { return stack_ != nullptr; }
+  bool Ready() const { return stack_.Ready(); }
   // Runs the body until it suspends or ends. False when it had ended already (or has no stack).
+  // Called from inside a body for a coroutine whose body runs, it ends the calling body as
+  // crashed instead and does not return.
   bool Resume();
   bool Finished() const { return finished_; }
+  // Why the body was ended as crashed; empty while it runs or when it returned or left by Exit.
+  const std::string& Crash() const { return crash_; }
 
   // From inside the body: back to the code that resumed it, until the next Resume().
   static void Suspend();
@@ -43,13 +56,15 @@ class Coroutine {
 
  private:
   static void Run(void* self);
+  void RunBody() noexcept;
+  [[noreturn]] void End();
   void SwitchIn();
   void SwitchOut(bool last);
 
   std::function<void()> body_;
-  void* stack_ = nullptr;  // the mapping, a guard page first
-  size_t mapped_ = 0;
-  size_t guard_ = 0;
+  GuardedStack stack_;
+  bool running_ = false;  // between its SwitchIn and the switch back out of the body
+  std::string crash_;
   void* ownPointer_ = nullptr;     // the body's saved stack pointer while it is suspended
   void* callerPointer_ = nullptr;  // the resumer's while the body runs
   bool finished_ = false;

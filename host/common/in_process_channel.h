@@ -45,6 +45,8 @@ class InProcessChannel final : public Channel {
 
   // False when no stack could be had for the program.
   bool Ready() const { return coroutine_.Ready(); }
+  // Why the program was ended as crashed (Coroutine::Crash); empty when it was not.
+  const std::string& Crash() const { return coroutine_.Crash(); }
   // Ends the program where it stands: it runs no more, not even to see its channel end.
   void Abandon() { abandoned_ = true; }
 

@@ -2,9 +2,11 @@
 // through an in-process channel (host/common/in_process_channel.h) to the kernel's one path of
 // request handling, so it keeps its object id, its entries, every status and check, and the log
 // says of it what it says of a process; only the address-space switches of a process are saved.
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
+#include "host/common/quote.h"
 #include "host/kernel/kernel.h"
 
 namespace host::kernel {
@@ -38,6 +40,15 @@ bool Kernel::StartInKernel(Object& o) {
   o.inKernel = true;
   o.channel = std::move(channel);
   return true;
+}
+
+void Kernel::NoteInKernelEnd(Object& o) {
+  if (!o.channel) return;
+  const std::string& crash = static_cast<host::InProcessChannel&>(*o.channel).Crash();
+  if (crash.empty()) return;
+  o.crashed = true;
+  std::fprintf(stderr, "zelko: %s crashed: %s\n", o.program.name.c_str(),
+               host::Quote(crash).c_str());
 }
 
 // Ended by the kernel (the watchdog): the program runs no more, as a killed process.

@@ -313,7 +313,7 @@ void Kernel::StartProgram(Object& o) {
     Fail(o, std::move(failure));
   }
   if (!o.channel) {
-    Log(o.program.name + ": cannot start");
+    Log(o.program.name + ": cannot start" + (o.startFailure.empty() ? "" : " " + o.startFailure));
     SetState(o, Object::State::kDead);
     Fail(o, {Failure::Kind::kDied, ""});
     return;
@@ -678,6 +678,7 @@ void Kernel::EndTop(int32_t failure) {
 void Kernel::Died(Object& o) {
   if (o.state == Object::State::kDead) return;
   SetState(o, Object::State::kDead);
+  if (o.inKernel) NoteInKernelEnd(o);
   o.channel.reset();
   if (!o.stopped) Fail(o, {Failure::Kind::kDied, ""});
   if (o.console) o.console->Finish();

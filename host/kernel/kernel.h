@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "host/common/channel.h"
+#include "host/common/guarded_stack.h"
 #include "host/common/in_process_channel.h"
 #include "host/common/wire.h"
 #include "host/kernel/boot_description.h"
@@ -113,8 +114,10 @@ struct Object {
   bool inputUnread = false;  // its console input file could not be read
   size_t inputPosition = 0;
   std::unique_ptr<ConsoleCapture> console;
-  int32_t nextBox = 1;   // where NewBoxIndex looks first for the index of its next reply box
-  bool stopped = false;  // ended by the watchdog
+  int32_t nextBox = 1;            // where NewBoxIndex looks first for the index of its next box
+  bool stopped = false;           // ended by the watchdog
+  bool crashed = false;           // inside the kernel's process: ended as a crashed process
+  std::string startFailure;       // why its process could not be started: "PATH: REASON"
   std::vector<Failure> failures;  // in the order they happened, each once
   std::string lastLine;           // its last console line since the kernel's last call
   bool reported = false;          // it printed a failure line (failure_lines.h)
@@ -322,6 +325,9 @@ class Kernel {
   bool RunsInKernel(const Object& o) const;
   bool StartInKernel(Object& o);
   void EndInKernel(Object& o);
+  // Before its channel goes: whether the program ended as crashed, said on standard error as a
+  // crashed process's runtime says it.
+  void NoteInKernelEnd(Object& o);
   Ending Reap(Object& o, uint64_t deadlineNs);
   void EndLeftBehind(const std::string& who, const std::string& whose);
 
@@ -367,7 +373,7 @@ class Kernel {
   uint64_t descriptorRefusals_ = 0;  // regions refused for want of a descriptor
   ProcessIsolation isolation_;
   // The stack of a new object process until its exec (process.cpp).
-  std::vector<char> launchStack_ = std::vector<char>(64 * 1024);
+  host::GuardedStack launchStack_{64 * 1024};
   std::string inProcessExecutable_;
   host::InProcessMain inProcessMain_ = nullptr;
   bool inProcessTaken_ = false;

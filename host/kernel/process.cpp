@@ -6,10 +6,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/common/posix_call.h"
 #include "host/kernel/kernel.h"
@@ -32,7 +33,8 @@ std::vector<std::pair<std::string, std::string>> Kernel::EnvironmentOf(const Obj
 namespace {
 
 // What the new process needs between its creation and its exec, all made beforehand: it shares
-// the kernel's memory until the exec and allocates nothing.
+// the kernel's memory until the exec and allocates nothing. A step that fails leaves its name and
+// errno here for the kernel, which goes on once the process has ended.
 struct Launch {
   pid_t kernel;
   int channelFd;
@@ -41,6 +43,21 @@ struct Launch {
   sigset_t mask;  // the kernel's signal mask, restored before the exec
   char** argv;
   char** envp;
+  const char* failedStep = nullptr;  // null for the exec itself
+  int failedErrno = 0;               // 0 while nothing failed
+};
+
+// The process's errno is the kernel's until the exec (one address space): whatever the new
+// process leaves in it is set back.
+class KeptErrno {
+ public:
+  KeptErrno() : saved_(errno) {}
+  ~KeptErrno() { errno = saved_; }
+  KeptErrno(const KeptErrno&) = delete;
+  KeptErrno& operator=(const KeptErrno&) = delete;
+
+ private:
+  int saved_;
 };
 
 // The environment of the kernel with `set` put in as setenv would: a name already there takes the
@@ -80,27 +97,37 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
 // exit status rather than calling _exit, whose callers' bookkeeping (a sanitizer's) expects the
 // process's own stack; its frame, live at the exec, is left unmarked by the address sanitizer.
 __attribute__((no_sanitize("address"))) int BecomeProgram(void* argument) {
-  const Launch& launch = *static_cast<const Launch*>(argument);
+  Launch& launch = *static_cast<Launch*>(argument);
   // Signals reach this process's own handlers from here on: the kernel's would run on its memory.
   LeaveInterruptsAlone();
   sigprocmask(SIG_SETMASK, &launch.mask, nullptr);
-  if (!DieWithKernel(launch.kernel)) return 127;
-  setpgid(0, 0);
-  if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
-    for (int fd = 3; fd < 65536; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  errno = 0;
+  if (!DieWithKernel(launch.kernel)) {
+    launch.failedStep = "death signal";
+    if (errno == 0) errno = ESRCH;  // the kernel ended before the process could tie itself to it
+  } else {
+    setpgid(0, 0);
+    if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
+      for (int fd = 3; fd < 65536; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    fcntl(launch.channelFd, F_SETFD, fcntl(launch.channelFd, F_GETFD) & ~FD_CLOEXEC);
+    // Last before exec, so that the filter is not asked for the set-up's calls.
+    if (launch.isolation->Apply(launch.memoryBytes)) {
+      execve(launch.argv[0], launch.argv, launch.envp);
+    } else {
+      launch.failedStep = "isolation";
+    }
   }
-  fcntl(launch.channelFd, F_SETFD, fcntl(launch.channelFd, F_GETFD) & ~FD_CLOEXEC);
-  // Last before exec, so that the filter is not asked for the set-up's calls.
-  const char* failed = "isolate";
-  if (launch.isolation->Apply(launch.memoryBytes)) {
-    execve(launch.argv[0], launch.argv, launch.envp);
-    failed = "start";
-  }
-  char line[512];
-  int n = std::snprintf(line, sizeof line, "zelko: cannot %s %s: %s\n", failed, launch.argv[0],
-                        strerrordesc_np(errno));
-  if (n > 0) (void)!write(2, line, std::min(static_cast<size_t>(n), sizeof line - 1));
+  // A failed call leaves errno set; were it not, the failure still shows.
+  launch.failedErrno = errno != 0 ? errno : EIO;
   return 127;
+}
+
+// Why a start failed, from what the new process left in its launch: "PATH: REASON".
+std::string StartFailure(const Launch& launch) {
+  std::string reason = strerrordesc_np(launch.failedErrno);
+  if (launch.failedStep != nullptr) reason = std::string(launch.failedStep) + ": " + reason;
+  return std::string(launch.argv[0]) + ": " + reason;
 }
 
 }  // namespace
@@ -122,6 +149,10 @@ bool Kernel::Spawn(Object& o) {
   std::vector<char*> argv = Pointers(words);
   std::vector<char*> envp = Pointers(environment);
   Launch launch{getpid(), childFd, &isolation_, boot_.limits.memory, {}, argv.data(), envp.data()};
+  if (!launchStack_.Ready()) {
+    o.startFailure = words[0] + ": no stack to start it on";
+    return false;
+  }
   output_.Flush();  // in the kernel's order, before the program's first line
   std::fflush(nullptr);
   // The new process shares the kernel's memory, and the kernel waits, until it has called exec:
@@ -129,12 +160,23 @@ bool Kernel::Spawn(Object& o) {
   // is taken in between, so none runs the kernel's handlers on the new process's behalf.
   sigset_t all;
   sigfillset(&all);
+  KeptErrno keptErrno;
   sigprocmask(SIG_SETMASK, &all, &launch.mask);
-  pid_t pid = QBX_POSIX_CALL(clone(BecomeProgram, launchStack_.data() + launchStack_.size(),
-                                   CLONE_VM | CLONE_VFORK | SIGCHLD, &launch));
+  pid_t pid = QBX_POSIX_CALL(
+      clone(BecomeProgram, launchStack_.Top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &launch));
+  if (pid == -1) {
+    launch.failedStep = "process creation";
+    launch.failedErrno = errno;
+  }
   sigprocmask(SIG_SETMASK, &launch.mask, nullptr);
   QBX_POSIX_CALL(close(childFd));
-  if (pid == -1) return false;
+  if (launch.failedErrno != 0) {
+    // The new process has ended by now (the kernel went on at its exit): it is reaped at once.
+    if (pid != -1) QBX_POSIX_CALL(waitpid(pid, nullptr, 0));
+    o.startFailure = StartFailure(launch);
+    std::fprintf(stderr, "zelko: cannot start %s\n", o.startFailure.c_str());
+    return false;
+  }
   o.pid = pid;
   // A process that ends while a child it forked holds its channel is seen gone at once.
   channel->WatchProcess(pid);
@@ -156,9 +198,11 @@ std::string Ending::Text() const {
 // it ended. A process that has not ended by the deadline is killed.
 Ending Kernel::Reap(Object& o, uint64_t deadlineNs) {
   // The program inside the kernel's process ends as a process would: killed when the kernel ended
-  // it, else of itself.
-  if (o.inKernel)
-    return o.stopped ? Ending{Ending::Kind::kSignal, 9} : Ending{Ending::Kind::kExit, 0};
+  // it, else of itself, or of an abort (SIGABRT) when it crashed.
+  if (o.inKernel) {
+    if (o.stopped) return {Ending::Kind::kSignal, SIGKILL};
+    return o.crashed ? Ending{Ending::Kind::kSignal, SIGABRT} : Ending{Ending::Kind::kExit, 0};
+  }
   if (o.pid <= 0) return {};
   int status = 0;
   pid_t done = 0;

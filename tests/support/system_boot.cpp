@@ -184,9 +184,10 @@ BootRun BootSystem(const std::string& bootText, const BootOptions& options) {
   }
   const std::string standardOutput =
       options.standardOutput.empty() ? run.directory + "/stdout.txt" : options.standardOutput;
-  std::string command = BinDirectory() + "/zelko " + run.directory + "/test.boot --output " +
-                        run.directory + "/out " + DesignArguments() + options.kernelArguments +
-                        " > " + standardOutput + " 2> " + run.directory + "/stderr.txt";
+  std::string command = BinDirectory() + "/" + options.kernel + " " + run.directory +
+                        "/test.boot --output " + run.directory + "/out " + DesignArguments() +
+                        options.kernelArguments + " > " + standardOutput + " 2> " + run.directory +
+                        "/stderr.txt";
   run.exitStatus = RunCommand(command, options);
   run.output = ReadFile(run.directory + "/stdout.txt");
   run.kernelLog = Lines(ReadFile(run.directory + "/out/kernel.log"));

@@ -59,6 +59,8 @@ struct BootOptions {
   // A user and group id to run the kernel as, when the test runs as root; -1 for the test's own.
   // The run's directory is handed to that user.
   uid_t user = static_cast<uid_t>(-1);
+  // The kernel program, in build/bin.
+  std::string kernel = "zelko";
 };
 BootRun BootSystem(const std::string& bootText, const BootOptions& options);
 

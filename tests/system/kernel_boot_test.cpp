@@ -51,10 +51,10 @@ TEST(KernelBoot, ProgramThatCannotStartIsLoggedAndTheRestRuns) {
   auto run = qbxtest::BootSystem("program X ./no-such-program\nprogram A zelko_testobject\n");
   ASSERT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: X died"}));
-  EXPECT_EQ(run.LogOf("X: "), (Lines{"X: started as oid 1", "X: died (exit status 127)"}));
+  const std::string why = run.directory + "/./no-such-program: No such file or directory";
+  EXPECT_EQ(run.LogOf("X: "), (Lines{"X: cannot start " + why}));
   EXPECT_EQ(run.LogOf("A: ")[4], "A: Init -> status 0");
-  EXPECT_EQ(run.errors, "zelko: cannot start " + run.directory +
-                            "/./no-such-program: No such file or directory\n");
+  EXPECT_EQ(run.errors, "zelko: cannot start " + why + "\n");
 }
 
 TEST(KernelBoot, BadBootDescriptionIsRefusedWithItsLine) {

@@ -109,4 +109,38 @@ TEST(KernelStart, EveryProgramRunsWhereTheBootDescriptionPlacesTheRobot) {
   }
 }
 
+struct CannotStartCase {
+  const char* name;
+  const char* path;  // under a scratch folder
+  const char* reason;
+};
+void PrintTo(const CannotStartCase& c, std::ostream* out) { *out << c.path; }
+
+const CannotStartCase kCannotStartCases[] = {
+    {"Missing", "missing", "No such file or directory"},
+    {"NotExecutable", "plain.txt", "Permission denied"},
+    {"Folder", "folder", "Permission denied"},
+};
+
+class KernelCannotStart : public ::testing::TestWithParam<CannotStartCase> {};
+
+// A program line naming a file that cannot be executed: the log says why in the line of its
+// start, the run goes on with the others and ends with status 1.
+TEST_P(KernelCannotStart, TheLogSaysWhyAndTheRestRuns) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  qbxtest::WriteFile(dir + "/plain.txt", "not a program\n");
+  qbxtest::WriteFile(dir + "/folder/inside.txt", "");
+  const std::string path = dir + "/" + GetParam().path;
+  auto run = qbxtest::BootSystem("program X " + path + "\nprogram A zelko_testobject\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  const std::string why = path + ": " + GetParam().reason;
+  EXPECT_EQ(run.LogOf("X: "), (Lines{"X: cannot start " + why}));
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: X died"}));
+  EXPECT_EQ(run.LogOf("A: Init"), (Lines{"A: Init -> status 0"}));
+  EXPECT_EQ(run.errors, "zelko: cannot start " + why + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, KernelCannotStart, ::testing::ValuesIn(kCannotStartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
