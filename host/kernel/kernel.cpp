@@ -84,6 +84,12 @@ int32_t SelectorOf(KernelCall call) {
   return -1;
 }
 
+Failure::Kind FailureOf(KernelCall call) {
+  if (call == KernelCall::kInit) return Failure::Kind::kFailedInit;
+  if (call == KernelCall::kStart) return Failure::Kind::kFailedStart;
+  return Failure::Kind::kFailedStop;
+}
+
 }  // namespace
 
 std::string Failure::Text() const {
@@ -92,6 +98,7 @@ std::string Failure::Text() const {
     case Kind::kDied: return "died";
     case Kind::kWasStopped: return "was stopped";
     case Kind::kFailedInit: return "failed Init" + reason;
+    case Kind::kFailedStart: return "failed Start" + reason;
     case Kind::kFailedStop: return "failed Stop" + reason;
     case Kind::kReported: return "reported '" + detail + "'";
     case Kind::kNoConsoleInput: return "cannot read console input " + detail;
@@ -626,12 +633,14 @@ void Kernel::LogKernelCall(const Frame& f, int32_t failure) {
     Log(what + "short reply of " + std::to_string(f.reply.size()) + " bytes");
   }
   // A failed Stop is how an object says its work was not done whole (the simulated robot: its
-  // trace could not be written, or a scenario line failed).
+  // trace could not be written, or a scenario line failed). A failed Start counts where nothing
+  // before explains it: an object whose Init failed fails its Start for the same reason.
   const KernelCall call = f.message.kernelCall;
-  if (!ok && (call == KernelCall::kInit || call == KernelCall::kStop)) {
+  const bool counted = call == KernelCall::kInit || call == KernelCall::kStop ||
+                       (call == KernelCall::kStart && o->failures.empty());
+  if (!ok && counted) {
     const std::string why = ReasonOf(*o);
-    Fail(*o, {call == KernelCall::kInit ? Failure::Kind::kFailedInit : Failure::Kind::kFailedStop,
-              why.empty() ? "" : host::Quote(why)});
+    Fail(*o, {FailureOf(call), why.empty() ? "" : host::Quote(why)});
   }
 }
 

@@ -76,7 +76,15 @@ namespace host::kernel {
 
 // Why an object fails the run, as the summary and the log name it.
 struct Failure {
-  enum class Kind { kDied, kWasStopped, kFailedInit, kFailedStop, kReported, kNoConsoleInput };
+  enum class Kind {
+    kDied,
+    kWasStopped,
+    kFailedInit,
+    kFailedStart,
+    kFailedStop,
+    kReported,
+    kNoConsoleInput
+  };
   Kind kind;
   std::string detail;  // a failed call's reason, the line reported, the input file; may be empty
 

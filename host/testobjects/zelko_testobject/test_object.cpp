@@ -16,7 +16,8 @@
 //  14 kill       kills the kernel (its parent process) with SIGKILL through the test's signaller
 //                (host/testobjects/signal_request), for tests of what the other objects leave
 //                behind when the kernel dies
-// Arguments: --init-status N, then actions run in DoStart:
+// Arguments: --init-status N and --start-status N (what DoInit and DoStart return), then actions
+// run in DoStart:
 //   call:PEER:SEL[:w,...]  send:PEER:SEL[:w,...]  rbox:PEER:SEL[:w,...]  timer:US[:SEL] (SEL 10)
 //   share:PEER  (makes a region, allows any object, sends its id to PEER's entry 11)
 //   private:PEER  (the same without allowing)     read-console     bad:KIND
@@ -75,18 +76,14 @@ class TestObject : public OObject {
 
   OStatus DoInit(const OSystemEvent& event) override {
     ConsolePrintf("DoInit reason %lu\n", event.Reason());
-    const auto& args = host::loader::ProgramArguments();
-    for (size_t i = 0; i + 1 < args.size(); ++i) {
-      if (args[i] == "--init-status") return std::atoi(args[i + 1].c_str());
-    }
-    return oSUCCESS;
+    return StatusArgument("--init-status");
   }
   OStatus DoStart(const OSystemEvent&) override {
     ConsolePrintf("DoStart\n");
     for (const auto& a : host::loader::ProgramArguments()) {
       if (a.rfind("--", 0) != 0 && !std::isdigit(static_cast<unsigned char>(a[0]))) Act(a);
     }
-    return oSUCCESS;
+    return StatusArgument("--start-status");
   }
   OStatus DoStop(const OSystemEvent&) override {
     ConsolePrintf("DoStop\n");
@@ -95,6 +92,15 @@ class TestObject : public OObject {
   OStatus DoDestroy(const OSystemEvent&) override {
     ConsolePrintf("DoDestroy\n");
     return 3;
+  }
+
+  // The number after `option` among the arguments; 0 without it.
+  static OStatus StatusArgument(const char* option) {
+    const auto& args = host::loader::ProgramArguments();
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+      if (args[i] == option) return std::atoi(args[i + 1].c_str());
+    }
+    return oSUCCESS;
   }
 
   void Echo(void* message) {

@@ -29,6 +29,27 @@ TEST(FaultRunStatus, EveryObjectThatFailedIsNamedAndTheStatusIsOne) {
             "zelko: summary: A failed Init, X died, C died\n");
 }
 
+// A Start that fails is a failure of the run, unless the object's Init failed before: that is the
+// reason its Start fails too.
+TEST(FaultRunStatus, AFailedStartIsNamedUnlessInitFailedFirst) {
+  struct Case {
+    const char* arguments;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"--start-status 2", "summary: A failed Start"},
+      {"--init-status 5 --start-status 2", "summary: A failed Init"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    auto run = qbxtest::BootSystem(std::string("program A zelko_testobject ") + c.arguments +
+                                   "\nprogram B zelko_testobject\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.LogOf("summary: "), (Lines{c.summary}));
+    EXPECT_EQ(run.LogOf("A: Start"), (Lines{"A: Start -> status 2"}));
+  }
+}
+
 TEST(FaultRunStatus, EmptyUnreadableAndOversizedBootDescriptionsAreRefused) {
   const std::string dir = qbxtest::ScratchDirectory();
   qbxtest::WriteFile(dir + "/empty.boot", "");
