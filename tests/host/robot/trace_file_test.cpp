@@ -112,4 +112,38 @@ TEST(TraceFile, AFailedWriteIsKeptAsTheFailure) {
   EXPECT_FALSE(file.IsOpen());
 }
 
+// At its limit the file ends on the last whole record that fits, says why, and takes nothing
+// more: not even a record that would fit in what is left ("d\n" after "c,3\n" crossed 13).
+TEST(TraceFile, AtItsLimitTheFileEndsOnAWholeRecord) {
+  struct Case {
+    uint64_t limit;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {100, "a,1\nbb,22\nc,3\nd\n"},
+      {16, "a,1\nbb,22\nc,3\nd\n"},
+      {15, "a,1\nbb,22\nc,3\n"},
+      {14, "a,1\nbb,22\nc,3\n"},
+      {13, "a,1\nbb,22\n"},
+      {10, "a,1\nbb,22\n"},
+      {9, "a,1\n"},
+      {4, "a,1\n"},
+      {3, ""},
+      {0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const std::string path = qbxtest::ScratchDirectory() + "/trace.csv";
+    host::robot::TraceFile file;
+    ASSERT_TRUE(file.Open(path, c.limit));
+    std::ostream stream(&file);
+    for (const char* flushed : {"a,1\nbb,22\n", "c,3\n", "d\n"}) stream << flushed << std::flush;
+    EXPECT_EQ(ReadText(path), c.kept);
+    EXPECT_EQ(file.failure(), c.limit >= 16
+                                  ? ""
+                                  : path + ": stopped at its limit of " + std::to_string(c.limit) +
+                                        " bytes (limit trace-bytes)");
+  }
+}
+
 }  // namespace
