@@ -3,9 +3,11 @@
 #include "host/robot/trace_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -101,15 +103,25 @@ TEST(TraceFile, OpenEmptiesAnOldFileAndRefusesAMissingFolder) {
 
 // A full disk: the records collected are lost, the file says why, and the robot runs on.
 TEST(TraceFile, AFailedWriteIsKeptAsTheFailure) {
-  host::robot::TraceFile file;
-  ASSERT_TRUE(file.Open("/dev/full"));
-  std::ostream stream(&file);
-  host::robot::TraceWriter trace(&stream);
-  trace.Begin(0, "play").Add("j1").Add(1).End();
-  EXPECT_EQ(file.failure(), "");
-  stream.flush();
-  EXPECT_EQ(file.failure(), "/dev/full: No space left on device");
-  EXPECT_FALSE(file.IsOpen());
+  if (!qbxtest::CanMountFullDisk()) GTEST_SKIP() << "this test may not mount a file system";
+  const std::string dir = qbxtest::ScratchDirectory();
+  EXPECT_EXIT(
+      {
+        if (!qbxtest::MountFullDisk(dir)) _exit(2);
+        host::robot::TraceFile file;
+        const bool opened = file.Open(dir + "/trace.csv");
+        std::ostream stream(&file);
+        host::robot::TraceWriter trace(&stream);
+        trace.Begin(0, "play").Add("j1").Add(1).End();
+        const bool failedEarly = !file.failure().empty();
+        stream.flush();
+        std::fprintf(stderr, "opened %d, failed before the flush %d, open after it %d: %s\n",
+                     opened, failedEarly, file.IsOpen(), file.failure().c_str());
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "opened 1, failed before the flush 0, open after it 0: .*/trace.csv: No space left on "
+      "device\n");
 }
 
 // At its limit the file ends on the last whole record that fits, says why, and takes nothing

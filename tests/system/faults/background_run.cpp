@@ -114,7 +114,9 @@ BackgroundRun::BackgroundRun(const std::string& bootText, const StartAs& start)
   pid = fork();
   if (pid == -1) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    // The shell leaves a signal it was started with ignored as it is, and so does its exec.
+    // As from an interactive shell, but for the signals the test ignores: the shell leaves a
+    // signal it was started with ignored as it is, and so does its exec.
+    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) std::signal(signal, SIG_DFL);
     for (int signal : start.ignoredSignals) std::signal(signal, SIG_IGN);
     if (start.standardOutput >= 0 && dup2(start.standardOutput, STDOUT_FILENO) < 0) _exit(126);
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

@@ -23,7 +23,9 @@ std::vector<pid_t> AwaitNoProcessOfRun(const std::string& directory, int timeout
 
 // How zelko is started, beyond its boot text.
 struct StartAs {
-  std::vector<int> ignoredSignals;  // ignored when zelko starts, as nohup leaves SIGHUP
+  // Ignored when zelko starts, as nohup leaves SIGHUP; SIGHUP, SIGINT, SIGTERM and SIGPIPE take
+  // their default action otherwise.
+  std::vector<int> ignoredSignals;
   int standardOutput = -1;  // a descriptor for its standard output; -1: DIRECTORY/stdout.txt
 };
 
