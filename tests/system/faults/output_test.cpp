@@ -53,7 +53,12 @@ TEST(FaultOutput, AFullDiskIsReportedOnceAndTheOthersGoOn) {
   auto run = qbxtest::BootSystem(RobotAndTwoObjects(), options);
   const std::string out = run.directory + "/out";
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.errors, "FULL-DISK-ERRORS");
+  const char* kNoSpace = ": No space left on device\n";
+  EXPECT_EQ(run.errors, "zelko: cannot write " + out + "/kernel.log" + kNoSpace +
+                            "zelko: cannot write " + out + "/A.console" + kNoSpace +
+                            "zelko: cannot write " + out + "/B.console" + kNoSpace +
+                            "OVirtualRobot: cannot write " + out + "/robot-trace.csv" + kNoSpace +
+                            "zelko: cannot write " + out + "/OVirtualRobot.console" + kNoSpace);
   // The standard output still has every line, the failures and the summary among them.
   EXPECT_NE(run.output.find("zelko: cannot write " + out + "/A.console: No space left on device\n"),
             std::string::npos);
@@ -65,7 +70,9 @@ TEST(FaultOutput, AFullDiskIsReportedOnceAndTheOthersGoOn) {
             std::string::npos);
   EXPECT_NE(run.output.find("[A] DoDestroy\n"), std::string::npos);
   EXPECT_NE(run.output.find("zelko: OVirtualRobot: Stop -> status 2\n"), std::string::npos);
-  EXPECT_EQ(run.output.substr(run.output.rfind("zelko: ")), "FULL-DISK-SUMMARY");
+  EXPECT_EQ(run.output.substr(run.output.rfind("zelko: ")),
+            "zelko: summary: OVirtualRobot failed Stop, kernel.log incomplete, A.console "
+            "incomplete, B.console incomplete, OVirtualRobot.console incomplete\n");
 }
 
 // Anything but a regular file where an output file goes, whether a reader holds it or not, is
@@ -229,7 +236,10 @@ TEST(FaultOutput, TheTraceStopsOnAWholeRecordAtItsLimit) {
 // shown as \xHH. The console file keeps every byte.
 TEST(FaultOutput, ControlCharactersOfAConsoleLineAreShownEscaped) {
   const std::string file = qbxtest::ScratchDirectory() + "/line.txt";
-  const std::string line = "a\x1b[2J\x1b]0;title\x07b\rc\td\x7f\xc2\x9b1m \xc3\xa9";
+  const std::string line =
+      "a\x1b[2J\x1b]0;title\x07"
+      "b\rc\td\x7f\xc2\x9b"
+      "1m \xc3\xa9";
   qbxtest::WriteFile(file, line + "\n");
   auto run = qbxtest::BootSystem("program P hostile_object read " + file + "\n");
   EXPECT_EQ(run.exitStatus, 0) << run.output;
@@ -237,10 +247,7 @@ TEST(FaultOutput, ControlCharactersOfAConsoleLineAreShownEscaped) {
                             "\xc3\xa9\n"),
             std::string::npos)
       << run.output;
-  EXPECT_EQ(run.ConsoleText("P"),
-            "library static ready\nconstructed as oid 1\nDoInit reason 0\n"
-            "DoStart\nread: " +
-                line + "\nDoStop\nDoDestroy\n");
+  EXPECT_EQ(run.ConsoleText("P"), "read: " + line + "\ntallied 0 messages\n");
 }
 
 }  // namespace

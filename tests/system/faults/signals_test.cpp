@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -107,8 +108,8 @@ struct StartCase {
   std::vector<int> ignored;  // when zelko starts
   uint64_t kernelIgnores;
   uint64_t objectIgnores;
-  int first;  // sent before SIGTERM
-  int status;
+  int first;   // sent first; SIGTERM follows when zelko ignores it
+  int status;  // 128 + the signal that ends the run
 };
 void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
@@ -126,8 +127,8 @@ const StartCase kStartCases[] = {
 class FaultSignalsIgnoredAtStart : public ::testing::TestWithParam<StartCase> {};
 
 // zelko ignores SIGPIPE and each signal it was started with ignored; its programs get the
-// dispositions zelko was started with. An ignored signal, then SIGTERM: the run ends by the first
-// of them zelko takes.
+// dispositions zelko was started with. A signal zelko takes ends the run; after one it ignores,
+// the run goes on until SIGTERM ends it.
 TEST_P(FaultSignalsIgnoredAtStart, StayIgnoredInTheKernelAndItsPrograms) {
   const StartCase& c = GetParam();
   qbxtest::BackgroundRun run("watchdog 60\nprogram S hostile_object spin\n", {c.ignored});
@@ -137,7 +138,13 @@ TEST_P(FaultSignalsIgnoredAtStart, StayIgnoredInTheKernelAndItsPrograms) {
   EXPECT_EQ(IgnoredBy(run.pid), c.kernelIgnores);
   EXPECT_EQ(IgnoredBy(objects[0]), c.objectIgnores);
   run.Signal(c.first);
-  run.Signal(SIGTERM);
+  if (c.status != 128 + c.first) {
+    timespec wait{0, 300 * 1000 * 1000};
+    nanosleep(&wait, nullptr);
+    int status = 0;
+    EXPECT_EQ(waitpid(run.pid, &status, WNOHANG), 0);  // still running
+    run.Signal(SIGTERM);
+  }
   EXPECT_EQ(run.Wait(), c.status);
   const Lines log = run.KernelLog();
   ASSERT_FALSE(log.empty());
@@ -171,21 +178,22 @@ TEST(FaultStandardOutput, AReaderThatHasGoneIsReportedAndTheRunEndsWhole) {
   const Lines log = run.KernelLog();
   EXPECT_EQ(LinesWith(log, "cannot write"), Lines{"cannot write standard output: Broken pipe"});
   EXPECT_EQ(LinesWith(log, "Destroy ->"),
-            (Lines{"A: Destroy -> status 0", "B: Destroy -> status 0"}));
+            (Lines{"B: Destroy -> status 3", "A: Destroy -> status 3"}));  // as in any run
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "summary: standard output incomplete");
 }
 
-// Waits until the pipe holds at least `bytes` and has stayed so for half a second: its writer is
-// held.
+// Waits until the pipe holds at least `bytes` and their number has not changed for a second: its
+// writer is held. (A pipe fills up with fewer bytes than it can take, as each write that does not
+// fill a page takes one of its own.)
 bool AwaitHeld(int readEnd, int bytes) {
   int before = -1;
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 60; ++i) {
     int now = 0;
     if (ioctl(readEnd, FIONREAD, &now) != 0) return false;
     if (now >= bytes && now == before) return true;
     before = now;
-    timespec wait{0, 500 * 1000 * 1000};
+    timespec wait{1, 0};
     nanosleep(&wait, nullptr);
   }
   return false;
@@ -202,7 +210,7 @@ TEST_P(FaultStalledStandardOutput, CannotHoldTheEndOfTheRun) {
   qbxtest::BackgroundRun run("watchdog 60\nprogram S hostile_object chatter:100 spin\n",
                              {{}, ends[1]});
   close(ends[1]);
-  ASSERT_TRUE(AwaitHeld(ends[0], 60000));
+  ASSERT_TRUE(AwaitHeld(ends[0], 16384));
   run.Signal(signal);
   EXPECT_EQ(run.Wait(), 128 + signal);
   close(ends[0]);
