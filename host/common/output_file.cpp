@@ -26,6 +26,7 @@ std::string OutputFile::Refusal(const std::string& path) {
   struct stat info {};
   if (lstat(path.c_str(), &info) != 0) return "";  // made by the open, or its error tells
   if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+  if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
   if (!S_ISREG(info.st_mode)) return kNotRegular;
   return "";
 }

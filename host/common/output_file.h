@@ -4,8 +4,9 @@
 // an object that planted a link in the output folder cannot make the host overwrite a file it
 // did not mean to write; an existing regular file of its own is emptied and written anew. Only a
 // regular file is written: a FIFO, a socket or a device at the path is refused, with or without a
-// reader, as "it is not a regular file", so that no write can wait on a reader or a device and
-// hold the kernel (a full disk is a file system that fails the write, not a device).
+// reader, as "it is not a regular file" (a folder: "Is a directory"), so that no write can wait on
+// a reader or a device and hold the kernel (a full disk is a file system that fails the write, not
+// a device).
 //
 // Every write is checked. The file always ends on a whole line: when a write fails part way (a
 // full disk, a file-size limit), what it wrote of its last line is cut off again, and nothing

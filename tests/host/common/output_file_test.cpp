@@ -51,6 +51,7 @@ TEST(OutputFile, LinksAndAnythingButARegularFileAreRefusedAndAnOldFileIsEmptied)
       {"../../../../../../../../dev/null", "it is not a regular file"},
       {"../../../../../../../../dev/full", "it is not a regular file"},
       {"missing/x.log", "No such file or directory"},
+      {".", "Is a directory"},
       {"old.log", ""},
       {"new.log", ""},
   };
