@@ -44,6 +44,26 @@ const Lines kConsoleOfB = {"library static ready",
                            "DoStop",
                            "DoDestroy"};
 
+// An output file refused: who says so on the standard error, the run's status and its last log
+// line ("" when the kernel stops before the boot).
+struct Refused {
+  const char* file;
+  const char* reporter;
+  int status;
+  const char* summary;
+};
+
+// The run a refused output file leaves: the refusal and its reason on the standard error, the
+// summary naming it, and B's run whole.
+void ExpectRefused(const qbxtest::BootRun& run, const Refused& r, const std::string& reason) {
+  EXPECT_EQ(run.exitStatus, r.status);
+  EXPECT_EQ(run.errors, std::string(r.reporter) + ": cannot write " + run.directory + "/out/" +
+                            r.file + ": " + reason + "\n");
+  if (*r.summary == '\0') return;
+  EXPECT_EQ(run.kernelLog.back(), r.summary);
+  EXPECT_EQ(run.Console("B"), kConsoleOfB);
+}
+
 // A full disk under the output folder: every file the run makes there fails at its first write.
 // Each is reported once; the standard output keeps every line and the summary; the objects go on.
 TEST(FaultOutput, AFullDiskIsReportedOnceAndTheOthersGoOn) {
@@ -80,27 +100,24 @@ TEST(FaultOutput, AFullDiskIsReportedOnceAndTheOthersGoOn) {
 TEST(FaultOutput, AnythingButARegularFileIsRefusedWithOrWithoutAReader) {
   enum class Kind { kFifo, kFifoWithReader, kSocket };
   struct Case {
-    const char* file;
+    Refused refused;
     Kind kind;
-    const char* reporter;  // who reports it on the standard error
-    int status;
-    const char* summary;  // "" when the kernel stops before the boot
   };
+  const Refused trace = {"robot-trace.csv", "OVirtualRobot", 1,
+                         "summary: OVirtualRobot failed Stop"};
+  const Refused console = {"A.console", "zelko", 1, "summary: A.console incomplete"};
+  const Refused log = {"kernel.log", "zelko", 2, ""};
   const Case cases[] = {
-      {"robot-trace.csv", Kind::kFifoWithReader, "OVirtualRobot", 1,
-       "summary: OVirtualRobot failed Stop"},
-      {"robot-trace.csv", Kind::kFifo, "OVirtualRobot", 1, "summary: OVirtualRobot failed Stop"},
-      {"A.console", Kind::kFifoWithReader, "zelko", 1, "summary: A.console incomplete"},
-      {"A.console", Kind::kSocket, "zelko", 1, "summary: A.console incomplete"},
-      {"kernel.log", Kind::kFifoWithReader, "zelko", 2, ""},
-      {"kernel.log", Kind::kFifo, "zelko", 2, ""},
+      {trace, Kind::kFifoWithReader},   {trace, Kind::kFifo},
+      {console, Kind::kFifoWithReader}, {console, Kind::kSocket},
+      {log, Kind::kFifoWithReader},     {log, Kind::kFifo},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(static_cast<int>(c.kind)));
+    SCOPED_TRACE(std::string(c.refused.file) + " " + std::to_string(static_cast<int>(c.kind)));
     int held = -1;  // the reader, or the socket
     qbxtest::BootOptions options;
     options.prepare = [&](const std::string& out) {
-      const std::string at = out + "/" + c.file;
+      const std::string at = out + "/" + c.refused.file;
       if (c.kind == Kind::kSocket) {
         held = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -117,12 +134,7 @@ TEST(FaultOutput, AnythingButARegularFileIsRefusedWithOrWithoutAReader) {
     };
     auto run = qbxtest::BootSystem(RobotAndTwoObjects(), options);
     if (held >= 0) close(held);
-    EXPECT_EQ(run.exitStatus, c.status);
-    EXPECT_EQ(run.errors, std::string(c.reporter) + ": cannot write " + run.directory + "/out/" +
-                              c.file + ": it is not a regular file\n");
-    if (*c.summary == '\0') continue;
-    EXPECT_EQ(run.kernelLog.back(), c.summary);
-    EXPECT_EQ(run.Console("B"), kConsoleOfB);
+    ExpectRefused(run, c.refused, "it is not a regular file");
   }
 }
 
@@ -143,37 +155,29 @@ TEST(FaultOutput, AFullStandardOutputIsReportedOnceAndTheRunFails) {
 // and the output is reported lost. An old regular file is emptied and written anew.
 TEST(FaultOutput, LinksInTheOutputFolderAreNotFollowed) {
   struct Case {
-    const char* file;
+    Refused refused;
     bool hard;
-    const char* reporter;  // who reports it on the standard error
-    int status;
-    const char* summary;  // "" when the kernel stops before the boot
   };
   const Case cases[] = {
-      {"A.console", false, "zelko", 1, "summary: A.console incomplete"},
-      {"A.console", true, "zelko", 1, "summary: A.console incomplete"},
-      {"robot-trace.csv", false, "OVirtualRobot", 1, "summary: OVirtualRobot failed Stop"},
-      {"kernel.log", false, "zelko", 2, ""},
+      {{"A.console", "zelko", 1, "summary: A.console incomplete"}, false},
+      {{"A.console", "zelko", 1, "summary: A.console incomplete"}, true},
+      {{"robot-trace.csv", "OVirtualRobot", 1, "summary: OVirtualRobot failed Stop"}, false},
+      {{"kernel.log", "zelko", 2, ""}, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + (c.hard ? " hard" : " symbolic"));
+    SCOPED_TRACE(std::string(c.refused.file) + (c.hard ? " hard" : " symbolic"));
     const std::string victim = qbxtest::ScratchDirectory() + "/victim";
     qbxtest::WriteFile(victim, "not the robot's\n");
     qbxtest::BootOptions options;
     options.prepare = [&](const std::string& out) {
-      const std::string at = out + "/" + c.file;
+      const std::string at = out + "/" + c.refused.file;
       ASSERT_EQ(c.hard ? link(victim.c_str(), at.c_str()) : symlink(victim.c_str(), at.c_str()), 0);
       qbxtest::WriteFile(out + "/B.console", "an older run\n");
     };
     auto run = qbxtest::BootSystem(RobotAndTwoObjects(), options);
-    EXPECT_EQ(run.exitStatus, c.status);
-    EXPECT_EQ(run.errors, std::string(c.reporter) + ": cannot write " + run.directory + "/out/" +
-                              c.file + ": it is " +
-                              (c.hard ? "a hard link to another file" : "a symbolic link") + "\n");
+    ExpectRefused(run, c.refused,
+                  c.hard ? "it is a hard link to another file" : "it is a symbolic link");
     EXPECT_EQ(ReadFile(victim), "not the robot's\n");
-    if (*c.summary == '\0') continue;
-    EXPECT_EQ(run.kernelLog.back(), c.summary);
-    EXPECT_EQ(run.Console("B"), kConsoleOfB);
   }
 }
 
