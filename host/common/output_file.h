@@ -2,8 +2,11 @@
 //
 // Opening never follows a symbolic link at the path and refuses a hard link to another file, so
 // an object that planted a link in the output folder cannot make the host overwrite a file it
-// did not mean to write; an existing regular file of its own is emptied and written anew. A
-// FIFO without a reader is refused instead of holding the opener for ever.
+// did not mean to write; an existing regular file of its own is emptied and written anew. Only a
+// regular file is written: a FIFO, a socket or a device at the path is refused, with or without a
+// reader, as "it is not a regular file" (a folder: "Is a directory"), so that no write can wait on
+// a reader or a device and hold the kernel (a full disk is a file system that fails the write, not
+// a device).
 //
 // Every write is checked. The file always ends on a whole line: when a write fails part way (a
 // full disk, a file-size limit), what it wrote of its last line is cut off again, and nothing
@@ -23,6 +26,8 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();
 
+  static constexpr const char* kNotRegular = "it is not a regular file";
+
   // Creates or empties the file. False, with the reason in `error`, when it cannot be written.
   bool Open(const std::string& path, std::string* error);
   bool IsOpen() const { return fd_ >= 0; }
@@ -35,6 +40,8 @@ class OutputFile {
 
  private:
   void Close();
+  // Why what stands at the path is not to be opened; empty when it may be.
+  static std::string Refusal(const std::string& path);
 
   int fd_ = -1;
   uint64_t size_ = 0;  // bytes written, all of them whole lines unless the last append was not

@@ -128,16 +128,17 @@ std::string CountersDirective(const Line& line, BootDescription* boot) {
   return {};
 }
 
-// `limit KIND N`: a per-object limit, or the deliveries of one virtual instant.
+// `limit KIND N`: a per-object limit, the deliveries of one virtual instant, or the trace's bytes.
 std::string LimitDirective(const Line& line, BootDescription* boot) {
   const auto& words = line.words;
   if (words.size() != 2) return "limit KIND N";
   uint64_t* limit = words[0] == "deliveries-per-instant" ? &boot->deliveriesPerInstant
+                    : words[0] == "trace-bytes"          ? &boot->traceBytes
                                                          : LimitNamed(boot->limits, words[0]);
   if (limit == nullptr) {
     return "unknown limit " + Quote(words[0]) +
            " (regions, region-bytes, messages, reply-boxes, timers, console-bytes, memory, "
-           "deliveries-per-instant)";
+           "deliveries-per-instant, trace-bytes)";
   }
   if (!Number(words[1], UINT64_MAX, limit)) return "limit " + words[0] + " is a number";
   if (*limit == 0 && limit == &boot->deliveriesPerInstant) {

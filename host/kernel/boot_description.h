@@ -9,8 +9,9 @@
 //   runlength 1000                virtual milliseconds from Start to Stop; 0 = until idle
 //   output out                    output directory (kernel.log, NAME.console)
 //   watchdog 10                   wall-clock seconds the kernel waits for an object's answer
-//   limit KIND N                  per-object limit (ObjectLimits below), or the deliveries of
-//                                 one virtual instant (deliveries-per-instant, at least 1)
+//   limit KIND N                  per-object limit (ObjectLimits below), the deliveries of
+//                                 one virtual instant (deliveries-per-instant, at least 1), or
+//                                 the bytes of the robot's trace (trace-bytes, default 1 GiB)
 //   program NAME EXECUTABLE [ARG...]   started in order: system objects, robot objects, clients
 //   input NAME FILE               console input of program NAME
 //   cpu one                       one | all | N: the whole robot on one CPU chosen at start
@@ -74,6 +75,9 @@ struct BootDescription {
   // limit deliveries-per-instant N: queued messages the whole robot may take at one virtual
   // instant before the object that sent most of them is ended (a livelock).
   uint64_t deliveriesPerInstant = 100000;
+  // limit trace-bytes N: bytes of the simulated robot's trace (robot-trace.csv); at the limit the
+  // trace ends on its last whole record and the robot's Stop fails.
+  uint64_t traceBytes = uint64_t{1} << 30;
   std::string output = "out";
   CpuChoice cpu;
   host::Transport transport = host::Transport::kSharedMemory;

@@ -263,11 +263,12 @@ int Kernel::EndOfRun(int signal) {
   }
   std::vector<std::string> names;
   for (auto& o : objects_) names.push_back(o->program.name);
-  counters_.Report(boot_.output, names, nowUs_);
+  output_.Show(counters_.Report(boot_.output, names, nowUs_));
   int status = Summary();
   if (signal == 0) return status;
   Log("interrupted by signal " + std::to_string(signal) + " at " + std::to_string(nowUs_ / 1000) +
       " ms");
+  output_.Flush();
   return 128 + signal;
 }
 
@@ -596,10 +597,10 @@ void Kernel::FailMessage(const Message& m, int32_t failure) {
 // A line of an object's console: kept as the reason of a life-cycle call that fails, and a line by
 // which the object says it cannot do its job fails the run.
 void Kernel::OnConsoleLine(Object& o, const std::string& line) {
-  o.lastLine = line;
+  o.lastLine = EscapeControls(line);  // it may be quoted in the summary
   if (!o.reported && IsFailureLine(line)) {
     o.reported = true;
-    Fail(o, {Failure::Kind::kReported, host::Quote(line)});
+    Fail(o, {Failure::Kind::kReported, host::Quote(o.lastLine)});
   }
 }
 

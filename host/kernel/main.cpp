@@ -4,7 +4,8 @@
 // failed its Init or its Stop, died, was stopped or reported that it could not do its job, or an
 // output lost bytes (a summary line names each and why); 2 when the command line or the boot
 // description is refused or the output cannot be written; 128 + S when signal S (SIGINT, SIGTERM,
-// SIGHUP) ended the run ("interrupted by signal S at T ms" ends the log).
+// SIGHUP) ended the run ("interrupted by signal S at T ms" ends the log). One of those signals that
+// zelko was started with ignored (nohup) stays ignored; SIGPIPE is ignored (host/kernel/signals.h).
 #include <unistd.h>
 
 #include <climits>

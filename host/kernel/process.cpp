@@ -27,6 +27,7 @@ std::vector<std::pair<std::string, std::string>> Kernel::EnvironmentOf(const Obj
           {"QBX_CONNECTIONS", boot_.connections},
           {"QBX_SCENARIO", boot_.scenario},
           {"QBX_OUTPUT", boot_.output},
+          {"QBX_TRACE_BYTES", std::to_string(boot_.traceBytes)},
           {"QBX_COUNTERS", boot_.counters ? "1" : "0"}};
 }
 

@@ -46,9 +46,9 @@ uint64_t RunCounters::Clock() const {
   return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
 }
 
-void RunCounters::Report(const std::string& output, const std::vector<std::string>& programs,
-                         uint64_t virtualUs) const {
-  if (!on_) return;
+std::string RunCounters::Report(const std::string& output, const std::vector<std::string>& programs,
+                                uint64_t virtualUs) const {
+  if (!on_) return "";
   uint64_t wallNs = Clock() - startNs_;
   std::string text;
   char line[512];
@@ -102,11 +102,11 @@ void RunCounters::Report(const std::string& output, const std::vector<std::strin
                     "for processes %.1f ms, running the program inside %.1f ms, working %.1f ms\n",
                     computeMs, wallNs > 0 ? 100 * computeMs / Ms(wallNs) : 0, Ms(waitNs_),
                     Ms(inKernelNs_), Ms(wallNs - waitNs_ - inKernelNs_)));
-  std::fputs(text.c_str(), stdout);
   if (FILE* f = std::fopen((output + "/counters.txt").c_str(), "we")) {
     std::fputs(text.c_str(), f);
     std::fclose(f);
   }
+  return text;
 }
 
 }  // namespace host::kernel

@@ -32,9 +32,10 @@ class RunCounters {
   void Request() { requests_ += on_; }
   void Answered(bool inKernel) { (inKernel ? inKernelAnswered_ : answered_) += on_; }
   void Invocation(bool inKernel) { (inKernel ? inKernelInvocations_ : invocations_) += on_; }
-  // Reads each program's record (OUTPUT/NAME.counters, removed after reading) and reports.
-  void Report(const std::string& output, const std::vector<std::string>& programs,
-              uint64_t virtualUs) const;
+  // Reads each program's record (OUTPUT/NAME.counters, removed after reading), writes the report
+  // to OUTPUT/counters.txt and returns it for the standard output; empty when switched off.
+  std::string Report(const std::string& output, const std::vector<std::string>& programs,
+                     uint64_t virtualUs) const;
 
  private:
   bool on_ = false;

@@ -31,10 +31,13 @@
 //
 // Arguments: --scenario FILE (optional; else QBX_SCENARIO, the boot description's scenario).
 // Environment (the process's, or what the kernel gives the program in its own process): QBX_MODEL
-// (the robot model), QBX_OUTPUT (the trace goes to robot-trace.csv there).
+// (the robot model), QBX_OUTPUT (the trace goes to robot-trace.csv there), QBX_TRACE_BYTES (the
+// trace's size limit, `limit trace-bytes`).
 // Init fails, saying why, on an unknown model or a scenario that cannot be read or is refused;
 // Stop fails when the trace could not be written whole or a scenario line failed.
 #include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,6 +81,14 @@ constexpr size_t kMaxCameraVectors = 8;
 
 void FlushTraceWhenKernelGone();
 
+// The trace's size limit the kernel hands over (QBX_TRACE_BYTES); none without it.
+uint64_t TraceLimit() {
+  const char* text = host::loader::Environment("QBX_TRACE_BYTES");
+  uint64_t limit = UINT64_MAX;
+  if (text != nullptr) std::from_chars(text, text + std::strlen(text), limit);
+  return limit;
+}
+
 class VirtualRobot : public OSystemObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
@@ -90,7 +101,7 @@ class VirtualRobot : public OSystemObject {
     if (!LoadScenario(*model)) return oFAIL;
     const char* output = host::loader::Environment("QBX_OUTPUT");
     if (output != nullptr && *output != '\0' &&
-        !traceFile_.Open(std::string(output) + "/robot-trace.csv"))
+        !traceFile_.Open(std::string(output) + "/robot-trace.csv", TraceLimit()))
       ReportTraceFailure();
     sim_ = std::make_unique<host::robot::SimulatedRobot>(*model,
                                                          traceFile_.IsOpen() ? &trace_ : nullptr);

@@ -1,10 +1,15 @@
 #include "tests/support/system_boot.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,10 +91,33 @@ std::string DesignArguments() {
 
 namespace {
 
+bool WriteProcFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path);
+  file << text;
+  file.flush();
+  return static_cast<bool>(file);
+}
+
+// A mount namespace of this process's own, whose mounts reach no other.
+bool OwnMountNamespace() {
+  if (unshare(CLONE_NEWNS) != 0) {
+    const std::string uid = std::to_string(getuid());
+    const std::string gid = std::to_string(getgid());
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+        !WriteProcFile("/proc/self/setgroups", "deny") ||
+        !WriteProcFile("/proc/self/uid_map", uid + " " + uid + " 1") ||
+        !WriteProcFile("/proc/self/gid_map", gid + " " + gid + " 1")) {
+      return false;
+    }
+  }
+  return mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
 // Runs the shell command as the options say; its exit status, or -1 when it did not exit.
-int RunCommand(const std::string& command, const BootOptions& options) {
+int RunCommand(const std::string& command, const BootOptions& options, const std::string& out) {
   const pid_t child = fork();
   if (child == 0) {
+    if (options.fullDisk && !MountFullDisk(out)) _exit(125);
     for (const auto& [resource, value] : options.limits) {
       rlimit limit{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
       if (setrlimit(resource, &limit) != 0) _exit(126);
@@ -107,6 +135,32 @@ int RunCommand(const std::string& command, const BootOptions& options) {
 }
 
 }  // namespace
+
+bool MountFullDisk(const std::string& directory) {
+  if (!OwnMountNamespace() ||
+      mount("qbx-full-disk", directory.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=16k") != 0) {
+    return false;
+  }
+  const int fd = open((directory + "/.filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  static const char kBlock[4096] = {};
+  for (size_t size = sizeof kBlock; size > 0; size /= 2) {
+    while (write(fd, kBlock, size) > 0) {
+    }
+  }
+  const bool full = errno == ENOSPC;
+  close(fd);
+  return full;
+}
+
+bool CanMountFullDisk() {
+  const std::string directory = ScratchDirectory();
+  const pid_t child = fork();
+  if (child == 0) _exit(MountFullDisk(directory) ? 0 : 1);
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
 
 std::string BinDirectory() {
   const char* bin = std::getenv("QBX_BIN");
@@ -188,7 +242,8 @@ BootRun BootSystem(const std::string& bootText, const BootOptions& options) {
                         "/test.boot --output " + run.directory + "/out " + DesignArguments() +
                         options.kernelArguments + " > " + standardOutput + " 2> " + run.directory +
                         "/stderr.txt";
-  run.exitStatus = RunCommand(command, options);
+  if (options.fullDisk) std::filesystem::create_directories(run.directory + "/out");
+  run.exitStatus = RunCommand(command, options, run.directory + "/out");
   run.output = ReadFile(run.directory + "/stdout.txt");
   run.kernelLog = Lines(ReadFile(run.directory + "/out/kernel.log"));
   run.errors = ReadFile(run.directory + "/stderr.txt");

@@ -61,8 +61,19 @@ struct BootOptions {
   uid_t user = static_cast<uid_t>(-1);
   // The kernel program, in build/bin.
   std::string kernel = "zelko";
+  // The output folder on a file system without room (MountFullDisk), seen by the kernel and its
+  // programs alone: every write into a file there fails with ENOSPC, and nothing of it is left
+  // after the run. Where no such file system can be made (CanMountFullDisk), the run fails.
+  bool fullDisk = false;
 };
 BootRun BootSystem(const std::string& bootText, const BootOptions& options);
+
+// Mounts over `directory`, in a mount namespace this process makes for itself (in a user namespace
+// of its own when it may not make one otherwise), a small file system filled to the last byte: a
+// full disk. False when the process may do neither.
+bool MountFullDisk(const std::string& directory);
+// Whether a process of this test may mount a full disk (tried in a child).
+bool CanMountFullDisk();
 
 // The main job's boot description (config/boot/default.boot) with its paths in the source tree and
 // its run cut to `ms` of virtual time; the output goes where BootSystem puts it.

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -23,13 +25,19 @@ std::string ReadFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(OutputFile, LinksAndReaderlessFifosAreRefusedAndAnOldFileIsEmptied) {
+// Only a regular file is written: a FIFO is refused whether a reader holds it or not, and so is a
+// device (nothing is opened that could make the writer wait).
+TEST(OutputFile, LinksAndAnythingButARegularFileAreRefusedAndAnOldFileIsEmptied) {
   const std::string dir = qbxtest::ScratchDirectory();
   qbxtest::WriteFile(dir + "/victim", "keep me\n");
   qbxtest::WriteFile(dir + "/old.log", "an older run\n");
   ASSERT_EQ(symlink((dir + "/victim").c_str(), (dir + "/soft.log").c_str()), 0);
   ASSERT_EQ(link((dir + "/victim").c_str(), (dir + "/hard.log").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", (dir + "/null.log").c_str()), 0);
   ASSERT_EQ(mkfifo((dir + "/fifo.log").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir + "/read-fifo.log").c_str(), 0600), 0);
+  const int reader = open((dir + "/read-fifo.log").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   struct Case {
     const char* name;
     const char* error;  // empty when it opens
@@ -37,8 +45,13 @@ TEST(OutputFile, LinksAndReaderlessFifosAreRefusedAndAnOldFileIsEmptied) {
   const Case cases[] = {
       {"soft.log", "it is a symbolic link"},
       {"hard.log", "it is a hard link to another file"},
-      {"fifo.log", "No such device or address"},
+      {"null.log", "it is a symbolic link"},
+      {"fifo.log", "it is not a regular file"},
+      {"read-fifo.log", "it is not a regular file"},
+      {"../../../../../../../../dev/null", "it is not a regular file"},
+      {"../../../../../../../../dev/full", "it is not a regular file"},
       {"missing/x.log", "No such file or directory"},
+      {".", "Is a directory"},
       {"old.log", ""},
       {"new.log", ""},
   };
@@ -54,6 +67,7 @@ TEST(OutputFile, LinksAndReaderlessFifosAreRefusedAndAnOldFileIsEmptied) {
   EXPECT_EQ(ReadFile(dir + "/victim"), "keep me\n");
   EXPECT_EQ(ReadFile(dir + "/old.log"), "x\n");
   EXPECT_EQ(ReadFile(dir + "/new.log"), "x\n");
+  close(reader);
 }
 
 // A file-size limit reached in the middle of a write, as `ulimit -f` does.
@@ -90,12 +104,22 @@ TEST(OutputFile, AWriteCutShortLeavesTheFileOnItsLastWholeLine) {
   EXPECT_EQ(ReadFile(path), "one\ntwo\nthree\n");
 }
 
+// A full disk: a file system without room under the file.
 TEST(OutputFile, AFullDiskFailsTheWriteWithItsError) {
-  host::OutputFile file;
-  std::string error;
-  ASSERT_TRUE(file.Open("/dev/full", &error)) << error;
-  EXPECT_FALSE(file.Append("line\n", 5));
-  EXPECT_EQ(file.error(), ENOSPC);
+  if (!qbxtest::CanMountFullDisk()) GTEST_SKIP() << "this test may not mount a file system";
+  const std::string dir = qbxtest::ScratchDirectory();
+  EXPECT_EXIT(
+      {
+        if (!qbxtest::MountFullDisk(dir)) _exit(2);
+        host::OutputFile file;
+        std::string error;
+        const bool opened = file.Open(dir + "/kernel.log", &error);
+        const bool appended = file.Append("line\n", 5);
+        std::fprintf(stderr, "opened %d, appended %d: %s\n", opened, appended,
+                     std::strerror(file.error()));
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0), "opened 1, appended 0: No space left on device\n");
 }
 
 }  // namespace

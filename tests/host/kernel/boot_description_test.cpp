@@ -68,9 +68,10 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
       {"limit timers\n", "line 1: limit KIND N"},
       {"limit files 3\n",
        "line 1: unknown limit 'files' (regions, region-bytes, messages, reply-boxes, timers, "
-       "console-bytes, memory, deliveries-per-instant)"},
+       "console-bytes, memory, deliveries-per-instant, trace-bytes)"},
       {"limit timers -1\n", "line 1: limit timers is a number"},
       {"limit deliveries-per-instant 0\n", "line 1: limit deliveries-per-instant is at least 1"},
+      {"limit trace-bytes 1GiB\n", "line 1: limit trace-bytes is a number"},
       {"counters maybe\n", "line 1: counters is on or off"},
       {"robot thread\n", "line 1: robot is in-kernel or process"},
       {"robot\n", "line 1: robot takes one value"},
@@ -105,7 +106,7 @@ TEST(BootDescription, ReportsTheFirstFaultOfTheFirstBadLine) {
   const Case cases[] = {
       {"limit files x\n",
        "line 1: unknown limit 'files' (regions, region-bytes, messages, reply-boxes, timers, "
-       "console-bytes, memory, deliveries-per-instant)"},
+       "console-bytes, memory, deliveries-per-instant, trace-bytes)"},
       {"limit deliveries-per-instant x\n", "line 1: limit deliveries-per-instant is a number"},
       {"limit files\n", "line 1: limit KIND N"},
       {"program A/B\n", "line 1: program NAME EXECUTABLE [ARG...]"},
@@ -152,12 +153,13 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
   EXPECT_EQ(boot.limits.consoleBytes, 64u << 20);
   EXPECT_EQ(boot.limits.memory, 256u << 20);
   EXPECT_EQ(boot.deliveriesPerInstant, 100000u);
+  EXPECT_EQ(boot.traceBytes, 1u << 30);
   boot = BootDescription{};
   // clang-format off
   ASSERT_TRUE(ParseBootDescription(
       "watchdog 3\nlimit regions 1\nlimit region-bytes 2\nlimit messages 3\n"
       "limit reply-boxes 4\nlimit timers 0\nlimit console-bytes 5\nlimit memory 6\n"
-      "limit deliveries-per-instant 6\nprogram A a\n",
+      "limit deliveries-per-instant 6\nlimit trace-bytes 7\nprogram A a\n",
       "/b", "/bin", &boot, &error))
       << error;
   // clang-format on
@@ -170,6 +172,7 @@ TEST(BootDescription, WatchdogAndLimitsHaveDefaultsAndCanBeChanged) {
   EXPECT_EQ(boot.limits.consoleBytes, 5u);
   EXPECT_EQ(boot.limits.memory, 6u);
   EXPECT_EQ(boot.deliveriesPerInstant, 6u);
+  EXPECT_EQ(boot.traceBytes, 7u);
 }
 
 TEST(BootDescription, RelativePathArgumentsAreTakenFromTheBootFilesFolder) {

@@ -3,9 +3,11 @@
 #include "host/robot/trace_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <ostream>
 #include <sstream>
@@ -101,15 +103,59 @@ TEST(TraceFile, OpenEmptiesAnOldFileAndRefusesAMissingFolder) {
 
 // A full disk: the records collected are lost, the file says why, and the robot runs on.
 TEST(TraceFile, AFailedWriteIsKeptAsTheFailure) {
-  host::robot::TraceFile file;
-  ASSERT_TRUE(file.Open("/dev/full"));
-  std::ostream stream(&file);
-  host::robot::TraceWriter trace(&stream);
-  trace.Begin(0, "play").Add("j1").Add(1).End();
-  EXPECT_EQ(file.failure(), "");
-  stream.flush();
-  EXPECT_EQ(file.failure(), "/dev/full: No space left on device");
-  EXPECT_FALSE(file.IsOpen());
+  if (!qbxtest::CanMountFullDisk()) GTEST_SKIP() << "this test may not mount a file system";
+  const std::string dir = qbxtest::ScratchDirectory();
+  EXPECT_EXIT(
+      {
+        if (!qbxtest::MountFullDisk(dir)) _exit(2);
+        host::robot::TraceFile file;
+        const bool opened = file.Open(dir + "/trace.csv");
+        std::ostream stream(&file);
+        host::robot::TraceWriter trace(&stream);
+        trace.Begin(0, "play").Add("j1").Add(1).End();
+        const bool failedEarly = !file.failure().empty();
+        stream.flush();
+        std::fprintf(stderr, "opened %d, failed before the flush %d, open after it %d: %s\n",
+                     opened, failedEarly, file.IsOpen(), file.failure().c_str());
+        _exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "opened 1, failed before the flush 0, open after it 0: .*/trace.csv: No space left on "
+      "device\n");
+}
+
+// At its limit the file ends on the last whole record that fits, says why, and takes nothing
+// more: not even a record that would fit in what is left ("d\n" after "c,3\n" crossed 13).
+TEST(TraceFile, AtItsLimitTheFileEndsOnAWholeRecord) {
+  struct Case {
+    uint64_t limit;
+    const char* kept;
+  };
+  const Case cases[] = {
+      {100, "a,1\nbb,22\nc,3\nd\n"},
+      {16, "a,1\nbb,22\nc,3\nd\n"},
+      {15, "a,1\nbb,22\nc,3\n"},
+      {14, "a,1\nbb,22\nc,3\n"},
+      {13, "a,1\nbb,22\n"},
+      {10, "a,1\nbb,22\n"},
+      {9, "a,1\n"},
+      {4, "a,1\n"},
+      {3, ""},
+      {0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const std::string path = qbxtest::ScratchDirectory() + "/trace.csv";
+    host::robot::TraceFile file;
+    ASSERT_TRUE(file.Open(path, c.limit));
+    std::ostream stream(&file);
+    for (const char* flushed : {"a,1\nbb,22\n", "c,3\n", "d\n"}) stream << flushed << std::flush;
+    EXPECT_EQ(ReadText(path), c.kept);
+    EXPECT_EQ(file.failure(), c.limit >= 16
+                                  ? ""
+                                  : path + ": stopped at its limit of " + std::to_string(c.limit) +
+                                        " bytes (limit trace-bytes)");
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -101,15 +102,23 @@ std::vector<pid_t> AwaitNoProcessOfRun(const std::string& directory, int timeout
   return left;
 }
 
-BackgroundRun::BackgroundRun(const std::string& bootText) : directory(ScratchDirectory()) {
+BackgroundRun::BackgroundRun(const std::string& bootText, const StartAs& start)
+    : directory(ScratchDirectory()) {
   WriteFile(directory + "/test.boot", bootText);
   // The same command line as a boot in the foreground, its words split by the shell.
+  const std::string toStandardOutput =
+      start.standardOutput < 0 ? " > " + directory + "/stdout.txt" : "";
   const std::string command = "exec " + BinDirectory() + "/zelko " + directory +
                               "/test.boot --output " + directory + "/out " + DesignArguments() +
-                              " > " + directory + "/stdout.txt 2> " + directory + "/stderr.txt";
+                              toStandardOutput + " 2> " + directory + "/stderr.txt";
   pid = fork();
   if (pid == -1) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    // As from an interactive shell, but for the signals the test ignores: the shell leaves a
+    // signal it was started with ignored as it is, and so does its exec.
+    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) std::signal(signal, SIG_DFL);
+    for (int signal : start.ignoredSignals) std::signal(signal, SIG_IGN);
+    if (start.standardOutput >= 0 && dup2(start.standardOutput, STDOUT_FILENO) < 0) _exit(126);
     execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }

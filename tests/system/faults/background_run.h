@@ -21,10 +21,18 @@ std::vector<pid_t> ProcessesOfRun(const std::string& directory);
 // Waits up to timeoutMs until no process of the run is left; the ones still there.
 std::vector<pid_t> AwaitNoProcessOfRun(const std::string& directory, int timeoutMs = 5000);
 
+// How zelko is started, beyond its boot text.
+struct StartAs {
+  // Ignored when zelko starts, as nohup leaves SIGHUP; SIGHUP, SIGINT, SIGTERM and SIGPIPE take
+  // their default action otherwise.
+  std::vector<int> ignoredSignals;
+  int standardOutput = -1;  // a descriptor for its standard output; -1: DIRECTORY/stdout.txt
+};
+
 class BackgroundRun {
  public:
   // Writes the boot text into a fresh directory and starts zelko on it (output DIRECTORY/out).
-  explicit BackgroundRun(const std::string& bootText);
+  explicit BackgroundRun(const std::string& bootText, const StartAs& start = {});
   // Kills zelko if it still runs.
   ~BackgroundRun();
   BackgroundRun(const BackgroundRun&) = delete;
