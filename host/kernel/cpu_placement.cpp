@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,10 @@
 namespace host::kernel {
 namespace {
 
-// Tries to bind the claim's name; the socket is the claim, or -1 when someone else holds it.
+// Tries to bind the claim's name; the socket is the claim, or -1 with errno: EADDRINUSE when
+// someone else holds it, else why no claim can be made (no descriptor left: EMFILE).
 int TryClaim(const std::string& name) {
-  int s = QBX_POSIX_CALL(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  int s = QBX_POSIX_TRY(socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   if (s == -1) return -1;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -25,7 +27,9 @@ int TryClaim(const std::string& name) {
               std::min(name.size(), sizeof address.sun_path - 2));
   auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
   if (QBX_POSIX_TRY(bind(s, reinterpret_cast<sockaddr*>(&address), length)) == 0) return s;
+  const int error = errno;
   QBX_POSIX_CALL(close(s));
+  errno = error;
   return -1;
 }
 
@@ -82,6 +86,12 @@ CpuClaim ClaimCpu(const std::vector<int>& allowed, size_t start, const std::stri
       int cpu = allowed[(start + i) % allowed.size()];
       int s = TryClaim(prefix + "-" + std::to_string(cpu) + "-" + std::to_string(slot));
       if (s != -1) return CpuClaim(cpu, s);
+      // What fails one claim fails them all: said once, and the robot shares the start CPU.
+      if (errno != EADDRINUSE) {
+        std::fprintf(stderr, "zelko: cannot claim a CPU: %s; sharing CPU %d\n",
+                     std::strerror(errno), allowed[start % allowed.size()]);
+        return CpuClaim(allowed[start % allowed.size()], -1);
+      }
     }
   }
   return CpuClaim(allowed[start % allowed.size()], -1);

@@ -56,9 +56,9 @@ constexpr long kAllowed[] = {
     // files and descriptors
     QBX_CALL(read) QBX_CALL(write) QBX_CALL(readv) QBX_CALL(writev) QBX_CALL(pread64)
         QBX_CALL(pwrite64) QBX_CALL(preadv) QBX_CALL(pwritev) QBX_CALL(preadv2) QBX_CALL(pwritev2)
-            QBX_CALL(openat) QBX_CALL(close) QBX_CALL(close_range) QBX_CALL(lseek) QBX_CALL(fstat)
-                QBX_CALL(newfstatat) QBX_CALL(statx) QBX_CALL(statfs) QBX_CALL(fstatfs)
-                    QBX_CALL(faccessat) QBX_CALL(faccessat2) QBX_CALL(readlinkat)
+            QBX_CALL(openat) QBX_CALL(openat2) QBX_CALL(close) QBX_CALL(close_range) QBX_CALL(lseek)
+                QBX_CALL(fstat) QBX_CALL(newfstatat) QBX_CALL(statx) QBX_CALL(statfs)
+                    QBX_CALL(fstatfs) QBX_CALL(faccessat) QBX_CALL(faccessat2) QBX_CALL(readlinkat)
                         QBX_CALL(getdents64) QBX_CALL(getcwd) QBX_CALL(chdir) QBX_CALL(fchdir)
                             QBX_CALL(mkdirat) QBX_CALL(unlinkat) QBX_CALL(renameat)
                                 QBX_CALL(renameat2) QBX_CALL(truncate) QBX_CALL(ftruncate)

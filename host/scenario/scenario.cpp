@@ -11,19 +11,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/common/quote.h"
 #include "host/scenario/colour.h"
 
 namespace host::scenario {
 
 namespace {
 
-// How much of a value from the file a message quotes: a huge word cannot flood a console.
-constexpr size_t kQuoteLimit = 200;
-
-std::string Quoted(const std::string& text) {
-  if (text.size() <= kQuoteLimit) return "'" + text + "'";
-  return "'" + text.substr(0, kQuoteLimit) + "'...";
-}
+// A value from the file as a message quotes it: cut and escaped (host/common/quote.h).
+std::string Quoted(const std::string& text) { return host::Quote(text, "'"); }
 
 const VerbSpec* FindVerb(const std::string& verb) {
   for (const VerbSpec& spec : Verbs())

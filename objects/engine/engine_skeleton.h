@@ -32,6 +32,7 @@
 #include "runtime/comm/messages.h"
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
+#include "runtime/libc/console_stream.h"
 #include "runtime/log/osyslog.h"
 #include "runtime/object/oobject.h"
 #include "runtime/object/service_registration.h"
@@ -119,8 +120,18 @@ class MotionEngine : public OObject {
   }
 
   // ---- both command buffers are always shaped and bound alike ----
-  void AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
-    for (JointCommandBuffer& b : buffer) b.Allocate(numJoints, frames);
+  // An engine without its vectors would take commands and play nothing: when one cannot be made
+  // the engine says so on its console ("POSTRA: ...", which the run quotes as the reason) and its
+  // DoInit returns the status.
+  [[nodiscard]] OStatus AllocateCommandBuffers(int32_t numJoints, int32_t frames) {
+    for (JointCommandBuffer& b : buffer) {
+      if (const OStatus status = b.Allocate(numJoints, frames); status != oSUCCESS) {
+        ConsolePrintf("%s: cannot make the command vectors of its Effector (status %d)\n",
+                      E::kServiceName, static_cast<int>(status));
+        return status;
+      }
+    }
+    return oSUCCESS;
   }
   void OpenJointPrimitive(int32_t joint, const char* locator) {
     for (JointCommandBuffer& b : buffer) b.OpenJoint(joint, locator);

@@ -92,7 +92,7 @@ void GAITRA2_S::LogError(const char* where, const char* detail) {
 }
 
 OStatus GAITRA2_S::DoInit(const OSystemEvent&) {
-  AllocateCommandBuffers(kNumJoints, 1);
+  if (const OStatus made = AllocateCommandBuffers(kNumJoints, 1); made != oSUCCESS) return made;
   for (int32_t j = 0; j < kNumJoints; ++j) OpenJointPrimitive(j, kJointLocators[j]);
   RegisterSharedEntries();
   RegisterObserverEntry(&CustomParam, "GAITRA.CustomParam.LocomoParamStruct.O", kCustomParamConnect,

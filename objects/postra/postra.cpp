@@ -15,7 +15,7 @@ bool postra::firstSensorFrame = true;
 POSTRA::POSTRA() : KeyFrameMotion(static_cast<const KeyFrameTables&>(*this)) {}
 
 OStatus POSTRA::DoInit(const OSystemEvent&) {
-  AllocateCommandBuffers(kNumJoints, 1);
+  if (const OStatus made = AllocateCommandBuffers(kNumJoints, 1); made != oSUCCESS) return made;
   for (int j = 0; j < kNumJoints; ++j) OpenJointPrimitive(j, JointLocator(j));
   RegisterSharedEntries();
 

@@ -45,7 +45,7 @@ OStatus SWAYKA::DoInit(const OSystemEvent&) {
   const OStatus status = ReadSensingModel(&model);
   if (status != oSUCCESS) return status;
   if (model == kSensingModelQbx120) return oSUCCESS;  // no tail: nothing is opened or offered
-  AllocateCommandBuffers(kNumJoints, 1);
+  if (const OStatus made = AllocateCommandBuffers(kNumJoints, 1); made != oSUCCESS) return made;
   for (int32_t j = 0; j < kNumJoints; ++j) OpenJointPrimitive(j, kJointLocators[j]);
   RegisterSharedEntries();
   return oSUCCESS;

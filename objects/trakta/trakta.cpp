@@ -58,7 +58,7 @@ int32_t TRAKTA::registrationCount = 0;
 int32_t TRAKTA::jointItem[3] = {-1, -1, -1};
 
 OStatus TRAKTA::DoInit(const OSystemEvent&) {
-  AllocateCommandBuffers(3, 1);
+  if (const OStatus made = AllocateCommandBuffers(3, 1); made != oSUCCESS) return made;
   OpenJointPrimitive(kJointJ1, kLocatorJ1);
   OpenJointPrimitive(kJointJ2, kLocatorJ2);
   OpenJointPrimitive(kJointJ3, kLocatorJ3);

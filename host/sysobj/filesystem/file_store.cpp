@@ -32,21 +32,24 @@ int HostFlags(int32_t mode) {
   if (mode & ofs::kCreate) flags |= O_CREAT;
   if (mode & ofs::kTruncate) flags |= O_TRUNC;
   if (mode & ofs::kExclusive) flags |= O_EXCL;
-  return flags | O_NOFOLLOW | O_CLOEXEC;
+  return flags;
 }
 
-// True when path lies in root after resolving every link of its existing part.
-bool Inside(const std::string& root, const std::string& path) {
-  std::string probe = path;
-  char resolved[PATH_MAX];
-  // Resolve the longest existing prefix; what does not exist yet cannot be a link.
-  while (realpath(probe.c_str(), resolved) == nullptr) {
-    size_t slash = probe.rfind('/');
-    if (slash == std::string::npos || slash == 0) return false;
-    probe.erase(slash);
+// A host path inside the root never follows a link; O_NONBLOCK keeps the open of a FIFO from
+// waiting for a writer (it is refused once open, and dropped for a regular file).
+constexpr int kOpenFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+
+// One entry of a listing: the short form of the name, or the name as written, marked so the
+// client leaves it alone, when it has none.
+void Describe(const std::string& name, int32_t index, bool isDir, ofs::DirEntry* entry) {
+  *entry = {};
+  entry->word = index;
+  if (ShortName(name, entry->name)) {
+    entry->attributes = isDir ? 0x10 : 0x20;
+  } else {
+    std::snprintf(entry->name, sizeof entry->name, "%s", name.c_str());
+    entry->attributes = ofs::kAttrAllFour | (isDir ? 0x10 : 0x20);
   }
-  std::string real = resolved;
-  return real == root || real.compare(0, root.size() + 1, root + "/") == 0;
 }
 
 }  // namespace
@@ -88,34 +91,46 @@ bool ShortName(const std::string& name, char (&out)[16]) {
   return true;
 }
 
-FileStore::FileStore(const std::string& root) {
+FileStore::FileStore(const std::string& root, Resolver resolver) : resolver_(resolver) {
   char resolved[PATH_MAX];
   root_ = realpath(root.c_str(), resolved) ? resolved : root;
+  rootFd_ = Descriptor(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
 FileStore::~FileStore() {
   for (auto& [d, f] : open_) ::close(f.fd);
 }
 
-std::string FileStore::HostPath(const char* name) const {
+bool FileStore::MediumPath(const char* name, std::string* path) {
   size_t n = strnlen(name, ofs::kNameSize);
-  if (n >= ofs::kNameSize) return "";
+  if (n >= ofs::kNameSize) return false;
   char canonical[ofs::kNameSize + 2];
   OFS::Canonicalize(name, canonical);
   std::string c = canonical;
-  if (c == kMedium) return root_;
-  if (c.compare(0, sizeof kMedium, std::string(kMedium) + "/") != 0) return "";
-  return root_ + c.substr(sizeof kMedium - 1);
+  if (c == kMedium) {
+    path->clear();
+    return true;
+  }
+  if (c.compare(0, sizeof kMedium, std::string(kMedium) + "/") != 0) return false;
+  *path = c.substr(sizeof kMedium);
+  return true;
 }
 
-std::string FileStore::Confined(const char* name, int32_t* error) const {
-  std::string path = HostPath(name);
-  if (path.empty() || !Inside(root_, path)) {
-    *error = OFS::ofsNOENT;
-    return "";
-  }
-  *error = 0;
-  return path;
+std::string FileStore::HostPath(const char* name) const {
+  std::string path;
+  if (!MediumPath(name, &path)) return "";
+  return path.empty() ? root_ : root_ + "/" + path;
+}
+
+int32_t FileStore::Locate(const char* name, Place* place) const {
+  std::string path;
+  if (!MediumPath(name, &path) || !HasRoot()) return OFS::ofsNOENT;
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+  place->leaf = path.empty() ? "." : path.substr(slash == std::string::npos ? 0 : slash + 1);
+  place->folder =
+      Descriptor(OpenBeneath(rootFd_.Get(), folder, O_PATH | O_DIRECTORY, 0, resolver_));
+  return place->folder.Valid() ? 0 : ErrorOf(errno);
 }
 
 int32_t FileStore::Lookup(OID client, int32_t descriptor, int* fd) const {
@@ -126,21 +141,40 @@ int32_t FileStore::Lookup(OID client, int32_t descriptor, int* fd) const {
 }
 
 int32_t FileStore::Open(OID client, const char* name, int32_t mode, int32_t* descriptor) {
-  int32_t error;
-  std::string path = Confined(name, &error);
-  if (error) return error;
+  Place place;
+  if (int32_t error = Locate(name, &place)) return error;
   int held = static_cast<int>(std::count_if(
       open_.begin(), open_.end(), [&](const auto& e) { return e.second.client == client; }));
   if (held >= kMaxOpenPerClient) return OFS::ofsMFILE;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return OFS::ofsISDIR;
-  int fd = ::open(path.c_str(), HostFlags(mode), 0644);
-  if (fd < 0) return ErrorOf(errno);
+  int fd = -1;
+  if (int32_t error = OpenLeaf(place, mode, &fd)) return error;
   // The lowest free number, as the C library's descriptor table (32 slots) expects small ones.
   int32_t d = 0;
   while (open_.count(d)) ++d;
   *descriptor = d;
   open_[d] = {client, fd};
+  return 0;
+}
+
+// A folder, FIFO or device is refused before the open, so that a create or a truncate never
+// touches it; what is opened is checked again, as it may have been swapped in meanwhile. A link is
+// left to the open, which refuses it.
+int32_t FileStore::OpenLeaf(const Place& place, int32_t mode, int* fd) const {
+  const char* leaf = place.leaf.c_str();
+  struct stat st;
+  if (::fstatat(place.folder.Get(), leaf, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(st.st_mode)) return OFS::ofsISDIR;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return OFS::ofsACCESS;
+  }
+  Descriptor file(
+      OpenBeneath(place.folder.Get(), leaf, HostFlags(mode) | kOpenFlags, 0644, resolver_));
+  if (!file.Valid()) return ErrorOf(errno);
+  if (::fstat(file.Get(), &st) != 0) return ErrorOf(errno);
+  if (S_ISDIR(st.st_mode)) return OFS::ofsISDIR;
+  if (!S_ISREG(st.st_mode)) return OFS::ofsACCESS;
+  const int flags = ::fcntl(file.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return ErrorOf(errno);
+  *fd = file.Release();
   return 0;
 }
 
@@ -195,11 +229,11 @@ int32_t FileStore::Lseek(OID client, int32_t descriptor, int32_t offset, int32_t
 }
 
 int32_t FileStore::Stat(const char* name, ofs::StatRecord* out) {
-  int32_t error;
-  std::string path = Confined(name, &error);
-  if (error) return error;
+  Place place;
+  if (int32_t error = Locate(name, &place)) return error;
   struct stat st;
-  if (::lstat(path.c_str(), &st) != 0) return ErrorOf(errno);
+  if (::fstatat(place.folder.Get(), place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return ErrorOf(errno);
   if (S_ISLNK(st.st_mode)) return OFS::ofsNOENT;
   *out = {};
   out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint32_t>(st.st_size);
@@ -209,73 +243,68 @@ int32_t FileStore::Stat(const char* name, ofs::StatRecord* out) {
 }
 
 int32_t FileStore::List(const char* name, ofs::DirEntry* out, uint32_t capacity, int32_t* count) {
-  int32_t error;
-  std::string path = Confined(name, &error);
-  if (error) return error;
-  DIR* dir = ::opendir(path.c_str());
+  Place place;
+  if (int32_t error = Locate(name, &place)) return error;
+  Descriptor folder(
+      OpenBeneath(place.folder.Get(), place.leaf, O_RDONLY | O_DIRECTORY, 0, resolver_));
+  if (!folder.Valid()) return ErrorOf(errno);
+  DIR* dir = ::fdopendir(folder.Get());
   if (dir == nullptr) return ErrorOf(errno);
-  std::vector<std::string> names = {".", ".."};
+  folder.Release();  // the listing owns it now
   std::vector<std::string> found;
   while (struct dirent* e = ::readdir(dir)) {
     std::string n = e->d_name;
     if (n != "." && n != "..") found.push_back(n);
   }
-  ::closedir(dir);
   std::sort(found.begin(), found.end());
+  std::vector<std::string> names = {".", ".."};
   names.insert(names.end(), found.begin(), found.end());
-  if (names.size() > capacity) return OFS::ofsOVERFLOW;
-  for (size_t i = 0; i < names.size(); ++i) {
-    ofs::DirEntry& entry = out[i];
-    entry = {};
-    entry.word = static_cast<int32_t>(i);
-    struct stat st {};
-    bool isDir =
-        i < 2 || (::lstat((path + "/" + names[i]).c_str(), &st) == 0 && S_ISDIR(st.st_mode));
-    if (ShortName(names[i], entry.name)) {
-      entry.attributes = isDir ? 0x10 : 0x20;
-    } else {
-      // A name without a short form travels as written, marked so the client leaves it alone.
-      std::snprintf(entry.name, sizeof entry.name, "%s", names[i].c_str());
-      entry.attributes = ofs::kAttrAllFour | (isDir ? 0x10 : 0x20);
-    }
+  if (names.size() > capacity) {
+    ::closedir(dir);
+    return OFS::ofsOVERFLOW;
   }
+  for (size_t i = 0; i < names.size(); ++i) {
+    struct stat st {};
+    const bool isDir =
+        i < 2 || (::fstatat(::dirfd(dir), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                  S_ISDIR(st.st_mode));
+    Describe(names[i], static_cast<int32_t>(i), isDir, &out[i]);
+  }
+  ::closedir(dir);
   *count = static_cast<int32_t>(names.size());
   return 0;
 }
 
 int32_t FileStore::Mkdir(const char* name) {
-  int32_t error;
-  std::string path = Confined(name, &error);
-  if (error) return error;
-  return ::mkdir(path.c_str(), 0755) == 0 ? 0 : ErrorOf(errno);
+  Place place;
+  if (int32_t error = Locate(name, &place)) return error;
+  return ::mkdirat(place.folder.Get(), place.leaf.c_str(), 0755) == 0 ? 0 : ErrorOf(errno);
 }
 
 int32_t FileStore::Rename(const char* oldName, const char* newName) {
-  int32_t error;
-  std::string from = Confined(oldName, &error);
-  if (error) return error;
-  std::string to = Confined(newName, &error);
-  if (error) return error;
-  if (from == root_ || to == root_) return OFS::ofsACCESS;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : ErrorOf(errno);
+  Place from, to;
+  if (int32_t error = Locate(oldName, &from)) return error;
+  if (int32_t error = Locate(newName, &to)) return error;
+  if (from.IsRoot() || to.IsRoot()) return OFS::ofsACCESS;
+  return ::renameat(from.folder.Get(), from.leaf.c_str(), to.folder.Get(), to.leaf.c_str()) == 0
+             ? 0
+             : ErrorOf(errno);
 }
 
 int32_t FileStore::Remove(const char* name, bool directory) {
-  int32_t error;
-  std::string path = Confined(name, &error);
-  if (error) return error;
-  if (path == root_) return OFS::ofsACCESS;
-  int rc = directory ? ::rmdir(path.c_str()) : ::unlink(path.c_str());
-  if (rc != 0 && !directory && errno == EISDIR) return OFS::ofsISDIR;
+  Place place;
+  if (int32_t error = Locate(name, &place)) return error;
+  if (place.IsRoot()) return OFS::ofsACCESS;
+  const int rc = ::unlinkat(place.folder.Get(), place.leaf.c_str(), directory ? AT_REMOVEDIR : 0);
   return rc == 0 ? 0 : ErrorOf(errno);
 }
 
 int32_t FileStore::UnusedSize(const char* name, int32_t* size) {
-  int32_t error;
-  std::string path = Confined(name, &error);
-  if (error) return error;
+  Place place;
+  if (int32_t error = Locate(name, &place)) return error;
+  Descriptor target(OpenBeneath(place.folder.Get(), place.leaf, O_PATH, 0, resolver_));
   struct statvfs vfs;
-  if (::statvfs(path.c_str(), &vfs) != 0) return ErrorOf(errno);
+  if (!target.Valid() || ::fstatvfs(target.Get(), &vfs) != 0) return ErrorOf(errno);
   uint64_t bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   *size = static_cast<int32_t>(std::min<uint64_t>(bytes, INT32_MAX));
   return 0;

@@ -1,7 +1,11 @@
 // The storage medium behind the file system manager: a directory of the host ("the root") that
 // stands for "/FC". Every name a client sends is canonicalised and must lie under "/FC"; it is then
-// confined to the root: no component may lead outside it, symbolic links are not followed, and a
-// name that would leave the root is refused with ofsError[NOENT].
+// confined to the root: the root is held open, and every name is opened beneath that handle
+// (beneath.h), so no component may lead outside it and no symbolic link is followed, not even one
+// swapped in while a request is served. A name that would leave the root, or that ends in a link,
+// is refused with ofsError[NOENT]; rename and remove act on such a link itself, never on what it
+// names. Only regular files and folders are opened (anything else: ofsError[ACCESS]), so a FIFO
+// placed in the root cannot stop the manager.
 //
 // Descriptors belong to the client that opened them; another client's descriptor is ofsError[BADF].
 // All results are OFS error numbers (0 success).
@@ -12,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sysobj/filesystem/beneath.h"
 #include "runtime/types.h"
 #include "services/ofs/ofs_records.h"
 
@@ -19,8 +24,13 @@ namespace host::sysobj::filesystem {
 
 class FileStore {
  public:
-  explicit FileStore(const std::string& root);
+  // The root is opened here; HasRoot says whether that worked (errno tells why when it did not).
+  explicit FileStore(const std::string& root, Resolver resolver = AvailableResolver());
   ~FileStore();
+  FileStore(const FileStore&) = delete;
+  FileStore& operator=(const FileStore&) = delete;
+
+  bool HasRoot() const { return rootFd_.Valid(); }
 
   // The host path of an "/FC" name, or an empty string when the name is not one.
   std::string HostPath(const char* name) const;
@@ -45,10 +55,22 @@ class FileStore {
     OID client;
     int fd;
   };
+  // Where a name lives: the folder holding its last component, opened beneath the root, and that
+  // component ("." for the root itself).
+  struct Place {
+    Descriptor folder;
+    std::string leaf;
+    bool IsRoot() const { return leaf == "."; }
+  };
   int32_t Lookup(OID client, int32_t descriptor, int* fd) const;
-  std::string Confined(const char* name, int32_t* error) const;
+  // The name's path below the root ("" for the root); false when the name is not on the medium.
+  static bool MediumPath(const char* name, std::string* path);
+  int32_t Locate(const char* name, Place* place) const;
+  int32_t OpenLeaf(const Place& place, int32_t mode, int* fd) const;
 
   std::string root_;
+  Descriptor rootFd_;
+  Resolver resolver_;
   std::map<int32_t, OpenFile> open_;
 };
 

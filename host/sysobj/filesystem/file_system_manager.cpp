@@ -1,9 +1,10 @@
 // FileSystemManager: the host's file system manager. It serves the files of the storage medium
-// ("/FC") from the root directory the boot description names (QBX_ROOT); names are canonicalised
-// and confined to that root (file_store.h). Requests: operation n of the file system protocol at
-// selector n (services/ofs/ofs_records.h: open 1 ... rmdir 10, unusedsize 11, fcntl 12), answered
-// with its reply record; file data move through the client's transfer region, attached here
-// read-write. Selectors 1-3 being operations, the life cycle is taken apart from the table.
+// ("/FC") from the root directory the boot description names (QBX_ROOT), held open from Init on;
+// names are canonicalised and opened beneath it (file_store.h). Requests: operation n of the file
+// system protocol at selector n (services/ofs/ofs_records.h: open 1 ... rmdir 10, unusedsize 11,
+// fcntl 12), answered with its reply record; file data move through the client's transfer region,
+// attached here read-write. Selectors 1-3 being operations, the life cycle is taken apart from the
+// table.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <memory>
 
+#include "host/common/quote.h"
 #include "host/loader/loader.h"
 #include "host/sysobj/common/life_cycle_apart.h"
 #include "host/sysobj/common/request_entry.h"
@@ -32,14 +34,20 @@ class FileSystemManager : public OSystemObject {
     }
     // A root that is no folder would answer every open "no such file", and each object would go
     // on with its defaults as if that were the medium.
+    const std::string shown = host::Escaped(root);
     struct stat info {};
     const bool found = stat(root, &info) == 0;
     if (!found || !S_ISDIR(info.st_mode)) {
-      ConsolePrintf("FileSystemManager: the storage-medium root %s: %s\n", root,
+      ConsolePrintf("FileSystemManager: the storage-medium root %s: %s\n", shown.c_str(),
                     found ? "not a folder" : std::strerror(errno));
       return oFAIL;
     }
     store_ = std::make_unique<host::sysobj::filesystem::FileStore>(root);
+    if (!store_->HasRoot()) {
+      ConsolePrintf("FileSystemManager: the storage-medium root %s: %s\n", shown.c_str(),
+                    std::strerror(errno));
+      return oFAIL;
+    }
     handler_ = std::make_unique<host::sysobj::filesystem::RequestHandler>(*store_, &MapRegion);
     return oSUCCESS;
   }

@@ -49,6 +49,11 @@ std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::
       errors->push_back(Where(source, line) + ": not a subject and observer pair: " + Quote(text));
     }
   }
+  // Nothing would be connected, and every command of the client would go unanswered.
+  if (pairs.empty() && errors != nullptr && errors->empty()) {
+    errors->push_back((source.empty() ? "the configuration" : source) +
+                      ": names no subject and observer pair");
+  }
   return pairs;
 }
 

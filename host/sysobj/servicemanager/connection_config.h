@@ -16,7 +16,8 @@ struct ConnectionPair {
 
 // The pairs in file order; each line that is not a pair, or repeats a pair of an earlier line,
 // adds one text to errors and is left out. An error begins with "SOURCE:N: ", or "line N: " when
-// no source is named.
+// no source is named; a line is quoted escaped (host/common/quote.h). A text without a pair and
+// without an error (empty, or comments only) adds "SOURCE: names no subject and observer pair".
 std::vector<ConnectionPair> ParseConnections(std::istream& in, std::vector<std::string>* errors,
                                              const std::string& source = "");
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "host/common/quote.h"
 #include "host/sysobj/common/reply.h"
 #include "host/sysobj/servicemanager/service_registry.h"
 #include "runtime/comm/messages.h"
@@ -52,19 +53,21 @@ bool FromKernel() {
 class ServiceManager : public OSystemObject {
  public:
   // Without the connection configuration the robot would run with nothing connected; a line it
-  // refuses leaves that pair out. Either fails Init: the pairs that could be read are still
-  // connected, and the last line printed says why.
+  // refuses leaves that pair out; a configuration that names no pair (an empty file) connects
+  // nothing. Each fails Init: the pairs that could be read are still connected, and the last line
+  // printed says why.
   OStatus DoInit(const OSystemEvent&) override {
     const char* path = std::getenv("QBX_CONNECTIONS");
     if (path == nullptr || *path == '\0') return oSUCCESS;
+    const std::string shown = host::Escaped(path);
     std::ifstream in(path);
     if (std::string why = Unreadable(path, in); !why.empty()) {
-      ConsolePrintf("OServiceManager: cannot read the connection configuration %s: %s\n", path,
-                    why.c_str());
+      ConsolePrintf("OServiceManager: cannot read the connection configuration %s: %s\n",
+                    shown.c_str(), why.c_str());
       return oFAIL;
     }
     std::vector<std::string> errors;
-    registry_.Configure(ParseConnections(in, &errors, path));
+    registry_.Configure(ParseConnections(in, &errors, shown));
     for (const std::string& e : errors) ConsolePrintf("OServiceManager: %s\n", e.c_str());
     return errors.empty() ? oSUCCESS : oFAIL;
   }

@@ -1,7 +1,9 @@
 #include "host/kernel/cpu_placement.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +82,28 @@ TEST(CpuPlacement, AProcessStartedBeforeTheClaimIsPutOnItsCpu) {
   EXPECT_EQ(cpus(), (std::vector<int>{allowed.back()}));
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+}
+
+// With no descriptor left for a claim the robot shares the start CPU, and that is said once rather
+// than once for every slot of every CPU tried.
+TEST(CpuPlacement, WithoutADescriptorTheRobotSharesTheStartCpuSaidOnce) {
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  testing::internal::CaptureStderr();
+  const int lowest = open("/dev/null", O_RDONLY | O_CLOEXEC);  // the lowest free descriptor
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit none{static_cast<rlim_t>(lowest), saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+  const CpuClaim claim = ClaimCpu({3, 5, 6}, 1, Prefix("descriptors"));
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelko: cannot claim a CPU: Too many open files; sharing CPU 5\n");
+  EXPECT_EQ(claim.cpu(), 5);
+  // It held nothing: with descriptors again, CPU 5 is claimed, and the next robot goes to 6.
+  const CpuClaim held = ClaimCpu({3, 5, 6}, 1, Prefix("descriptors"));
+  EXPECT_EQ(held.cpu(), 5);
+  EXPECT_EQ(ClaimCpu({3, 5, 6}, 1, Prefix("descriptors")).cpu(), 6);
 }
 
 TEST(CpuPlacement, NoAllowedCpuGivesNoClaim) {

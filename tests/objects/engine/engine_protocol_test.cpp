@@ -197,6 +197,28 @@ TYPED_TEST(EngineProtocolTest, ARefusedServiceIsLoggedAndTheOthersAreStillOffere
   }
 }
 
+// An engine whose command vectors cannot be made would take commands and play nothing: its DoInit
+// fails with the status, says why on its console in the line the run quotes, and offers no
+// service, so nothing is connected to it.
+TYPED_TEST(EngineProtocolTest, WithoutItsCommandVectorsDoInitFailsAndOffersNothing) {
+  using E = TypeParam;
+  this->Release();
+  this->platform.services.clear();
+  this->kernel.console.clear();
+  this->kernel.newSharedStatus = 18;  // the kernel's "over its limit"
+  this->engine = std::make_unique<E>();
+  const OStatus status = this->engine->DoInit(Event());
+  this->kernel.newSharedStatus = 0;
+  EXPECT_EQ(status, oVECTOR_REGION_FAILED);
+  EXPECT_EQ(this->kernel.console,
+            this->Log("VELOR::NewCommandVectorData() : NewSharedMemoryRegion() error 18") +
+                std::string(E::kServiceName) +
+                ": cannot make the command vectors of its Effector (status 5)\n");
+  EXPECT_EQ(this->platform.services, std::vector<std::string>{});
+  EXPECT_EQ(this->engine->buffer[0].Region(), nullptr);
+  EXPECT_EQ(this->engine->buffer[1].Region(), nullptr);
+}
+
 // Add and remove, in both message versions; other control commands leave registration alone.
 TYPED_TEST(EngineProtocolTest, RegisterControlCommands) {
   const struct {

@@ -101,6 +101,40 @@ TEST(ConnectionConfig, ErrorsQuoteAtMostTwoHundredCharactersOfALine) {
   // clang-format on
 }
 
+// A configuration that connects nothing is an error of its own; one whose lines are all refused
+// has their errors only.
+TEST(ConnectionConfig, AConfigurationWithoutAPairIsRefused) {
+  struct Case {
+    const char* text;
+    const char* source;
+    std::vector<std::string> errors;
+  };
+  const std::string none = ": names no subject and observer pair";
+  const Case cases[] = {
+      {"", "robot.conf", {"robot.conf" + none}},
+      {"# nothing yet\n\n   \t\n", "robot.conf", {"robot.conf" + none}},
+      {"", "", {"the configuration" + none}},
+      {"only.one.S\n", "robot.conf", {"robot.conf:1: not a subject and observer pair: only.one.S"}},
+      {"Kinex.Move.KinexMessage.S Client.Move.KinexMessage.O\n", "robot.conf", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::istringstream in(c.text);
+    std::vector<std::string> errors;
+    host::sysobj::servicemanager::ParseConnections(in, &errors, c.source);
+    EXPECT_EQ(errors, c.errors);
+  }
+}
+
+// A line is quoted as the user can read it: control bytes and bytes that are no UTF-8 escaped.
+TEST(ConnectionConfig, ALineIsQuotedEscaped) {
+  std::istringstream in("\x1b[2J\x01gar\xff\xfe\xc3\xa9 bage\r\n");
+  std::vector<std::string> errors;
+  host::sysobj::servicemanager::ParseConnections(in, &errors, "g.conf");
+  EXPECT_EQ(errors, (std::vector<std::string>{"g.conf:1: not a subject and observer pair: "
+                                              "\\x1b[2J\\x01gar\\xff\\xfe\xc3\xa9 bage\\r"}));
+}
+
 TEST(ConnectionConfig, ServicePartIsTheSecondName) {
   EXPECT_EQ(host::sysobj::servicemanager::ServicePart("Kinex.Move.KinexMessage.S"), "Move");
   EXPECT_EQ(host::sysobj::servicemanager::ServicePart("Chromix.Channel3.CdtResults.S"), "Channel3");
