@@ -106,29 +106,33 @@ int32_t SimulatedRobot::Control(int32_t command, const uint8_t* data, size_t siz
   }
 }
 
+// The engine may still write its vector while it is checked here: the header and each item info
+// are copied once, and only the copies are checked and followed. The frames' bytes are read when
+// they play, at the offset checked now, so a changed offset or count cannot move a read.
 bool SimulatedRobot::QueueCommandVector(uint64_t handle, const void* base, size_t regionSize) {
-  if (regionSize < vec::kHeaderSize) return false;
-  const VectorDataHeader* h = vec::Header(base);
-  if (h->type != vec::kTypeCommand || h->infoOffset != vec::kHeaderSize ||
-      h->infoSize != vec::kItemInfoSize || h->numItems < 0 || h->numItemsInUse < 0 ||
-      h->numItemsInUse > h->numItems ||
-      vec::kHeaderSize + vec::kItemInfoSize * static_cast<uint64_t>(h->numItems) > regionSize)
+  if (base == nullptr || regionSize < vec::kHeaderSize) return false;
+  const auto h = vec::ReadOnce<VectorDataHeader>(base);
+  if (h.type != vec::kTypeCommand || h.infoOffset != vec::kHeaderSize ||
+      h.infoSize != vec::kItemInfoSize || h.numItems < 0 || h.numItemsInUse < 0 ||
+      h.numItemsInUse > h.numItems ||
+      vec::kHeaderSize + vec::kItemInfoSize * static_cast<uint64_t>(h.numItems) > regionSize)
     return false;
   // Check every item before queueing any, so a malformed vector leaves nothing behind.
   std::vector<std::pair<int32_t, Queued>> items;
   int frames = 0;
   size_t index = pendingBase_ + pending_.size();
-  for (int i = 0; i < h->numItemsInUse; ++i) {
-    const VectorItemInfo* info = vec::ItemInfo(base, i);
-    if (info->numFrames < 0 || info->numFrames > 16 || info->frameSize != vec::kCommandFrameSize ||
-        static_cast<uint64_t>(info->dataOffset) + vec::kCommandFrameSize * info->numFrames >
+  for (int i = 0; i < h.numItemsInUse; ++i) {
+    const auto info = vec::ReadOnce<VectorItemInfo>(vec::ItemInfo(base, i));
+    if (info.numFrames < 0 || info.numFrames > 16 || info.frameSize != vec::kCommandFrameSize ||
+        static_cast<uint64_t>(info.dataOffset) +
+                vec::kCommandFrameSize * static_cast<uint64_t>(info.numFrames) >
             regionSize)
       return false;
-    if (joints_.count(info->primitiveID) == 0 || info->numFrames == 0) continue;
+    if (joints_.count(info.primitiveID) == 0 || info.numFrames == 0) continue;
     items.push_back(
-        {info->primitiveID,
-         {index, static_cast<const uint8_t*>(base) + info->dataOffset, info->numFrames, 0}});
-    frames += info->numFrames;
+        {info.primitiveID,
+         {index, static_cast<const uint8_t*>(base) + info.dataOffset, info.numFrames, 0}});
+    frames += info.numFrames;
   }
   for (auto& [id, queued] : items) queues_[id].push_back(queued);
   pending_.push_back({handle, frames});
@@ -211,12 +215,19 @@ int64_t SimulatedRobot::WriteSensorFrame(void* base) const {
   h->numItemsInUse = model_.sensorItems;
   for (const Primitive& p : model_.primitives) {
     if (p.item < 0 || p.item >= model_.sensorItems) continue;
+    // The offset comes from the layout this vector was made with, never from the region, which
+    // the observers map too; the item info is written whole.
+    const uint32_t offset = vec::SensorDataOffset(static_cast<uint32_t>(model_.sensorItems),
+                                                  static_cast<uint32_t>(p.item));
     VectorItemInfo* info = vec::ItemInfo(base, p.item);
     info->dataType = 0;
     info->primitiveID = p.id;
     info->frameNumber = static_cast<int32_t>(frameStart_);
     info->numFrames = kSamplesPerFrame;
-    auto* out = vec::ItemFrames<uint8_t>(base, *info);
+    info->frameSize = vec::kSensorFrameSize;
+    info->dataOffset = offset;
+    info->dataSize = vec::kSensorItemDataSize;
+    uint8_t* out = static_cast<uint8_t*>(base) + offset;
     for (int s = 0; s < kSamplesPerFrame; ++s) {
       const SampleValue& v = frame_[s][static_cast<size_t>(p.item)];
       uint8_t record[vec::kSensorFrameSize] = {};

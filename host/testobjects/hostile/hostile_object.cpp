@@ -37,8 +37,12 @@
 //                       the kernel for an object's entry for ever; computes for ever without a
 //                       call); stop, spin and busy print "stopping", "spinning" and "busy" first
 //   hang-init           never answers its Init
+//   timer-messages:PEER:SEL:N  sends PEER's entry SEL N timer messages (robot_acts.cpp)
+//   race-engine         streams a command vector to the robot and rewrites it meanwhile (ditto)
+//   hoard-sensor        keeps every sensor frame vector the robot sends it (ditto)
 // Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing,
-// 7 the past-due timer, 8 bounce (the loop), 9 the loop's start, 10 the signal to the kernel.
+// 7 the past-due timer, 8 bounce (the loop), 9 the loop's start, 10 the signal to the kernel,
+// 11-15 those of the robot acts (robot_acts.h).
 // DoStop prints how many messages it tallied, its past-due firings and its bounces.
 #include <dirent.h>
 #include <fcntl.h>
@@ -68,6 +72,7 @@
 
 #include "host/common/shm_channel.h"
 #include "host/loader/loader.h"
+#include "host/testobjects/hostile/robot_acts.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
@@ -236,6 +241,7 @@ class Hostile : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
     if (Has("hang-init")) BlockForever();
+    hostile::InitRobotActs(myOID_, host::loader::ProgramArguments());
     return oSUCCESS;
   }
   OStatus DoStart(const OSystemEvent&) override {
@@ -331,6 +337,10 @@ class Hostile : public OObject {
   static const Action kActions[];
 
   void Act(const std::string& argument);
+  template <void (*Function)(const Words&)>
+  void Run(const Words& words) {
+    Function(words);
+  }
 
   void PrintDescriptors(const Words&) { ConsolePrintf("descriptors:%s\n", Descriptors().c_str()); }
 
@@ -514,6 +524,9 @@ const Hostile::Action Hostile::kActions[] = {
     {"stop", 1, kAny, &Hostile::StopItself},
     {"spin", 1, kAny, &Hostile::Spin},
     {"busy", 1, kAny, &Hostile::BusyForever},
+    {"timer-messages", 4, 4, &Hostile::Run<&hostile::SendTimerMessages>},
+    {"race-engine", 1, 1, &Hostile::Run<&hostile::StartRacingEngine>},
+    {"hoard-sensor", 1, 1, &Hostile::Run<&hostile::StartHoarding>},
 };
 
 void Hostile::Act(const std::string& argument) {
@@ -539,5 +552,10 @@ ObjectEntry ObjectEntryTable[] = {
     {8, &MethodEntry<theObject, &Hostile::Bounce>},
     {9, &MethodEntry<theObject, &Hostile::StartLoop>},
     {10, &MethodEntry<theObject, &Hostile::SignalKernel>},
+    {hostile::kSelEngineControl, &hostile::ActEntry<&hostile::EngineControl>},
+    {hostile::kSelEngineReady, &hostile::ActEntry<&hostile::EngineReady>},
+    {hostile::kSelEngineTimer, &hostile::ActEntry<&hostile::EngineTimer>},
+    {hostile::kSelSensorConnect, &hostile::ActEntry<&hostile::SensorConnect>},
+    {hostile::kSelSensorNotify, &hostile::ActEntry<&hostile::SensorNotify>},
     {kEntryTableEnd, &ObjectStartup},
 };

@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/racing_writer.h"
+
 namespace {
 
 constexpr int kItems = 4;
@@ -122,6 +124,47 @@ TEST(SensorFrameView, ItemsAreReadOnlyWhereTheirSamplesLieInsideTheRegion) {
     EXPECT_EQ(frame.Has(c.item, c.samples), c.has);
   }
   EXPECT_FALSE(frame.Has(1));  // four samples by default
+}
+
+// A sample read after the item info changed to lie outside the region reads as zeros: the view
+// checks the copy it reads the sample through, not only the one Has() saw.
+TEST(SensorFrameView, SampleOfAnItemMovedOutsideAfterTheCheckReadsZeros) {
+  std::vector<uint8_t> v = SensorVector();
+  const SensorFrameView frame(v.data(), v.size());
+  ASSERT_TRUE(frame.Has(1));
+  vec::ItemInfo(v.data(), 1)->dataOffset = static_cast<uint32_t>(v.size()) - 16;
+  EXPECT_EQ(frame.Value(1, 0), 300 + 3);  // the last sample of the vector, inside it
+  EXPECT_EQ(frame.Value(1, 3), 0);
+  EXPECT_EQ(frame.Drive(1, 3), 0);
+  EXPECT_EQ(frame.Value(kItems, 0), 0);
+  EXPECT_EQ(frame.Value(1, -1), 0);
+}
+
+// The maker rewrites the vector while a reader checks and reads it: the item count flips past the
+// region and item 2's data between its own and the last sample of the vector. Every view is either
+// refused or reads only the vector's own samples (run under the address sanitizer, a read past the
+// vector fails the test).
+TEST(SensorFrameView, VectorRewrittenWhileReadIsReadOnce) {
+  std::vector<uint8_t> v = SensorVector();
+  const auto size = static_cast<uint32_t>(v.size());
+  VectorItemInfo* item2 = vec::ItemInfo(v.data(), 2);
+  qbxtest::RacingWriter writer({{&vec::Header(v.data())->numItems, kItems, 1000},
+                                {&item2->dataOffset, item2->dataOffset, size - 16}});
+  int valid = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const SensorFrameView frame(v.data(), v.size());
+    if (!frame.Valid()) continue;
+    ++valid;
+    ASSERT_EQ(frame.Items(), kItems);
+    if (!frame.Has(2)) continue;
+    for (int s = 0; s < 4; ++s) {
+      const int32_t value = frame.Value(2, s);
+      // Its own sample, the vector's last (item 3's fourth), or zeros once it moved.
+      EXPECT_TRUE(value == 200 + s || value == 303 || value == 0) << value;
+    }
+  }
+  EXPECT_GT(valid, 0);
+  EXPECT_GT(writer.Rounds(), 0u);
 }
 
 }  // namespace
