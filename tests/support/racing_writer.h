@@ -38,14 +38,22 @@ class RacingWriter {
 
   // Rounds written so far.
   uint64_t Rounds() const { return rounds_.load(); }
+  // Returns once the writer is under way, so that what the caller does next races with it.
+  void AwaitFirstRound() const {
+    while (rounds_.load() == 0) std::this_thread::yield();
+  }
 
  private:
+  // Each state stands for a while (a few hundred loads), so that readers see both about as often
+  // as they see one change into the other.
   void Run() {
     while (!stop_.load(std::memory_order_relaxed)) {
       for (bool second : {false, true}) {
         for (const Word& w : words_) {
           std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(w.at))
               .store(second ? w.second : w.first, std::memory_order_relaxed);
+        }
+        for (int wait = 0; wait < 256 && !stop_.load(std::memory_order_relaxed); ++wait) {
         }
       }
       rounds_.fetch_add(1, std::memory_order_relaxed);

@@ -3,10 +3,10 @@
 //                       each one tick (8 ms) later than the one before, as if the kernel's timer
 //                       had fired N times; prints "timer messages: N sent, then status S"
 //   race-engine         an engine ("Hostile.Effector.OCommandVectorData.S") that sends one command
-//                       vector of one frame for the head's tilt joint every 8 ms, while a thread of
-//                       its own flips the vector's count of items in use, the item's frame count
-//                       and its data offset between what they should be and what lies past the
-//                       region, for as long as the object runs
+//                       vector of one frame (50000) for joint j1 of leg r2 every 8 ms, while a
+//                       thread of its own flips the vector's count of items in use, the item's
+//                       frame count and its data offset between what they should be and what lies
+//                       past the region, for as long as the object runs
 //   hoard-sensor        an observer ("Hostile.Sensor.OSensorFrameVectorData.O") that asserts ready
 //                       after every sensor frame without handing the frame's region back, so that
 //                       it keeps every sensor frame vector the robot sends it
@@ -34,7 +34,7 @@ namespace hostile {
 namespace {
 
 constexpr uint64_t kTickUs = 8000;
-constexpr int32_t kHeadTilt = 0x1000;  // PRM:/r1/c1-Joint2:j1 on either model
+constexpr int32_t kLegJoint = 0x1008;  // PRM:/r2/c1-Joint2:j1 on either model
 
 bool Named(const std::vector<std::string>& arguments, const char* act) {
   for (const std::string& a : arguments)
@@ -62,19 +62,20 @@ OObserver& Hoarder() {
 
 OID self = -1;
 
-// One item for the head's tilt joint, one frame at the item's own data.
+// One item for a leg joint, one frame at the item's own data.
 void FillVector(void* base) {
   vec::Header(base)->numItemsInUse = 1;
   VectorItemInfo* info = vec::ItemInfo(base, 0);
   info->dataType = vec::kCommandDataTypeJoint;
-  info->primitiveID = kHeadTilt;
+  info->primitiveID = kLegJoint;
   info->numFrames = 1;
   vec::ItemFrames<OCommandFrame>(base, *info)[0] = {50000, 0};
 }
 
 // Flips, without end, the words the robot checks between what they are and what lies past the
 // region: more items in use than the item table holds, 16 frames, data at the region's last 8
-// bytes.
+// bytes. Each state stands for a few hundred loads, so that the robot sees both whole as well as
+// the one changing into the other.
 void Race(void* base, uint32_t regionSize) {
   VectorItemInfo* info = vec::ItemInfo(base, 0);
   const uint32_t offset = info->dataOffset;
@@ -82,13 +83,19 @@ void Race(void* base, uint32_t regionSize) {
     std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(word))
         .store(value, std::memory_order_relaxed);
   };
+  std::atomic<uint32_t> pause{0};
+  auto hold = [&] {
+    for (int i = 0; i < 256; ++i) pause.fetch_add(1, std::memory_order_relaxed);
+  };
   for (;;) {
     put(&vec::Header(base)->numItemsInUse, 1);
     put(&info->numFrames, 1);
     put(&info->dataOffset, offset);
+    hold();
     put(&vec::Header(base)->numItemsInUse, 0x7fffffff);
     put(&info->numFrames, 16);
     put(&info->dataOffset, regionSize - 8);
+    hold();
   }
 }
 

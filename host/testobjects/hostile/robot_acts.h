@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
 #include "runtime/types.h"
 

@@ -280,22 +280,31 @@ TEST_F(SimulatedRobotTest, CommandVectorRewrittenWhileCheckedIsReadOnce) {
   qbxtest::RacingWriter writer({{&vec::Header(v.bytes.data())->numItemsInUse, 2, 100},
                                 {&v.Info(1)->numFrames, 2, 16},
                                 {&v.Info(1)->dataOffset, v.Info(1)->dataOffset, size - 8}});
+  writer.AwaitFirstRound();
+  // Until both outcomes were seen often enough, whenever the scheduler lets the writer run.
   std::set<uint64_t> out;
   uint64_t queued = 0;
-  for (uint64_t handle = 1; handle <= 3000; ++handle) {
-    if (!sim.QueueCommandVector(handle, v.bytes.data(), v.bytes.size())) continue;
+  uint64_t refused = 0;
+  for (uint64_t handle = 1; handle <= 1000000 && (queued < 50 || refused < 50); ++handle) {
+    if (!sim.QueueCommandVector(handle, v.bytes.data(), v.bytes.size())) {
+      ++refused;
+      continue;
+    }
     ++queued;
     for (int t = 0; t < 16; ++t) {
       for (uint64_t back : sim.Tick()) EXPECT_TRUE(out.insert(back).second) << back;
       for (int32_t joint : {kHead1, kLegR4}) {
-        const JointState* j = sim.Joint(joint);
-        if (j->commanded) EXPECT_EQ(written.count(j->command), 1u) << j->command;
+        const host::robot::JointState* j = sim.Joint(joint);
+        if (j->commanded) {
+          ASSERT_EQ(written.count(j->command), 1u) << j->command;
+        }
       }
     }
     ASSERT_EQ(out.count(handle), 1u) << "vector " << handle << " not handed back";
   }
   EXPECT_EQ(out.size(), queued);
-  EXPECT_GT(writer.Rounds(), 0u);
+  EXPECT_GE(queued, 50u);
+  EXPECT_GE(refused, 50u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -18,21 +19,31 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The joint client's connections and `extra` lines, in a file of the test's own.
-std::string Connections(const std::string& name, const std::string& extra) {
-  const std::string path =
-      ::testing::TempDir() + "/robot_inputs_" + std::to_string(getpid()) + "_" + name + ".connect";
-  std::ofstream out(path);
-  out << "JointClient.Effector.OCommandVectorData.S OVirtualRobot.Effector.OCommandVectorData.O\n"
-         "OVirtualRobot.Sensor.OSensorFrameVectorData.S "
-         "JointClient.Sensor.OSensorFrameVectorData.O\n"
-      << extra;
-  return path;
-}
+// The joint client's connections and `extra` lines, in a file of the test's own that goes with the
+// object.
+class Connections {
+ public:
+  Connections(const std::string& name, const std::string& extra)
+      : path_(::testing::TempDir() + "/robot_inputs_" + std::to_string(getpid()) + "_" + name +
+              ".connect") {
+    std::ofstream out(path_);
+    out << "JointClient.Effector.OCommandVectorData.S OVirtualRobot.Effector.OCommandVectorData.O\n"
+           "OVirtualRobot.Sensor.OSensorFrameVectorData.S "
+           "JointClient.Sensor.OSensorFrameVectorData.O\n"
+        << extra;
+  }
+  ~Connections() { std::remove(path_.c_str()); }
+  Connections(const Connections&) = delete;
+  Connections& operator=(const Connections&) = delete;
+  const std::string& path() const { return path_; }
 
-qbxtest::BootRun Boot(int runlengthMs, const std::string& connections, const std::string& extra) {
+ private:
+  std::string path_;
+};
+
+qbxtest::BootRun Boot(int runlengthMs, const Connections& connections, const std::string& extra) {
   return qbxtest::BootSystem("model QBX-110\nrunlength " + std::to_string(runlengthMs) +
-                             "\nconnections " + connections +
+                             "\nconnections " + connections.path() +
                              "\n"
                              "program OServiceManager OServiceManager\n"
                              "program OVirtualRobot OVirtualRobot --scenario "
@@ -59,7 +70,7 @@ Lines Endings(const qbxtest::BootRun& run) {
 // Timer messages from an object, 512 in one invocation, each a tick later than the last: the robot
 // refuses them with one line and plays exactly the trace it plays without them.
 TEST(RobotInputs, TicksSentByAnObjectAreRefusedAndTheRobotKeepsVirtualTime) {
-  const std::string connections = Connections("ticks", "");
+  const Connections connections("ticks", "");
   const auto plain = Boot(200, connections, "program H hostile_object\n");
   const auto run =
       Boot(200, connections, "program H hostile_object timer-messages:OVirtualRobot:24:512\n");
@@ -73,9 +84,9 @@ TEST(RobotInputs, TicksSentByAnObjectAreRefusedAndTheRobotKeepsVirtualTime) {
   EXPECT_EQ(plain.exitStatus, 0);
   const std::string trace = qbxtest::TraceOf(run);
   EXPECT_EQ(trace, qbxtest::TraceOf(plain));
-  // 200 ms of 8 ms ticks: the last tick played is 24, not one of the messages' ticks ahead.
-  EXPECT_NE(trace.find("\n24,play,"), std::string::npos);
-  EXPECT_EQ(trace.find("\n25,"), std::string::npos);
+  // Ticks 0 to 25 (at 200 ms), none of those the messages were ahead by.
+  EXPECT_NE(trace.find("\n25,play,"), std::string::npos);
+  EXPECT_EQ(trace.find("\n26,"), std::string::npos);
   EXPECT_EQ(run.Console("JointClient"), plain.Console("JointClient"));
 }
 
@@ -84,7 +95,7 @@ TEST(RobotInputs, TicksSentByAnObjectAreRefusedAndTheRobotKeepsVirtualTime) {
 // every 8 ms for a second: the robot refuses what it sees malformed, plays what it sees whole,
 // and the kernel (in whose process the robot runs by default) and the joint client go on.
 TEST(RobotInputs, ACommandVectorRewrittenWhileCheckedIsRefusedOrPlayedWhole) {
-  const std::string connections = Connections(
+  const Connections connections(
       "race",
       "Hostile.Effector.OCommandVectorData.S OVirtualRobot.Effector.OCommandVectorData.O\n");
   const auto plain = Boot(1000, Connections("plain", ""), "program H hostile_object\n");
@@ -95,27 +106,30 @@ TEST(RobotInputs, ACommandVectorRewrittenWhileCheckedIsRefusedOrPlayedWhole) {
   for (const std::string& line : robot)
     EXPECT_EQ(line, "OVirtualRobot: refused a command vector from oid 5");
   EXPECT_EQ(run.Console("H"), (Lines{"tallied 0 messages"}));
+  // The joint client's head and the sensors read as without the engine, whose leg joint plays
+  // the vectors the robot took whole.
   EXPECT_EQ(run.Console("JointClient"), plain.Console("JointClient"));
+  EXPECT_NE(qbxtest::TraceOf(run).find(",play,PRM:/r2/c1-Joint2:j1,50000,"), std::string::npos);
 }
 
 // An observer that asserts ready after every sensor frame and never hands a region back keeps all
 // eight sensor frame vectors after eight frames. The robot says so once, goes on playing, and
 // fails its Stop naming the observer: the run's status is 1.
 TEST(RobotInputs, AnObserverKeepingEverySensorFrameVectorIsNamedAndFailsTheRun) {
-  const std::string connections = Connections(
+  const Connections connections(
       "hoard",
       "OVirtualRobot.Sensor.OSensorFrameVectorData.S Hostile.Sensor.OSensorFrameVectorData.O\n");
   const auto plain = Boot(1000, Connections("plain", ""), "program H hostile_object\n");
   const auto run = Boot(1000, connections, "program H hostile_object hoard-sensor\n");
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.Console("OVirtualRobot"),
-            (Lines{"OVirtualRobot: no free sensor frame vector at tick 35: oid 5 holds 8",
-                   "OVirtualRobot: 24 sensor frames not sent: oid 5 kept 8 of 8 sensor frame "
+            (Lines{"OVirtualRobot: no free sensor frame vector at tick 36: oid 5 holds 8",
+                   "OVirtualRobot: 23 sensor frames not sent: oid 5 kept 8 of 8 sensor frame "
                    "vectors"}));
   EXPECT_EQ(Endings(run),
             (Lines{"run: ended at virtual time 1000 ms",
-                   "summary: OVirtualRobot failed Stop ('24 sensor frames not sent: oid 5 kept 8 "
-                   "of 8 sensor frame vectors')"}));
+                   "summary: OVirtualRobot failed Stop (23 sensor frames not sent: oid 5 kept 8 "
+                   "of 8 sensor frame vectors)"}));
   // The commands of the joint client still play whole.
   EXPECT_EQ(run.Console("JointClient"), plain.Console("JointClient"));
 }
