@@ -44,7 +44,7 @@ class RacingWriter {
   }
 
  private:
-  // Each state stands for a while (a few hundred loads), so that readers see both about as often
+  // Each state stands for a while (a few dozen loads), so that readers see both about as often
   // as they see one change into the other.
   void Run() {
     while (!stop_.load(std::memory_order_relaxed)) {
@@ -53,7 +53,7 @@ class RacingWriter {
           std::atomic_ref<uint32_t>(*static_cast<uint32_t*>(w.at))
               .store(second ? w.second : w.first, std::memory_order_relaxed);
         }
-        for (int wait = 0; wait < 256 && !stop_.load(std::memory_order_relaxed); ++wait) {
+        for (int wait = 0; wait < 32 && !stop_.load(std::memory_order_relaxed); ++wait) {
         }
       }
       rounds_.fetch_add(1, std::memory_order_relaxed);

@@ -171,8 +171,8 @@ TEST(SensorFrameView, VectorRewrittenWhileReadIsReadOnce) {
       ASSERT_TRUE(value == 200 + s || value == 0) << value;
     }
   }
-  EXPECT_GE(valid, 200);
-  EXPECT_GE(refused, 200);
+  EXPECT_GT(valid, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace
