@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "services/vectors/data_vectors.h"
@@ -219,6 +220,61 @@ TEST_F(SimulatedRobotTest, GainControls) {
   EXPECT_EQ(sim.Control(999, nullptr, 0, nullptr, 0), 21);
 }
 
+// Each control's rule, row by row: the request at its least size with room for its answer is
+// served; a byte less of either, or a joint the model does not have, gets 4 and changes nothing;
+// a control the robot does not know gets 21.
+TEST_F(SimulatedRobotTest, ControlsAreCheckedAgainstTheirRuleBeforeTheyAct) {
+  struct Row {
+    int32_t command;
+    size_t least;
+    size_t answer;
+    bool joint;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {velor::kEnableJointGain, 4, 0, true},       {velor::kDisableJointGain, 4, 0, true},
+      {velor::kSetDefaultJointGain, 4, 0, true},   {velor::kSetJointGain, 16, 0, true},
+      {velor::kRegisterDefaultJointGain, 16, 0, true},
+      {velor::kGetJointGain, 16, 16, true},        {velor::kGetDefaultJointGain, 16, 16, true},
+      {velor::kGetJointValue, 4, 16, true},        {velor::kNewSyncKey, 0, 4, false},
+      {velor::kCancelSyncKey, 0, 0, false},        {velor::kDisableSaveEeprom, 0, 0, false},
+      {velor::kSaveErrorFactor, 0, 0, false},
+  };
+  // clang-format on
+  auto state = [&] {
+    const host::robot::JointState* j = sim.Joint(kHead1);
+    std::vector<uint16_t> words(j->gains.value, j->gains.value + 6);
+    words.insert(words.end(), j->defaults.value, j->defaults.value + 6);
+    words.push_back(j->gains.enabled ? 1 : 0);
+    return words;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    OJointGainRecord request{kHead1, {7, 6, 5, 4, 3, 2}};
+    uint8_t answer[16] = {};
+    auto control = [&](size_t size, size_t room) {
+      return sim.Control(row.command, reinterpret_cast<const uint8_t*>(&request), size, answer,
+                         room);
+    };
+    const std::vector<uint16_t> before = state();
+    if (row.least > 0) {
+      EXPECT_EQ(control(row.least - 1, row.answer), 4);
+    }
+    if (row.answer > 0) {
+      EXPECT_EQ(control(row.least, row.answer - 1), 4);
+    }
+    if (row.joint) {
+      request.primitiveID = 0x1003;  // an unassigned sensor item, not a joint
+      EXPECT_EQ(control(row.least, row.answer), 4);
+      request.primitiveID = kHead1;
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(control(row.least, row.answer), 0);
+  }
+  EXPECT_EQ(sim.Control(10, nullptr, 0, nullptr, 0), 21);
+  EXPECT_EQ(sim.Control(999, nullptr, 0, nullptr, 0), 21);
+}
+
 // An observer maps the sensor frame vectors too and may write into them: the robot writes each
 // item at the offset of the vector's own layout and restores the item info, whatever the region
 // says.
@@ -285,7 +341,8 @@ TEST_F(SimulatedRobotTest, CommandVectorRewrittenWhileCheckedIsReadOnce) {
   std::set<uint64_t> out;
   uint64_t queued = 0;
   uint64_t refused = 0;
-  for (uint64_t handle = 1; handle <= 2000000 && (queued < 200 || refused < 200); ++handle) {
+  for (uint64_t handle = 1; handle <= 20000000 && (queued < 200 || refused < 200); ++handle) {
+    if (handle % 1024 == 0) std::this_thread::yield();  // a loaded machine may hold the writer
     if (!sim.QueueCommandVector(handle, v.bytes.data(), v.bytes.size())) {
       ++refused;
       continue;

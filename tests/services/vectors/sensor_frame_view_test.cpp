@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "tests/support/racing_writer.h"
@@ -156,7 +157,8 @@ TEST(SensorFrameView, VectorRewrittenWhileReadIsReadOnce) {
   // Until both states were seen often enough, whenever the scheduler lets the writer run.
   int valid = 0;
   int refused = 0;
-  for (int round = 0; round < 5000000 && (valid < 200 || refused < 200); ++round) {
+  for (int round = 0; round < 20000000 && (valid < 200 || refused < 200); ++round) {
+    if (round % 1024 == 0) std::this_thread::yield();  // a loaded machine may hold the writer
     const SensorFrameView frame(v.data(), v.size());
     if (!frame.Valid()) {
       ++refused;
