@@ -38,11 +38,8 @@
 //                       call); stop, spin and busy print "stopping", "spinning" and "busy" first
 //   hang-init           never answers its Init
 //   timer-messages:PEER:SEL:N  sends PEER's entry SEL N timer messages (robot_acts.cpp)
-//   race-engine         streams a command vector to the robot and rewrites it meanwhile (ditto)
-//   hoard-sensor        keeps every sensor frame vector the robot sends it (ditto)
 // Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing,
-// 7 the past-due timer, 8 bounce (the loop), 9 the loop's start, 10 the signal to the kernel,
-// 11-15 those of the robot acts (robot_acts.h).
+// 7 the past-due timer, 8 bounce (the loop), 9 the loop's start, 10 the signal to the kernel.
 // DoStop prints how many messages it tallied, its past-due firings and its bounces.
 #include <dirent.h>
 #include <fcntl.h>
@@ -241,7 +238,6 @@ class Hostile : public OObject {
  public:
   OStatus DoInit(const OSystemEvent&) override {
     if (Has("hang-init")) BlockForever();
-    hostile::InitRobotActs(myOID_, host::loader::ProgramArguments());
     return oSUCCESS;
   }
   OStatus DoStart(const OSystemEvent&) override {
@@ -525,8 +521,6 @@ const Hostile::Action Hostile::kActions[] = {
     {"spin", 1, kAny, &Hostile::Spin},
     {"busy", 1, kAny, &Hostile::BusyForever},
     {"timer-messages", 4, 4, &Hostile::Run<&hostile::SendTimerMessages>},
-    {"race-engine", 1, 1, &Hostile::Run<&hostile::StartRacingEngine>},
-    {"hoard-sensor", 1, 1, &Hostile::Run<&hostile::StartHoarding>},
 };
 
 void Hostile::Act(const std::string& argument) {
@@ -552,10 +546,5 @@ ObjectEntry ObjectEntryTable[] = {
     {8, &MethodEntry<theObject, &Hostile::Bounce>},
     {9, &MethodEntry<theObject, &Hostile::StartLoop>},
     {10, &MethodEntry<theObject, &Hostile::SignalKernel>},
-    {hostile::kSelEngineControl, &hostile::ActEntry<&hostile::EngineControl>},
-    {hostile::kSelEngineReady, &hostile::ActEntry<&hostile::EngineReady>},
-    {hostile::kSelEngineTimer, &hostile::ActEntry<&hostile::EngineTimer>},
-    {hostile::kSelSensorConnect, &hostile::ActEntry<&hostile::SensorConnect>},
-    {hostile::kSelSensorNotify, &hostile::ActEntry<&hostile::SensorNotify>},
     {kEntryTableEnd, &ObjectStartup},
 };

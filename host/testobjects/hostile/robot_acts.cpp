@@ -1,4 +1,5 @@
-// The hostile object's acts on the simulated robot:
+// The hostile acts on the simulated robot: timer-messages for hostile_object, the engine and the
+// observer for hostile_robot (whose entries they need):
 //   timer-messages:PEER:SEL:N  sends PEER's entry SEL N platform timer messages in one invocation,
 //                       each one tick (8 ms) later than the one before, as if the kernel's timer
 //                       had fired N times; prints "timer messages: N sent, then status S"

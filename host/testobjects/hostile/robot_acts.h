@@ -1,5 +1,5 @@
 // What a hostile object does to the simulated robot through what it is handed (hostile_object.cpp
-// runs these on command; robot_acts.cpp says what each does).
+// and hostile_robot.cpp run these on command; robot_acts.cpp says what each does).
 #pragma once
 
 #include <string>
@@ -13,7 +13,7 @@ namespace hostile {
 
 using Words = std::vector<std::string>;  // an argument split at ':'
 
-// Entries the robot acts serve, after the hostile object's own.
+// Entries the engine and the observer serve (hostile_robot.cpp).
 inline constexpr int32_t kSelEngineControl = 11;
 inline constexpr int32_t kSelEngineReady = 12;
 inline constexpr int32_t kSelEngineTimer = 13;

@@ -99,13 +99,13 @@ TEST(RobotInputs, ACommandVectorRewrittenWhileCheckedIsRefusedOrPlayedWhole) {
       "race",
       "Hostile.Effector.OCommandVectorData.S OVirtualRobot.Effector.OCommandVectorData.O\n");
   const auto plain = Boot(1000, Connections("plain", ""), "program H hostile_object\n");
-  const auto run = Boot(1000, connections, "program H hostile_object race-engine\n");
+  const auto run = Boot(1000, connections, "program H hostile_robot race-engine\n");
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(Endings(run), (Lines{"run: ended at virtual time 1000 ms"}));
   const Lines robot = run.Console("OVirtualRobot");
   for (const std::string& line : robot)
     EXPECT_EQ(line, "OVirtualRobot: refused a command vector from oid 5");
-  EXPECT_EQ(run.Console("H"), (Lines{"tallied 0 messages"}));
+  EXPECT_EQ(run.Console("H"), Lines{});
   // The joint client's head and the sensors read as without the engine, whose leg joint plays
   // the vectors the robot took whole.
   EXPECT_EQ(run.Console("JointClient"), plain.Console("JointClient"));
@@ -120,7 +120,7 @@ TEST(RobotInputs, AnObserverKeepingEverySensorFrameVectorIsNamedAndFailsTheRun) 
       "hoard",
       "OVirtualRobot.Sensor.OSensorFrameVectorData.S Hostile.Sensor.OSensorFrameVectorData.O\n");
   const auto plain = Boot(1000, Connections("plain", ""), "program H hostile_object\n");
-  const auto run = Boot(1000, connections, "program H hostile_object hoard-sensor\n");
+  const auto run = Boot(1000, connections, "program H hostile_robot hoard-sensor\n");
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.Console("OVirtualRobot"),
             (Lines{"OVirtualRobot: no free sensor frame vector at tick 36: oid 5 holds 8",
