@@ -10,6 +10,8 @@
 # leaves is in out/ (or DIR): the robot's trace (robot-trace.csv), each object's console, the
 # kernel log, and the kernel's own output (run.txt); what an earlier run left there is removed
 # first. When the kernel's status is not 0 its errors are shown here; the script exits with it.
+# The summary lists the motions that ran in time order and, per body part, each move the scenario
+# sent: complete, or incomplete and why (a name, mask or path Kinex could not take fails the run).
 # The build folder is configured only when it does not exist yet (QBX_BUILD names another one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,7 +24,7 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
   next=${args[i + 1]:-}
   case ${args[i]} in
     --help | -h)
-      sed -n '2,13s/^# \{0,1\}//p' "$0"
+      sed -n '2,15s/^# \{0,1\}//p' "$0"
       echo
       exec "$build/bin/zelko" --help
       ;;
@@ -62,7 +64,8 @@ trace=""
 [[ -f $out/robot-trace.csv ]] && trace=", trace in $out/robot-trace.csv"
 echo "Main job finished (kernel status $status); output in $out/$trace"
 # Body parts by the mask each line carries; a frame is one 8 ms tick of virtual time.
-awk '
+echo "Motions run, in time order (motion, body part, the frame of its last joint frame; a frame is one 8 ms tick):"
+motions=$(awk '
   function part(mask) {
     if (mask == "0x00000111") return "whole body"
     if (mask == "0x00000100") return "head"
@@ -77,28 +80,13 @@ awk '
   }
   $1 == "ReportPosture" {
     frame = field($0, "frame")
-    motions = motions sprintf("  %s (%s) at frame %s (%d ms)\n", field($0, "name"),
-                              part(field($0, "mask")), frame, frame * 8)
+    printf "%d %s (%s) at frame %s (%d ms)\n", frame, field($0, "name"), part(field($0, "mask")), frame, frame * 8
   }
-  $1 == "FinishCommand" && ($2 == "0x01030001" || $2 == "0x01030002") {
-    done = $2 == "0x01030001"
-    commands = commands sprintf("  id %s %s (%s): %s\n", field($0, "id"), field($0, "name"),
-                                part(field($0, "mask")), done ? "complete" : "incomplete")
-    if (done && !(part(field($0, "mask")) in final)) ++finals
-    if (done) final[part(field($0, "mask"))] = field($0, "name")
-  }
-  END {
-    print "Motions run (motion, body part, the frame of its last joint frame; a frame is one 8 ms tick):"
-    printf "%s", motions == "" ? "  none\n" : motions
-    print "Commands finished:"
-    printf "%s", commands == "" ? "  none\n" : commands
-    if (finals == 0) {
-      print "No command completed, so there are no final postures to show."
-      exit
-    }
-    print "Final postures (the last completed command of each body part that completed one):"
-    split("whole body,head,legs,tail", parts, ",")
-    for (i = 1; i <= 4; ++i) if (parts[i] in final) printf "  %s: %s\n", parts[i], final[parts[i]]
-  }
-' "$client"
+' "$client" | sort -n -s -k1,1 | sed 's/^[0-9-]* /  /')
+echo "${motions:-  none}"
+# The kernel tells what became of each move and why, per body part in the order the scenario sent
+# them.
+echo "Commands, per body part in the order sent (complete, or incomplete and why):"
+commands=$(sed -n -E 's/^t=[^ ]+ zelko: moves: (.*)$/  \1/p' "$out/run.txt")
+echo "${commands:-  none}"
 exit "$status"

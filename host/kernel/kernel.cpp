@@ -112,6 +112,7 @@ Kernel::Kernel(BootDescription boot) : boot_(std::move(boot)) {
     auto o = std::make_unique<Object>();
     o->oid = next++;
     o->program = program;
+    moves_.WatchProgram(program.executable, program.arguments, boot_.scenario);
     objects_.push_back(std::move(o));
   }
 }
@@ -240,6 +241,7 @@ void Kernel::RunPhases() {
 
 // The last lines of the log and the exit status; `signal` is the one that ended the run, or 0.
 int Kernel::EndOfRun(int signal) {
+  for (const std::string& line : moves_.Lines()) Log(line);
   LogRefusalCounts();
   if (descriptorRefusals_ > 0) {
     Log("run: " + std::to_string(descriptorRefusals_) +
@@ -271,6 +273,7 @@ int Kernel::Summary() {
     for (const auto& f : o->failures) what += (what.empty() ? "" : " and ") + f.Text();
     clauses.push_back(o->program.name + " " + what);
   }
+  if (const std::string moves = moves_.Failures(); !moves.empty()) clauses.push_back(moves);
   if (descriptorRefusals_ > 0) clauses.push_back("descriptors ran out");
   for (const auto& lost : output_.Incomplete()) clauses.push_back(lost);
   if (clauses.empty()) return 0;
@@ -581,6 +584,7 @@ void Kernel::FailMessage(const Message& m, int32_t failure) {
 // which the object says it cannot do its job fails the run.
 void Kernel::OnConsoleLine(Object& o, const std::string& line) {
   o.lastLine = line;
+  moves_.OnConsoleLine(o.program.executable, line, nowUs_);
   if (!o.reported && IsFailureLine(line)) {
     o.reported = true;
     Fail(o, {Failure::Kind::kReported, host::Quote(line)});
@@ -671,6 +675,7 @@ void Kernel::Died(Object& o) {
   SetState(o, Object::State::kDead);
   o.channel.reset();
   if (!o.stopped) Fail(o, {Failure::Kind::kDied, ""});
+  moves_.OnDeath(o.program.name, nowUs_);
   if (o.console) o.console->Finish();
   const bool process = o.pid > 0;
   Log(o.program.name + ": died (" + Reap(o, WallNs() + kDeathGraceMs * 1000000).Text() + ")");

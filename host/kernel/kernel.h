@@ -57,6 +57,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/client/move_outcomes.h"
 #include "host/common/channel.h"
 #include "host/common/in_process_channel.h"
 #include "host/common/wire.h"
@@ -318,6 +319,7 @@ class Kernel {
 
   BootDescription boot_;
   RunOutput output_;  // before the objects: their consoles write through it to the end
+  host::client::MoveOutcomes moves_;  // what became of the scripted client's moves
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Frame> stack_;
   std::deque<Message> queue_;

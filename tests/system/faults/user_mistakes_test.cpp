@@ -234,3 +234,59 @@ TEST(UserMistakes, TheEngineDriverTakesOnlyItsOwnService) {
 }
 
 }  // namespace
+
+struct MoveCase {
+  const char* name;
+  std::string scenario;
+  int status;
+  Lines moves;          // the kernel's lines on the scenario's moves, after "moves: "
+  std::string summary;  // "" when the run did not fail
+};
+
+// Every move the scenario sends is told with its outcome and, when incomplete, the reason: a name
+// no engine registered, a mask no network takes and a posture no path reaches fail the run and are
+// named in the summary; a move ended by the scenario's own stop or emergency stop does not.
+TEST(UserMistakes, EveryMoveIsToldWithItsOutcome) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  const std::string file = dir + "/moves.scn";
+  const std::string stand = "at 100ms move type=after mask=0x111 name=oStanding id=3\n";
+  // clang-format off
+  const MoveCase cases[] = {
+      {"AMisspeltPosture", "at 100ms move type=after mask=0x010 name=oStandng id=1\n", 1,
+       {"legs: id 1 oStandng (" + file + ":1 at 100 ms): incomplete at 100 ms: no posture or motion oStandng in the legs network"},
+       "moves failed: legs id 1 oStandng (no posture or motion oStandng in the legs network)"},
+      {"AMaskOfNoNetwork", "at 100ms move type=after mask=0x112 name=oStanding id=2\n", 1,
+       {"mask 0x00000112: id 2 oStanding (" + file + ":1 at 100 ms): incomplete at 100 ms: no network takes mask 0x00000112"},
+       "moves failed: mask 0x00000112 id 2 oStanding (no network takes mask 0x00000112)"},
+      {"TheHeadToALegsMotion", "at 100ms move type=after mask=0x100 name=oWalking id=4\n", 1,
+       {"head: id 4 oWalking (" + file + ":1 at 100 ms): incomplete at 100 ms: no posture or motion oWalking in the head network"},
+       "moves failed: head id 4 oWalking (no posture or motion oWalking in the head network)"},
+      {"SitAfterStand", stand + "at 100ms move type=after mask=0x111 name=oSitting id=4\n", 1,
+       {"whole body: id 3 oStanding (" + file + ":1 at 100 ms): complete at 3984 ms",
+        "whole body: id 4 oSitting (" + file + ":2 at 100 ms): incomplete at 3984 ms: no path from oStanding to oSitting in the whole body network"},
+       "moves failed: whole body id 4 oSitting (no path from oStanding to oSitting in the whole body network)"},
+      {"EndedByTheScenariosEmergencyStop",
+       "at 100ms move type=after mask=0x111 name=oSitting id=1\nat 2000ms move type=estop mask=0x111 id=2\n", 0,
+       {"whole body: id 1 oSitting (" + file + ":1 at 100 ms): incomplete at 2000 ms: emergency stop at 2000 ms (" + file + ":2)"},
+       ""},
+      {"DroppedByTheScenariosStop",
+       stand + "at 100ms move type=after mask=0x010 name=oStanding id=5\nat 200ms move type=stop mask=0x010 id=6\n", 0,
+       {"whole body: id 3 oStanding (" + file + ":1 at 100 ms): incomplete at 200 ms: stopped at 200 ms (" + file + ":3)",
+        "legs: id 5 oStanding (" + file + ":2 at 100 ms): incomplete at 200 ms: stopped at 200 ms (" + file + ":3)"},
+       ""},
+  };
+  // clang-format on
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qbxtest::WriteFile(file, c.scenario);
+    qbxtest::RobotSetup setup;
+    setup.objects = {"POSTRA", "TRAKTA", "GAITRA", "SWAYKA"};
+    setup.runlengthMs = 6000;
+    const auto run = qbxtest::BootRobotFile(setup, file);
+    EXPECT_EQ(run.exitStatus, c.status);
+    Lines moves;
+    for (const std::string& line : run.LogOf("moves: ")) moves.push_back(line.substr(7));
+    EXPECT_EQ(moves, c.moves);
+    EXPECT_EQ(run.LogOf("summary: "), c.summary.empty() ? Lines{} : Lines{"summary: " + c.summary});
+  }
+}
