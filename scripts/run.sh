@@ -4,7 +4,9 @@
 #
 #   bash scripts/run.sh [--scenario FILE] [--model QBX-110|QBX-120] [--output DIR] [ZELKO OPTION]...
 #
-# --scenario plays another scenario; --model QBX-120 boots config/boot/qbx120.boot instead of
+# --scenario plays another scenario, whole: the run ends once its last event has played and every
+# move it sent has ended (at most 24 h of virtual time) unless --runlength is given; events after
+# the run's end are named. --model QBX-120 boots config/boot/qbx120.boot instead of
 # config/boot/default.boot; every option goes to the kernel as well (zelko --help lists them, e.g.
 # --time realtime, --runlength 500). Paths are taken from the current folder. Everything the run
 # leaves is in out/ (or DIR): the robot's trace (robot-trace.csv), each object's console, the
@@ -24,7 +26,7 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
   next=${args[i + 1]:-}
   case ${args[i]} in
     --help | -h)
-      sed -n '2,15s/^# \{0,1\}//p' "$0"
+      sed -n '2,17s/^# \{0,1\}//p' "$0"
       echo
       exec "$build/bin/zelko" --help
       ;;
@@ -41,6 +43,14 @@ fi
 cmake --build "$build" -j "$(nproc)"
 
 mkdir -p "$out"
+# One run per output folder: the kernel holds zelko.lock for its run; another run's files are left
+# alone and its summary is not taken for this one's.
+lock=$out/zelko.lock
+if [[ -f $lock ]] && ! flock -n "$lock" true; then
+  echo "run.sh: $out is in use by the run of process $(tr -dc 0-9 < "$lock") ($lock);" \
+    "give another folder with --output" >&2
+  exit 2
+fi
 rm -f "$out"/kernel.log "$out"/run.txt "$out"/robot-trace.csv "$out"/counters.txt \
   "$out"/*.console "$out"/*.counters
 status=0
@@ -54,6 +64,8 @@ if ((status != 0)) && [[ -s $out/run.txt ]]; then
     -e 's/^t=[^ ]+ (zelko: [^ ]+: (died|no answer in|took no packet in|cannot) .*)$/  \1/p' \
     -e 's/^t=[^ ]+ (zelko: summary: .*)$/  \1/p' \
     "$out/run.txt"
+  # A run ended by a signal (Ctrl-C) says so last, in its log.
+  [[ -f $out/kernel.log ]] && sed -n -E 's/^(interrupted by signal .*)$/  \1/p' "$out/kernel.log"
 fi
 client=$out/Client.console
 if [[ ! -f $client ]]; then
@@ -89,4 +101,6 @@ echo "${motions:-  none}"
 echo "Commands, per body part in the order sent (complete, or incomplete and why):"
 commands=$(sed -n -E 's/^t=[^ ]+ zelko: moves: (.*)$/  \1/p' "$out/run.txt")
 echo "${commands:-  none}"
+# Events of the scenario after the run's end (a run length shorter than the scenario).
+sed -n -E 's/^t=[^ ]+ zelko: (not played: .*)$/\1/p' "$out/run.txt"
 exit "$status"

@@ -77,6 +77,7 @@ bool Reaches(int stopNetwork, int network) {
 void MoveOutcomes::Watch(const std::vector<scenario::Event>& events, const std::string& source) {
   watching_ = true;
   source_ = source;
+  events_ = events;
   for (size_t i = 0; i < events.size(); ++i) {
     const scenario::Event& e = events[i];
     if (e.verb != "move") continue;
@@ -212,7 +213,12 @@ std::string MoveOutcomes::At(int64_t ms, int line) const {
   return std::to_string(ms) + " ms (" + source_ + ":" + std::to_string(line) + ")";
 }
 
-std::vector<std::string> MoveOutcomes::Lines() const {
+bool MoveOutcomes::Played(uint64_t us) const {
+  if (!events_.empty() && static_cast<uint64_t>(events_.back().atMs) * 1000 > us) return false;
+  return std::all_of(commands_.begin(), commands_.end(), [](const Command& c) { return c.ended; });
+}
+
+std::vector<std::string> MoveOutcomes::Lines(uint64_t endUs) const {
   std::vector<std::string> lines;
   std::vector<int32_t> parts = {WholeBodyMask, HeadMask, LegsMask, TailMask};
   for (const Command& c : commands_) {
@@ -235,6 +241,17 @@ std::vector<std::string> MoveOutcomes::Lines() const {
       }
       lines.push_back(line);
     }
+  }
+  // Events come in the order of their times: the ones not played are the last.
+  const auto late = std::find_if(events_.begin(), events_.end(), [endUs](const auto& e) {
+    return static_cast<uint64_t>(e.atMs) * 1000 > endUs;
+  });
+  if (late != events_.end()) {
+    const size_t count = static_cast<size_t>(events_.end() - late);
+    lines.push_back("not played: " + std::to_string(count) + (count == 1 ? " event" : " events") +
+                    " after the run's end at " + std::to_string(endUs / 1000) + " ms, first " +
+                    source_ + ":" + std::to_string(late->line) + " at " +
+                    std::to_string(late->atMs) + " ms");
   }
   return lines;
 }

@@ -37,10 +37,15 @@ class MoveOutcomes {
   void OnConsoleLine(const std::string& executable, const std::string& line, uint64_t us);
   // The object `name` died at virtual time `us`.
   void OnDeath(const std::string& name, uint64_t us);
+  // Whether the scenario has played whole at virtual time `us`: its last event is due and every
+  // move it sent has ended.
+  bool Played(uint64_t us) const;
   // One line per command, by body part (whole body, head, legs, tail, other masks) and in the order
   // the scenario sent them: "moves: legs: id 7 oStandng (a.scn:3 at 100 ms): complete at 5000 ms"
-  // or "...: incomplete at 100 ms: REASON".
-  std::vector<std::string> Lines() const;
+  // or "...: incomplete at 100 ms: REASON". Then, when the run ended at `endUs` before events of
+  // the scenario were due: "not played: 3 events after the run's end at 5000 ms, first a.scn:12 at
+  // 8000 ms".
+  std::vector<std::string> Lines(uint64_t endUs) const;
   // The commands whose failure fails the run, for the summary: "moves failed: legs id 7 oStandng
   // (REASON), ..."; empty when there are none.
   std::string Failures() const;
@@ -84,6 +89,7 @@ class MoveOutcomes {
   bool watching_ = false;
   std::string source_;
   std::vector<Command> commands_;
+  std::vector<scenario::Event> events_;
   std::vector<Stop> stops_;
   std::deque<Diagnostic> diagnostics_;
   std::vector<Death> deaths_;

@@ -64,10 +64,11 @@ std::string TakeValue(int option, const std::string& value, const std::vector<in
       if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
         return "not a whole number of milliseconds";
       }
-      if (value.size() > 12) return "more than " + std::to_string(kMaxRunLengthMs) + " ms";
-      const uint64_t ms = std::stoull(value);
+      // Twelve digits and more are over the longest run and would not fit a number.
+      const uint64_t ms = value.size() > 12 ? kMaxRunLengthMs + 1 : std::stoull(value);
       // A robot whose clock ticks is never idle: a run "until idle" would not end.
       if (ms == 0) return "a run is at least 1 ms long";
+      if (std::string why = RunLengthMistake(ms); !why.empty()) return why;
       line->runLengthMs = ms;
       return "";
     }
@@ -166,6 +167,11 @@ bool ApplyCommandLine(const CommandLine& line, BootDescription* boot, std::strin
       return false;
     }
     boot->scenario = *line.scenario;
+    // One's own scenario is played whole: its last event and every move it sent bound the run.
+    if (!line.runLengthMs) {
+      boot->runLengthMs = kMaxRunLengthMs;
+      boot->untilScenarioEnds = true;
+    }
   }
   if (line.output) boot->output = *line.output;
   if (line.realtime) boot->realtime = *line.realtime;
@@ -213,7 +219,10 @@ std::string Usage() {
          "trace)\n"
          "  --time fast|realtime    as fast as the machine allows, or at the pace of the wall "
          "clock\n"
-         "  --runlength MS          virtual milliseconds from Start to Stop (1 or more)\n"
+         "  --runlength MS          virtual milliseconds from Start to Stop (1 to 86400000, "
+         "24 h);\n"
+         "                          with --scenario and no run length, until the scenario has\n"
+         "                          played whole and every move has ended (at most 24 h)\n"
          "  --cpu one|all|N         the robot on one CPU chosen at start, on every allowed CPU, "
          "or\n"
          "                          on CPU N\n"

@@ -15,6 +15,7 @@
 #include "host/common/channel.h"
 #include "host/kernel/boot_description.h"
 #include "host/kernel/cpu_placement.h"
+#include "host/kernel/run_length.h"
 
 namespace host::kernel {
 
@@ -31,10 +32,6 @@ struct CommandLine {
   std::optional<std::string> scenario;
   std::optional<std::string> model;
 };
-
-// The longest run length the command line takes (a run length is at least 1 ms: a robot whose
-// clock ticks is never idle, so a run "until idle" would not end).
-inline constexpr uint64_t kMaxRunLengthMs = 999999999999;
 
 // Reads argv. `allowedCpus` are the CPUs `--cpu N` may name. False with `error` set to the
 // mistake ("--runlenght: unknown option"); with --help, true and `help` set.

@@ -175,6 +175,10 @@ int Kernel::Run() {
   // Not dumpable: an object, a process of the same user, cannot reach into the kernel's memory
   // through /proc/PID/mem or take its descriptors.
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  if (const std::string why = outputLock_.Take(boot_.output); !why.empty()) {
+    std::fprintf(stderr, "zelko: %s\n", why.c_str());
+    return 2;
+  }
   std::string error;
   if (!output_.OpenLog(boot_.output, &error)) {
     std::fprintf(stderr, "zelko: cannot write %s\n", error.c_str());
@@ -188,6 +192,7 @@ int Kernel::Run() {
   try {
     RunPhases();
   } catch (const Interrupted&) {
+    progress_.End();
     stack_.clear();
     queue_.clear();
     interrupted = true;
@@ -230,7 +235,9 @@ void Kernel::RunPhases() {
   counters_.Booted();
   clockRunning_ = true;
   wallStartNs_ = WallNs();
+  progress_.Start(boot_.output + "/robot-trace.csv", boot_.realtime, ErrorIsTerminal());
   RunUntilIdle(true);
+  progress_.End();
   clockRunning_ = false;
   counters_.RunEnded();
   timers_.clear();
@@ -241,7 +248,7 @@ void Kernel::RunPhases() {
 
 // The last lines of the log and the exit status; `signal` is the one that ended the run, or 0.
 int Kernel::EndOfRun(int signal) {
-  for (const std::string& line : moves_.Lines()) Log(line);
+  for (const std::string& line : moves_.Lines(nowUs_)) Log(line);
   LogRefusalCounts();
   if (descriptorRefusals_ > 0) {
     Log("run: " + std::to_string(descriptorRefusals_) +
@@ -365,6 +372,7 @@ void Kernel::RunUntilIdle(bool withClock) {
 
 bool Kernel::AdvanceClock() {
   if (timers_.empty() || runEnded_) return false;
+  if (boot_.untilScenarioEnds && moves_.Played(nowUs_)) return false;
   uint64_t next = timers_.begin()->first.first;
   if (roundFired_ && next <= nowUs_) next = NextRound();
   uint64_t limit = boot_.runLengthMs * 1000;
@@ -385,6 +393,7 @@ bool Kernel::AdvanceClock() {
     }
   }
   if (nowUs_ != before) WatchFromNow();
+  progress_.Tick(nowUs_);
   while (!timers_.empty() && timers_.begin()->first.first <= nowUs_) {
     auto [key, timer] = *timers_.begin();
     timers_.erase(timers_.begin());

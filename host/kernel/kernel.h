@@ -65,6 +65,8 @@
 #include "host/kernel/console_capture.h"
 #include "host/kernel/descriptor_reserve.h"
 #include "host/kernel/isolation.h"
+#include "host/kernel/output_lock.h"
+#include "host/kernel/progress_line.h"
 #include "host/kernel/request_verdict.h"
 #include "host/kernel/run_counters.h"
 #include "host/kernel/run_output.h"
@@ -320,6 +322,8 @@ class Kernel {
   BootDescription boot_;
   RunOutput output_;  // before the objects: their consoles write through it to the end
   host::client::MoveOutcomes moves_;  // what became of the scripted client's moves
+  ProgressLine progress_;             // the run's progress on a terminal
+  OutputLock outputLock_;             // the output folder, held for the run
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Frame> stack_;
   std::deque<Message> queue_;

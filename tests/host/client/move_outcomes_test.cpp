@@ -43,7 +43,7 @@ TEST(MoveOutcomes, KinexsDiagnosticsGoToTheirCommands) {
   Finish(&o, false, 2, "0x00000100", "oWalking", 2000);
   Finish(&o, true, 1, "0x00000010", "oWalking", 9000);
   EXPECT_EQ(
-      o.Lines(),
+      o.Lines(0),
       (Lines{"moves: whole body: id 3 oSitting (a.scn:3 at 0 ms): incomplete at 2 ms: no path "
              "from oStanding to oSitting in the whole body network",
              "moves: head: id 2 oWalking (a.scn:2 at 0 ms): incomplete at 2 ms: no posture or "
@@ -77,7 +77,7 @@ TEST(MoveOutcomes, StopsDeathsAndNoAnswer) {
   // A FinishCommand of no command of the scenario is no outcome.
   Finish(&o, false, 8, "0x00000001", "oStay", 30000);
   EXPECT_EQ(
-      o.Lines(),
+      o.Lines(20000),
       (Lines{"moves: head: id 1 oStay (a.scn:1 at 0 ms): incomplete at 5 ms: stopped at 5 ms "
              "(a.scn:3)",
              "moves: legs: id 2 oStanding (a.scn:2 at 0 ms): incomplete at 6 ms: stopped at 6 "
@@ -104,6 +104,28 @@ TEST(MoveOutcomes, TheSummaryNamesThreeAndCountsTheRest) {
             "(no network takes mask 0x00000112) and 2 more");
 }
 
+// The scenario has played once its last event is due and every move it sent has ended; a run that
+// ended before names the events it did not play: how many, and the first.
+TEST(MoveOutcomes, PlayedWholeOrNot) {
+  MoveOutcomes o = Watching(
+      "at 0ms move type=after mask=0x100 name=oStay id=1\n"
+      "at 10ms move type=estop mask=0x111\n"
+      "at 8000ms attitude roll=0 pitch=0\n"
+      "at 9000ms paw leg=0 state=up\n"
+      "at 9000ms paw leg=0 state=down\n");
+  EXPECT_FALSE(o.Played(9000000));
+  Finish(&o, true, 1, "0x00000100", "oStay", 5000);
+  EXPECT_FALSE(o.Played(8999999));
+  EXPECT_TRUE(o.Played(9000000));
+  EXPECT_EQ(o.Lines(5000000),
+            (Lines{"moves: head: id 1 oStay (a.scn:1 at 0 ms): complete at 5 ms",
+                   "not played: 3 events after the run's end at 5000 ms, first a.scn:3 at 8000 "
+                   "ms"}));
+  EXPECT_EQ(o.Lines(8000000).back(),
+            "not played: 2 events after the run's end at 8000 ms, first a.scn:4 at 9000 ms");
+  EXPECT_EQ(o.Lines(9000000).size(), 1u);
+}
+
 // Without a client, or with a client whose scenario cannot be read, nothing is told.
 TEST(MoveOutcomes, NothingWithoutTheClient) {
   MoveOutcomes o;
@@ -111,7 +133,7 @@ TEST(MoveOutcomes, NothingWithoutTheClient) {
   o.WatchProgram("/bin/kinex_client", {"/nonexistent/a.scn"}, "");
   EXPECT_FALSE(o.Watching());
   Finish(&o, false, 1, "0x00000112", "oStay", 0);
-  EXPECT_EQ(o.Lines(), Lines{});
+  EXPECT_EQ(o.Lines(0), Lines{});
   EXPECT_EQ(o.Failures(), "");
 }
 

@@ -63,6 +63,10 @@ TEST(CommandLine, OptionsBeforeAndAfterTheBootFile) {
   EXPECT_EQ(boot.scenario, "boot.scn");
   EXPECT_EQ(boot.runLengthMs, 7u);
   EXPECT_TRUE(boot.robotInKernel);
+  // The longest run, 24 h, is taken.
+  CommandLine longest;
+  ASSERT_EQ(Parse({"b.boot", "--runlength", "86400000"}, &longest), "");
+  EXPECT_EQ(longest.runLengthMs, 86400000u);
   ASSERT_TRUE(host::kernel::ApplyCommandLine(line, &boot, &error)) << error;
   EXPECT_EQ(boot.scenario, scenario);
   EXPECT_EQ(boot.model, "QBX-120");
@@ -84,7 +88,8 @@ TEST(CommandLine, EachMistakeNamesTheOptionAndTheValue) {
       {{"b.boot", "--runlength", "1s"}, "--runlength 1s: not a whole number of milliseconds"},
       {{"b.boot", "--runlength=-5"}, "--runlength -5: not a whole number of milliseconds"},
       {{"b.boot", "--runlength", "0"}, "--runlength 0: a run is at least 1 ms long"},
-      {{"b.boot", "--runlength", "1000000000000"}, "--runlength 1000000000000: more than 999999999999 ms"},
+      {{"b.boot", "--runlength", "1000000000000"}, "--runlength 1000000000000: more than the longest run, 86400000 ms (24 h of virtual time)"},
+      {{"b.boot", "--runlength", "86400001"}, "--runlength 86400001: more than the longest run, 86400000 ms (24 h of virtual time)"},
       {{"b.boot", "--cpu", "99"}, "--cpu 99: not one, all or an allowed CPU (0-3,6)"},
       {{"b.boot", "--cpu", "4"}, "--cpu 4: not one, all or an allowed CPU (0-3,6)"},
       {{"b.boot", "--cpu", "any"}, "--cpu any: not one, all or an allowed CPU (0-3,6)"},

@@ -114,7 +114,8 @@ expect "wrong option: status" 2 "$status"
 expect "wrong option: terminal" "zelko: --runlenght: unknown option
 usage: zelko [OPTION]... BOOTFILE (zelko --help lists the options)" "$(cat "$work/stderr")"
 expect "wrong option: output" "Nothing ran (kernel status 2)." "$(cat "$work/stdout")"
-expect "wrong option: nothing stale" "run.txt" "$(ls "$out")"
+expect "wrong option: nothing stale" "run.txt
+zelko.lock" "$(ls "$out")"
 
 # A refused scenario: the kernel's errors on the terminal, and no final postures.
 printf '# mine\nat 0ms paw leg=7 state=down\n' > "$work/user/bad.scn"
