@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run.sh as a user runs it, on the real kernel: a scenario of one's own from the current
 # folder, the QBX-120 boot with its own storage medium, moves Kinex cannot take and moves the
-# scenario stopped, a wrong option, a refused scenario and a run in which no command completed. Nothing of an earlier run is shown, and the script exits with the kernel's status.
+# scenario stopped, a wrong option, a refused scenario, a run in which no command completed, a
+# folder another run holds, and Ctrl-C. Nothing of an earlier run is shown, and the script exits with the kernel's status.
 #
 #   run_script_test.sh SOURCE BIN
 #
@@ -141,6 +142,37 @@ Motions run, in time order (motion, body part, the frame of its last joint frame
   none
 Commands, per body part in the order sent (complete, or incomplete and why):
   none" "$(cat "$work/stdout")"
+
+# One run per output folder: while a run holds the folder's lock (here flock(1) in its place, with
+# the process id 4242 in the file), run.sh refuses the folder at once and removes nothing of it.
+echo 4242 > "$out/zelko.lock"
+(exec 9< "$out/zelko.lock" && flock 9 && exec sleep 60) &
+holder=$!
+for ((i = 0; i < 100; ++i)); do flock -n "$out/zelko.lock" true || break; sleep 0.1; done
+before=$(ls "$out")
+run --scenario sit.scn --runlength 100 --output "$out"
+expect "folder in use: status" 2 "$status"
+expect "folder in use: terminal" "run.sh: $out is in use by the run of process 4242 ($out/zelko.lock); give another folder with --output" "$(cat "$work/stderr")"
+expect "folder in use: output" "" "$(cat "$work/stdout")"
+expect "folder in use: nothing removed" "$before" "$(ls "$out")"
+kill "$holder"
+wait "$holder" || true
+
+# Ctrl-C (SIGINT to run.sh's process group) ends the run: run.sh says so and exits with 130. The
+# signal comes once this run's client has started.
+rm -f "$out/kernel.log"
+(cd "$work/user" && exec setsid bash "$source/scripts/run.sh" --scenario sit.scn --time realtime \
+  --runlength 60000 --output "$out") > "$work/raw" 2> "$work/stderr" &
+runner=$!
+for ((i = 0; i < 300; ++i)); do
+  grep -q '^Client: Start' "$out/kernel.log" 2> /dev/null && break
+  sleep 0.1
+done
+kill -INT -- -"$runner"
+status=0
+wait "$runner" || status=$?
+expect "interrupted: status" 130 "$status"
+expect "interrupted: terminal" "1" "$(grep -c -E '^  interrupted by signal 2 at [0-9]+ ms$' "$work/raw")"
 
 if ((failed == 0)); then rm -rf "$work"; else echo "kept $work"; fi
 exit "$failed"
