@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything into build/ and runs the main job: the host kernel with the default boot
+# Builds the robot into build/ (the CMake target "robot": zelko and the programs of the boot
+# descriptions, no test) and runs the main job: the host kernel with the default boot
 # description (the whole robot playing config/scenarios/default.scn), then prints a short summary.
 #
 #   bash scripts/run.sh [--scenario FILE] [--model QBX-110|QBX-120] [--output DIR] [ZELKO OPTION]...
@@ -26,7 +27,7 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
   next=${args[i + 1]:-}
   case ${args[i]} in
     --help | -h)
-      sed -n '2,17s/^# \{0,1\}//p' "$0"
+      sed -n '2,18s/^# \{0,1\}//p' "$0"
       echo
       exec "$build/bin/zelko" --help
       ;;
@@ -37,10 +38,12 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
   esac
 done
 
+# A folder configured here builds the robot without the tests, so it needs no test library;
+# scripts/test.sh turns the tests on in the same folder.
 if [[ ! -f $build/build.ninja ]]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DQBX_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target robot
 
 mkdir -p "$out"
 # One run per output folder: the kernel holds zelko.lock for its run; another run's files are left

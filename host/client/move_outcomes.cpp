@@ -68,6 +68,10 @@ std::string Field(const std::string& line, const std::string& key) {
   return "";
 }
 
+std::string ProgramOf(const std::string& executable) {
+  return executable.substr(executable.rfind('/') + 1);
+}
+
 bool Reaches(int stopNetwork, int network) {
   return stopNetwork < 0 || stopNetwork == 0 || network == 0 || stopNetwork == network;
 }
@@ -108,7 +112,7 @@ void MoveOutcomes::Watch(const std::vector<scenario::Event>& events, const std::
 void MoveOutcomes::WatchProgram(const std::string& executable,
                                 const std::vector<std::string>& arguments,
                                 const std::string& bootScenario) {
-  if (executable.substr(executable.rfind('/') + 1) != "kinex_client") return;
+  if (ProgramOf(executable) != "kinex_client") return;
   const std::string path = arguments.empty() ? bootScenario : arguments[0];
   if (path.empty()) return;
   const scenario::ParseResult parsed = scenario::ParseFile(path);
@@ -119,13 +123,23 @@ void MoveOutcomes::WatchProgram(const std::string& executable,
 void MoveOutcomes::OnConsoleLine(const std::string& executable, const std::string& line,
                                  uint64_t us) {
   if (!watching_) return;
-  const std::string program = executable.substr(executable.rfind('/') + 1);
+  const std::string program = ProgramOf(executable);
   if (program == "kinex") OnKinexLine(line);
-  if (program == "kinex_client" && line.rfind("FinishCommand ", 0) == 0) OnFinish(line, us);
+  if (program != "kinex_client") return;
+  if (line.rfind("FinishCommand ", 0) == 0) OnFinish(line, us);
+  // How the client says it cannot play (a line of its scenario it refused, or could not run).
+  if (line.rfind("kinex_client: ", 0) == 0 && unanswered_.empty()) {
+    unanswered_ = "the client could not play its scenario";
+  }
 }
 
-void MoveOutcomes::OnDeath(const std::string& name, uint64_t us) {
-  if (watching_) deaths_.push_back({name, us});
+void MoveOutcomes::OnDeath(const std::string& name, const std::string& executable, uint64_t us) {
+  if (!watching_) return;
+  deaths_.push_back({name, us});
+  const std::string program = ProgramOf(executable);
+  if (unanswered_.empty() && (program == "kinex_client" || program == "kinex")) {
+    unanswered_ = name + " died at " + std::to_string(us / 1000) + " ms";
+  }
 }
 
 // Kinex's words: "Kinex::NotifyMoveAfter no entry for NAME" (or NotifyMoveStartPos), and the lines
@@ -215,6 +229,7 @@ std::string MoveOutcomes::At(int64_t ms, int line) const {
 
 bool MoveOutcomes::Played(uint64_t us) const {
   if (!events_.empty() && static_cast<uint64_t>(events_.back().atMs) * 1000 > us) return false;
+  if (!unanswered_.empty()) return true;
   return std::all_of(commands_.begin(), commands_.end(), [](const Command& c) { return c.ended; });
 }
 
@@ -232,8 +247,10 @@ std::vector<std::string> MoveOutcomes::Lines(uint64_t endUs) const {
       std::string line = "moves: " + PartName(c.mask) + ": id " + std::to_string(c.id) + " " +
                          c.name + " (" + source_ + ":" + std::to_string(c.line) + " at " +
                          std::to_string(c.atMs) + " ms): ";
-      if (!c.ended) {
-        line += "not ended when the run ended";
+      if (!c.ended && static_cast<uint64_t>(c.atMs) * 1000 > endUs) {
+        line += "not sent: the run ended first";
+      } else if (!c.ended) {
+        line += unanswered_.empty() ? "not ended when the run ended" : "no answer: " + unanswered_;
       } else {
         line += std::string(c.complete ? "complete" : "incomplete") + " at " +
                 std::to_string(c.endUs / 1000) + " ms";

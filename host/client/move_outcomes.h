@@ -12,7 +12,8 @@
 //   NAME died at T ms                                  an object died while it was pending
 //   Kinex gave no reason                               none of these
 //
-// A command whose FinishCommand never came is "not ended when the run ended".
+// A command whose FinishCommand never came is "not ended when the run ended"; when the client said
+// it could not play its scenario ("kinex_client: ..."), or it or Kinex died, no answer is awaited.
 #pragma once
 
 #include <cstdint>
@@ -35,8 +36,9 @@ class MoveOutcomes {
   bool Watching() const { return watching_; }
   // A line of the console of the object whose program is `executable`, at virtual time `us`.
   void OnConsoleLine(const std::string& executable, const std::string& line, uint64_t us);
-  // The object `name` died at virtual time `us`.
-  void OnDeath(const std::string& name, uint64_t us);
+  // The object `name`, of the program `executable`, died at virtual time `us`. Once the client or
+  // Kinex is gone no move is answered any more: the run waits for none.
+  void OnDeath(const std::string& name, const std::string& executable, uint64_t us);
   // Whether the scenario has played whole at virtual time `us`: its last event is due and every
   // move it sent has ended.
   bool Played(uint64_t us) const;
@@ -94,6 +96,7 @@ class MoveOutcomes {
   std::deque<Diagnostic> diagnostics_;
   std::vector<Death> deaths_;
   bool inPathError_ = false;
+  std::string unanswered_;  // why no move is answered any more; empty while they are
 };
 
 }  // namespace host::client

@@ -39,7 +39,10 @@ bool ParseCommandLine(int argc, char* const* argv, const std::vector<int>& allow
                       CommandLine* line, std::string* error);
 
 // Puts the options over the boot description. False with `error` set when one cannot apply:
-// --scenario to a boot description that names no scenario.
+// --scenario to a boot description that names no scenario; --model of another model than a
+// description whose root and connections are not its model's shipped ones (flashcard/ and
+// robot-qbx110.conf, flashcard-qbx120/ and robot-qbx120.conf), which --model otherwise swaps for
+// the other model's. --scenario without --runlength plays the scenario whole (untilScenarioEnds).
 bool ApplyCommandLine(const CommandLine& line, BootDescription* boot, std::string* error);
 
 // Refuses a fixed CPU that this process may not run on, wherever it was chosen.

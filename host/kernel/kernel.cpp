@@ -684,7 +684,7 @@ void Kernel::Died(Object& o) {
   SetState(o, Object::State::kDead);
   o.channel.reset();
   if (!o.stopped) Fail(o, {Failure::Kind::kDied, ""});
-  moves_.OnDeath(o.program.name, nowUs_);
+  moves_.OnDeath(o.program.name, o.program.executable, nowUs_);
   if (o.console) o.console->Finish();
   const bool process = o.pid > 0;
   Log(o.program.name + ": died (" + Reap(o, WallNs() + kDeathGraceMs * 1000000).Text() + ")");

@@ -72,7 +72,7 @@ TEST(MoveOutcomes, StopsDeathsAndNoAnswer) {
   Finish(&o, false, 3, "0x00000010", "oStanding", 6000);
   Finish(&o, false, 2, "0x00000010", "oStanding", 6000);
   Finish(&o, false, 5, "0x00000001", "oStay", 9000);
-  o.OnDeath("SWAYKA", 30000);
+  o.OnDeath("SWAYKA", "/bin/swayka", 30000);
   Finish(&o, false, 6, "0x00000001", "oSwinging", 30000);
   // A FinishCommand of no command of the scenario is no outcome.
   Finish(&o, false, 8, "0x00000001", "oStay", 30000);
@@ -121,9 +121,35 @@ TEST(MoveOutcomes, PlayedWholeOrNot) {
             (Lines{"moves: head: id 1 oStay (a.scn:1 at 0 ms): complete at 5 ms",
                    "not played: 3 events after the run's end at 5000 ms, first a.scn:3 at 8000 "
                    "ms"}));
+  EXPECT_EQ(
+      Watching("at 9000ms move type=after mask=0x100 name=oStay id=1\n").Lines(5000000),
+      (Lines{"moves: head: id 1 oStay (a.scn:1 at 9000 ms): not sent: the run ended first",
+             "not played: 1 event after the run's end at 5000 ms, first a.scn:1 at 9000 ms"}));
   EXPECT_EQ(o.Lines(8000000).back(),
             "not played: 2 events after the run's end at 8000 ms, first a.scn:4 at 9000 ms");
   EXPECT_EQ(o.Lines(9000000).size(), 1u);
+}
+
+// Once the client says it cannot play its scenario, or it or Kinex dies, no move is answered any
+// more: the scenario counts as played once its last event is due.
+TEST(MoveOutcomes, NoAnswerIsAwaitedFromAClientOrKinexThatIsGone) {
+  const std::string text =
+      "at 0ms move type=after mask=0x100 name=oStay id=1\nat 50ms paw leg=0 state=up\n";
+  MoveOutcomes refused = Watching(text);
+  refused.OnConsoleLine("/bin/kinex_client", "kinex_client: a.scn:1: a reason", 0);
+  EXPECT_FALSE(refused.Played(49999));
+  EXPECT_TRUE(refused.Played(50000));
+  EXPECT_EQ(refused.Lines(50000),
+            Lines{"moves: head: id 1 oStay (a.scn:1 at 0 ms): no answer: the client could not play "
+                  "its scenario"});
+  MoveOutcomes kinexDied = Watching(text);
+  kinexDied.OnDeath("Kinex", "/bin/kinex", 20000);
+  EXPECT_TRUE(kinexDied.Played(50000));
+  EXPECT_EQ(kinexDied.Lines(50000),
+            Lines{"moves: head: id 1 oStay (a.scn:1 at 0 ms): no answer: Kinex died at 20 ms"});
+  MoveOutcomes engineDied = Watching(text);
+  engineDied.OnDeath("TRAKTA", "/bin/trakta", 20000);
+  EXPECT_FALSE(engineDied.Played(50000));
 }
 
 // Without a client, or with a client whose scenario cannot be read, nothing is told.

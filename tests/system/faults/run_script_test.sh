@@ -17,7 +17,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qbx-run-script-XXXXXX")
 failed=0
 
 mkdir -p "$work/project"
-printf 'cmake_minimum_required(VERSION 3.16)\nproject(stand_in NONE)\n' > "$work/project/CMakeLists.txt"
+printf 'cmake_minimum_required(VERSION 3.16)\nproject(stand_in NONE)\nadd_custom_target(robot)\n' \
+  > "$work/project/CMakeLists.txt"
 cmake -S "$work/project" -B "$work/build" -G Ninja > /dev/null
 ln -s "$bin" "$work/build/bin"
 export QBX_BUILD=$work/build
