@@ -207,7 +207,14 @@ void MoveOutcomes::Explain(Command* c, uint64_t us) {
     c->reason = "no network takes mask " + Hex(c->mask);
     return;
   }
-  if (TakeDiagnostic(*c, c)) return;
+  if (TakeDiagnostic(*c, c)) {
+    // A part whose engine died has lost its motions: no path is the death's doing, not the move's.
+    if (const Death* d = DiedBefore(us); d != nullptr && c->reason.rfind("no path", 0) == 0) {
+      c->fails = false;
+      c->reason += " (" + d->name + " died at " + std::to_string(d->us / 1000) + " ms)";
+    }
+    return;
+  }
   c->fails = false;
   for (const Stop& s : stops_) {
     if (s.event <= c->event || static_cast<uint64_t>(s.atMs) * 1000 > us) continue;
@@ -221,6 +228,13 @@ void MoveOutcomes::Explain(Command* c, uint64_t us) {
     return;
   }
   c->reason = "Kinex gave no reason";
+}
+
+const MoveOutcomes::Death* MoveOutcomes::DiedBefore(uint64_t us) const {
+  for (const Death& d : deaths_) {
+    if (d.us <= us) return &d;
+  }
+  return nullptr;
 }
 
 std::string MoveOutcomes::At(int64_t ms, int line) const {

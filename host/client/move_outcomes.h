@@ -7,6 +7,7 @@
 //   no posture or motion NAME in the legs network     Kinex: "... no entry for NAME"       fails
 //   no network takes mask 0x00000112                   the mask is none of the four         fails
 //   no path from oStanding to NAME in the legs network  Kinex: "path search error"        fails
+//     (... (GAITRA died at T ms))                       an object died before: not a failure
 //   emergency stop at T ms (FILE:LINE)                 an estop the scenario sent after it
 //   stopped at T ms (FILE:LINE)                        a stop (or an interrupting move) after it
 //   NAME died at T ms                                  an object died while it was pending
@@ -87,6 +88,7 @@ class MoveOutcomes {
   void Explain(Command* c, uint64_t us);
   bool TakeDiagnostic(const Command& c, Command* out);
   std::string At(int64_t ms, int line) const;
+  const Death* DiedBefore(uint64_t us) const;  // the first object that died by `us`, if any
 
   bool watching_ = false;
   std::string source_;
