@@ -18,7 +18,6 @@
 // console, one line each, for tests to read:
 //   CdtReply command=<c> status=<s>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,13 +96,9 @@ class Client : public host::client::KinexPeer {
            event.verb == "release";
   }
 
-  // The engine driver's service "results" is no service of the client; a move of a body part the
-  // model lacks moves nothing.
+  // The engine driver's service "results" is no service of the client.
   std::string Check(const host::scenario::Event& event) const override {
-    if (event.verb == "move") {
-      const char* model = std::getenv("QBX_MODEL");
-      return host::client::CheckMoveBodyPart(event, model != nullptr ? model : "");
-    }
+    if (event.verb == "move") return "";
     if (event.verb == "colour") return host::client::CheckColourEvent(event);
     const std::string& service = event.Arg("service");
     if (service == "finish" || service == "report") return "";

@@ -56,17 +56,4 @@ bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves,
   }
 }
 
-std::string CheckMoveBodyPart(const scenario::Event& event, const std::string& model) {
-  int32_t mask = 0;
-  if (model != "QBX-120" || !scenario::ReadWord(event.Arg("mask"), &mask)) return "";
-  int32_t type = 0;
-  if (event.Arg("type") == "estop" ||
-      (scenario::ReadWord(event.Arg("type"), &type) && type == MoveEStop)) {
-    return "";
-  }
-  if (mask != TailMask) return "";
-  return scenario::KeyError("move", "mask", "a body part of the QBX-120 (0x111, 0x100 or 0x010)",
-                            event.Arg("mask"));
-}
-
 }  // namespace host::client

@@ -17,10 +17,4 @@ namespace host::client {
 // refuses such an event already; this guards events built elsewhere).
 bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves, std::string* error);
 
-// What the scenario reader cannot know of a "move" event: whether the robot `model` has the body
-// part its mask names. A QBX-120 has no tail: a move with the tail's mask is refused, like a push
-// of a tail joint (an emergency stop, which takes any mask, is not). Empty when it fits, else
-// "key 'mask' of verb 'move' takes a body part of the QBX-120 (0x111, 0x100 or 0x010), got ...".
-std::string CheckMoveBodyPart(const scenario::Event& event, const std::string& model);
-
 }  // namespace host::client

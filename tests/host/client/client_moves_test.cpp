@@ -99,32 +99,5 @@ TEST(ClientMoves, RefusesMalformedEvents) {
   }
 }
 
-// A QBX-120 has no tail: a move with the tail's mask is refused when read, whatever its type but
-// an emergency stop (which takes any mask); the other masks and the QBX-110's tail pass.
-TEST(ClientMoves, ATailMoveOnAQbx120IsRefused) {
-  struct Case {
-    const char* line;
-    const char* model;
-    bool refused;
-  };
-  const Case cases[] = {
-      {"at 0ms move type=after mask=0x001 name=oStanding", "QBX-120", true},
-      {"at 0ms move type=stop mask=1", "QBX-120", true},
-      {"at 0ms move type=estop mask=0x001", "QBX-120", false},
-      {"at 0ms move type=0x01010006 mask=0x001", "QBX-120", false},
-      {"at 0ms move type=after mask=0x111 name=oStanding", "QBX-120", false},
-      {"at 0ms move type=after mask=0x001 name=oStanding", "QBX-110", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.line) + " on " + c.model);
-    const scenario::Event event = Parse(c.line);
-    EXPECT_EQ(CheckMoveBodyPart(event, c.model),
-              c.refused ? "key 'mask' of verb 'move' takes a body part of the QBX-120 (0x111, "
-                          "0x100 or 0x010), got '" +
-                              event.Arg("mask") + "'"
-                        : "");
-  }
-}
-
 }  // namespace
 }  // namespace host::client

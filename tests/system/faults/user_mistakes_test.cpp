@@ -419,8 +419,8 @@ TEST(UserMistakes, ASecondRunIntoTheSameFolderIsRefused) {
 }
 
 // The model goes with its storage medium: --model swaps the shipped boot description's root and
-// connections for the model's own (Kinex then finds its base postures), refuses a description of
-// its own, and a scenario that moves a body part the model lacks is refused when read.
+// connections for the model's own (Kinex then finds its base postures) and refuses a description
+// of its own.
 TEST(UserMistakes, TheModelGoesWithItsStorageMedium) {
   const std::string dir = qbxtest::ScratchDirectory();
   const std::string boot = qbxtest::SourceDirectory() + "/config/boot/default.boot";
@@ -433,15 +433,6 @@ TEST(UserMistakes, TheModelGoesWithItsStorageMedium) {
   EXPECT_NE(qbx120.out.find("zelko: moves: head: id 1 oStay (" + look + ":1 at 100 ms): complete"),
             std::string::npos)
       << qbx120.out;
-  const std::string tail = dir + "/tail.scn";
-  qbxtest::WriteFile(tail, "at 100ms move type=after mask=0x001 name=oStanding id=1\n");
-  const qbxtest::KernelRun lacks = qbxtest::RunZelko(boot + " --model QBX-120" + options + tail);
-  EXPECT_EQ(lacks.status, 1);
-  EXPECT_NE(lacks.out.find("zelko: summary: Client failed Init (" + tail +
-                           ":1: key 'mask' of verb 'move' takes a body part of the QBX-120 (0x111, "
-                           "0x100 or 0x010), got '0x001')\n"),
-            std::string::npos)
-      << lacks.out;
   const std::string own = dir + "/own.boot";
   qbxtest::WriteFile(own, "model QBX-110\nroot " + dir + "\nprogram A zelko_testobject\n");
   const qbxtest::KernelRun refused = qbxtest::RunZelko(own + " --model QBX-120");
