@@ -211,6 +211,7 @@ TEST(UserMistakes, EveryScenarioLineIsCheckedWhenRead) {
       {"at 0ms hold service=results", "", "key 'service' of verb 'hold' takes finish or report for the client, got 'results'"},
       {"at 0ms colour command=sett channel=0", "key 'command' of verb 'colour' takes set, reset, learn, count, measure or a 32-bit number, got 'sett'", "="},
       {"at 0ms colour command=set channel=0", "", "verb 'colour' needs key 'row' for command set"},
+      {"at 0ms start type=start name=NToSit", "", "verb 'start' is the engine driver's, not the client's: a robot scenario cannot play it"},
   };
   // clang-format on
   const std::string dir = qbxtest::ScratchDirectory();
