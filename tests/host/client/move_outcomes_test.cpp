@@ -76,20 +76,18 @@ TEST(MoveOutcomes, StopsDeathsAndNoAnswer) {
   Finish(&o, false, 6, "0x00000001", "oSwinging", 30000);
   // A FinishCommand of no command of the scenario is no outcome.
   Finish(&o, false, 8, "0x00000001", "oStay", 30000);
-  EXPECT_EQ(
-      o.Lines(20000),
-      (Lines{"moves: head: id 1 oStay (a.scn:1 at 0 ms): incomplete at 5 ms: stopped at 5 ms "
-             "(a.scn:3)",
-             "moves: legs: id 2 oStanding (a.scn:2 at 0 ms): incomplete at 6 ms: stopped at 6 "
-             "ms (a.scn:4)",
-             "moves: legs: id 3 oStanding (a.scn:2 at 0 ms): incomplete at 6 ms: stopped at 6 "
-             "ms (a.scn:4)",
-             "moves: legs: id 4 oWalking (a.scn:4 at 6 ms): not ended when the run ended",
-             "moves: tail: id 5 oStay (a.scn:5 at 7 ms): incomplete at 9 ms: emergency stop "
-             "at 9 ms (a.scn:6)",
-             "moves: tail: id 6 oSwinging (a.scn:7 at 20 ms): incomplete at 30 ms: SWAYKA "
-             "died at 30 ms",
-             "moves: tail: id 7 oStay (a.scn:8 at 20 ms): not ended when the run ended"}));
+  // clang-format off
+  const Lines expected = {
+      "moves: head: id 1 oStay (a.scn:1 at 0 ms): incomplete at 5 ms: stopped at 5 ms (a.scn:3)",
+      "moves: legs: id 2 oStanding (a.scn:2 at 0 ms): incomplete at 6 ms: stopped at 6 ms (a.scn:4)",
+      "moves: legs: id 3 oStanding (a.scn:2 at 0 ms): incomplete at 6 ms: stopped at 6 ms (a.scn:4)",
+      "moves: legs: id 4 oWalking (a.scn:4 at 6 ms): not ended when the run ended",
+      "moves: tail: id 5 oStay (a.scn:5 at 7 ms): incomplete at 9 ms: emergency stop at 9 ms (a.scn:6)",
+      "moves: tail: id 6 oSwinging (a.scn:7 at 20 ms): incomplete at 30 ms: SWAYKA died at 30 ms",
+      "moves: tail: id 7 oStay (a.scn:8 at 20 ms): not ended when the run ended",
+  };
+  // clang-format on
+  EXPECT_EQ(o.Lines(20000), expected);
   EXPECT_EQ(o.Failures(), "");
 }
 
