@@ -19,6 +19,9 @@ struct MoveCase {
   std::string scenario;
   int runLengthMs = 1500;
   std::map<std::string, std::string> engineScripts = {};
+  int exitStatus = 0;  // 1 when a move fails the run
+  // The run's summary lines, where the case checks them.
+  std::optional<Lines> summary = std::nullopt;
   // The client's lines, or only those that begin with clientPrefix when it is set.
   std::string clientPrefix = "";
   Lines client = {};
@@ -79,6 +82,11 @@ const MoveCase kCases[] = {
                  "at 100ms move type=after mask=0x010 name=oSitting id=2\n"
                  "at 100ms move type=startpos mask=0x100 name=oFlying id=3\n"
                  "at 100ms move type=0x01010009 mask=0x100 name=oStay id=4\n",
+     // The names no network holds fail the run; the kernel names them.
+     .exitStatus = 1,
+     .summary = Lines{"summary: moves failed: legs id 2 oSitting (no posture or motion oSitting in "
+                      "the legs network), head id 3 oFlying (no posture or motion oFlying in the "
+                      "head network)"},
      .client = {"FinishCommand 0x01030002 id=2 mask=0x00000010 name=oSitting frame=0",
                 "FinishCommand 0x01030002 id=3 mask=0x00000100 name=oFlying frame=0",
                 "FinishCommand 0x01030001 id=1 mask=0x00000111 name=oNeutral frame=0"},
@@ -92,6 +100,9 @@ const MoveCase kCases[] = {
      .scenario = "at 100ms move type=after mask=0x111 name=oSitting id=81\n"
                  "at 100ms move type=after mask=0x110 name=oSitting id=82\n"
                  "at 100ms move type=after mask=0x010 name=oStanding id=83\n",
+     .exitStatus = 1,
+     .summary = Lines{"summary: moves failed: mask 0x00000110 id 82 oSitting (no network takes "
+                      "mask 0x00000110)"},
      .client = {"FinishCommand 0x01030002 id=82 mask=0x00000110 name=oSitting frame=0",
                 "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSit frame=15",
                 "FinishCommand 0x01030001 id=81 mask=0x00000111 name=oSitting frame=15",
@@ -190,6 +201,8 @@ const MoveCase kCases[] = {
      .scenario = "at 50ms hold service=finish\n"
                  "at 100ms move type=after mask=0x100 name=oFlying id=1 count=150\n"
                  "at 400ms release service=finish\n",
+     // oFlying is no posture of the head: the moves fail the run.
+     .exitStatus = 1,
      .client = HeldFinishes(),
      .kinex = Lines(150, "Kinex::NotifyMoveAfter no entry for oFlying")},
 };
@@ -206,7 +219,10 @@ TEST_P(KinexMove, WhatCrossesTheBoundaries) {
   setup.runLengthMs = c.runLengthMs;
   setup.engineScripts = c.engineScripts;
   KinexRun run(setup);
-  ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
+  ASSERT_EQ(run.Run().exitStatus, c.exitStatus) << run.Run().output;
+  if (c.summary) {
+    EXPECT_EQ(run.Run().LogOf("summary: "), *c.summary);
+  }
   EXPECT_EQ(c.clientPrefix.empty() ? run.Client() : run.Client(c.clientPrefix), c.client);
   if (c.kinex) {
     EXPECT_EQ(run.Kinex(), *c.kinex);
