@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "host/common/posix_call.h"
+
 namespace host::kernel {
 namespace {
 
@@ -262,7 +264,7 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
 bool ReadBootDescription(const std::string& path, const std::string& programDirectory,
                          BootDescription* boot, std::string* error) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (QBX_POSIX_TRY(stat(path.c_str(), &info)) != 0 || !S_ISREG(info.st_mode)) {
     *error = "not a readable file";
     return false;
   }
