@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/common/posix_call.h"
+#include "host/kernel/run_length.h"
 
 namespace host::kernel {
 namespace {
@@ -96,6 +97,8 @@ std::string RunLengthDirective(const Line& line, BootDescription* boot) {
   if (!Number(line.words[0], UINT64_MAX, &boot->runLengthMs)) {
     return "runlength is a number of milliseconds";
   }
+  if (std::string why = RunLengthMistake(boot->runLengthMs); !why.empty())
+    return "runlength " + line.words[0] + " is " + why;
   return {};
 }
 
