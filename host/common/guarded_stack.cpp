@@ -12,8 +12,10 @@ GuardedStack::GuardedStack(size_t bytes) {
   const size_t mapped = (bytes + page - 1) / page * page + kGuardBytes;
   // The whole range is reserved without access first, so that nothing else is ever placed in
   // the guard; then the stack above it is opened.
-  void* p = mmap(nullptr, mapped, PROT_NONE,
-                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  void* p =
+      QBX_POSIX_CALL_FAILS_AS(mmap(nullptr, mapped, PROT_NONE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0),
+                              MAP_FAILED);
   if (p == MAP_FAILED) return;
   char* base = static_cast<char*>(p);
   if (QBX_POSIX_CALL(mprotect(base + kGuardBytes, mapped - kGuardBytes, PROT_READ | PROT_WRITE)) !=

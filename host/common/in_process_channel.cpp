@@ -141,8 +141,7 @@ bool InProcessChannel::WaitForPacket(int timeoutMs) {
   RunProgram();
   if (!toKernel_.Empty() || PeerGone()) return true;
   timespec wait{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
+  QBX_POSIX_TRY(nanosleep(&wait, &wait));  // an interrupted wait goes on for what was left
   return false;
 }
 

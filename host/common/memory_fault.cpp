@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "host/common/posix_call.h"
+
 namespace host {
 namespace {
 
@@ -36,8 +38,11 @@ bool Replace(uintptr_t at) {
     const uintptr_t base = w.base.load();
     const size_t size = w.size.load();
     if (base == 0 || at < base || at - base >= size) continue;
-    void* fresh = mmap(reinterpret_cast<void*>(base), size, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    // In a signal handler: the quiet form, which writes nothing.
+    void* fresh =
+        QBX_POSIX_TRY_FAILS_AS(mmap(reinterpret_cast<void*>(base), size, PROT_READ | PROT_WRITE,
+                                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0),
+                               MAP_FAILED);
     if (fresh == MAP_FAILED) return false;
     w.cut.store(1);
     return true;
@@ -54,7 +59,7 @@ void OnBusError(int signal, siginfo_t* info, void*) {
   }
   // Not watched memory: the action from before, at once for a sent signal, else when the access
   // faults again.
-  sigaction(signal, &previous, nullptr);
+  QBX_POSIX_TRY(sigaction(signal, &previous, nullptr));
   if (info->si_code <= 0) raise(signal);
   errno = saved;
 }
@@ -67,7 +72,7 @@ bool CatchSharedMemoryFaults() {
   action.sa_sigaction = &OnBusError;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  if (sigaction(SIGBUS, &action, &previous) != 0) return false;
+  if (QBX_POSIX_CALL(sigaction(SIGBUS, &action, &previous)) != 0) return false;
   caught.store(true);
   return true;
 }

@@ -24,7 +24,8 @@ void OutputFile::Close() {
 // refused without being opened, so that opening a device or a FIFO does nothing at all.
 std::string OutputFile::Refusal(const std::string& path) {
   struct stat info {};
-  if (lstat(path.c_str(), &info) != 0) return "";  // made by the open, or its error tells
+  if (QBX_POSIX_TRY(lstat(path.c_str(), &info)) != 0)
+    return "";  // made by the open, or its error tells
   if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
   if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
   if (!S_ISREG(info.st_mode)) return kNotRegular;
@@ -53,7 +54,7 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
   struct stat info {};
   std::string why;
   // NOLINTNEXTLINE(bugprone-branch-clone): each failed call is told by the errno it left.
-  if (fstat(fd, &info) != 0) {
+  if (QBX_POSIX_TRY(fstat(fd, &info)) != 0) {
     why = std::strerror(errno);
   } else if (!S_ISREG(info.st_mode)) {
     why = kNotRegular;

@@ -1,5 +1,11 @@
 // One wrapper for every POSIX call of the host platform: retries on EINTR, keeps errno, and logs
 // the failing call with its file and line so that a broken pipe or a failed mmap is never silent.
+//
+//   QBX_POSIX_CALL(close(fd))                          a call that fails with -1
+//   QBX_POSIX_CALL_FAILS_AS(mmap(...), MAP_FAILED)     a call with a failure value of its own
+//
+// Where the C library's locks may be held (a new process before its exec, a signal handler) only
+// QBX_POSIX_TRY is used: the log line of QBX_POSIX_CALL goes through stdio.
 #pragma once
 
 #include <cerrno>
@@ -10,15 +16,15 @@ namespace host {
 
 void LogPosixFailure(const char* call, const char* file, int line, int error);
 
-// Runs f until it does not fail with EINTR. A result of -1 is a failure; when `quiet` is false it
-// is logged. errno is that of the failure.
-template <typename F>
-auto PosixCall(F f, const char* call, const char* file, int line, bool quiet) {
+// Runs f until it does not fail with EINTR. A result equal to `failure` is a failure; when `quiet`
+// is false it is logged. errno is that of the failure.
+template <typename F, typename Failure>
+auto PosixCall(F f, Failure failure, const char* call, const char* file, int line, bool quiet) {
   decltype(f()) result;
   do {
     result = f();
-  } while (result == -1 && errno == EINTR);
-  if (result == -1 && !quiet) {
+  } while (result == failure && errno == EINTR);
+  if (result == failure && !quiet) {
     int error = errno;
     LogPosixFailure(call, file, line, error);
     errno = error;
@@ -28,9 +34,14 @@ auto PosixCall(F f, const char* call, const char* file, int line, bool quiet) {
 
 }  // namespace host
 
+// Each form names the call as written: the text is taken here, before its macros are expanded.
+#define QBX_POSIX_CALL_AS_(expr, text, failure, quiet) \
+  ::host::PosixCall([&] { return (expr); }, (failure), text, __FILE__, __LINE__, quiet)
+
 // Logs a failure on stderr.
-#define QBX_POSIX_CALL(expr) \
-  ::host::PosixCall([&] { return (expr); }, #expr, __FILE__, __LINE__, false)
-// For calls whose failure is an expected outcome (a peer that has gone away); not logged.
-#define QBX_POSIX_TRY(expr) \
-  ::host::PosixCall([&] { return (expr); }, #expr, __FILE__, __LINE__, true)
+#define QBX_POSIX_CALL(expr) QBX_POSIX_CALL_AS_(expr, #expr, -1, false)
+#define QBX_POSIX_CALL_FAILS_AS(expr, failure) QBX_POSIX_CALL_AS_(expr, #expr, failure, false)
+// For calls whose failure is an expected outcome (a peer that has gone away, a file a client names
+// that is not there); not logged.
+#define QBX_POSIX_TRY(expr) QBX_POSIX_CALL_AS_(expr, #expr, -1, true)
+#define QBX_POSIX_TRY_FAILS_AS(expr, failure) QBX_POSIX_CALL_AS_(expr, #expr, failure, true)

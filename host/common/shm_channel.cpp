@@ -31,10 +31,14 @@ constexpr long kAdopterCheckNs = 100'000'000;
 
 int FutexWait(uint32_t* word, uint32_t seen, long ns) {
   timespec timeout{ns / 1000000000, ns % 1000000000};
-  return static_cast<int>(syscall(SYS_futex, word, FUTEX_WAIT, seen, &timeout, nullptr, 0));
+  // A timeout or a word that has changed already is the ordinary outcome.
+  return static_cast<int>(
+      QBX_POSIX_TRY(syscall(SYS_futex, word, FUTEX_WAIT, seen, &timeout, nullptr, 0)));
 }
 
-void FutexWake(uint32_t* word) { syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0); }
+void FutexWake(uint32_t* word) {
+  QBX_POSIX_CALL(syscall(SYS_futex, word, FUTEX_WAKE, 1, nullptr, nullptr, 0));
+}
 
 uint64_t MonotonicNs() {
   timespec t;
@@ -309,7 +313,8 @@ std::unique_ptr<Channel> MapShmChannel(std::unique_ptr<SocketChannel> socket, in
     QBX_POSIX_CALL(close(ringsFd));
     return nullptr;
   }
-  void* base = mmap(nullptr, kRingsSize, PROT_READ | PROT_WRITE, MAP_SHARED, ringsFd, 0);
+  void* base = QBX_POSIX_CALL_FAILS_AS(
+      mmap(nullptr, kRingsSize, PROT_READ | PROT_WRITE, MAP_SHARED, ringsFd, 0), MAP_FAILED);
   QBX_POSIX_CALL(close(ringsFd));
   if (base == MAP_FAILED) return nullptr;
   const int watch = WatchSharedMemory(base, kRingsSize, SharedMemoryKind::kRings, 0);

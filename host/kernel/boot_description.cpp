@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "host/common/posix_call.h"
 #include "host/kernel/run_length.h"
 
 namespace host::kernel {
@@ -266,7 +267,7 @@ bool ParseBootDescription(const std::string& text, const std::string& baseDirect
 bool ReadBootDescription(const std::string& path, const std::string& programDirectory,
                          BootDescription* boot, std::string* error) {
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (QBX_POSIX_TRY(stat(path.c_str(), &info)) != 0 || !S_ISREG(info.st_mode)) {
     *error = "not a readable file";
     return false;
   }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "host/common/posix_call.h"
+
 namespace host::kernel {
 namespace {
 
@@ -45,7 +47,8 @@ std::string Written(const char* word) {
 
 bool IsReadableFile(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
+  return QBX_POSIX_TRY(stat(path.c_str(), &info)) == 0 && S_ISREG(info.st_mode) &&
+         QBX_POSIX_TRY(access(path.c_str(), R_OK)) == 0;
 }
 
 // One option's value; an empty string when it fits, else the reason.

@@ -292,14 +292,14 @@ enum ProbeStep { kHasSeccomp = 1, kNoNewPrivs, kTakesFilters, kTakesOurs };
 bool InstallFilter(const std::vector<sock_filter>& filter) {
   sock_fprog program{static_cast<unsigned short>(filter.size()),
                      const_cast<sock_filter*>(filter.data())};
-  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+  return QBX_POSIX_TRY(prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program)) == 0;
 }
 
 // The smallest filter: whether the Linux kernel takes filters at all.
 bool InstallAllowAll() {
   static sock_filter allowAll[] = {BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW)};
   sock_fprog program{1, allowAll};
-  return prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+  return QBX_POSIX_TRY(prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program)) == 0;
 }
 
 // In the probe: each step on the probe itself, the first that fails noted with its errno.
@@ -307,9 +307,9 @@ int Probe(void* argument) {
   auto& steps = *static_cast<ProbeSteps*>(argument);
   const bool taken = [&] {
     steps.failedStep = kHasSeccomp;
-    if (prctl(PR_GET_SECCOMP, 0, 0, 0, 0) == -1) return false;
+    if (QBX_POSIX_TRY(prctl(PR_GET_SECCOMP, 0, 0, 0, 0)) == -1) return false;
     steps.failedStep = kNoNewPrivs;
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+    if (QBX_POSIX_TRY(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0)) != 0) return false;
     steps.failedStep = kTakesFilters;
     if (!InstallAllowAll()) return false;
     steps.failedStep = kTakesOurs;
@@ -385,16 +385,16 @@ bool ProcessIsolation::Install() const {
   const auto self = static_cast<uint32_t>(getpid());
   for (size_t slot : code_.self) code_.code[slot].k = self;
   for (size_t slot : code_.group) code_.code[slot].k = 0u - self;
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && InstallFilter(code_.code);
+  return QBX_POSIX_TRY(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0)) == 0 && InstallFilter(code_.code);
 }
 
 bool ProcessIsolation::Apply(uint64_t memoryBytes) const {
   if (kMemoryLimitApplies) {
     rlimit data{};
-    if (getrlimit(RLIMIT_DATA, &data) != 0) return false;
+    if (QBX_POSIX_TRY(getrlimit(RLIMIT_DATA, &data)) != 0) return false;
     data.rlim_cur = std::min<rlim_t>(data.rlim_max, memoryBytes);
     data.rlim_max = data.rlim_cur;
-    if (setrlimit(RLIMIT_DATA, &data) != 0) return false;
+    if (QBX_POSIX_TRY(setrlimit(RLIMIT_DATA, &data)) != 0) return false;
     if (memory_.Active() && !memory_.Join(memoryBytes)) return false;
   }
   return !filtering_ || Install();

@@ -48,7 +48,7 @@ bool MakeDirectories(const std::string& path) {
   for (std::string part; std::getline(parts, part, '/');) {
     if (part.empty()) continue;
     partial += part + "/";
-    if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) return false;
+    if (QBX_POSIX_TRY(mkdir(partial.c_str(), 0755)) != 0 && errno != EEXIST) return false;
   }
   return true;
 }
@@ -173,16 +173,16 @@ int Kernel::Run() {
   // Every object may hold its limit of regions, each a descriptor in the kernel: take all the
   // descriptors the system grants, so that one object at its limit leaves room for the others.
   rlimit files{};
-  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+  if (QBX_POSIX_CALL(getrlimit(RLIMIT_NOFILE, &files)) == 0 && files.rlim_cur < files.rlim_max) {
     files.rlim_cur = files.rlim_max;
-    setrlimit(RLIMIT_NOFILE, &files);
+    QBX_POSIX_CALL(setrlimit(RLIMIT_NOFILE, &files));
   }
   // A write beyond a file-size limit fails with EFBIG and is reported like any failed write,
   // rather than ending the process that made it; the objects inherit this.
   signal(SIGXFSZ, SIG_IGN);
   // Not dumpable: an object, a process of the same user, cannot reach into the kernel's memory
   // through /proc/PID/mem or take its descriptors.
-  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  QBX_POSIX_CALL(prctl(PR_SET_DUMPABLE, 0, 0, 0, 0));
   if (const std::string why = outputLock_.Take(boot_.output); !why.empty()) {
     std::fprintf(stderr, "zelko: %s\n", why.c_str());
     return 2;
@@ -406,6 +406,7 @@ bool Kernel::AdvanceClock() {
     if (due > now) {
       timespec wait{static_cast<time_t>((due - now) / 1000000000ull),
                     static_cast<long>((due - now) % 1000000000ull)};
+      // Called directly: an interruption is how a signal that ends the run is noticed.
       while (nanosleep(&wait, &wait) != 0 && errno == EINTR) CheckInterrupt();
     }
   }

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/common/posix_call.h"
 #include "host/kernel/boot_description.h"
 #include "host/kernel/command_line.h"
 #include "host/kernel/kernel.h"
@@ -28,7 +29,7 @@ std::string DirectoryOf(const std::string& path) {
 
 std::string OwnDirectory(const char* argv0) {
   char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ssize_t n = QBX_POSIX_TRY(readlink("/proc/self/exe", self, sizeof self - 1));
   if (n > 0) {
     self[n] = 0;
     return DirectoryOf(self);

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/common/posix_call.h"
+
 namespace host::kernel {
 namespace {
 
@@ -24,7 +26,7 @@ struct Place {
   const char* limitFile = "";
 };
 
-bool Writable(const std::string& path) { return access(path.c_str(), W_OK) == 0; }
+bool Writable(const std::string& path) { return QBX_POSIX_TRY(access(path.c_str(), W_OK)) == 0; }
 
 Place FindPlace(std::string* why) {
   std::ifstream groups("/proc/self/cgroup");
@@ -62,41 +64,41 @@ Place FindPlace(std::string* why) {
 
 // Removes the groups in `folder` that no process is left in.
 void RemoveEmptyGroups(const std::string& folder) {
-  DIR* groups = opendir(folder.c_str());
+  DIR* groups = QBX_POSIX_TRY_FAILS_AS(opendir(folder.c_str()), nullptr);
   if (groups == nullptr) return;
   while (dirent* entry = readdir(groups)) {
     // A group still holding a process refuses (EBUSY) and stays.
     if (entry->d_type == DT_DIR && entry->d_name[0] != '.') {
-      (void)rmdir((folder + "/" + entry->d_name).c_str());
+      (void)QBX_POSIX_TRY(rmdir((folder + "/" + entry->d_name).c_str()));
     }
   }
-  closedir(groups);
+  QBX_POSIX_CALL(closedir(groups));
 }
 
 // The groups of earlier runs whose kernel was killed before it could remove them (their
 // processes died with it): removed.
 void RemoveGroupsOfGoneRuns(const std::string& folder) {
-  DIR* runs = opendir(folder.c_str());
+  DIR* runs = QBX_POSIX_TRY_FAILS_AS(opendir(folder.c_str()), nullptr);
   if (runs == nullptr) return;
   while (dirent* entry = readdir(runs)) {
     const std::string name = entry->d_name;
     if (entry->d_type != DT_DIR || name.rfind("zelko-", 0) != 0) continue;
     const pid_t kernel = static_cast<pid_t>(std::atol(name.c_str() + 6));
-    if (kernel <= 0 || kill(kernel, 0) == 0 || errno != ESRCH) continue;
+    if (kernel <= 0 || QBX_POSIX_TRY(kill(kernel, 0)) == 0 || errno != ESRCH) continue;
     RemoveEmptyGroups(folder + "/" + name);
-    (void)rmdir((folder + "/" + name).c_str());
+    (void)QBX_POSIX_TRY(rmdir((folder + "/" + name).c_str()));
   }
-  closedir(runs);
+  QBX_POSIX_CALL(closedir(runs));
 }
 
 // Writes the text into a file of a group; false, with errno, when refused.
 bool WriteGroupFile(const char* path, const char* text) {
-  const int fd = open(path, O_WRONLY | O_CLOEXEC);
+  const int fd = QBX_POSIX_TRY(open(path, O_WRONLY | O_CLOEXEC));
   if (fd == -1) return false;
   const size_t size = std::strlen(text);
-  const bool written = write(fd, text, size) == static_cast<ssize_t>(size);
+  const bool written = QBX_POSIX_TRY(write(fd, text, size)) == static_cast<ssize_t>(size);
   const int error = errno;
-  close(fd);
+  QBX_POSIX_TRY(close(fd));  // the new process calls this before its exec: nothing is logged
   errno = error;
   return written;
 }
@@ -109,7 +111,7 @@ std::string MemoryGroups::Prepare() {
   if (!place.folder.empty()) {
     RemoveGroupsOfGoneRuns(place.folder);
     const std::string run = place.folder + "/zelko-" + std::to_string(getpid());
-    const bool made = mkdir(run.c_str(), 0700) == 0 || errno == EEXIST;
+    const bool made = QBX_POSIX_TRY(mkdir(run.c_str(), 0700)) == 0 || errno == EEXIST;
     // Version 2 hands the controller on to the objects' groups explicitly.
     if (made && std::strcmp(place.limitFile, "memory.max") == 0 &&
         !WriteGroupFile((run + "/cgroup.subtree_control").c_str(), "+memory")) {
@@ -142,7 +144,7 @@ bool MemoryGroups::Join(uint64_t memoryBytes) const {
     errno = ENAMETOOLONG;
     return false;
   }
-  if (mkdir(group, 0700) != 0 && errno != EEXIST) return false;
+  if (QBX_POSIX_TRY(mkdir(group, 0700)) != 0 && errno != EEXIST) return false;
   std::snprintf(number, sizeof number, "%llu",
                 static_cast<unsigned long long>(memoryBytes + kGroupAllowance));
   std::snprintf(file, sizeof file, "%s/%s", group, limitFile_);

@@ -101,19 +101,23 @@ __attribute__((no_sanitize("address"))) int BecomeProgram(void* argument) {
   Launch& launch = *static_cast<Launch*>(argument);
   // Signals reach this process's own handlers from here on: the kernel's would run on its memory.
   LeaveInterruptsAlone();
-  sigprocmask(SIG_SETMASK, &launch.mask, nullptr);
+  // From here to the exec only QBX_POSIX_TRY: it writes nothing, and this process shares the
+  // kernel's memory, stdio's locks included.
+  QBX_POSIX_TRY(sigprocmask(SIG_SETMASK, &launch.mask, nullptr));
   errno = 0;
   if (!DieWithKernel(launch.kernel)) {
     launch.failedStep = "death signal";
     if (errno == 0) errno = ESRCH;  // the kernel ended before the process could tie itself to it
   } else {
-    setpgid(0, 0);
-    if (close_range(3, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
-      for (int fd = 3; fd < 65536; ++fd) fcntl(fd, F_SETFD, FD_CLOEXEC);
+    QBX_POSIX_TRY(setpgid(0, 0));
+    if (QBX_POSIX_TRY(close_range(3, ~0u, CLOSE_RANGE_CLOEXEC)) != 0) {
+      for (int fd = 3; fd < 65536; ++fd) QBX_POSIX_TRY(fcntl(fd, F_SETFD, FD_CLOEXEC));
     }
-    fcntl(launch.channelFd, F_SETFD, fcntl(launch.channelFd, F_GETFD) & ~FD_CLOEXEC);
+    const int flags = QBX_POSIX_TRY(fcntl(launch.channelFd, F_GETFD));
+    QBX_POSIX_TRY(fcntl(launch.channelFd, F_SETFD, flags & ~FD_CLOEXEC));
     // Last before exec, so that the filter is not asked for the set-up's calls.
     if (launch.isolation->Apply(launch.memoryBytes)) {
+      // Called directly: no frame but this unmarked one may be live at the exec.
       execve(launch.argv[0], launch.argv, launch.envp);
     } else {
       launch.failedStep = "isolation";
@@ -162,14 +166,14 @@ bool Kernel::Spawn(Object& o) {
   sigset_t all;
   sigfillset(&all);
   KeptErrno keptErrno;
-  sigprocmask(SIG_SETMASK, &all, &launch.mask);
+  QBX_POSIX_CALL(sigprocmask(SIG_SETMASK, &all, &launch.mask));
   pid_t pid = QBX_POSIX_CALL(
       clone(BecomeProgram, launchStack_.Top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &launch));
   if (pid == -1) {
     launch.failedStep = "process creation";
     launch.failedErrno = errno;
   }
-  sigprocmask(SIG_SETMASK, &launch.mask, nullptr);
+  QBX_POSIX_CALL(sigprocmask(SIG_SETMASK, &launch.mask, nullptr));
   QBX_POSIX_CALL(close(childFd));
   if (launch.failedErrno != 0) {
     // The new process has ended by now (the kernel went on at its exit): it is reaped at once.
@@ -211,7 +215,7 @@ Ending Kernel::Reap(Object& o, uint64_t deadlineNs) {
     done = QBX_POSIX_CALL(waitpid(o.pid, &status, WNOHANG));
     if (done != 0 || WallNs() >= deadlineNs) break;
     timespec ms{0, 1000000};
-    nanosleep(&ms, nullptr);
+    QBX_POSIX_TRY(nanosleep(&ms, nullptr));
   }
   if (done == 0) {
     QBX_POSIX_CALL(kill(o.pid, SIGKILL));

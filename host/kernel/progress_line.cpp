@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "host/common/posix_call.h"
+
 namespace host::kernel {
 namespace {
 
@@ -22,7 +24,8 @@ uint64_t MonotonicNs() {
 
 void WriteError(const std::string& text) {
   // The terminal is a courtesy: a line it does not take changes nothing of the run.
-  (void)!write(STDERR_FILENO, text.data(), text.size());
+  // A line the standard error cannot take cannot be reported there either.
+  (void)QBX_POSIX_TRY(write(STDERR_FILENO, text.data(), text.size()));
 }
 
 }  // namespace
@@ -53,7 +56,7 @@ void ProgressLine::Tick(uint64_t us) {
   nextNs_ = now + kSecondNs;
   struct stat info {};
   const int64_t bytes =
-      stat(tracePath_.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_size) : -1;
+      QBX_POSIX_TRY(stat(tracePath_.c_str(), &info)) == 0 ? static_cast<int64_t>(info.st_size) : -1;
   // Back to the line's start, the text, and the rest of a longer line before it cleared.
   WriteError("\r" + ProgressText(us, bytes) + "\033[K");
   shown_ = true;

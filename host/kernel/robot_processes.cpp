@@ -49,13 +49,13 @@ pid_t ParentOf(const std::string& pid) {
 // The children of every process, from one look at /proc.
 std::map<pid_t, std::vector<pid_t>> Children() {
   std::map<pid_t, std::vector<pid_t>> children;
-  DIR* proc = opendir("/proc");
+  DIR* proc = QBX_POSIX_CALL_FAILS_AS(opendir("/proc"), nullptr);
   if (proc == nullptr) return children;
   while (dirent* entry = readdir(proc)) {
     const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
     if (pid > 0) children[ParentOf(entry->d_name)].push_back(pid);
   }
-  closedir(proc);
+  QBX_POSIX_CALL(closedir(proc));
   return children;
 }
 
@@ -79,7 +79,8 @@ std::vector<pid_t> LeftBehind(const std::vector<pid_t>& objects) {
 bool BecomeSubreaper() { return QBX_POSIX_CALL(prctl(PR_SET_CHILD_SUBREAPER, 1)) == 0; }
 
 bool DieWithKernel(pid_t kernel) {
-  return prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == kernel;
+  // In the new process before its exec: nothing is logged (process.cpp).
+  return QBX_POSIX_TRY(prctl(PR_SET_PDEATHSIG, SIGKILL)) == 0 && getppid() == kernel;
 }
 
 Leftovers EndOrphans(const std::vector<pid_t>& objects) {

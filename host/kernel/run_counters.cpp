@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/common/counters_record.h"
+#include "host/common/posix_call.h"
 
 namespace host::kernel {
 namespace {
@@ -18,7 +19,7 @@ bool ReadRecord(const std::string& path, wire::CountersRecord* record) {
   // Exactly one record, nothing more: anything else is not a loader's record.
   bool ok = std::fread(record, sizeof *record, 1, f) == 1 && std::fgetc(f) == EOF;
   std::fclose(f);
-  unlink(path.c_str());
+  QBX_POSIX_CALL(unlink(path.c_str()));
   return ok;
 }
 

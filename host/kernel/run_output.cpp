@@ -90,6 +90,7 @@ void RunOutput::WriteOut() {
   while (done < pending_.size() && why.empty()) {
     if (!AwaitRoom(&why)) break;
     const size_t piece = std::min<size_t>(pending_.size() - done, PIPE_BUF);
+    // Called directly: an interrupted write goes back to the wait for room, which notices a signal.
     const ssize_t n = write(STDOUT_FILENO, pending_.data() + done, piece);
     if (n > 0) {
       done += static_cast<size_t>(n);
@@ -107,6 +108,7 @@ bool RunOutput::AwaitRoom(std::string* why) const {
   for (;;) {
     const int signal = InterruptSignal();
     pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    // Called directly: an interrupted wait comes back here to look for the signal.
     const int ready = poll(&out, 1, signal != 0 ? kRoomAfterSignalMs : -1);
     if (ready > 0) return true;  // room, or an error the write tells
     if (ready == 0) {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "host/common/posix_call.h"
+
 namespace host::kernel {
 namespace {
 
@@ -21,14 +23,15 @@ void Note(int signal) {
 
 bool Ignored(int signal) {
   struct sigaction now {};
-  return sigaction(signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+  return QBX_POSIX_TRY(sigaction(signal, nullptr, &now)) == 0 && now.sa_handler == SIG_IGN;
 }
 
 void Set(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  sigaction(signal, &action, nullptr);
+  // Also called in a new process before its exec, where nothing may be logged.
+  QBX_POSIX_TRY(sigaction(signal, &action, nullptr));
 }
 
 }  // namespace

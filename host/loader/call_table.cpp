@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/common/demand.h"
 #include "host/common/memory_fault.h"
 #include "host/common/posix_call.h"
 #include "host/loader/loader.h"
@@ -95,7 +96,9 @@ void LdEndOfStartup() {
 
 OStatus LdNewRegion(size_t size, void** address) {
   if (size == 0 || address == nullptr) return wire::kBadRequest;
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // A size the process has no room for is the object's to hear of (kTooLarge), not a fault here.
+  void* p = QBX_POSIX_TRY_FAILS_AS(
+      mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), MAP_FAILED);
   if (p == MAP_FAILED) return wire::kTooLarge;
   L().privateRegions[p] = size;
   *address = p;
@@ -125,7 +128,8 @@ OStatus LdGetPageSize(size_t* size) {
 void* MapDescriptor(int fd, size_t size, bool writable, void* at) {
   if (fd == -1) return MAP_FAILED;
   const int protection = writable ? PROT_READ | PROT_WRITE : PROT_READ;
-  void* p = mmap(at, size, protection, MAP_SHARED | (at != nullptr ? MAP_FIXED : 0), fd, 0);
+  void* p = QBX_POSIX_CALL_FAILS_AS(
+      mmap(at, size, protection, MAP_SHARED | (at != nullptr ? MAP_FIXED : 0), fd, 0), MAP_FAILED);
   QBX_POSIX_CALL(close(fd));
   return p;
 }
@@ -227,6 +231,8 @@ OStatus LdDetach(MemoryRegionID id) {
   auto& mappings = L().mappings;
   auto it = mappings.find(id);
   if (it == mappings.end()) return wire::kNoRegion;
+  // A mapping leaves the table with its last attach.
+  QBX_DEMAND(it->second.count > 0);
   if (--it->second.count == 0) Unmap(it);
   return 0;
 }

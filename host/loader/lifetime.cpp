@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/common/posix_call.h"
 #include "host/loader/loader.h"
 
 namespace host::loader {
@@ -33,7 +34,7 @@ void BeforeFork() { forking = getpid(); }
 
 void InForkedChild() {
   // The object may have died between fork and here: then the child was handed on already.
-  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != forking) _exit(127);
+  if (QBX_POSIX_TRY(prctl(PR_SET_PDEATHSIG, SIGKILL)) != 0 || getppid() != forking) _exit(127);
 }
 
 }  // namespace
@@ -44,9 +45,9 @@ void BindLifetime() {
   action.sa_handler = &AtParentDeath;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGCONT, &action, nullptr);
+  QBX_POSIX_CALL(sigaction(SIGCONT, &action, nullptr));
   signal(SIGALRM, SIG_DFL);
-  if (prctl(PR_SET_PDEATHSIG, SIGCONT) != 0 || getppid() != kernel) {
+  if (QBX_POSIX_TRY(prctl(PR_SET_PDEATHSIG, SIGCONT)) != 0 || getppid() != kernel) {
     std::fprintf(stderr, "zelko loader: the kernel has gone before the start-up\n");
     std::_Exit(2);
   }

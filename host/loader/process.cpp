@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/common/posix_call.h"
 #include "host/loader/counters.h"
 #include "host/loader/loader.h"
 
@@ -27,7 +28,7 @@ __attribute__((constructor(101))) void ConnectToKernel() {
   // Not dumpable: another process of the same user (a sibling object, or what one started) can
   // neither read nor write this one's memory through /proc, nor trace it, nor take its
   // descriptors. Exec made the process dumpable again, so it is done here, first.
-  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  QBX_POSIX_CALL(prctl(PR_SET_DUMPABLE, 0, 0, 0, 0));
   const char* fd = std::getenv("QBX_KERNEL_FD");
   const char* oid = std::getenv("QBX_OID");
   const char* name = std::getenv("QBX_NAME");

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/demand.h"
 #include "host/loader/counters.h"
 #include "host/loader/loader.h"
 #include "runtime/kernel/kernel_calls.h"
@@ -38,6 +39,8 @@ void ServeInvocations() {
     std::memcpy(s.invocationBuffer.data(), p + sizeof head + sizeof invoke, size);
 
     Invocation& inv = s.invocation;
+    // One invocation at a time: the last one ended, through its return or through its jump out.
+    QBX_DEMAND(!inv.active);
     inv.active = true;
     inv.answerable = invoke.answerable != 0;
     inv.replied = false;

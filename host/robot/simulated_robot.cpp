@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/common/demand.h"
 #include "host/robot/camera_scene.h"
 #include "services/vectors/vector_layout.h"
 #include "services/velor/control_numbers.h"
@@ -22,6 +23,7 @@ int32_t Micro(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 SimulatedRobot::SimulatedRobot(const Model& model, std::ostream* trace)
     : model_(model), trace_(trace) {
+  for (const Primitive& p : model_.primitives) QBX_DEMAND(p.item < model_.sensorItems);
   for (const Primitive& p : model_.primitives)
     if (p.kind == Kind::Joint) joints_[p.id] = JointState{};
   for (auto& samples : frame_) samples.assign(static_cast<size_t>(model_.sensorItems), {0, 0});
@@ -181,6 +183,7 @@ std::vector<uint64_t> SimulatedRobot::Tick() {
     OCommandFrame frame;
     std::memcpy(&frame, q.frames + vec::kCommandFrameSize * static_cast<uint32_t>(q.next),
                 sizeof frame);
+    QBX_DEMAND(joints_.count(id) == 1 && q.pending - pendingBase_ < pending_.size());
     JointState& j = joints_[id];
     j.command = frame.value;
     j.commanded = true;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/common/posix_call.h"
 #include "host/common/quote.h"
 #include "host/scenario/colour.h"
 
@@ -204,7 +205,7 @@ ParseResult ParseFile(const std::string& path) {
   ParseResult result;
   struct stat info {};
   std::ifstream in(path);
-  if (!in || stat(path.c_str(), &info) != 0) {
+  if (!in || QBX_POSIX_TRY(stat(path.c_str(), &info)) != 0) {
     result.error = path + ": cannot read: " + std::strerror(errno);
     return result;
   }

@@ -1,6 +1,7 @@
 #include "objects/engine/joint_command_buffer.h"
 
 #include "runtime/comm/osubject.h"
+#include "runtime/demand.h"
 #include "runtime/shm/rc_region.h"
 #include "services/vectors/data_vectors.h"
 #include "services/vectors/vector_layout.h"
@@ -64,15 +65,19 @@ OStatus JointCommandBuffer::OpenJoint(int32_t joint, const char* locator, int32_
   return SetGain(joint, 0, 0, 0, kShiftP, kShiftI, kShiftD);
 }
 
+// The joint comes from the engine's own joint list, so one outside the vector is a fault of the
+// engine. A buffer without a vector (it could not be made) has nothing to write into.
 void JointCommandBuffer::SetJointValue(int32_t joint, int32_t frame, int32_t angle) {
-  if (joint < 0 || joint >= numJoints_ || frame < 0 || frame >= maxFrames_) return;
+  if (region_ == nullptr) return;
+  QBX_OBJECT_DEMAND(joint >= 0 && joint < numJoints_);
+  if (frame < 0 || frame >= maxFrames_) return;
   VectorItemInfo* item = Item(joint);
   vec::ItemFrames<OCommandFrame>(region_->Base(), *item)[frame].value = angle;
 }
 
 void JointCommandBuffer::SetJointValue(int32_t joint, int32_t frame, int32_t angle, uint8_t p,
                                        uint8_t i, uint8_t d) {
-  if (joint < 0 || joint >= numJoints_) return;
+  if (region_ == nullptr) return;
   SetJointValue(joint, frame, angle);
   if (!gains_->Matches(joint, p, i, d)) SetGain(joint, p, i, d, kShiftP, kShiftI, kShiftD);
 }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/common/posix_call.h"
+
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
 #endif
@@ -26,7 +28,7 @@ long Openat2(int folder, const char* path, int flags, mode_t mode) {
   // The Linux kernel refuses a mode with flags that create nothing.
   how.mode = (flags & O_CREAT) != 0 ? mode : 0;
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-  return syscall(SYS_openat2, folder, path, &how, sizeof how);
+  return QBX_POSIX_TRY(syscall(SYS_openat2, folder, path, &how, sizeof how));
 }
 #else
 constexpr bool kHasOpenat2 = false;
@@ -53,7 +55,8 @@ bool Split(const std::string& path, std::vector<std::string>* parts) {
 
 bool IsLink(int folder, const char* name) {
   struct stat info {};
-  return fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(info.st_mode);
+  return QBX_POSIX_TRY(fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW)) == 0 &&
+         S_ISLNK(info.st_mode);
 }
 
 int Fail(int error) {
@@ -67,25 +70,22 @@ int OpenByKernel(int folder, const std::string& path, int flags, mode_t mode) {
   int tries = 0;
   do {
     fd = Openat2(folder, path.c_str(), flags, mode);
-  } while (fd < 0 && (errno == EINTR || (errno == EAGAIN && ++tries < 16)));
+  } while (fd < 0 && errno == EAGAIN && ++tries < 16);
   return static_cast<int>(fd);
 }
 
 // Opens the last component of a walk: a link there is refused as the kernel's resolution refuses
 // it (O_NOFOLLOW alone lets O_PATH open the link itself, and O_DIRECTORY calls it "not a folder").
 int OpenLast(int folder, const char* name, int flags, mode_t mode) {
-  int fd;
-  do {
-    fd = openat(folder, name, flags, mode);
-  } while (fd < 0 && errno == EINTR);
+  const int fd = QBX_POSIX_TRY(openat(folder, name, flags, mode));
   if (fd < 0) {
     const int error = errno;
     return Fail(error == ENOTDIR && (flags & O_DIRECTORY) != 0 && IsLink(folder, name) ? ELOOP
                                                                                        : error);
   }
   struct stat info {};
-  if ((flags & O_PATH) != 0 && fstat(fd, &info) == 0 && S_ISLNK(info.st_mode)) {
-    close(fd);
+  if ((flags & O_PATH) != 0 && QBX_POSIX_TRY(fstat(fd, &info)) == 0 && S_ISLNK(info.st_mode)) {
+    QBX_POSIX_CALL(close(fd));
     return Fail(ELOOP);
   }
   return fd;
@@ -95,10 +95,10 @@ int OpenByWalk(int folder, const std::vector<std::string>& parts, int flags, mod
   Descriptor held;
   int at = folder;
   for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    Descriptor next(openat(at, parts[i].c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    Descriptor next(QBX_POSIX_TRY(openat(at, parts[i].c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)));
     if (!next.Valid()) return -1;
     struct stat info {};
-    if (fstat(next.Get(), &info) != 0) return -1;
+    if (QBX_POSIX_TRY(fstat(next.Get(), &info)) != 0) return -1;
     if (S_ISLNK(info.st_mode)) return Fail(ELOOP);
     if (!S_ISDIR(info.st_mode)) return Fail(ENOTDIR);
     held = std::move(next);
@@ -120,7 +120,7 @@ Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
 Descriptor::~Descriptor() {
   if (fd_ < 0) return;
   const int error = errno;  // a close never hides the failure being reported
-  close(fd_);
+  QBX_POSIX_CALL(close(fd_));
   errno = error;
 }
 
@@ -131,7 +131,7 @@ Resolver AvailableResolver() {
     // A system-call filter without openat2 answers ENOSYS as an older Linux kernel does.
     const long fd = kHasOpenat2 ? Openat2(AT_FDCWD, ".", O_PATH | O_CLOEXEC, 0) : -1;
     if (fd < 0) return Resolver::kWalk;
-    close(static_cast<int>(fd));
+    QBX_POSIX_CALL(close(static_cast<int>(fd)));
     return Resolver::kKernel;
   }();
   return resolver;

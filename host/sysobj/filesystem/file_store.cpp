@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/common/posix_call.h"
 #include "services/ofs/ofs.h"
 
 namespace host::sysobj::filesystem {
@@ -93,12 +94,13 @@ bool ShortName(const std::string& name, char (&out)[16]) {
 
 FileStore::FileStore(const std::string& root, Resolver resolver) : resolver_(resolver) {
   char resolved[PATH_MAX];
-  root_ = realpath(root.c_str(), resolved) ? resolved : root;
-  rootFd_ = Descriptor(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  // A root that cannot be resolved is opened as written; its open then tells why.
+  root_ = QBX_POSIX_TRY_FAILS_AS(realpath(root.c_str(), resolved), nullptr) ? resolved : root;
+  rootFd_ = Descriptor(QBX_POSIX_CALL(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)));
 }
 
 FileStore::~FileStore() {
-  for (auto& [d, f] : open_) ::close(f.fd);
+  for (auto& [d, f] : open_) QBX_POSIX_CALL(::close(f.fd));
 }
 
 bool FileStore::MediumPath(const char* name, std::string* path) {
@@ -162,18 +164,19 @@ int32_t FileStore::Open(OID client, const char* name, int32_t mode, int32_t* des
 int32_t FileStore::OpenLeaf(const Place& place, int32_t mode, int* fd) const {
   const char* leaf = place.leaf.c_str();
   struct stat st;
-  if (::fstatat(place.folder.Get(), leaf, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (QBX_POSIX_TRY(::fstatat(place.folder.Get(), leaf, &st, AT_SYMLINK_NOFOLLOW)) == 0) {
     if (S_ISDIR(st.st_mode)) return OFS::ofsISDIR;
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return OFS::ofsACCESS;
   }
   Descriptor file(
       OpenBeneath(place.folder.Get(), leaf, HostFlags(mode) | kOpenFlags, 0644, resolver_));
   if (!file.Valid()) return ErrorOf(errno);
-  if (::fstat(file.Get(), &st) != 0) return ErrorOf(errno);
+  if (QBX_POSIX_TRY(::fstat(file.Get(), &st)) != 0) return ErrorOf(errno);
   if (S_ISDIR(st.st_mode)) return OFS::ofsISDIR;
   if (!S_ISREG(st.st_mode)) return OFS::ofsACCESS;
-  const int flags = ::fcntl(file.Get(), F_GETFL);
-  if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return ErrorOf(errno);
+  const int flags = QBX_POSIX_TRY(::fcntl(file.Get(), F_GETFL));
+  if (flags < 0 || QBX_POSIX_TRY(::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK)) != 0)
+    return ErrorOf(errno);
   *fd = file.Release();
   return 0;
 }
@@ -182,7 +185,7 @@ int32_t FileStore::Close(OID client, int32_t descriptor) {
   int fd;
   if (int32_t e = Lookup(client, descriptor, &fd)) return e;
   open_.erase(descriptor);
-  return ::close(fd) == 0 ? 0 : ErrorOf(errno);
+  return QBX_POSIX_TRY(::close(fd)) == 0 ? 0 : ErrorOf(errno);
 }
 
 int32_t FileStore::Read(OID client, int32_t descriptor, uint8_t* data, uint32_t length,
@@ -191,8 +194,7 @@ int32_t FileStore::Read(OID client, int32_t descriptor, uint8_t* data, uint32_t 
   if (int32_t e = Lookup(client, descriptor, &fd)) return e;
   uint32_t done = 0;
   while (done < length) {
-    ssize_t n = ::read(fd, data + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = QBX_POSIX_TRY(::read(fd, data + done, length - done));
     if (n < 0) return ErrorOf(errno);
     if (n == 0) break;
     done += static_cast<uint32_t>(n);
@@ -207,8 +209,7 @@ int32_t FileStore::Write(OID client, int32_t descriptor, const uint8_t* data, ui
   if (int32_t e = Lookup(client, descriptor, &fd)) return e;
   uint32_t done = 0;
   while (done < length) {
-    ssize_t n = ::write(fd, data + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
+    const ssize_t n = QBX_POSIX_TRY(::write(fd, data + done, length - done));
     if (n < 0) return ErrorOf(errno);
     done += static_cast<uint32_t>(n);
   }
@@ -221,7 +222,7 @@ int32_t FileStore::Lseek(OID client, int32_t descriptor, int32_t offset, int32_t
   int fd;
   if (int32_t e = Lookup(client, descriptor, &fd)) return e;
   if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return OFS::ofsINVAL;
-  off_t at = ::lseek(fd, offset, whence);
+  const off_t at = QBX_POSIX_TRY(::lseek(fd, offset, whence));
   if (at < 0) return ErrorOf(errno);
   if (at > INT32_MAX) return OFS::ofsOVERFLOW;
   *position = static_cast<int32_t>(at);
@@ -232,7 +233,8 @@ int32_t FileStore::Stat(const char* name, ofs::StatRecord* out) {
   Place place;
   if (int32_t error = Locate(name, &place)) return error;
   struct stat st;
-  if (::fstatat(place.folder.Get(), place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+  if (QBX_POSIX_TRY(::fstatat(place.folder.Get(), place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW)) !=
+      0)
     return ErrorOf(errno);
   if (S_ISLNK(st.st_mode)) return OFS::ofsNOENT;
   *out = {};
@@ -248,7 +250,7 @@ int32_t FileStore::List(const char* name, ofs::DirEntry* out, uint32_t capacity,
   Descriptor folder(
       OpenBeneath(place.folder.Get(), place.leaf, O_RDONLY | O_DIRECTORY, 0, resolver_));
   if (!folder.Valid()) return ErrorOf(errno);
-  DIR* dir = ::fdopendir(folder.Get());
+  DIR* dir = QBX_POSIX_TRY_FAILS_AS(::fdopendir(folder.Get()), nullptr);
   if (dir == nullptr) return ErrorOf(errno);
   folder.Release();  // the listing owns it now
   std::vector<std::string> found;
@@ -260,17 +262,18 @@ int32_t FileStore::List(const char* name, ofs::DirEntry* out, uint32_t capacity,
   std::vector<std::string> names = {".", ".."};
   names.insert(names.end(), found.begin(), found.end());
   if (names.size() > capacity) {
-    ::closedir(dir);
+    QBX_POSIX_CALL(::closedir(dir));
     return OFS::ofsOVERFLOW;
   }
   for (size_t i = 0; i < names.size(); ++i) {
     struct stat st {};
     const bool isDir =
-        i < 2 || (::fstatat(::dirfd(dir), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                  S_ISDIR(st.st_mode));
+        i < 2 ||
+        (QBX_POSIX_TRY(::fstatat(::dirfd(dir), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW)) == 0 &&
+         S_ISDIR(st.st_mode));
     Describe(names[i], static_cast<int32_t>(i), isDir, &out[i]);
   }
-  ::closedir(dir);
+  QBX_POSIX_CALL(::closedir(dir));
   *count = static_cast<int32_t>(names.size());
   return 0;
 }
@@ -278,7 +281,9 @@ int32_t FileStore::List(const char* name, ofs::DirEntry* out, uint32_t capacity,
 int32_t FileStore::Mkdir(const char* name) {
   Place place;
   if (int32_t error = Locate(name, &place)) return error;
-  return ::mkdirat(place.folder.Get(), place.leaf.c_str(), 0755) == 0 ? 0 : ErrorOf(errno);
+  return QBX_POSIX_TRY(::mkdirat(place.folder.Get(), place.leaf.c_str(), 0755)) == 0
+             ? 0
+             : ErrorOf(errno);
 }
 
 int32_t FileStore::Rename(const char* oldName, const char* newName) {
@@ -286,7 +291,8 @@ int32_t FileStore::Rename(const char* oldName, const char* newName) {
   if (int32_t error = Locate(oldName, &from)) return error;
   if (int32_t error = Locate(newName, &to)) return error;
   if (from.IsRoot() || to.IsRoot()) return OFS::ofsACCESS;
-  return ::renameat(from.folder.Get(), from.leaf.c_str(), to.folder.Get(), to.leaf.c_str()) == 0
+  return QBX_POSIX_TRY(::renameat(from.folder.Get(), from.leaf.c_str(), to.folder.Get(),
+                                  to.leaf.c_str())) == 0
              ? 0
              : ErrorOf(errno);
 }
@@ -295,7 +301,8 @@ int32_t FileStore::Remove(const char* name, bool directory) {
   Place place;
   if (int32_t error = Locate(name, &place)) return error;
   if (place.IsRoot()) return OFS::ofsACCESS;
-  const int rc = ::unlinkat(place.folder.Get(), place.leaf.c_str(), directory ? AT_REMOVEDIR : 0);
+  const int rc = QBX_POSIX_TRY(
+      ::unlinkat(place.folder.Get(), place.leaf.c_str(), directory ? AT_REMOVEDIR : 0));
   return rc == 0 ? 0 : ErrorOf(errno);
 }
 
@@ -304,7 +311,7 @@ int32_t FileStore::UnusedSize(const char* name, int32_t* size) {
   if (int32_t error = Locate(name, &place)) return error;
   Descriptor target(OpenBeneath(place.folder.Get(), place.leaf, O_PATH, 0, resolver_));
   struct statvfs vfs;
-  if (!target.Valid() || ::fstatvfs(target.Get(), &vfs) != 0) return ErrorOf(errno);
+  if (!target.Valid() || QBX_POSIX_TRY(::fstatvfs(target.Get(), &vfs)) != 0) return ErrorOf(errno);
   uint64_t bytes = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   *size = static_cast<int32_t>(std::min<uint64_t>(bytes, INT32_MAX));
   return 0;
@@ -313,7 +320,7 @@ int32_t FileStore::UnusedSize(const char* name, int32_t* size) {
 void FileStore::CloseAllOf(OID client) {
   for (auto it = open_.begin(); it != open_.end();) {
     if (it->second.client == client) {
-      ::close(it->second.fd);
+      QBX_POSIX_CALL(::close(it->second.fd));
       it = open_.erase(it);
     } else {
       ++it;

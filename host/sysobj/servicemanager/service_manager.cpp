@@ -17,6 +17,8 @@
 #include <fstream>
 #include <string>
 
+#include "host/common/demand.h"
+#include "host/common/posix_call.h"
 #include "host/common/quote.h"
 #include "host/sysobj/common/reply.h"
 #include "host/sysobj/servicemanager/service_registry.h"
@@ -39,7 +41,7 @@ using host::sysobj::servicemanager::ServiceRegistry;
 // Why the file cannot be read, or empty. A folder opens like a file and reads as nothing.
 std::string Unreadable(const char* path, const std::ifstream& in) {
   struct stat info {};
-  if (!in || stat(path, &info) != 0) return std::strerror(errno);
+  if (!in || QBX_POSIX_TRY(stat(path, &info)) != 0) return std::strerror(errno);
   if (!S_ISREG(info.st_mode)) return "not a regular file";
   return "";
 }
@@ -124,10 +126,10 @@ class ServiceManager : public OSystemObject {
       if (!pair.connected) continue;
       const OServiceEntry* subject = registry_.Lookup(pair.names.subject);
       const OServiceEntry* observer = registry_.Lookup(pair.names.observer);
-      if (subject == nullptr || observer == nullptr || observer->oid != dead ||
-          subject->oid == dead) {
-        continue;
-      }
+      // A pair is connected only while both its names are registered: forgetting either name
+      // unconnects it.
+      QBX_DEMAND(subject != nullptr && observer != nullptr);
+      if (observer->oid != dead || subject->oid == dead) continue;
       RemoveDeadObserver(pair, *subject, dead);
     }
     registry_.Forget(dead);

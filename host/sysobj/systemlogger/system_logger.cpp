@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/common/posix_call.h"
 #include "host/sysobj/common/reply.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
@@ -71,7 +72,9 @@ class SystemLogger : public OSystemObject {
     MediumStatusReply reply;
     const char* root = std::getenv("QBX_ROOT");
     struct stat info {};
-    reply.status = (root != nullptr && stat(root, &info) == 0 && S_ISDIR(info.st_mode)) ? 0 : -1;
+    reply.status =
+        (root != nullptr && QBX_POSIX_TRY(stat(root, &info)) == 0 && S_ISDIR(info.st_mode)) ? 0
+                                                                                            : -1;
     // A requester that went away cannot be told anything more.
     (void)Reply(&reply, sizeof reply);
   }

@@ -62,6 +62,17 @@ class SimulatedRobotTest : public ::testing::Test {
   host::robot::SimulatedRobot sim{*host::robot::ModelByDesign("QBX-110"), &trace};
 };
 
+// The sensor frame has room for the model's items alone: a model whose own table places a
+// primitive beyond them stops the robot before it plays, rather than leaving it out of every frame.
+TEST(SimulatedRobotModel, AnItemBeyondTheSensorFrameStopsTheRobot) {
+  using host::robot::Kind;
+  host::robot::Model model{"QBX-110", 2, {{Kind::Joint, "PRM:/r1/c1-Joint2:j1", 0x1000, 1, 0}}};
+  { host::robot::SimulatedRobot fits(model, nullptr); }
+  model.primitives.push_back({Kind::Paw, "PRM:/r4/c1/c2/c3/c4-PawSwitch:s1", 0x1002, 2, 0});
+  EXPECT_DEATH({ host::robot::SimulatedRobot robot(model, nullptr); },
+               "simulated_robot\\.cpp:[0-9]+: invariant broken: p\\.item < model_\\.sensorItems\n");
+}
+
 TEST_F(SimulatedRobotTest, OpenGivesTheModelsIdsOnly) {
   int32_t id = 0;
   EXPECT_EQ(sim.Open("PRM:/r4/c1-Joint2:j1", &id), 0);

@@ -1,6 +1,9 @@
 #include "objects/engine/joint_command_buffer.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "runtime/shm/rc_region.h"
 #include "services/vectors/vector_layout.h"
@@ -77,8 +80,6 @@ TEST_F(JointCommandBufferTest, FramesGoIntoTheirSlotsAndNowhereElse) {
   b.SetJointValue(0, 0, 111);
   b.SetJointValue(1, 0, -222);
   b.SetJointValue(1, 1, 333);  // beyond maxFrames
-  b.SetJointValue(2, 0, 444);  // beyond the joints
-  b.SetJointValue(-1, 0, 555);
   EXPECT_EQ(Frame(b, 0, 0), 111);
   EXPECT_EQ(Frame(b, 1, 0), -222);
   EXPECT_NE(Frame(b, 1, 1), 333);
@@ -88,6 +89,26 @@ TEST_F(JointCommandBufferTest, FramesGoIntoTheirSlotsAndNowhereElse) {
   b.SetFrameCount(0);
   EXPECT_EQ(Item(b, 0).numFrames, 0);
   EXPECT_EQ(Item(b, 1).numFrames, 0);
+  b.Free();
+}
+
+// A joint outside the vector can only come from a fault in the engine's own joint list: the
+// program stops naming the broken invariant, through either form of the call. Without a vector
+// there is nothing to write, and nothing is demanded.
+TEST_F(JointCommandBufferTest, AJointOutsideTheVectorStopsTheProgram) {
+  const std::string broken =
+      "joint_command_buffer\\.cpp:[0-9]+: invariant broken: joint >= 0 && joint < numJoints_\n";
+  JointCommandBuffer unmade;
+  unmade.SetJointValue(5, 0, 1);
+  unmade.SetJointValue(5, 0, 1, 1, 2, 3);
+  EXPECT_TRUE(robot.GainRequests().empty());
+  JointCommandBuffer b;
+  ASSERT_EQ(b.Allocate(2, 1), 0);
+  for (int joint : {2, -1}) {
+    SCOPED_TRACE(joint);
+    EXPECT_DEATH(b.SetJointValue(joint, 0, 444), testing::ContainsRegex(broken));
+    EXPECT_DEATH(b.SetJointValue(joint, 0, 444, 1, 2, 3), testing::ContainsRegex(broken));
+  }
   b.Free();
 }
 
