@@ -14,7 +14,7 @@ commcontract::Observed Play(const Case& c) {
       commtest::Boot("program Src comm_source " + commcontract::SourceArguments(c.source) +
                      "\nprogram Dst comm_sink " + commcontract::SinkArguments(c.sink) + "\n");
   return {commtest::Starting(run, "Dst", "notify"), commtest::Starting(run, "Src", "after ready"),
-          commtest::Starting(run, "Src", "cycle")};
+          commtest::Starting(run, "Dst", "places"), commtest::Starting(run, "Src", "cycle")};
 }
 
 class CommContractKernel : public ::testing::TestWithParam<Case> {};

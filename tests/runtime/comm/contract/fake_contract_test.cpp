@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/comm/oobserver.h"
@@ -151,6 +153,7 @@ class Pair {
     }
     if (status != 0) line += " status " + std::to_string(status);
     seen_.received.push_back(line);
+    Places(message, event);
     Keep(event);
     if (notifies_ == case_.sink.deassert) {
       SinkReady(objcommDEASSERT_READY);
@@ -160,6 +163,15 @@ class Pair {
     } else {
       SinkReady(objcommASSERT_READY);
     }
+  }
+
+  void Places(const ONotifyMessage& message, const ONotifyEvent& event) {
+    std::string line = "places " + std::to_string(notifies_) + ":";
+    for (int i = 0; i < event.NumOfData() && i < static_cast<int>(objcommMAX_ITEMS); ++i) {
+      const bool fresh = places_.insert({message.items[i].memID, message.items[i].offset}).second;
+      line += fresh ? " new" : " again";
+    }
+    seen_.places.push_back(line);
   }
 
   void SinkTick() {
@@ -210,6 +222,7 @@ class Pair {
   int ticksToReady_ = 0;
   int notifies_ = 0;
   std::vector<RCRegion*> held_;
+  std::set<std::pair<MemoryRegionID, uint32_t>> places_;
   commcontract::Observed seen_;
 };
 
