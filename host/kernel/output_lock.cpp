@@ -37,12 +37,10 @@ std::string OutputLock::Take(const std::string& directory) {
     if (error != EWOULDBLOCK) return "cannot lock " + path + ": " + std::strerror(error);
     return directory + " is in use by the run of process " + holder + " (" + path + ")";
   }
+  // The process id only names the holder to a second run; the lock holds without it. A folder
+  // without room for it (a full disk) is left to the run's own files to report.
   const std::string pid = std::to_string(getpid()) + "\n";
-  if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) != ssize_t(pid.size())) {
-    const int error = errno;
-    close(fd);
-    return "cannot write " + path + ": " + std::strerror(error);
-  }
+  if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, pid.data(), pid.size(), 0);
   fd_ = fd;
   return "";
 }
