@@ -5,11 +5,14 @@
 // and lets it go at the second); hold:N (keeps every region of the first N notifies and lets them
 // all go at notify N); delay:N (re-asserts N timer ticks of 8 ms after a notify instead of at
 // once); deassert:K (deasserts after notify K and asserts again two ticks later); twice (registers
-// twice, to show the lookup being retried).
+// twice, to show the lookup being retried); places (prints after each notify where its items lie).
 // Prints: the raw connect message (words in hex), the subject it connected to, and each notify's
-// items.
+// items; with places, "places N:" and per item "new" for a place (region and offset) no earlier
+// notify used or "again" for one the subject has used before.
 #include <cstdio>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/testobjects/comm/test_args.h"
@@ -77,6 +80,7 @@ class Sink : public OObject {
     }
     if (status != 0) line += " status " + std::to_string(status);
     ConsolePrintf("%s\n", line.c_str());
+    if (args::Flag("places")) Places(*static_cast<const ONotifyMessage*>(message), event);
 
     Keep(event);
     if (notifies_ == args::Arg("deassert", 0)) {
@@ -103,6 +107,15 @@ class Sink : public OObject {
   }
 
  private:
+  void Places(const ONotifyMessage& message, const ONotifyEvent& event) {
+    std::string line = "places " + std::to_string(notifies_) + ":";
+    for (int i = 0; i < event.NumOfData() && i < static_cast<int>(objcommMAX_ITEMS); ++i) {
+      const bool fresh = places_.insert({message.items[i].memID, message.items[i].offset}).second;
+      line += fresh ? " new" : " again";
+    }
+    ConsolePrintf("%s\n", line.c_str());
+  }
+
   // The regions the object holds beyond the observer's own reference.
   void Keep(const ONotifyEvent& event) {
     const long keep = args::Arg("keep", -1);
@@ -127,6 +140,7 @@ class Sink : public OObject {
   int notifies_ = 0;
   int ticksToReady_ = 0;
   std::vector<RCRegion*> held_;
+  std::set<std::pair<MemoryRegionID, uint32_t>> places_;
 };
 
 Sink theSink;
