@@ -145,17 +145,23 @@ OStatus MapRegion(MemoryRegionID id, int fd, size_t size, bool writable, void** 
   return 0;
 }
 
-// The kernel's answer to an attach: its status, the descriptor and the region's size.
-wire::ResultRecord RequestAttach(MemoryRegionID id, uint32_t flags, int* fd) {
-  wire::RegionRecord record{};
-  record.id = id;
-  record.flags = flags;
-  auto result = Transact(Op::kAttach, &record, sizeof record, nullptr, 0, nullptr, fd);
+// Sends a region request whose answer brings the region's descriptor (a new region, an attach):
+// the answer, with its status, the region's size and, for a new region, its id. A descriptor that
+// comes with a refusal is closed at once: only a region granted is mapped.
+wire::ResultRecord RequestDescriptor(Op op, const wire::RegionRecord& record, int* fd) {
+  auto result = Transact(op, &record, sizeof record, nullptr, 0, nullptr, fd);
   if (result.status != 0 && *fd != -1) {
     QBX_POSIX_CALL(close(*fd));
     *fd = -1;
   }
   return result;
+}
+
+wire::ResultRecord RequestAttach(MemoryRegionID id, uint32_t flags, int* fd) {
+  wire::RegionRecord record{};
+  record.id = id;
+  record.flags = flags;
+  return RequestDescriptor(Op::kAttach, record, fd);
 }
 
 // A second attach that asks to write a region mapped for reading only: the same base, mapped anew
@@ -174,11 +180,8 @@ OStatus LdNewShared(size_t size, uint32_t flags, MemoryRegionID* id, void** base
   record.size = size;
   record.flags = flags;
   int fd = -1;
-  auto result = Transact(Op::kNewShared, &record, sizeof record, nullptr, 0, nullptr, &fd);
-  if (result.status != 0) {
-    if (fd != -1) QBX_POSIX_CALL(close(fd));
-    return result.status;
-  }
+  auto result = RequestDescriptor(Op::kNewShared, record, &fd);
+  if (result.status != 0) return result.status;
   OStatus mapped = MapRegion(result.id, fd, result.value, true, base);
   if (mapped == 0) {
     *id = result.id;

@@ -1,9 +1,13 @@
 #include "objects/chromix/chromix.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "runtime/comm/events.h"
 #include "runtime/kernel/kernel_calls.h"
+#include "runtime/object/service_registration.h"
 #include "services/values/ofbk_image.h"
 #include "services/vectors/vector_data.h"
 
@@ -27,23 +31,34 @@ const OFbkImageInfo* LayerOf(const uint8_t* base, size_t size, int index, OFbkIm
   return out;
 }
 
+// A refused service is left out in silence, and the others are offered all the same: Chromix's
+// Init succeeds with whatever the manager took.
+void IgnoreRefusedService(const ServiceOffer&, OStatus) {}
+
 }  // namespace
 
 OStatus Chromix::DoInit(const OSystemEvent&) {
   manager.CreateTableVector();
-  // Registration failures are silent: the other services are still offered.
-  char name[] = "Chromix.ChannelX.CdtResults.S";
+  // One subject under nine names: the name an observer connects to chooses its channel.
+  char channelNames[kCdtChannels][sizeof "Chromix.ChannelX.CdtResults.S"];
   for (int i = 0; i < kCdtChannels; ++i) {
-    name[15] = static_cast<char>('0' + i);
-    RegisterSubjectEntry(results, name, kResultsControl, kResultsReady);
+    std::snprintf(channelNames[i], sizeof channelNames[i], "Chromix.Channel%d.CdtResults.S", i);
   }
-  RegisterSubjectEntry(results, "Chromix.Control.CdtResults.S", kResultsControl, kResultsReady);
-  RegisterSubjectEntry(tableSubject, "Chromix.CdtTable.OCdtVectorData.S", kTableControl,
-                       kTableReady);
-  RegisterObserverEntry(command, "Chromix.Command.CdtCntrl.O", kCommandConnect, kCommandNotify);
-  // The camera sends every other frame.
+  const ServiceOffer others[] = {
+      SubjectOffer(results, "Chromix.Control.CdtResults.S", kResultsControl, kResultsReady),
+      SubjectOffer(tableSubject, "Chromix.CdtTable.OCdtVectorData.S", kTableControl, kTableReady),
+      ObserverOffer(command, "Chromix.Command.CdtCntrl.O", kCommandConnect, kCommandNotify),
+      ObserverOffer(image, "Chromix.Image.OFbkImageVectorData.O", kImageConnect, kImageNotify),
+  };
+  ServiceOffer services[kCdtChannels + std::size(others)];
+  for (int i = 0; i < kCdtChannels; ++i) {
+    services[i] = SubjectOffer(results, channelNames[i], kResultsControl, kResultsReady);
+  }
+  std::copy(std::begin(others), std::end(others), services + kCdtChannels);
+  // The camera sends every other frame. Set before the image observer is offered: no camera can
+  // be connected to it yet.
   (void)image.SetSkip(1);
-  RegisterObserverEntry(image, "Chromix.Image.OFbkImageVectorData.O", kImageConnect, kImageNotify);
+  RegisterEveryService(*this, services, IgnoreRefusedService);
   return oSUCCESS;
 }
 

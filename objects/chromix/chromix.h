@@ -20,7 +20,6 @@
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
-#include "runtime/object/service_registration.h"
 
 class Chromix : public OObject {
  public:
@@ -55,15 +54,4 @@ class Chromix : public OObject {
   OObserver image;
   int32_t tableReady = 0;
   int32_t tableConnected = 0;
-
- private:
-  // The service manager's status of the registration, else that of setting the entry.
-  OStatus RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
-                               int32_t ready) {
-    return RegisterSubjectService(*this, subject, name, control, ready);
-  }
-  OStatus RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
-                                int32_t notify) {
-    return RegisterObserverService(*this, observer, name, connect, notify);
-  }
 };

@@ -8,7 +8,10 @@
 //   traits   static constexpr int32_t kBodyMask;
 //            static constexpr const char* kServiceName (the prefix of its service names),
 //            *kDoInitError, *kReceiveCntrlError
-//   hooks    void GenerateFrames(); void RegisterMotions();
+//   hooks    void RegisterMotions();
+//            void GenerateFrames() -- or, for the common form below (POSTRA, TRAKTA),
+//                 int32_t FillFrames(JointCommandBuffer& b, int32_t maxFrames): writes the
+//                 running motion's next frames into b, at most maxFrames; the frames written
 //            bool StartMotion(const KinexMessage& command)  -- looks the name up and sets the
 //                 motion state; false for a name the engine does not know
 //            void StopMotion()                               -- StartMotionStop
@@ -84,6 +87,23 @@ class MotionEngine : public OObject {
   }
   void ReadyRegister() {
     if (registered == 1 && started == 1) Self().RegisterMotions();
+  }
+
+  // ---- the frame generator of an engine that has none of its own ----
+  // With an observer of Effector ready, a requested abort becomes due (nothing is filled) and a
+  // running motion fills the free buffers, sent in one notification; then the due results go out,
+  // Complete first. GAITRA and SWAYKA write their own, which hides this one.
+  void GenerateFrames() {
+    if (Effector.IsAnyReady() != 0) {
+      if (abort == Abort::kRequested) {
+        abort = Abort::kIncompleteDue;
+      } else if (busy == Busy::kRunning) {
+        FillFreeBuffers(false, [this](JointCommandBuffer& b, int32_t maxFrames) {
+          return Self().FillFrames(b, maxFrames);
+        });
+      }
+    }
+    SendDueResults(ResultOrder::kCompleteFirst);
   }
 
   // ---- service registration (DoInit) ----

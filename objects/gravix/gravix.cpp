@@ -16,41 +16,40 @@ const RCRegion* FirstItem(const ONotifyEvent& event, size_t size) {
   return region;
 }
 
-}  // namespace
-
-Gravixsensor::Gravixsensor() : GravixCore(static_cast<gravix::GravixPorts&>(*this)) {}
-
-void Gravixsensor::RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
-                                        int32_t ready) {
-  if (RegisterSubjectService(*this, subject, name, control, ready) != oSUCCESS) {
+// A refused service is logged (the lines name no service) and the next one is offered: Gravix's
+// Init goes on without it.
+void LogRefusedService(const ServiceOffer& offer, OStatus) {
+  if (offer.subject != nullptr) {
     osyslog(1, "Error ! Palpix::DoInit");
     osyslog(1, "RegisterSubject failed. ");
-  }
-}
-
-void Gravixsensor::RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
-                                         int32_t notify) {
-  if (RegisterObserverService(*this, observer, name, connect, notify) != oSUCCESS) {
+  } else {
     osyslog(1, "Error ! Palpxi::DoInit");
     osyslog(1, "RegisterObserver failed. ");
   }
 }
 
+}  // namespace
+
+Gravixsensor::Gravixsensor() : GravixCore(static_cast<gravix::GravixPorts&>(*this)) {}
+
 OStatus Gravixsensor::DoInit(const OSystemEvent&) {
-  RegisterSubjectEntry(ControlE, "Gravix.ControlE.GravixsensorMessage.S", kControlEControl,
-                       kControlEReady);
-  RegisterSubjectEntry(ControlC, "Gravix.ControlC.GravixsensorMessage.S", kControlCControl,
-                       kControlCReady);
-  RegisterObserverEntry(UpdateData, "Gravix.UpdateData.OSensorFrameVectorData.O",
-                        kUpdateDataConnect, kUpdateDataNotify);
-  RegisterObserverEntry(UpdateKinex, "Gravix.UpdateKinex.KinexMessage.O", kUpdateKinexConnect,
-                        kUpdateKinexNotify);
-  RegisterSubjectEntry(ControlKinex, "Gravix.ControlKinex.KinexMessage.S", kControlKinexControl,
-                       kControlKinexReady);
-  RegisterObserverEntry(JointGainObserver, "Gravix.JointGainControl.OVRRequest.O",
-                        kJointGainConnect, kJointGainNotify);
-  RegisterSubjectEntry(JointGainSubject, "Gravix.JointGainControl.OVRRequest.S", kJointGainControl,
-                       kJointGainReady);
+  const ServiceOffer services[] = {
+      SubjectOffer(ControlE, "Gravix.ControlE.GravixsensorMessage.S", kControlEControl,
+                   kControlEReady),
+      SubjectOffer(ControlC, "Gravix.ControlC.GravixsensorMessage.S", kControlCControl,
+                   kControlCReady),
+      ObserverOffer(UpdateData, "Gravix.UpdateData.OSensorFrameVectorData.O", kUpdateDataConnect,
+                    kUpdateDataNotify),
+      ObserverOffer(UpdateKinex, "Gravix.UpdateKinex.KinexMessage.O", kUpdateKinexConnect,
+                    kUpdateKinexNotify),
+      SubjectOffer(ControlKinex, "Gravix.ControlKinex.KinexMessage.S", kControlKinexControl,
+                   kControlKinexReady),
+      ObserverOffer(JointGainObserver, "Gravix.JointGainControl.OVRRequest.O", kJointGainConnect,
+                    kJointGainNotify),
+      SubjectOffer(JointGainSubject, "Gravix.JointGainControl.OVRRequest.S", kJointGainControl,
+                   kJointGainReady),
+  };
+  RegisterEveryService(*this, services, LogRefusedService);
   InitTouchDetectors();
   model = kSensingModelOther;
   return ReadSensingModel(&model);

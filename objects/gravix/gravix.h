@@ -72,10 +72,6 @@ class Gravixsensor : private gravix::GravixPorts, public OObject, public gravix:
   OSubject JointGainSubject;
 
  private:
-  void RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control, int32_t ready);
-  void RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
-                             int32_t notify);
-
   // GravixPorts
   int ReadyObservers(gravix::Channel channel) const override;
   void SetData(gravix::Channel channel, const void* data, unsigned int size) override;

@@ -117,14 +117,3 @@ int32_t POSTRA::FillFrames(JointCommandBuffer& b, int32_t maxFrames) {
   }
   return written;
 }
-
-void POSTRA::GenerateFrames() {
-  if (Effector.IsAnyReady() != 0) {
-    if (abort == Abort::kRequested) {
-      abort = Abort::kIncompleteDue;
-    } else if (busy == Busy::kRunning) {
-      FillFreeBuffers(false, [this](JointCommandBuffer& b, int32_t n) { return FillFrames(b, n); });
-    }
-  }
-  SendDueResults(motion_engine::ResultOrder::kCompleteFirst);
-}

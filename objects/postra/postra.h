@@ -66,7 +66,8 @@ class POSTRA : public motion_engine::MotionEngine<POSTRA>,
   int ReceiveCntrl(void* message);
   int ReceiveSensor(void* message);
 
-  void GenerateFrames();
+  // The frames of the running motion for the engine base's GenerateFrames.
+  int32_t FillFrames(JointCommandBuffer& b, int32_t maxFrames);
   void RegisterMotions();
 
   // Hooks of the command handler's common frame.
@@ -79,6 +80,5 @@ class POSTRA : public motion_engine::MotionEngine<POSTRA>,
   int32_t model = 0;
 
  private:
-  int32_t FillFrames(JointCommandBuffer& b, int32_t maxFrames);
   void HoldMeasuredPose();
 };

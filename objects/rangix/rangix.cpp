@@ -4,16 +4,16 @@
 
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
+#include "runtime/object/service_registration.h"
 #include "services/vectors/robot_design.h"
 #include "services/vectors/sensor_frame_view.h"
 
 namespace {
 
-// Reports a failed registration on the console and passes its status on.
-OStatus RegistrationFailed(const char* what, OStatus status) {
-  ConsolePrintf("Error ! Rangix::%s\n", what);
+// Reports a refused service on the console by its label; Rangix's Init ends with its status.
+void ReportRefusedService(const ServiceOffer& offer, OStatus) {
+  ConsolePrintf("Error ! Rangix::%s\n", offer.label);
   ConsolePrintf("\tRegisterServiceEntry failed.\n");
-  return status;
 }
 
 // Data item 0 of a notification with at least `size` bytes, or null.
@@ -26,15 +26,17 @@ const void* FirstItem(const ONotifyEvent& event, size_t size) {
 }  // namespace
 
 OStatus Rangix::DoInit(const OSystemEvent&) {
-  OStatus status =
-      RegisterSubjectEntry(Result, "Rangix.Result.PsdResults.S", kResultControl, kResultReady);
-  if (status != oSUCCESS) return RegistrationFailed("ResultsSubject", status);
-  status = RegisterObserverEntry(ParamCntrl, "Rangix.ParamCntrl.PsdCntrl.O", kParamCntrlConnect,
-                                 kParamCntrlNotify);
-  if (status != oSUCCESS) return RegistrationFailed("CntrlObserver", status);
-  status = RegisterObserverEntry(Sensor, "Rangix.Sensor.OSensorFrameVectorData.O", kSensorConnect,
-                                 kSensorNotify);
-  if (status != oSUCCESS) return RegistrationFailed("SensorObserver", status);
+  const ServiceOffer services[] = {
+      SubjectOffer(Result, "Rangix.Result.PsdResults.S", kResultControl, kResultReady,
+                   "ResultsSubject"),
+      ObserverOffer(ParamCntrl, "Rangix.ParamCntrl.PsdCntrl.O", kParamCntrlConnect,
+                    kParamCntrlNotify, "CntrlObserver"),
+      // Last, so that a Rangix whose Init failed is never sent a sensor frame.
+      ObserverOffer(Sensor, "Rangix.Sensor.OSensorFrameVectorData.O", kSensorConnect, kSensorNotify,
+                    "SensorObserver"),
+  };
+  const OStatus status = RegisterServicesUntilRefused(*this, services, ReportRefusedService);
+  if (status != oSUCCESS) return status;
   tracker_.Design();
   return ReadSensingModel(&model_);
 }

@@ -18,7 +18,6 @@
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "runtime/object/oobject.h"
-#include "runtime/object/service_registration.h"
 
 class Rangix : public OObject {
  public:
@@ -48,15 +47,6 @@ class Rangix : public OObject {
   OObserver Sensor;
 
  private:
-  // The service manager's status of the registration, else that of setting the entry.
-  OStatus RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
-                               int32_t ready) {
-    return RegisterSubjectService(*this, subject, name, control, ready);
-  }
-  OStatus RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
-                                int32_t notify) {
-    return RegisterObserverService(*this, observer, name, connect, notify);
-  }
   // The reading's item for the robot model, or -1 when the model is not known.
   int DistanceItem() const;
   void SendResults();

@@ -202,14 +202,3 @@ int32_t TRAKTA::FillFrames(JointCommandBuffer& b, int32_t maxFrames) {
     b.SetJointValue(kJointJ3, frame, a.j3, kGainJ3.p, kGainJ3.i, kGainJ3.d);
   });
 }
-
-void TRAKTA::GenerateFrames() {
-  if (Effector.IsAnyReady() != 0) {
-    if (abort == Abort::kRequested) {
-      abort = Abort::kIncompleteDue;
-    } else if (busy == Busy::kRunning) {
-      FillFreeBuffers(false, [this](JointCommandBuffer& b, int32_t n) { return FillFrames(b, n); });
-    }
-  }
-  SendDueResults(motion_engine::ResultOrder::kCompleteFirst);
-}

@@ -56,7 +56,8 @@ class TRAKTA : public motion_engine::MotionEngine<TRAKTA> {
   int ReceiveCdtResults(void* message);
   int ReceiveMDTData(void* message);
 
-  void GenerateFrames();
+  // The frames of the running motion for the engine base's GenerateFrames.
+  int32_t FillFrames(JointCommandBuffer& b, int32_t maxFrames);
   void RegisterMotions();
   // Index of the sensor-frame item that carries the primitive, or -1 (logged).
   static int32_t LookUpPrimitive(const SensorFrameView& frame, int32_t primitiveID);
@@ -82,6 +83,5 @@ class TRAKTA : public motion_engine::MotionEngine<TRAKTA> {
   OObserver ImageCdt, ImageMdt;
 
  private:
-  int32_t FillFrames(JointCommandBuffer& b, int32_t maxFrames);
   void RecordHeadSamples(const SensorFrameView& frame);
 };

@@ -26,3 +26,10 @@ OStatus RegisterObserverService(OObject& object, OObserver& observer, const char
   return RegisterService(object, observer, &OObserver::SetNotifyEntry, name, connectSelector,
                          notifySelector);
 }
+
+OStatus RegisterOffer(OObject& object, const ServiceOffer& offer) {
+  if (offer.subject != nullptr) {
+    return RegisterSubjectService(object, *offer.subject, offer.name, offer.first, offer.second);
+  }
+  return RegisterObserverService(object, *offer.observer, offer.name, offer.first, offer.second);
+}
