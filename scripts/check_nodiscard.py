@@ -6,7 +6,7 @@ saying so; it does not carry over from a base's declaration to an override, nor 
 to another, so each declaration must carry it.
 
 The C++ files (.h and .cpp) of runtime/, services/, objects/ and host/ under ROOT are read with
-their comments removed and their strings emptied. A declaration is `OStatus NAME(` at the scope of
+their comments and preprocessor lines removed and their strings emptied. A declaration is `OStatus NAME(` at the scope of
 a namespace or a class (not inside a function body), with only specifiers (static, virtual,
 inline, constexpr, friend, extern), attributes and a template head before it. It passes when those
 carry [[nodiscard]], or when it needs no attribute of its own:

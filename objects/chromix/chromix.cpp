@@ -31,33 +31,35 @@ const OFbkImageInfo* LayerOf(const uint8_t* base, size_t size, int index, OFbkIm
 
 OStatus Chromix::DoInit(const OSystemEvent&) {
   manager.CreateTableVector();
-  // Registration failures are silent: the other services are still offered.
+  // Chromix writes no diagnostics, and a registration that fails takes only its own service away:
+  // each status below is dropped, the other services are still offered and DoInit succeeds.
   char name[] = "Chromix.ChannelX.CdtResults.S";
   for (int i = 0; i < kCdtChannels; ++i) {
     name[15] = static_cast<char>('0' + i);
-    RegisterSubjectEntry(results, name, kResultsControl, kResultsReady);
+    (void)RegisterSubjectEntry(results, name, kResultsControl, kResultsReady);
   }
-  RegisterSubjectEntry(results, "Chromix.Control.CdtResults.S", kResultsControl, kResultsReady);
-  RegisterSubjectEntry(tableSubject, "Chromix.CdtTable.OCdtVectorData.S", kTableControl,
-                       kTableReady);
-  RegisterObserverEntry(command, "Chromix.Command.CdtCntrl.O", kCommandConnect, kCommandNotify);
+  (void)RegisterSubjectEntry(results, "Chromix.Control.CdtResults.S", kResultsControl,
+                             kResultsReady);
+  (void)RegisterSubjectEntry(tableSubject, "Chromix.CdtTable.OCdtVectorData.S", kTableControl,
+                             kTableReady);
+  (void)RegisterObserverEntry(command, "Chromix.Command.CdtCntrl.O", kCommandConnect,
+                              kCommandNotify);
   // The camera sends every other frame.
   (void)image.SetSkip(1);
-  RegisterObserverEntry(image, "Chromix.Image.OFbkImageVectorData.O", kImageConnect, kImageNotify);
+  (void)RegisterObserverEntry(image, "Chromix.Image.OFbkImageVectorData.O", kImageConnect,
+                              kImageNotify);
   return oSUCCESS;
 }
 
 OStatus Chromix::DoStart(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)command.SendReadyAll(objcommASSERT_READY);
-  (void)image.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(command, objcommASSERT_READY);
+  SendReadyBestEffort(image, objcommASSERT_READY);
   return oSUCCESS;
 }
 
 OStatus Chromix::DoStop(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)command.SendReadyAll(objcommDEASSERT_READY);
-  (void)image.SendReadyAll(objcommDEASSERT_READY);
+  SendReadyBestEffort(command, objcommDEASSERT_READY);
+  SendReadyBestEffort(image, objcommDEASSERT_READY);
   return oSUCCESS;
 }
 
@@ -101,8 +103,7 @@ OStatus Chromix::ReceiveCommand(void* message) {
     const bool own = SenderOfInvocation(&sender) == oSUCCESS && sender.oid == cntrl.requester.oid;
     manager.ExecuteCommand(cntrl, own);
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)command.SendReady(objcommASSERT_READY, event.SenderID());
+  SendReadyBestEffort(command, objcommASSERT_READY, event.SenderID());
   return oSUCCESS;
 }
 
@@ -137,7 +138,6 @@ OStatus Chromix::ReceiveImage(void* message) {
       manager.SendResults(results);
     }
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)image.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(image, objcommASSERT_READY);
   return oSUCCESS;
 }

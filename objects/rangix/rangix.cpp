@@ -10,7 +10,7 @@
 namespace {
 
 // Reports a failed registration on the console and passes its status on.
-OStatus RegistrationFailed(const char* what, OStatus status) {
+[[nodiscard]] OStatus RegistrationFailed(const char* what, OStatus status) {
   ConsolePrintf("Error ! Rangix::%s\n", what);
   ConsolePrintf("\tRegisterServiceEntry failed.\n");
   return status;
@@ -40,16 +40,14 @@ OStatus Rangix::DoInit(const OSystemEvent&) {
 }
 
 OStatus Rangix::DoStart(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)ParamCntrl.SendReadyAll(objcommASSERT_READY);
-  (void)Sensor.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(ParamCntrl, objcommASSERT_READY);
+  SendReadyBestEffort(Sensor, objcommASSERT_READY);
   return oSUCCESS;
 }
 
 OStatus Rangix::DoStop(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)ParamCntrl.SendReadyAll(objcommDEASSERT_READY);
-  (void)Sensor.SendReadyAll(objcommDEASSERT_READY);
+  SendReadyBestEffort(ParamCntrl, objcommDEASSERT_READY);
+  SendReadyBestEffort(Sensor, objcommDEASSERT_READY);
   return oSUCCESS;
 }
 
@@ -70,8 +68,7 @@ void Rangix::ReceiveParamCntrl(void* message) {
       tracker_.ApplyControl(control);
     }
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)ParamCntrl.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(ParamCntrl, objcommASSERT_READY);
 }
 
 int Rangix::DistanceItem() const {
@@ -93,8 +90,7 @@ void Rangix::ReceiveSensor(void* message) {
       SendResults();
     }
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)Sensor.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(Sensor, objcommASSERT_READY);
 }
 
 void Rangix::SendResults() {

@@ -33,10 +33,10 @@ class Rangix : public OObject {
   Rangix() = default;
   ~Rangix() override = default;
 
-  OStatus DoInit(const OSystemEvent& event) override;
-  OStatus DoStart(const OSystemEvent& event) override;
-  OStatus DoStop(const OSystemEvent& event) override;
-  OStatus DoDestroy(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoInit(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStart(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStop(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoDestroy(const OSystemEvent& event) override;
 
   void ReceiveParamCntrl(void* message);
   void ReceiveSensor(void* message);
@@ -49,12 +49,12 @@ class Rangix : public OObject {
 
  private:
   // The service manager's status of the registration, else that of setting the entry.
-  OStatus RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
-                               int32_t ready) {
+  [[nodiscard]] OStatus RegisterSubjectEntry(OSubject& subject, const char* name, int32_t control,
+                                             int32_t ready) {
     return RegisterSubjectService(*this, subject, name, control, ready);
   }
-  OStatus RegisterObserverEntry(OObserver& observer, const char* name, int32_t connect,
-                                int32_t notify) {
+  [[nodiscard]] OStatus RegisterObserverEntry(OObserver& observer, const char* name,
+                                              int32_t connect, int32_t notify) {
     return RegisterObserverService(*this, observer, name, connect, notify);
   }
   // The reading's item for the robot model, or -1 when the model is not known.

@@ -141,7 +141,7 @@ TEST_F(GravixObject, StartAssertsSensorFramesAndStopDeassertsBothInputs) {
   EXPECT_EQ(rig.ReadiesTo(kRobot), std::vector<int32_t>{objcommASSERT_READY});
   EXPECT_TRUE(rig.ReadiesTo(kRequester).empty());  // first asserted by a ready of the receiver
   EXPECT_TRUE(rig.ReadiesTo(kKinex).empty());
-  g.DoStop(kEvent);
+  EXPECT_EQ(g.DoStop(kEvent), oSUCCESS);
   EXPECT_EQ(rig.ReadiesTo(kRobot),
             (std::vector<int32_t>{objcommASSERT_READY, objcommDEASSERT_READY}));
   EXPECT_EQ(rig.ReadiesTo(kRequester), std::vector<int32_t>{objcommDEASSERT_READY});
