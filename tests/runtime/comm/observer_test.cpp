@@ -366,14 +366,14 @@ TEST_F(Observer, SendReadyBestEffortSendsOrLeavesItsReason) {
     bool toOne;
     bool connected;
     OStatus sendStatus;
-    size_t sent;
+    size_t sent;  // messages the kernel took (a refused one is not recorded)
     const char* console;
   } cases[] = {
       {"all, sent", false, true, 0, 1, ""},
       {"one, sent", true, true, 0, 1, ""},
-      {"all, refused", false, true, 6, 1,
+      {"all, refused", false, true, 6, 0,
        "Error ! OObserver(OID:0x64 ,Sel:21)::SendReady()\n\tSending Ready failed. sError = 6\n"},
-      {"one, refused", true, true, 6, 1,
+      {"one, refused", true, true, 6, 0,
        "Error ! OObserver(OID:0x64 ,Sel:21)::SendReady()\n\tSending Ready failed. sError = 6\n"},
       {"all, no subject", false, false, 0, 0, ""},
       {"one, no subject", true, false, 0, 0, ""},
