@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds everything into build/ and runs the main job: the host kernel with the default boot
+# Builds the robot into build/ (the CMake target "robot": zelko and the programs of the boot
+# descriptions, no test) and runs the main job: the host kernel with the default boot
 # description (the whole robot playing config/scenarios/default.scn), then prints a short summary.
 #
 #   bash scripts/run.sh [--scenario FILE] [--model QBX-110|QBX-120] [--output DIR] [ZELKO OPTION]...
 #
-# --scenario plays another scenario; --model QBX-120 boots config/boot/qbx120.boot instead of
+# --scenario plays another scenario, whole: the run ends once its last event has played and every
+# move it sent has ended (at most 24 h of virtual time) unless --runlength is given; events after
+# the run's end are named. --model QBX-120 boots config/boot/qbx120.boot instead of
 # config/boot/default.boot; every option goes to the kernel as well (zelko --help lists them, e.g.
 # --time realtime, --runlength 500). Paths are taken from the current folder. Everything the run
 # leaves is in out/ (or DIR): the robot's trace (robot-trace.csv), each object's console, the
 # kernel log, and the kernel's own output (run.txt); what an earlier run left there is removed
 # first. When the kernel's status is not 0 its errors are shown here; the script exits with it.
+# The summary lists the motions that ran in time order and, per body part, each move the scenario
+# sent: complete, or incomplete and why (a name, mask or path Kinex could not take fails the run).
 # The build folder is configured only when it does not exist yet (QBX_BUILD names another one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,7 +27,7 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
   next=${args[i + 1]:-}
   case ${args[i]} in
     --help | -h)
-      sed -n '2,13s/^# \{0,1\}//p' "$0"
+      sed -n '2,18s/^# \{0,1\}//p' "$0"
       echo
       exec "$build/bin/zelko" --help
       ;;
@@ -33,12 +38,22 @@ for ((i = 0; i < ${#args[@]}; ++i)); do
   esac
 done
 
+# A folder configured here builds the robot without the tests, so it needs no test library;
+# scripts/test.sh turns the tests on in the same folder.
 if [[ ! -f $build/build.ninja ]]; then
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake -S "$root" -B "$build" -G Ninja -DQBX_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$(nproc)" --target robot
 
 mkdir -p "$out"
+# One run per output folder: the kernel holds zelko.lock for its run; another run's files are left
+# alone and its summary is not taken for this one's.
+lock=$out/zelko.lock
+if [[ -f $lock ]] && ! flock -n "$lock" true; then
+  echo "run.sh: $out is in use by the run of process $(tr -dc 0-9 < "$lock") ($lock);" \
+    "give another folder with --output" >&2
+  exit 2
+fi
 rm -f "$out"/kernel.log "$out"/run.txt "$out"/robot-trace.csv "$out"/counters.txt \
   "$out"/*.console "$out"/*.counters
 status=0
@@ -52,6 +67,8 @@ if ((status != 0)) && [[ -s $out/run.txt ]]; then
     -e 's/^t=[^ ]+ (zelko: [^ ]+: (died|no answer in|took no packet in|cannot) .*)$/  \1/p' \
     -e 's/^t=[^ ]+ (zelko: summary: .*)$/  \1/p' \
     "$out/run.txt"
+  # A run ended by a signal (Ctrl-C) says so last, in its log.
+  [[ -f $out/kernel.log ]] && sed -n -E 's/^(interrupted by signal .*)$/  \1/p' "$out/kernel.log"
 fi
 client=$out/Client.console
 if [[ ! -f $client ]]; then
@@ -62,7 +79,8 @@ trace=""
 [[ -f $out/robot-trace.csv ]] && trace=", trace in $out/robot-trace.csv"
 echo "Main job finished (kernel status $status); output in $out/$trace"
 # Body parts by the mask each line carries; a frame is one 8 ms tick of virtual time.
-awk '
+echo "Motions run, in time order (motion, body part, the frame of its last joint frame; a frame is one 8 ms tick):"
+motions=$(awk '
   function part(mask) {
     if (mask == "0x00000111") return "whole body"
     if (mask == "0x00000100") return "head"
@@ -77,28 +95,15 @@ awk '
   }
   $1 == "ReportPosture" {
     frame = field($0, "frame")
-    motions = motions sprintf("  %s (%s) at frame %s (%d ms)\n", field($0, "name"),
-                              part(field($0, "mask")), frame, frame * 8)
+    printf "%d %s (%s) at frame %s (%d ms)\n", frame, field($0, "name"), part(field($0, "mask")), frame, frame * 8
   }
-  $1 == "FinishCommand" && ($2 == "0x01030001" || $2 == "0x01030002") {
-    done = $2 == "0x01030001"
-    commands = commands sprintf("  id %s %s (%s): %s\n", field($0, "id"), field($0, "name"),
-                                part(field($0, "mask")), done ? "complete" : "incomplete")
-    if (done && !(part(field($0, "mask")) in final)) ++finals
-    if (done) final[part(field($0, "mask"))] = field($0, "name")
-  }
-  END {
-    print "Motions run (motion, body part, the frame of its last joint frame; a frame is one 8 ms tick):"
-    printf "%s", motions == "" ? "  none\n" : motions
-    print "Commands finished:"
-    printf "%s", commands == "" ? "  none\n" : commands
-    if (finals == 0) {
-      print "No command completed, so there are no final postures to show."
-      exit
-    }
-    print "Final postures (the last completed command of each body part that completed one):"
-    split("whole body,head,legs,tail", parts, ",")
-    for (i = 1; i <= 4; ++i) if (parts[i] in final) printf "  %s: %s\n", parts[i], final[parts[i]]
-  }
-' "$client"
+' "$client" | sort -n -s -k1,1 | sed 's/^[0-9-]* /  /')
+echo "${motions:-  none}"
+# The kernel tells what became of each move and why, per body part in the order the scenario sent
+# them.
+echo "Commands, per body part in the order sent (complete, or incomplete and why):"
+commands=$(sed -n -E 's/^t=[^ ]+ zelko: moves: (.*)$/  \1/p' "$out/run.txt")
+echo "${commands:-  none}"
+# Events of the scenario after the run's end (a run length shorter than the scenario).
+sed -n -E 's/^t=[^ ]+ zelko: (not played: .*)$/\1/p' "$out/run.txt"
 exit "$status"

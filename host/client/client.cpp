@@ -8,6 +8,7 @@
 //   hold service=S      stop asserting ready on S (finish or report; any other service is refused
 //                       when the scenario is read) after the next message
 //   release service=S   assert ready on S again
+// The engine driver's `start` is refused when the scenario is read: no robot program plays it.
 // A scripted peer (kinex_peer.h) with the services "Client.Move.KinexMessage.S",
 // "Client.ReportPosture.KinexMessage.O" and "Client.FinishCommand.KinexMessage.O". Moves wait in
 // the client until Kinex's Move observer is ready; each notification carries at most 13 of them.
@@ -92,12 +93,17 @@ class Client : public host::client::KinexPeer {
  protected:
   bool Takes(const host::scenario::Event& event) const override {
     return event.verb == "move" || event.verb == "colour" || event.verb == "hold" ||
-           event.verb == "release";
+           event.verb == "release" || event.verb == "start";
   }
 
   // The engine driver's service "results" is no service of the client.
   std::string Check(const host::scenario::Event& event) const override {
     if (event.verb == "move") return "";
+    // The engine driver's StartMotion commands: beside the client, no program would play them.
+    if (event.verb == "start") {
+      return "verb 'start' is the engine driver's, not the client's: a robot scenario cannot play "
+             "it";
+    }
     if (event.verb == "colour") return host::client::CheckColourEvent(event);
     const std::string& service = event.Arg("service");
     if (service == "finish" || service == "report") return "";

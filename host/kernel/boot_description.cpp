@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "host/kernel/run_length.h"
+
 namespace host::kernel {
 namespace {
 
@@ -94,6 +96,8 @@ std::string RunLengthDirective(const Line& line, BootDescription* boot) {
   if (!Number(line.words[0], UINT64_MAX, &boot->runLengthMs)) {
     return "runlength is a number of milliseconds";
   }
+  if (std::string why = RunLengthMistake(boot->runLengthMs); !why.empty())
+    return "runlength " + line.words[0] + " is " + why;
   return {};
 }
 

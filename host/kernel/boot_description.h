@@ -84,6 +84,9 @@ struct BootDescription {
   bool robotInKernel = true;
   bool counters = false;
   std::vector<ProgramLine> programs;
+  // --scenario without --runlength: the run ends once the scenario has played whole (runLengthMs
+  // is then the longest run).
+  bool untilScenarioEnds = false;
 };
 
 // Parses "shm" or "socket".

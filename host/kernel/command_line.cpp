@@ -64,10 +64,11 @@ std::string TakeValue(int option, const std::string& value, const std::vector<in
       if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos) {
         return "not a whole number of milliseconds";
       }
-      if (value.size() > 12) return "more than " + std::to_string(kMaxRunLengthMs) + " ms";
-      const uint64_t ms = std::stoull(value);
+      // Twelve digits and more are over the longest run and would not fit a number.
+      const uint64_t ms = value.size() > 12 ? kMaxRunLengthMs + 1 : std::stoull(value);
       // A robot whose clock ticks is never idle: a run "until idle" would not end.
       if (ms == 0) return "a run is at least 1 ms long";
+      if (std::string why = RunLengthMistake(ms); !why.empty()) return why;
       line->runLengthMs = ms;
       return "";
     }
@@ -159,13 +160,80 @@ bool ParseCommandLine(int argc, char* const* argv, const std::vector<int>& allow
   return true;
 }
 
+namespace {
+
+// The storage medium and connection configuration the shipped boot descriptions give each model
+// (config/boot/default.boot, config/boot/qbx120.boot), by their last path component.
+struct ModelFiles {
+  const char* model;
+  const char* root;
+  const char* connections;
+};
+constexpr ModelFiles kModelFiles[] = {
+    {"QBX-110", "flashcard", "robot-qbx110.conf"},
+    {"QBX-120", "flashcard-qbx120", "robot-qbx120.conf"},
+};
+
+const ModelFiles* FilesOf(const std::string& model) {
+  for (const ModelFiles& f : kModelFiles) {
+    if (model == f.model) return &f;
+  }
+  return nullptr;
+}
+
+// The path's last component, a trailing '/' aside, and the path with another in its place.
+std::string LastOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path.substr(path.rfind('/') + 1);
+}
+std::string WithLast(std::string path, const std::string& last) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + last;
+}
+
+// --model of another model than the boot description's: the model's own storage medium and
+// connections take the place of the shipped ones of the description's model, so a robot never runs
+// on another model's medium. A description with a root or connections other than the shipped ones
+// of its model cannot be switched: it is refused.
+bool SwitchModel(const std::string& model, BootDescription* boot, std::string* error) {
+  if (model == boot->model) return true;
+  const ModelFiles* from = FilesOf(boot->model);
+  const ModelFiles* to = FilesOf(model);
+  if (from == nullptr || to == nullptr) return true;  // the readers refused those already
+  // Without a medium and connections of its own the description holds nothing of its model.
+  if (boot->root.empty() && boot->connections.empty()) {
+    boot->model = model;
+    return true;
+  }
+  if (LastOf(boot->root) == from->root && LastOf(boot->connections) == from->connections) {
+    boot->root = WithLast(boot->root, to->root);
+    boot->connections = WithLast(boot->connections, to->connections);
+    boot->model = model;
+    return true;
+  }
+  *error = "--model " + model + ": the boot description is of the " + boot->model +
+           ", with the root " + (boot->root.empty() ? "(none)" : boot->root) +
+           " and the connections " + (boot->connections.empty() ? "(none)" : boot->connections) +
+           "; give a boot description of the " + model;
+  return false;
+}
+
+}  // namespace
+
 bool ApplyCommandLine(const CommandLine& line, BootDescription* boot, std::string* error) {
+  if (line.model && !SwitchModel(*line.model, boot, error)) return false;
   if (line.scenario) {
     if (boot->scenario.empty()) {
       *error = "--scenario " + *line.scenario + ": the boot description names no scenario";
       return false;
     }
     boot->scenario = *line.scenario;
+    // One's own scenario is played whole: its last event and every move it sent bound the run.
+    if (!line.runLengthMs) {
+      boot->runLengthMs = kMaxRunLengthMs;
+      boot->untilScenarioEnds = true;
+    }
   }
   if (line.output) boot->output = *line.output;
   if (line.realtime) boot->realtime = *line.realtime;
@@ -174,7 +242,6 @@ bool ApplyCommandLine(const CommandLine& line, BootDescription* boot, std::strin
   if (line.transport) boot->transport = *line.transport;
   if (line.robotInKernel) boot->robotInKernel = *line.robotInKernel;
   if (line.counters) boot->counters = true;
-  if (line.model) boot->model = *line.model;
   return true;
 }
 
@@ -213,7 +280,10 @@ std::string Usage() {
          "trace)\n"
          "  --time fast|realtime    as fast as the machine allows, or at the pace of the wall "
          "clock\n"
-         "  --runlength MS          virtual milliseconds from Start to Stop (1 or more)\n"
+         "  --runlength MS          virtual milliseconds from Start to Stop (1 to 86400000, "
+         "24 h);\n"
+         "                          with --scenario and no run length, until the scenario has\n"
+         "                          played whole and every move has ended (at most 24 h)\n"
          "  --cpu one|all|N         the robot on one CPU chosen at start, on every allowed CPU, "
          "or\n"
          "                          on CPU N\n"

@@ -15,6 +15,7 @@
 #include "host/common/channel.h"
 #include "host/kernel/boot_description.h"
 #include "host/kernel/cpu_placement.h"
+#include "host/kernel/run_length.h"
 
 namespace host::kernel {
 
@@ -32,17 +33,16 @@ struct CommandLine {
   std::optional<std::string> model;
 };
 
-// The longest run length the command line takes (a run length is at least 1 ms: a robot whose
-// clock ticks is never idle, so a run "until idle" would not end).
-inline constexpr uint64_t kMaxRunLengthMs = 999999999999;
-
 // Reads argv. `allowedCpus` are the CPUs `--cpu N` may name. False with `error` set to the
 // mistake ("--runlenght: unknown option"); with --help, true and `help` set.
 bool ParseCommandLine(int argc, char* const* argv, const std::vector<int>& allowedCpus,
                       CommandLine* line, std::string* error);
 
 // Puts the options over the boot description. False with `error` set when one cannot apply:
-// --scenario to a boot description that names no scenario.
+// --scenario to a boot description that names no scenario; --model of another model than a
+// description whose root and connections are not its model's shipped ones (flashcard/ and
+// robot-qbx110.conf, flashcard-qbx120/ and robot-qbx120.conf), which --model otherwise swaps for
+// the other model's. --scenario without --runlength plays the scenario whole (untilScenarioEnds).
 bool ApplyCommandLine(const CommandLine& line, BootDescription* boot, std::string* error);
 
 // Refuses a fixed CPU that this process may not run on, wherever it was chosen.

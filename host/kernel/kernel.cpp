@@ -120,6 +120,7 @@ Kernel::Kernel(BootDescription boot) : boot_(std::move(boot)) {
     auto o = std::make_unique<Object>();
     o->oid = next++;
     o->program = program;
+    moves_.WatchProgram(program.executable, program.arguments, boot_.scenario);
     objects_.push_back(std::move(o));
   }
 }
@@ -182,6 +183,10 @@ int Kernel::Run() {
   // Not dumpable: an object, a process of the same user, cannot reach into the kernel's memory
   // through /proc/PID/mem or take its descriptors.
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  if (const std::string why = outputLock_.Take(boot_.output); !why.empty()) {
+    std::fprintf(stderr, "zelko: %s\n", why.c_str());
+    return 2;
+  }
   std::string error;
   if (!output_.OpenLog(boot_.output, &error)) {
     std::fprintf(stderr, "zelko: cannot write %s\n", error.c_str());
@@ -203,6 +208,7 @@ int Kernel::Run() {
   try {
     RunPhases();
   } catch (const Interrupted&) {
+    progress_.End();
     stack_.clear();
     queue_.clear();
     interrupted = true;
@@ -245,7 +251,9 @@ void Kernel::RunPhases() {
   counters_.Booted();
   clockRunning_ = true;
   wallStartNs_ = WallNs();
+  progress_.Start(boot_.output + "/robot-trace.csv", boot_.realtime, ErrorIsTerminal());
   RunUntilIdle(true);
+  progress_.End();
   clockRunning_ = false;
   counters_.RunEnded();
   timers_.clear();
@@ -256,6 +264,7 @@ void Kernel::RunPhases() {
 
 // The last lines of the log and the exit status; `signal` is the one that ended the run, or 0.
 int Kernel::EndOfRun(int signal) {
+  for (const std::string& line : moves_.Lines(nowUs_)) Log(line);
   LogRefusalCounts();
   if (descriptorRefusals_ > 0) {
     Log("run: " + std::to_string(descriptorRefusals_) +
@@ -288,6 +297,7 @@ int Kernel::Summary() {
     for (const auto& f : o->failures) what += (what.empty() ? "" : " and ") + f.Text();
     clauses.push_back(o->program.name + " " + what);
   }
+  if (const std::string moves = moves_.Failures(); !moves.empty()) clauses.push_back(moves);
   if (descriptorRefusals_ > 0) clauses.push_back("descriptors ran out");
   for (const auto& lost : output_.Incomplete()) clauses.push_back(lost);
   if (clauses.empty()) return 0;
@@ -379,6 +389,7 @@ void Kernel::RunUntilIdle(bool withClock) {
 
 bool Kernel::AdvanceClock() {
   if (timers_.empty() || runEnded_) return false;
+  if (boot_.untilScenarioEnds && moves_.Played(nowUs_)) return false;
   uint64_t next = timers_.begin()->first.first;
   if (roundFired_ && next <= nowUs_) next = NextRound();
   uint64_t limit = boot_.runLengthMs * 1000;
@@ -399,6 +410,7 @@ bool Kernel::AdvanceClock() {
     }
   }
   if (nowUs_ != before) WatchFromNow();
+  progress_.Tick(nowUs_);
   while (!timers_.empty() && timers_.begin()->first.first <= nowUs_) {
     auto [key, timer] = *timers_.begin();
     timers_.erase(timers_.begin());
@@ -598,6 +610,7 @@ void Kernel::FailMessage(const Message& m, int32_t failure) {
 // which the object says it cannot do its job fails the run.
 void Kernel::OnConsoleLine(Object& o, const std::string& line) {
   o.lastLine = EscapeControls(line);  // it may be quoted in the summary
+  moves_.OnConsoleLine(o.program.executable, line, nowUs_);
   if (!o.reported && IsFailureLine(line)) {
     o.reported = true;
     Fail(o, {Failure::Kind::kReported, host::Quote(o.lastLine)});
@@ -691,6 +704,7 @@ void Kernel::Died(Object& o) {
   if (o.inKernel) NoteInKernelEnd(o);
   o.channel.reset();
   if (!o.stopped) Fail(o, {Failure::Kind::kDied, ""});
+  moves_.OnDeath(o.program.name, o.program.executable, nowUs_);
   if (o.console) o.console->Finish();
   const bool process = o.pid > 0;
   Log(o.program.name + ": died (" + Reap(o, WallNs() + kDeathGraceMs * 1000000).Text() + ")");

@@ -58,6 +58,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/client/move_outcomes.h"
 #include "host/common/channel.h"
 #include "host/common/guarded_stack.h"
 #include "host/common/in_process_channel.h"
@@ -66,6 +67,8 @@
 #include "host/kernel/console_capture.h"
 #include "host/kernel/descriptor_reserve.h"
 #include "host/kernel/isolation.h"
+#include "host/kernel/output_lock.h"
+#include "host/kernel/progress_line.h"
 #include "host/kernel/request_verdict.h"
 #include "host/kernel/run_counters.h"
 #include "host/kernel/run_output.h"
@@ -351,6 +354,9 @@ class Kernel {
 
   BootDescription boot_;
   RunOutput output_;  // before the objects: their consoles write through it to the end
+  host::client::MoveOutcomes moves_;  // what became of the scripted client's moves
+  ProgressLine progress_;             // the run's progress on a terminal
+  OutputLock outputLock_;             // the output folder, held for the run
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Frame> stack_;
   std::deque<Message> queue_;

@@ -36,13 +36,14 @@ void Camera::SetView(int32_t tiltUrad, int32_t panUrad) {
 
 bool Camera::ApplyTables(const void* vector, size_t size) {
   if (vector == nullptr || size < vec::CdtVectorSize()) return false;
-  const VectorDataHeader* header = vec::Header(vector);
-  const int32_t used = header->numItemsInUse;
-  if (used < 0 || used > static_cast<int32_t>(vec::kCdtRecordCount)) return false;
+  // Chromix may write its vector while it is read: the header and each record are copied once.
+  const auto header = vec::ReadOnce<VectorDataHeader>(vector);
+  const int32_t used = header.numItemsInUse;
+  if (header.type != vec::kTypeCdt || used < 0 || used > static_cast<int32_t>(vec::kCdtRecordCount))
+    return false;
   for (int32_t r = 0; r < used; ++r) {
-    OCdtRecord record;
-    std::memcpy(&record, static_cast<const uint8_t*>(vector) + vec::kHeaderSize + r * sizeof record,
-                sizeof record);
+    const auto record = vec::ReadOnce<OCdtRecord>(static_cast<const uint8_t*>(vector) +
+                                                  vec::kHeaderSize + r * sizeof(OCdtRecord));
     for (int c = 0; c < kChannels; ++c) {
       if ((record.channelMask & (1u << c)) == 0) continue;
       std::memcpy(tables_[c], record.rows, sizeof tables_[c]);

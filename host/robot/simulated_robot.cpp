@@ -40,32 +40,72 @@ const JointState* SimulatedRobot::Joint(int32_t id) const {
   return it == joints_.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// What each control takes, checked before it acts: the request's least size, the answer's size
+// and whether the request's first word names a joint of the model. The calibrations check their
+// own records (simulated_robot_calibration.cpp).
+struct ControlRule {
+  int32_t command;
+  size_t leastSize;
+  size_t answerSize;
+  bool joint;
+};
+constexpr ControlRule kControlRules[] = {
+    {velor::kEnableJointGain, 4, 0, true},
+    {velor::kDisableJointGain, 4, 0, true},
+    {velor::kSetDefaultJointGain, 4, 0, true},
+    {velor::kSetJointGain, sizeof(OJointGainRecord), 0, true},
+    {velor::kRegisterDefaultJointGain, sizeof(OJointGainRecord), 0, true},
+    {velor::kGetJointGain, sizeof(OJointGainRecord), sizeof(OJointGainRecord), true},
+    {velor::kGetDefaultJointGain, sizeof(OJointGainRecord), sizeof(OJointGainRecord), true},
+    {velor::kGetJointValue, 4, sizeof(OJointValue), true},
+    {velor::kNewSyncKey, 0, 4, false},
+    {velor::kCalibrateLinear1, 0, 0, false},
+    {velor::kCalibrateLinear2, 0, 0, false},
+    {velor::kCalibrateLinear1P4, 0, 0, false},
+    {velor::kSetCdtVector, 4, 0, false},
+    {velor::kCancelSyncKey, 0, 0, false},
+    {velor::kDisableSaveEeprom, 0, 0, false},
+    {velor::kSaveErrorFactor, 0, 0, false},
+};
+
+const ControlRule* RuleOf(int32_t command) {
+  for (const ControlRule& rule : kControlRules)
+    if (rule.command == command) return &rule;
+  return nullptr;
+}
+
+}  // namespace
+
+// Verify, then act: the request, the answer's room and the joint are checked against the
+// control's rule before anything changes.
 int32_t SimulatedRobot::Control(int32_t command, const uint8_t* data, size_t size, uint8_t* answer,
                                 size_t answerSize) {
-  auto joint = [&](JointState** out) -> int32_t {
-    if (size < 4) return kBadRequest;
+  const ControlRule* rule = RuleOf(command);
+  if (rule == nullptr) return kUnsupported;
+  if (size < rule->leastSize || answerSize < rule->answerSize) return kBadRequest;
+  JointState* j = nullptr;
+  if (rule->joint) {
     int32_t id;
     std::memcpy(&id, data, 4);
     auto it = joints_.find(id);
     if (it == joints_.end()) return kBadRequest;
-    *out = &it->second;
-    return 0;
-  };
-  JointState* j = nullptr;
+    j = &it->second;
+  }
+  return Act(command, data, size, j, answer);
+}
+
+int32_t SimulatedRobot::Act(int32_t command, const uint8_t* data, size_t size, JointState* j,
+                            uint8_t* answer) {
   switch (command) {
     case velor::kEnableJointGain:
-    case velor::kDisableJointGain:
+    case velor::kDisableJointGain: j->gains.enabled = command == velor::kEnableJointGain; return 0;
     case velor::kSetDefaultJointGain:
-      if (int32_t st = joint(&j)) return st;
-      if (command == velor::kSetDefaultJointGain) {
-        std::memcpy(j->gains.value, j->defaults.value, sizeof j->gains.value);
-      } else {
-        j->gains.enabled = command == velor::kEnableJointGain;
-      }
+      std::memcpy(j->gains.value, j->defaults.value, sizeof j->gains.value);
       return 0;
     case velor::kSetJointGain:
     case velor::kRegisterDefaultJointGain: {
-      if (size < sizeof(OJointGainRecord) || joint(&j)) return kBadRequest;
       OJointGainRecord r;
       std::memcpy(&r, data, sizeof r);
       JointGains& target = command == velor::kSetJointGain ? j->gains : j->defaults;
@@ -74,8 +114,6 @@ int32_t SimulatedRobot::Control(int32_t command, const uint8_t* data, size_t siz
     }
     case velor::kGetJointGain:
     case velor::kGetDefaultJointGain: {
-      if (size < sizeof(OJointGainRecord) || joint(&j) || answerSize < sizeof(OJointGainRecord))
-        return kBadRequest;
       OJointGainRecord r{};
       std::memcpy(&r.primitiveID, data, 4);
       const JointGains& source = command == velor::kGetJointGain ? j->gains : j->defaults;
@@ -84,13 +122,11 @@ int32_t SimulatedRobot::Control(int32_t command, const uint8_t* data, size_t siz
       return 0;
     }
     case velor::kGetJointValue: {
-      if (joint(&j) || answerSize < sizeof(OJointValue)) return kBadRequest;
       OJointValue v{{j->measured, j->drive, j->command, 0}};
       std::memcpy(answer, &v, sizeof v);
       return 0;
     }
     case velor::kNewSyncKey: {
-      if (answerSize < 4) return kBadRequest;
       uint32_t key = 0x0001FFFFu;
       std::memcpy(answer, &key, 4);
       return 0;
@@ -99,36 +135,37 @@ int32_t SimulatedRobot::Control(int32_t command, const uint8_t* data, size_t siz
     case velor::kCalibrateLinear2:
     case velor::kCalibrateLinear1P4: return Calibrate(command, data, size);
     case velor::kSetCdtVector: return ApplyColourTables(data, size);
-    case velor::kCancelSyncKey:
-    case velor::kDisableSaveEeprom:
-    case velor::kSaveErrorFactor: return 0;
-    default: return kUnsupported;
+    default: return 0;  // the controls that change nothing here
   }
 }
 
+// The engine may still write its vector while it is checked here: the header and each item info
+// are copied once, and only the copies are checked and followed. The frames' bytes are read when
+// they play, at the offset checked now, so a changed offset or count cannot move a read.
 bool SimulatedRobot::QueueCommandVector(uint64_t handle, const void* base, size_t regionSize) {
-  if (regionSize < vec::kHeaderSize) return false;
-  const VectorDataHeader* h = vec::Header(base);
-  if (h->type != vec::kTypeCommand || h->infoOffset != vec::kHeaderSize ||
-      h->infoSize != vec::kItemInfoSize || h->numItems < 0 || h->numItemsInUse < 0 ||
-      h->numItemsInUse > h->numItems ||
-      vec::kHeaderSize + vec::kItemInfoSize * static_cast<uint64_t>(h->numItems) > regionSize)
+  if (base == nullptr || regionSize < vec::kHeaderSize) return false;
+  const auto h = vec::ReadOnce<VectorDataHeader>(base);
+  if (h.type != vec::kTypeCommand || h.infoOffset != vec::kHeaderSize ||
+      h.infoSize != vec::kItemInfoSize || h.numItems < 0 || h.numItemsInUse < 0 ||
+      h.numItemsInUse > h.numItems ||
+      vec::kHeaderSize + vec::kItemInfoSize * static_cast<uint64_t>(h.numItems) > regionSize)
     return false;
   // Check every item before queueing any, so a malformed vector leaves nothing behind.
   std::vector<std::pair<int32_t, Queued>> items;
   int frames = 0;
   size_t index = pendingBase_ + pending_.size();
-  for (int i = 0; i < h->numItemsInUse; ++i) {
-    const VectorItemInfo* info = vec::ItemInfo(base, i);
-    if (info->numFrames < 0 || info->numFrames > 16 || info->frameSize != vec::kCommandFrameSize ||
-        static_cast<uint64_t>(info->dataOffset) + vec::kCommandFrameSize * info->numFrames >
+  for (int i = 0; i < h.numItemsInUse; ++i) {
+    const auto info = vec::ReadOnce<VectorItemInfo>(vec::ItemInfo(base, i));
+    if (info.numFrames < 0 || info.numFrames > 16 || info.frameSize != vec::kCommandFrameSize ||
+        static_cast<uint64_t>(info.dataOffset) +
+                vec::kCommandFrameSize * static_cast<uint64_t>(info.numFrames) >
             regionSize)
       return false;
-    if (joints_.count(info->primitiveID) == 0 || info->numFrames == 0) continue;
+    if (joints_.count(info.primitiveID) == 0 || info.numFrames == 0) continue;
     items.push_back(
-        {info->primitiveID,
-         {index, static_cast<const uint8_t*>(base) + info->dataOffset, info->numFrames, 0}});
-    frames += info->numFrames;
+        {info.primitiveID,
+         {index, static_cast<const uint8_t*>(base) + info.dataOffset, info.numFrames, 0}});
+    frames += info.numFrames;
   }
   for (auto& [id, queued] : items) queues_[id].push_back(queued);
   pending_.push_back({handle, frames});
@@ -211,12 +248,19 @@ int64_t SimulatedRobot::WriteSensorFrame(void* base) const {
   h->numItemsInUse = model_.sensorItems;
   for (const Primitive& p : model_.primitives) {
     if (p.item < 0 || p.item >= model_.sensorItems) continue;
+    // The offset comes from the layout this vector was made with, never from the region, which
+    // the observers map too; the item info is written whole.
+    const uint32_t offset = vec::SensorDataOffset(static_cast<uint32_t>(model_.sensorItems),
+                                                  static_cast<uint32_t>(p.item));
     VectorItemInfo* info = vec::ItemInfo(base, p.item);
     info->dataType = 0;
     info->primitiveID = p.id;
     info->frameNumber = static_cast<int32_t>(frameStart_);
     info->numFrames = kSamplesPerFrame;
-    auto* out = vec::ItemFrames<uint8_t>(base, *info);
+    info->frameSize = vec::kSensorFrameSize;
+    info->dataOffset = offset;
+    info->dataSize = vec::kSensorItemDataSize;
+    uint8_t* out = static_cast<uint8_t*>(base) + offset;
     for (int s = 0; s < kSamplesPerFrame; ++s) {
       const SampleValue& v = frame_[s][static_cast<size_t>(p.item)];
       uint8_t record[vec::kSensorFrameSize] = {};

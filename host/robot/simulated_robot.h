@@ -47,7 +47,9 @@ class SimulatedRobot {
 
   // Open: 0 with the primitive id, or 16 for a locator the model does not have.
   [[nodiscard]] int32_t Open(const std::string& locator, int32_t* id) const;
-  // A control request on the virtual robot; returns its status and fills the answer.
+  // A control request on the virtual robot; returns its status and fills the answer: 21 for a
+  // control the robot does not know, 4 for a request shorter than the control takes, an answer
+  // with less room than it gives, or a joint the model does not have, before anything changes.
   [[nodiscard]] int32_t Control(int32_t command, const uint8_t* data, size_t size, uint8_t* answer,
                                 size_t answerSize);
 
@@ -94,6 +96,9 @@ class SimulatedRobot {
     int count;
     int next;
   };
+  // The control's effect, once Control has checked the request against its rule; `j` is the
+  // joint it names, or null.
+  int32_t Act(int32_t command, const uint8_t* data, size_t size, JointState* j, uint8_t* answer);
   void Sample();
   void TraceEvent(const scenario::Event& event);
   // A calibration of a joint or sensor (simulated_robot_calibration.cpp): 0 with a trace line, 4

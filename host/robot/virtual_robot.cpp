@@ -13,12 +13,16 @@
 //
 // Per 8 ms tick (a platform timer on virtual time): apply the scenario events due, play one frame
 // per joint (simulated_robot.h), hand every vector whose last frame played back to its engine with
-// a ready, and every fourth tick send one sensor frame to each ready observer.
+// a ready, and every fourth tick send one sensor frame to each ready observer. Only the kernel's
+// timer, at the time the robot set it for, plays a tick: a message another object sends to the
+// tick's entry is refused (one line per sender), so that no object can play the robot ahead of
+// virtual time.
 //
 // Buffers: a command vector's region is the engine's; this object holds one reference while the
 // vector is queued. Sensor frame and camera frame vectors are this object's, made once and reused
-// when no observer holds them any more. Colour table vectors are Chromix's: attached here once and
-// read when a control names them.
+// when no observer holds them any more. Colour table vectors are Chromix's: attached here once,
+// read only, and read when a control names them; a region that cannot be attached, is smaller than
+// a colour table vector or holds another kind of vector is refused with status 4.
 //
 // Trace: written through memory (trace_file.h) and flushed after every sensor frame, at Stop and
 // when the kernel goes away, so the file holds whole records even when the kernel dies. Inside the
@@ -34,7 +38,10 @@
 // (the robot model), QBX_OUTPUT (the trace goes to robot-trace.csv there), QBX_TRACE_BYTES (the
 // trace's size limit, `limit trace-bytes`).
 // Init fails, saying why, on an unknown model or a scenario that cannot be read or is refused;
-// Stop fails when the trace could not be written whole or a scenario line failed.
+// Stop fails when the trace could not be written whole or a scenario line failed, and when frames
+// went unsent because observers kept every frame vector: the first such frame is logged, Stop
+// names the observer that kept the most ("OVirtualRobot: N sensor frames not sent: oid M kept K
+// of 8 sensor frame vectors").
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -44,6 +51,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +86,7 @@ constexpr int32_t kSelTableNotify = 28;
 constexpr uint64_t kTickUs = host::robot::kTickMs * 1000;
 constexpr size_t kMaxSensorVectors = 8;
 constexpr size_t kMaxCameraVectors = 8;
+static_assert(kMaxCameraVectors == kMaxSensorVectors, "Stop's line names one pool size");
 
 void FlushTraceWhenKernelGone();
 
@@ -133,10 +142,9 @@ class VirtualRobot : public OSystemObject {
     if (!sim_) return oFAIL;
     SendReadyBestEffort(effector_, objcommASSERT_READY);
     SendReadyBestEffort(cdtTable_, objcommASSERT_READY);
-    uint64_t now = 0;
     // The loader answers the clock itself: it cannot fail within an invocation.
-    (void)HostNow(&now);
-    return HostSetTimer(now, kSelTick);
+    (void)HostNow(&nextTickUs_);
+    return HostSetTimer(nextTickUs_, kSelTick);
   }
 
   // A trace that lost records, or a scenario line that could not be applied, fails Stop: the run
@@ -144,8 +152,10 @@ class VirtualRobot : public OSystemObject {
   [[nodiscard]] OStatus DoStop(const OSystemEvent&) override {
     stopped_ = true;
     FlushTrace();
+    bool starved = ReportStarved(sensorStarved_, "sensor");
+    starved = ReportStarved(cameraStarved_, "camera") || starved;
     if (!traceFile_.failure().empty()) return oFAIL;
-    return notApplied_ == 0 ? oSUCCESS : oFAIL;
+    return notApplied_ == 0 && !starved ? oSUCCESS : oFAIL;
   }
 
   void FlushTrace() {
@@ -250,8 +260,8 @@ class VirtualRobot : public OSystemObject {
     SendReadyBestEffort(cdtTable_, objcommASSERT_READY, event.SenderID());
   }
 
-  void Tick(void*) {
-    if (stopped_ || !sim_) return;
+  void Tick(void* message) {
+    if (stopped_ || !sim_ || !DueTick(message)) return;
     uint64_t now = 0;
     // The loader answers the clock itself: it cannot fail within an invocation.
     (void)HostNow(&now);
@@ -272,11 +282,74 @@ class VirtualRobot : public OSystemObject {
       SendCameraFrame();
       FlushTrace();
     }
+    nextTickUs_ = now + kTickUs;
     // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
-    (void)HostSetTimer(now + kTickUs, kSelTick);
+    (void)HostSetTimer(nextTickUs_, kSelTick);
   }
 
  private:
+  // Frames not sent because observers kept every frame vector of a kind, and the observer that
+  // kept the most of them.
+  struct Starved {
+    int frames = 0;
+    OID holder = -1;
+    size_t held = 0;
+  };
+
+  // The kernel's timer at the time it was set for; anything else sent to the tick's entry is
+  // refused, with a line the first time for each sender.
+  bool DueTick(const void* message) {
+    OServiceEntry sender{-1, -1};
+    // Inside an invocation the loader answers itself: it cannot fail.
+    (void)SenderOfInvocation(&sender);
+    if (sender.oid != -1) {
+      if (refusedTicks_.insert(sender.oid).second) {
+        ConsolePrintf(
+            "OVirtualRobot: refused a tick sent by oid %d: only the kernel's timer plays the "
+            "robot\n",
+            sender.oid);
+      }
+      return false;
+    }
+    TimerMessage timer{};
+    const bool whole = host::loader::InvocationSize() == sizeof timer;
+    if (whole) std::memcpy(&timer, message, sizeof timer);
+    if (whole && timer.timeUs == nextTickUs_) return true;
+    if (refusedTicks_.insert(-1).second) {
+      ConsolePrintf("OVirtualRobot: ignored a timer that is not the next tick, due at %llu us\n",
+                    static_cast<unsigned long long>(nextTickUs_));
+    }
+    return false;
+  }
+
+  // The observer of the subject that holds the most frame vectors it was sent and has not handed
+  // back.
+  static std::pair<OID, size_t> MostHolding(const OSubject& subject) {
+    std::pair<OID, size_t> most{-1, 0};
+    for (const OObserverInfo& observer : subject) {
+      const size_t held = observer.Record().sent.size();
+      if (held > most.second) most = {observer.Entry().oid, held};
+    }
+    return most;
+  }
+
+  // Every frame vector of the kind is held by observers: the frame is not sent. Said the first
+  // time; Stop says how many went unsent and who kept the vectors.
+  void NoFreeVector(const OSubject& subject, Starved* starved, const char* kind) {
+    const auto [holder, held] = MostHolding(subject);
+    if (held >= starved->held) *starved = {starved->frames, holder, held};
+    if (starved->frames++ == 0) {
+      ConsolePrintf("OVirtualRobot: no free %s frame vector at tick %lld: oid %d holds %zu\n", kind,
+                    static_cast<long long>(sim_->tick()), holder, held);
+    }
+  }
+
+  static bool ReportStarved(const Starved& starved, const char* kind) {
+    if (starved.frames == 0) return false;
+    ConsolePrintf("OVirtualRobot: %d %s frames not sent: oid %d kept %zu of %zu %s frame vectors\n",
+                  starved.frames, kind, starved.holder, starved.held, kMaxSensorVectors, kind);
+    return true;
+  }
   struct Playing {
     RCRegion* region;
     OServiceEntry subject;
@@ -346,8 +419,7 @@ class VirtualRobot : public OSystemObject {
     if (!sensor_.IsAnyReady()) return;
     RCRegion* region = FreeSensorVector();
     if (region == nullptr) {
-      ConsolePrintf("OVirtualRobot: no free sensor frame vector at tick %lld\n",
-                    static_cast<long long>(sim_->tick()));
+      NoFreeVector(sensor_, &sensorStarved_, "sensor");
       return;
     }
     sim_->WriteSensorFrame(region->Base());
@@ -389,8 +461,7 @@ class VirtualRobot : public OSystemObject {
     if (camera_.NumberOfObservers() == 0) return;
     RCRegion* region = FreeCameraVector();
     if (region == nullptr) {
-      ConsolePrintf("OVirtualRobot: no free camera frame vector at tick %lld\n",
-                    static_cast<long long>(sim_->tick()));
+      NoFreeVector(camera_, &cameraStarved_, "camera");
       return;
     }
     if (AnyObserverTakes(camera_)) {
@@ -446,6 +517,10 @@ class VirtualRobot : public OSystemObject {
   std::map<int32_t, std::pair<const uint8_t*, size_t>> attached_;
   bool stopped_ = false;
   bool traceReported_ = false;
+  uint64_t nextTickUs_ = 0;     // the time of the tick the kernel's timer is set for
+  std::set<OID> refusedTicks_;  // senders whose ticks were refused, each said once
+  Starved sensorStarved_;
+  Starved cameraStarved_;
 };
 
 // The one instance, built by the first entry rather than by static construction: the kernel's

@@ -6,8 +6,10 @@
 // items' data. All words are 32-bit little-endian; offsets are from the vector's base.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vec {
 
@@ -144,6 +146,18 @@ constexpr uint32_t SensorDataOffset(uint32_t n, uint32_t i) {
   return kHeaderSize + kItemInfoSize * n + kSensorItemDataSize * i;
 }
 static_assert(CdtVectorSize() == 0x540);
+
+// A record of memory another process can write (a header, an item info), copied once. The reader
+// checks the copy and uses only the copy: a writer that changes the bytes after the check changes
+// nothing of what was checked. The fence keeps the compiler from reading the shared bytes again in
+// place of the copy.
+template <typename Record>
+Record ReadOnce(const void* at) {
+  Record copy;
+  std::memcpy(&copy, at, sizeof copy);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return copy;
+}
 
 // Accessors over a vector's base address. A reader of a region it did not make must first check
 // the header against the region's size (ItemsFit) before it follows any offset.

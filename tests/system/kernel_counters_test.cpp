@@ -46,13 +46,14 @@ TEST(KernelCounters, EachObjectsCountsReachTheSummaryAndNothingElseChanges) {
   EXPECT_NE(counted.output.find("counters: objects' compute "), std::string::npos);
   EXPECT_EQ(counted.kernelLog, plain.kernelLog);
   EXPECT_EQ(counted.Console("B"), plain.Console("B"));
-  // The objects' records are read and gone; the directory holds what it holds without counters.
+  // The objects' records are read and gone; the directory holds what it holds without counters
+  // (and the run's lock).
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(counted.directory + "/out")) {
     files.push_back(entry.path().filename().string());
   }
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(files, (Lines{"A.console", "B.console", "counters.txt", "kernel.log"}));
+  EXPECT_EQ(files, (Lines{"A.console", "B.console", "counters.txt", "kernel.log", "zelko.lock"}));
 }
 
 // The boot (until the Start phase has ended), the run and the shutdown cover the run's wall time

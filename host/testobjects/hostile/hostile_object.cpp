@@ -43,6 +43,7 @@
 //   hang-init           never answers its Init
 //   cut-rings | region:ID:HOW | sensor-region:MS:HOW | cdt-cut  cut or write shared memory
 //                       (memory_acts.h)
+//   timer-messages:PEER:SEL:N  sends PEER's entry SEL N timer messages (robot_acts.cpp)
 //   signals:PROGRAM | crawl | fork-chain:N | shared-hog:MIB  tries a bound (bounds_acts.h)
 // Entries: 4 tally (counts messages, replies {count}), 5 hang (never answers), 6 nothing (or a
 // memory act set for later), 7 the past-due timer, 8 bounce (the loop), 9 the loop's start, 10 the
@@ -79,6 +80,7 @@
 #include "host/testobjects/hostile/bounds_acts.h"
 #include "host/testobjects/hostile/descriptor_acts.h"
 #include "host/testobjects/hostile/memory_acts.h"
+#include "host/testobjects/hostile/robot_acts.h"
 #include "host/testobjects/signal_request/signal_request.h"
 #include "runtime/kernel/kernel_calls.h"
 #include "runtime/libc/console_stream.h"
@@ -325,11 +327,6 @@ class Hostile : public OObject {
   static const Action kActions[];
 
   void Act(const std::string& argument);
-  // An action kept in a file of its own, which needs nothing of the object.
-  template <void (*Run)(const Words&)>
-  void Apart(const Words& words) {
-    Run(words);
-  }
 
   void PrintDescriptors(const Words&) { ConsolePrintf("descriptors:%s\n", Descriptors().c_str()); }
 
@@ -514,14 +511,15 @@ const Hostile::Action Hostile::kActions[] = {
     {"stop", 1, kAny, &Hostile::StopItself},
     {"spin", 1, kAny, &Hostile::Spin},
     {"busy", 1, kAny, &Hostile::BusyForever},
-    {"cut-rings", 1, 1, &Hostile::Apart<&hostile::CutRings>},
-    {"region", 3, 3, &Hostile::Apart<&hostile::ActOnRegion>},
-    {"sensor-region", 3, 3, &Hostile::Apart<&hostile::ActOnSensorRegionLater>},
-    {"cdt-cut", 1, 1, &Hostile::Apart<&hostile::HandCutRegionToRobot>},
-    {"signals", 2, 2, &Hostile::Apart<&hostile::TrySignals>},
-    {"crawl", 1, 1, &Hostile::Apart<&hostile::Crawl>},
-    {"fork-chain", 2, 2, &Hostile::Apart<&hostile::ForkChain>},
-    {"shared-hog", 2, 2, &Hostile::Apart<&hostile::SharedHog>},
+    {"cut-rings", 1, 1, &Hostile::Run<&hostile::CutRings>},
+    {"region", 3, 3, &Hostile::Run<&hostile::ActOnRegion>},
+    {"sensor-region", 3, 3, &Hostile::Run<&hostile::ActOnSensorRegionLater>},
+    {"cdt-cut", 1, 1, &Hostile::Run<&hostile::HandCutRegionToRobot>},
+    {"signals", 2, 2, &Hostile::Run<&hostile::TrySignals>},
+    {"crawl", 1, 1, &Hostile::Run<&hostile::Crawl>},
+    {"fork-chain", 2, 2, &Hostile::Run<&hostile::ForkChain>},
+    {"shared-hog", 2, 2, &Hostile::Run<&hostile::SharedHog>},
+    {"timer-messages", 4, 4, &Hostile::Run<&hostile::SendTimerMessages>},
 };
 
 void Hostile::Act(const std::string& argument) {

@@ -169,6 +169,8 @@ void HandCutRegionToRobot(const Words&) {
     ConsolePrintf("own region: status %d\n", s);
     return;
   }
+  // An empty colour table vector, so that the robot takes it once the cut has been refused.
+  vec::Header(base)->type = vec::kTypeCdt;
   Cut("own region", id);
   ConsolePrintf("colour tables: status %d\n", VELOR::SetCdtVectorData(id));
 }

@@ -37,6 +37,7 @@ void PlayEngine(Rig& rig, FuzzInput& in, const std::vector<const char*>& motions
       case 1: {
         last = SensorFrameFromInput(in, frameNumber += 4);
         ONotifyMessage m = frames.Notice(enginetest::kSensorReady, last);
+        const auto race = frames.Race(in);
         rig.engine->ReceiveSensor(&m);
         break;
       }

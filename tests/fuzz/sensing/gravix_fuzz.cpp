@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0: {
         last = qbxfuzz::SensorFrameFromInput(in, frameNumber += 4);
         ONotifyMessage m = frames.Notice({kRobot, 12}, last);
+        const auto race = frames.Race(in);
         g.ReceiveSensor(&m);
         break;
       }
@@ -59,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (int n = in.Byte() % 40; n > 0; --n) {
           SetFrameNumber(last, frameNumber += 4);
           ONotifyMessage m = frames.Notice({kRobot, 12}, last);
+          const auto race = frames.Race(in);
           g.ReceiveSensor(&m);
         }
         break;

@@ -59,12 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 0: {
         last = qbxfuzz::SensorFrameFromInput(in, frameNumber += 4);
         ONotifyMessage m = frames.Notice({kRobot, 12}, last);
+        const auto race = frames.Race(in);
         r.ReceiveSensor(&m);
         break;
       }
       case 1:
         for (int n = in.Byte() % 16; n > 0; --n) {
           ONotifyMessage m = frames.Notice({kRobot, 12}, last);
+          const auto race = frames.Race(in);
           r.ReceiveSensor(&m);
         }
         break;

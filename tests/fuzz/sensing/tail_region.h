@@ -1,14 +1,18 @@
 // A peer's shared region for the sensing drivers: each record it sends is copied to the region's
 // end, so a read past the record's last byte leaves the region and the address sanitizer reports
-// it. One region per peer lives as long as the program, as the fake kernel's regions do.
+// it. One region per peer lives as long as the program, as the fake kernel's regions do. In the
+// racing-writer mode (racing_bytes.h) a driver races the reader with a writer of the last record.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "runtime/comm/messages.h"
+#include "tests/fuzz/racing_bytes.h"
 #include "tests/support/fake_kernel.h"
 
 namespace qbxfuzz {
@@ -42,7 +46,13 @@ class TailRegion {
     m.items[0] =
         ONotifyItem{++handle_, id_, static_cast<uint32_t>(offset), static_cast<uint32_t>(n)};
     kernel_.sender = from;
+    last_ = {base + offset, n};
     return m;
+  }
+
+  // In the racing-writer mode, a writer of the last record's bytes while the result is in scope.
+  std::unique_ptr<RacingBytes> Race(FuzzInput& in) {
+    return std::make_unique<RacingBytes>(in, last_.first, last_.second);
   }
 
  private:
@@ -50,6 +60,7 @@ class TailRegion {
   size_t capacity_;
   MemoryRegionID id_;
   ORegionHandle handle_ = 0;
+  std::pair<uint8_t*, size_t> last_{nullptr, 0};
 };
 
 }  // namespace qbxfuzz

@@ -1,7 +1,8 @@
 // The virtual robot against its clients' records: Open, Close and Control requests (raw, and
 // Control records naming a primitive of the model), and command vectors (the vector's header, item
 // table and frames) queued and played tick by tick, with sensor frames written between ticks. The
-// first byte picks the robot model.
+// first byte picks the robot model. With QBX_FUZZ_RACE=1 a writer thread flips words of each
+// command vector while the robot checks it (racing_bytes.h).
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "services/vectors/vector_layout.h"
 #include "services/vr/vr_records.h"
 #include "tests/fuzz/fuzz_input.h"
+#include "tests/fuzz/racing_bytes.h"
 
 namespace {
 
@@ -79,12 +81,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         host::robot::AnswerRequest(sim, in.Byte() % 12, request.data(), request.size());
         break;
       }
-      case 1:
+      case 1: {
         queued.push_back(CommandVector(in, model));
-        if (!sim.QueueCommandVector(++handle, queued.back().data(), queued.back().size())) {
-          queued.pop_back();
+        std::vector<uint8_t>& vector = queued.back();
+        bool taken = false;
+        {
+          // In the racing-writer mode the engine rewrites its vector while the robot checks it.
+          const qbxfuzz::RacingBytes race(in, vector.data(), vector.size());
+          taken = sim.QueueCommandVector(++handle, vector.data(), vector.size());
         }
+        if (!taken) queued.pop_back();
         break;
+      }
       default:
         for (int n = in.Byte() % 64; n > 0; --n) {
           sim.Tick();

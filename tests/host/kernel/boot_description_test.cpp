@@ -58,6 +58,9 @@ TEST(BootDescription, RefusesBadLinesNamingTheLine) {
       {"speed 3\n", "line 1: unknown directive 'speed'"},
       {"\n\ntime slow\n", "line 3: time is fast or realtime"},
       {"runlength -5\n", "line 1: runlength is a number of milliseconds"},
+      {"runlength 86400001\n",
+       "line 1: runlength 86400001 is more than the longest run, 86400000 ms (24 h of virtual "
+       "time)"},
       {"model\n", "line 1: model takes one value"},
       {"program A\n", "line 1: program NAME EXECUTABLE [ARG...]"},
       {"program A/B x\n", "line 1: bad program name 'A/B'"},

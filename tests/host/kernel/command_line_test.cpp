@@ -63,6 +63,10 @@ TEST(CommandLine, OptionsBeforeAndAfterTheBootFile) {
   EXPECT_EQ(boot.scenario, "boot.scn");
   EXPECT_EQ(boot.runLengthMs, 7u);
   EXPECT_TRUE(boot.robotInKernel);
+  // The longest run, 24 h, is taken.
+  CommandLine longest;
+  ASSERT_EQ(Parse({"b.boot", "--runlength", "86400000"}, &longest), "");
+  EXPECT_EQ(longest.runLengthMs, 86400000u);
   ASSERT_TRUE(host::kernel::ApplyCommandLine(line, &boot, &error)) << error;
   EXPECT_EQ(boot.scenario, scenario);
   EXPECT_EQ(boot.model, "QBX-120");
@@ -84,7 +88,8 @@ TEST(CommandLine, EachMistakeNamesTheOptionAndTheValue) {
       {{"b.boot", "--runlength", "1s"}, "--runlength 1s: not a whole number of milliseconds"},
       {{"b.boot", "--runlength=-5"}, "--runlength -5: not a whole number of milliseconds"},
       {{"b.boot", "--runlength", "0"}, "--runlength 0: a run is at least 1 ms long"},
-      {{"b.boot", "--runlength", "1000000000000"}, "--runlength 1000000000000: more than 999999999999 ms"},
+      {{"b.boot", "--runlength", "1000000000000"}, "--runlength 1000000000000: more than the longest run, 86400000 ms (24 h of virtual time)"},
+      {{"b.boot", "--runlength", "86400001"}, "--runlength 86400001: more than the longest run, 86400000 ms (24 h of virtual time)"},
       {{"b.boot", "--cpu", "99"}, "--cpu 99: not one, all or an allowed CPU (0-3,6)"},
       {{"b.boot", "--cpu", "4"}, "--cpu 4: not one, all or an allowed CPU (0-3,6)"},
       {{"b.boot", "--cpu", "any"}, "--cpu any: not one, all or an allowed CPU (0-3,6)"},
@@ -137,3 +142,57 @@ TEST(CommandLine, CpusAreCheckedAgainstThoseAllowed) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ModelCase {
+  const char* name;
+  const char* root;
+  const char* connections;
+  const char* model;
+  const char* wantRoot;  // nullptr: refused
+  const char* wantConnections;
+};
+
+}  // namespace
+
+// --model takes the model's own storage medium and connections in place of the shipped ones of the
+// description's model; a description of its own (another root or connections) is refused, one
+// without either only takes the model.
+TEST(CommandLine, TheModelGoesWithItsStorageMedium) {
+  // clang-format off
+  const ModelCase cases[] = {
+      {"SwitchedToTheQbx120", "cfg/../../flashcard", "cfg/../connect/robot-qbx110.conf", "QBX-120", "cfg/../../flashcard-qbx120", "cfg/../connect/robot-qbx120.conf"},
+      {"SwitchedToTheQbx110", "/r/flashcard-qbx120/", "robot-qbx120.conf", "QBX-110", "/r/flashcard", "robot-qbx110.conf"},
+      {"TheSameModel", "/mine", "/mine.conf", "QBX-110", "/mine", "/mine.conf"},
+      {"NoMediumOrConnections", "", "", "QBX-120", "", ""},
+      {"ARootOfItsOwn", "/mine", "robot-qbx110.conf", "QBX-120", nullptr, nullptr},
+      {"ConnectionsOfTheirOwn", "/r/flashcard", "/mine.conf", "QBX-120", nullptr, nullptr},
+  };
+  // clang-format on
+  for (const ModelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::kernel::BootDescription boot;
+    boot.model = std::string(c.model) == "QBX-110" ? "QBX-120" : "QBX-110";
+    if (std::string(c.name) == "TheSameModel") boot.model = c.model;
+    boot.root = c.root;
+    boot.connections = c.connections;
+    CommandLine line;
+    ASSERT_EQ(Parse({"b.boot", "--model", c.model}, &line), "");
+    std::string error;
+    const bool applied = host::kernel::ApplyCommandLine(line, &boot, &error);
+    if (c.wantRoot == nullptr) {
+      EXPECT_FALSE(applied);
+      EXPECT_EQ(error, std::string("--model QBX-120: the boot description is of the QBX-110, with "
+                                   "the root ") +
+                           c.root + " and the connections " + c.connections +
+                           "; give a boot description of the QBX-120");
+      EXPECT_EQ(boot.model, "QBX-110");
+      continue;
+    }
+    EXPECT_TRUE(applied) << error;
+    EXPECT_EQ(boot.model, c.model);
+    EXPECT_EQ(boot.root, c.wantRoot);
+    EXPECT_EQ(boot.connections, c.wantConnections);
+  }
+}

@@ -137,6 +137,7 @@ class RobotCameraTest : public ::testing::Test {
   // A colour table vector whose first record gives channel 1 band 1 180..200, band 2 70..90.
   std::vector<uint8_t> TableVector() {
     std::vector<uint8_t> v(vec::CdtVectorSize(), 0);
+    vec::Header(v.data())->type = vec::kTypeCdt;
     vec::Header(v.data())->numItemsInUse = 1;
     OCdtRecord record{};
     record.channelMask = 1u << 1;
@@ -161,6 +162,9 @@ TEST_F(RobotCameraTest, TablesComeFromTheRegionTheControlNames) {
   EXPECT_EQ(Plane(Frame(), 40, 30), 0);
   EXPECT_EQ(SetTables(79), 4);  // not attached
   EXPECT_EQ(SetTables(78), 4);  // smaller than a colour table vector
+  vec::Header(tables.data())->type = vec::kTypeSensorFrame;
+  EXPECT_EQ(SetTables(77), 4);  // another kind of vector
+  vec::Header(tables.data())->type = vec::kTypeCdt;
   int16_t shortId = 77;
   EXPECT_EQ(sim.Control(velor::kSetCdtVector, reinterpret_cast<uint8_t*>(&shortId), 2, nullptr, 0),
             4);

@@ -187,6 +187,7 @@ TEST(CameraTest, RendersEverySceneAsItsPixelsDefineIt) {
     uint32_t tables[8][32] = {};
     bool set[8] = {};
     std::vector<uint8_t> vector(vec::CdtVectorSize(), 0);
+    vec::Header(vector.data())->type = vec::kTypeCdt;
     const int records = uniform(0, 3);
     vec::Header(vector.data())->numItemsInUse = records;
     for (int r = 0; r < records; ++r) {
@@ -217,9 +218,15 @@ TEST(CameraTest, RendersEverySceneAsItsPixelsDefineIt) {
 TEST(CameraTest, RefusesATableVectorThatDoesNotFit) {
   Camera camera;
   std::vector<uint8_t> vector(vec::CdtVectorSize(), 0);
+  vec::Header(vector.data())->type = vec::kTypeCdt;
   vec::Header(vector.data())->numItemsInUse = 9;
   EXPECT_FALSE(camera.ApplyTables(vector.data(), vector.size()));
+  vec::Header(vector.data())->numItemsInUse = 1;
   EXPECT_FALSE(camera.ApplyTables(vector.data(), vector.size() - 1));
+  EXPECT_TRUE(camera.ApplyTables(vector.data(), vector.size()));
+  // Another kind of vector (a command vector named by mistake) is no table.
+  vec::Header(vector.data())->type = vec::kTypeCommand;
+  EXPECT_FALSE(camera.ApplyTables(vector.data(), vector.size()));
   EXPECT_FALSE(camera.MoveBlob(4, 1, 1));
 }
 

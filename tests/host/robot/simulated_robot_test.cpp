@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "services/vectors/data_vectors.h"
 #include "services/vectors/vector_layout.h"
 #include "services/velor/control_numbers.h"
 #include "tests/support/fake_kernel.h"
+#include "tests/support/racing_writer.h"
 
 namespace {
 
@@ -215,6 +218,150 @@ TEST_F(SimulatedRobotTest, GainControls) {
   EXPECT_EQ(
       sim.Control(velor::kEnableJointGain, reinterpret_cast<uint8_t*>(&unknown), 2, nullptr, 0), 4);
   EXPECT_EQ(sim.Control(999, nullptr, 0, nullptr, 0), 21);
+}
+
+// Each control's rule, row by row: the request at its least size with room for its answer is
+// served; a byte less of either, or a joint the model does not have, gets 4 and changes nothing;
+// a control the robot does not know gets 21.
+TEST_F(SimulatedRobotTest, ControlsAreCheckedAgainstTheirRuleBeforeTheyAct) {
+  struct Row {
+    int32_t command;
+    size_t least;
+    size_t answer;
+    bool joint;
+  };
+  // clang-format off
+  const Row rows[] = {
+      {velor::kEnableJointGain, 4, 0, true},       {velor::kDisableJointGain, 4, 0, true},
+      {velor::kSetDefaultJointGain, 4, 0, true},   {velor::kSetJointGain, 16, 0, true},
+      {velor::kRegisterDefaultJointGain, 16, 0, true},
+      {velor::kGetJointGain, 16, 16, true},        {velor::kGetDefaultJointGain, 16, 16, true},
+      {velor::kGetJointValue, 4, 16, true},        {velor::kNewSyncKey, 0, 4, false},
+      {velor::kCancelSyncKey, 0, 0, false},        {velor::kDisableSaveEeprom, 0, 0, false},
+      {velor::kSaveErrorFactor, 0, 0, false},
+  };
+  // clang-format on
+  auto state = [&] {
+    const host::robot::JointState* j = sim.Joint(kHead1);
+    std::vector<uint16_t> words(j->gains.value, j->gains.value + 6);
+    words.insert(words.end(), j->defaults.value, j->defaults.value + 6);
+    words.push_back(j->gains.enabled ? 1 : 0);
+    return words;
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    OJointGainRecord request{kHead1, {7, 6, 5, 4, 3, 2}};
+    uint8_t answer[16] = {};
+    auto control = [&](size_t size, size_t room) {
+      return sim.Control(row.command, reinterpret_cast<const uint8_t*>(&request), size, answer,
+                         room);
+    };
+    const std::vector<uint16_t> before = state();
+    if (row.least > 0) {
+      EXPECT_EQ(control(row.least - 1, row.answer), 4);
+    }
+    if (row.answer > 0) {
+      EXPECT_EQ(control(row.least, row.answer - 1), 4);
+    }
+    if (row.joint) {
+      request.primitiveID = 0x1003;  // an unassigned sensor item, not a joint
+      EXPECT_EQ(control(row.least, row.answer), 4);
+      request.primitiveID = kHead1;
+    }
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(control(row.least, row.answer), 0);
+  }
+  EXPECT_EQ(sim.Control(10, nullptr, 0, nullptr, 0), 21);
+  EXPECT_EQ(sim.Control(999, nullptr, 0, nullptr, 0), 21);
+}
+
+// An observer maps the sensor frame vectors too and may write into them: the robot writes each
+// item at the offset of the vector's own layout and restores the item info, whatever the region
+// says.
+TEST_F(SimulatedRobotTest, SensorFrameIgnoresOffsetsWrittenIntoTheVector) {
+  MemoryRegionID id;
+  void* base;
+  ASSERT_EQ(VELOR::NewSensorFrameVectorData(31, &id, &base), 0);
+  vec::ItemInfo(base, 5)->dataOffset = 0xFFFFFF00u;
+  vec::ItemInfo(base, 5)->frameSize = 0;
+  sim.Apply(Event("at 0ms distance mm=250"));
+  for (int t = 0; t < 4; ++t) sim.Tick();
+  sim.WriteSensorFrame(base);
+  const VectorItemInfo* info = vec::ItemInfo(base, 5);
+  EXPECT_EQ(info->dataOffset, vec::SensorDataOffset(31, 5));
+  EXPECT_EQ(info->frameSize, vec::kSensorFrameSize);
+  EXPECT_EQ(info->dataSize, vec::kSensorItemDataSize);
+  for (int s = 0; s < 4; ++s)
+    EXPECT_EQ(vec::ItemFrames<const OSensorFrameSample>(base, *info)[s].value, 250000);
+}
+
+// A command vector of exactly its layout's size (no page rounding), so that a read past it is a
+// read past the allocation: item i holds 16 frames of value 1000 * (i + 1) + f.
+struct TightCommandVector {
+  static constexpr int kItems = 2;
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(vec::CommandVectorSize(kItems));
+
+  explicit TightCommandVector(const int32_t (&joints)[kItems]) {
+    VectorDataHeader* h = vec::Header(bytes.data());
+    h->type = vec::kTypeCommand;
+    h->infoOffset = vec::kHeaderSize;
+    h->infoSize = vec::kItemInfoSize;
+    h->numItems = kItems;
+    h->numItemsInUse = kItems;
+    for (int i = 0; i < kItems; ++i) {
+      VectorItemInfo* info = Info(i);
+      info->primitiveID = joints[i];
+      info->numFrames = 2;
+      info->frameSize = vec::kCommandFrameSize;
+      info->dataOffset = vec::CommandDataOffset(kItems, static_cast<uint32_t>(i));
+      info->dataSize = vec::kCommandItemDataSize;
+      auto* frames = vec::ItemFrames<OCommandFrame>(bytes.data(), *info);
+      for (int f = 0; f < 16; ++f) frames[f] = {1000 * (i + 1) + f, 0};
+    }
+  }
+  VectorItemInfo* Info(int i) { return vec::ItemInfo(bytes.data(), i); }
+};
+
+// The engine rewrites its vector while the robot checks and plays it: the count of items in use
+// flips past the item table, and item 1's frames between 2 at its own data and 16 at the last 8
+// bytes of the vector. Whatever the robot sees, it checks and uses one copy: every vector it takes
+// comes back within 16 ticks, each exactly once, and every command played is a frame of the
+// vector's own data (run under the address sanitizer, a read past the vector fails the test).
+TEST_F(SimulatedRobotTest, CommandVectorRewrittenWhileCheckedIsReadOnce) {
+  TightCommandVector v({kHead1, kLegR4});
+  const auto size = static_cast<uint32_t>(v.bytes.size());
+  std::set<int32_t> written;
+  for (int i = 0; i < TightCommandVector::kItems; ++i)
+    for (int f = 0; f < 16; ++f) written.insert(1000 * (i + 1) + f);
+  qbxtest::RacingWriter writer({{&vec::Header(v.bytes.data())->numItemsInUse, 2, 100},
+                                {&v.Info(1)->numFrames, 2, 16},
+                                {&v.Info(1)->dataOffset, v.Info(1)->dataOffset, size - 8}});
+  writer.AwaitFirstRound();
+  // Until both outcomes were seen often enough, whenever the scheduler lets the writer run.
+  std::set<uint64_t> out;
+  uint64_t queued = 0;
+  uint64_t refused = 0;
+  for (uint64_t handle = 1; handle <= 20000000 && (queued < 200 || refused < 200); ++handle) {
+    if (handle % 1024 == 0) std::this_thread::yield();  // a loaded machine may hold the writer
+    if (!sim.QueueCommandVector(handle, v.bytes.data(), v.bytes.size())) {
+      ++refused;
+      continue;
+    }
+    ++queued;
+    for (int t = 0; t < 16; ++t) {
+      for (uint64_t back : sim.Tick()) EXPECT_TRUE(out.insert(back).second) << back;
+      for (int32_t joint : {kHead1, kLegR4}) {
+        const host::robot::JointState* j = sim.Joint(joint);
+        if (j->commanded) {
+          ASSERT_EQ(written.count(j->command), 1u) << j->command;
+        }
+      }
+    }
+    ASSERT_EQ(out.count(handle), 1u) << "vector " << handle << " not handed back";
+  }
+  EXPECT_EQ(out.size(), queued);
+  EXPECT_GT(queued, 0u);
+  EXPECT_GT(refused, 0u);
 }
 
 }  // namespace

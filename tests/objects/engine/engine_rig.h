@@ -67,7 +67,8 @@ class EngineRig {
   void Reset() {
     Release();
     engine = std::make_unique<E>();
-    engine->DoInit(Event());
+    // The tests that look at Init's status call DoInit themselves.
+    (void)engine->DoInit(Event());
   }
   ~EngineRig() { Release(); }
   EngineRig(const EngineRig&) = delete;

@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
+
+#include "tests/support/racing_writer.h"
 
 namespace {
 
@@ -122,6 +125,56 @@ TEST(SensorFrameView, ItemsAreReadOnlyWhereTheirSamplesLieInsideTheRegion) {
     EXPECT_EQ(frame.Has(c.item, c.samples), c.has);
   }
   EXPECT_FALSE(frame.Has(1));  // four samples by default
+}
+
+// A sample read after the item info changed to lie outside the region reads as zeros: the view
+// checks the copy it reads the sample through, not only the one Has() saw.
+TEST(SensorFrameView, SampleOfAnItemMovedOutsideAfterTheCheckReadsZeros) {
+  std::vector<uint8_t> v = SensorVector();
+  const int32_t last = 999;  // the vector's last 16 bytes: one sample
+  std::memcpy(v.data() + v.size() - 16, &last, sizeof last);
+  const SensorFrameView frame(v.data(), v.size());
+  ASSERT_TRUE(frame.Has(1));
+  vec::ItemInfo(v.data(), 1)->dataOffset = static_cast<uint32_t>(v.size()) - 16;
+  EXPECT_EQ(frame.Value(1, 0), 999);
+  EXPECT_EQ(frame.Value(1, 3), 0);
+  EXPECT_EQ(frame.Drive(1, 3), 0);
+  EXPECT_EQ(frame.Value(kItems, 0), 0);
+  EXPECT_EQ(frame.Value(1, -1), 0);
+}
+
+// The maker rewrites the vector while a reader checks and reads it: the item count flips past the
+// region and item 2's data between its own and the vector's last 16 bytes. Every view is either
+// refused or reads only the vector's own samples (run under the address sanitizer, a read past the
+// vector fails the test).
+TEST(SensorFrameView, VectorRewrittenWhileReadIsReadOnce) {
+  std::vector<uint8_t> v = SensorVector();
+  const auto size = static_cast<uint32_t>(v.size());
+  VectorItemInfo* item2 = vec::ItemInfo(v.data(), 2);
+  qbxtest::RacingWriter writer({{&vec::Header(v.data())->numItems, kItems, 1000},
+                                {&item2->dataOffset, item2->dataOffset, size - 16}});
+  writer.AwaitFirstRound();
+  // Until both states were seen often enough, whenever the scheduler lets the writer run.
+  int valid = 0;
+  int refused = 0;
+  for (int round = 0; round < 20000000 && (valid < 200 || refused < 200); ++round) {
+    if (round % 1024 == 0) std::this_thread::yield();  // a loaded machine may hold the writer
+    const SensorFrameView frame(v.data(), v.size());
+    if (!frame.Valid()) {
+      ++refused;
+      continue;
+    }
+    ++valid;
+    ASSERT_EQ(frame.Items(), kItems);
+    if (!frame.Has(2)) continue;
+    for (int s = 0; s < 4; ++s) {
+      const int32_t value = frame.Value(2, s);
+      // Its own sample, or zeros once it moved: the vector's last 16 bytes are zeros.
+      ASSERT_TRUE(value == 200 + s || value == 0) << value;
+    }
+  }
+  EXPECT_GT(valid, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -52,6 +52,7 @@ std::map<int, Lines> Finishes(const qbxtest::BootRun& run) {
 void ExpectCleanedUp(const qbxtest::BootRun& run, const std::string& victim, int atMs) {
   Lines deaths;
   for (const std::string& line : run.kernelLog) {
+    if (line.rfind("moves: ", 0) == 0) continue;  // each move's outcome: Finishes() reads them
     if (line.find("died") != std::string::npos || line.find("clean-up") != std::string::npos ||
         line.rfind("run: ", 0) == 0 || line.rfind("summary: ", 0) == 0) {
       deaths.push_back(line);

@@ -3,14 +3,18 @@
 // 1: an object could not do its job, named in the summary with its reason). docs/faults.md, User
 // mistakes, lists the same rows.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/robot_boot.h"
 #include "tests/support/system_boot.h"
+#include "tests/system/faults/background_run.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ TEST(UserMistakes, TheCommandLineIsRefusedBeforeAnythingRuns) {
   qbxtest::WriteFile(boot, "output " + dir + "/out\nprogram A zelko_testobject\n");
   qbxtest::WriteFile(dir + "/cpu.boot", "cpu 9999\nprogram A zelko_testobject\n");
   qbxtest::WriteFile(dir + "/mine.scn", "");
+  qbxtest::WriteFile(dir + "/long.boot", "runlength 99999999999\nprogram A zelko_testobject\n");
   const std::string usage = "usage: zelko [OPTION]... BOOTFILE (zelko --help lists the options)\n";
   struct Case {
     std::string words;
@@ -45,6 +50,17 @@ TEST(UserMistakes, TheCommandLineIsRefusedBeforeAnythingRuns) {
       {boot + " --runlength 1s",
        "zelko: --runlength 1s: not a whole number of milliseconds\n" + usage},
       {boot + " --runlength 0", "zelko: --runlength 0: a run is at least 1 ms long\n" + usage},
+      {boot + " --runlength 86400001",
+       "zelko: --runlength 86400001: more than the longest run, 86400000 ms (24 h of virtual "
+       "time)\n" +
+           usage},
+      {boot + " --runlength 99999999999999999999",
+       "zelko: --runlength 99999999999999999999: more than the longest run, 86400000 ms (24 h of "
+       "virtual time)\n" +
+           usage},
+      {dir + "/long.boot", "zelko: " + dir +
+                               "/long.boot: line 1: runlength 99999999999 is more "
+                               "than the longest run, 86400000 ms (24 h of virtual time)\n"},
       {boot + " --cpu 9999",
        "zelko: --cpu 9999: not one, all or an allowed CPU (" + AllowedCpus() + ")\n" + usage},
       {boot + " --model QBX-130",
@@ -57,7 +73,7 @@ TEST(UserMistakes, TheCommandLineIsRefusedBeforeAnythingRuns) {
       {dir + "/cpu.boot", "zelko: " + dir + "/cpu.boot: cpu 9999: not one of the CPUs allowed (" +
                               AllowedCpus() + ")\n"},
       {"--output " + boot + " " + boot,
-       "zelko: cannot write " + boot + "/kernel.log: Not a directory\n"},
+       "zelko: cannot write " + boot + "/zelko.lock: Not a directory\n"},
       {"--runlength 10", "zelko: no boot file\n" + usage},
   };
   for (const Case& c : cases) {
@@ -151,7 +167,8 @@ TEST(UserMistakes, OutputThatCannotBeWrittenFailsTheRun) {
 }
 
 // Kinex takes a default row when its base-posture file cannot be read and runs on, as its own code
-// says; the run fails and the summary quotes Kinex's line.
+// says; the run fails and the summary quotes Kinex's line, and names the tail move that no path
+// from oNeutral serves without the base postures.
 TEST(UserMistakes, AStorageRootWithoutTheBasePostureFileFailsTheRun) {
   qbxtest::RobotSetup setup;
   setup.objects = {"SWAYKA"};
@@ -166,7 +183,8 @@ TEST(UserMistakes, AStorageRootWithoutTheBasePostureFileFailsTheRun) {
             "Kinex NotifyRegisterMotion fail to read base posture from file");
   EXPECT_EQ(run.LogOf("summary: "),
             Lines{"summary: Kinex reported 'Kinex NotifyRegisterMotion fail to read base posture "
-                  "from file'"});
+                  "from file', moves failed: tail id 1 oStanding (no path from oNeutral to "
+                  "oStanding in the tail network)"});
 }
 
 struct ScenarioCase {
@@ -193,6 +211,7 @@ TEST(UserMistakes, EveryScenarioLineIsCheckedWhenRead) {
       {"at 0ms hold service=results", "", "key 'service' of verb 'hold' takes finish or report for the client, got 'results'"},
       {"at 0ms colour command=sett channel=0", "key 'command' of verb 'colour' takes set, reset, learn, count, measure or a 32-bit number, got 'sett'", "="},
       {"at 0ms colour command=set channel=0", "", "verb 'colour' needs key 'row' for command set"},
+      {"at 0ms start type=start name=NToSit", "", "verb 'start' is the engine driver's, not the client's: a robot scenario cannot play it"},
   };
   // clang-format on
   const std::string dir = qbxtest::ScratchDirectory();
@@ -234,3 +253,195 @@ TEST(UserMistakes, TheEngineDriverTakesOnlyItsOwnService) {
 }
 
 }  // namespace
+
+struct MoveCase {
+  const char* name;
+  std::string scenario;
+  int status;
+  Lines moves;          // the kernel's lines on the scenario's moves, after "moves: "
+  std::string summary;  // "" when the run did not fail
+};
+
+// Every move the scenario sends is told with its outcome and, when incomplete, the reason: a name
+// no engine registered, a mask no network takes and a posture no path reaches fail the run and are
+// named in the summary; a move ended by the scenario's own stop or emergency stop does not.
+TEST(UserMistakes, EveryMoveIsToldWithItsOutcome) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  const std::string file = dir + "/moves.scn";
+  const std::string stand = "at 100ms move type=after mask=0x111 name=oStanding id=3\n";
+  // clang-format off
+  const MoveCase cases[] = {
+      {"AMisspeltPosture", "at 100ms move type=after mask=0x010 name=oStandng id=1\n", 1,
+       {"legs: id 1 oStandng (" + file + ":1 at 100 ms): incomplete at 100 ms: no posture or motion oStandng in the legs network"},
+       "moves failed: legs id 1 oStandng (no posture or motion oStandng in the legs network)"},
+      {"AMaskOfNoNetwork", "at 100ms move type=after mask=0x112 name=oStanding id=2\n", 1,
+       {"mask 0x00000112: id 2 oStanding (" + file + ":1 at 100 ms): incomplete at 100 ms: no network takes mask 0x00000112"},
+       "moves failed: mask 0x00000112 id 2 oStanding (no network takes mask 0x00000112)"},
+      {"TheHeadToALegsMotion", "at 100ms move type=after mask=0x100 name=oWalking id=4\n", 1,
+       {"head: id 4 oWalking (" + file + ":1 at 100 ms): incomplete at 100 ms: no posture or motion oWalking in the head network"},
+       "moves failed: head id 4 oWalking (no posture or motion oWalking in the head network)"},
+      {"SitAfterStand", stand + "at 100ms move type=after mask=0x111 name=oSitting id=4\n", 1,
+       {"whole body: id 3 oStanding (" + file + ":1 at 100 ms): complete at 3984 ms",
+        "whole body: id 4 oSitting (" + file + ":2 at 100 ms): incomplete at 3984 ms: no path from oStanding to oSitting in the whole body network"},
+       "moves failed: whole body id 4 oSitting (no path from oStanding to oSitting in the whole body network)"},
+      {"EndedByTheScenariosEmergencyStop",
+       "at 100ms move type=after mask=0x111 name=oSitting id=1\nat 2000ms move type=estop mask=0x111 id=2\n", 0,
+       {"whole body: id 1 oSitting (" + file + ":1 at 100 ms): incomplete at 2000 ms: emergency stop at 2000 ms (" + file + ":2)"},
+       ""},
+      {"DroppedByTheScenariosStop",
+       stand + "at 100ms move type=after mask=0x010 name=oStanding id=5\nat 200ms move type=stop mask=0x010 id=6\n", 0,
+       {"whole body: id 3 oStanding (" + file + ":1 at 100 ms): incomplete at 1584 ms: stopped at 200 ms (" + file + ":3)",
+        "legs: id 5 oStanding (" + file + ":2 at 100 ms): incomplete at 200 ms: stopped at 200 ms (" + file + ":3)"},
+       ""},
+  };
+  // clang-format on
+  for (const MoveCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    qbxtest::WriteFile(file, c.scenario);
+    qbxtest::RobotSetup setup;
+    setup.objects = {"POSTRA", "TRAKTA", "GAITRA", "SWAYKA"};
+    setup.runlengthMs = 6000;
+    const auto run = qbxtest::BootRobotFile(setup, file);
+    EXPECT_EQ(run.exitStatus, c.status);
+    Lines moves;
+    for (const std::string& line : run.LogOf("moves: ")) moves.push_back(line.substr(7));
+    EXPECT_EQ(moves, c.moves);
+    EXPECT_EQ(run.LogOf("summary: "), c.summary.empty() ? Lines{} : Lines{"summary: " + c.summary});
+  }
+}
+
+// A real-time run shows its progress on a terminal, rewriting one line in place and erasing it at
+// the end; the same run writes nothing more to a standard error that is no terminal.
+TEST(UserMistakes, ARealTimeRunShowsItsProgressOnATerminalOnly) {
+  if (std::system("command -v script > /dev/null") != 0) GTEST_SKIP() << "no script(1)";
+  const std::string dir = qbxtest::ScratchDirectory();
+  const std::string boot = dir + "/a.boot";
+  qbxtest::WriteFile(boot, "time realtime\nrunlength 2100\noutput " + dir +
+                               "/out\nprogram OVirtualRobot OVirtualRobot\n");
+  const qbxtest::KernelRun piped = qbxtest::RunZelko(boot);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.err, "");
+  const std::string command = "script -qec '" + qbxtest::BinDirectory() + "/zelko " + boot + " " +
+                              qbxtest::DesignArguments() + " > " + dir + "/stdout.txt' " + dir +
+                              "/terminal.txt > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string shown = ReadText(dir + "/terminal.txt");
+  // script(1) frames what the terminal showed with a line of its own before and after.
+  shown = shown.substr(shown.find('\n') + 1);
+  shown = shown.substr(0, shown.find("\nScript done"));
+  ASSERT_GE(shown.size(), 4u) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
+  // Each showing: "\rzelko: MS ms of virtual time, MS/8 frames, trace X.Y MB\033[K", the first
+  // at the run's start, then one a second of wall time.
+  std::vector<uint64_t> times;
+  for (size_t at = 0; (at = shown.find("\rzelko: ", at)) != std::string::npos; ++at) {
+    const size_t end = shown.find("\033[K", at);
+    ASSERT_NE(end, std::string::npos) << shown;
+    const std::string line = shown.substr(at + 1, end - at - 1);
+    unsigned long long ms = 0, frames = 0;
+    char rest[64] = "";
+    ASSERT_EQ(std::sscanf(line.c_str(), "zelko: %llu ms of virtual time, %llu frames, %63[^\n]",
+                          &ms, &frames, rest),
+              3)
+        << line;
+    EXPECT_EQ(frames, ms / 8) << line;
+    const std::string trace = rest;
+    EXPECT_TRUE(trace == "no trace" || (trace.rfind("trace ", 0) == 0 && trace.size() > 9 &&
+                                        trace.substr(trace.size() - 3) == " MB"))
+        << line;
+    times.push_back(ms);
+  }
+  ASSERT_GE(times.size(), 2u) << shown;
+  EXPECT_EQ(times[0], 0u);
+  EXPECT_GE(times.back(), 1000u);
+}
+
+// A scenario of one's own is played whole: without a run length the run ends once its last event
+// has played and every move it sent has ended; with a shorter one, the events after the run's end
+// are named.
+TEST(UserMistakes, AScenarioIsPlayedWholeOrTheRunSaysWhatWasNot) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  const std::string file = dir + "/stand.scn";
+  qbxtest::WriteFile(file,
+                     "at 100ms move type=after mask=0x111 name=oStanding id=1\n"
+                     "at 2000ms attitude roll=0 pitch=0\n"
+                     "at 8000ms paw leg=0 state=up\n"
+                     "at 9000ms paw leg=0 state=down\n");
+  const std::string boot = qbxtest::SourceDirectory() + "/config/boot/default.boot";
+  const std::string options = " --output " + dir + "/out --scenario " + file;
+  const qbxtest::KernelRun whole = qbxtest::RunZelko(boot + options);
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_NE(whole.out.find("t=9000ms zelko: run: ended at virtual time 9000 ms\n"),
+            std::string::npos)
+      << whole.out;
+  EXPECT_EQ(whole.out.find("not played"), std::string::npos);
+  // The move outlasts the last event: the run waits for it.
+  qbxtest::WriteFile(file, "at 100ms move type=after mask=0x111 name=oStanding id=1\n");
+  const qbxtest::KernelRun waits = qbxtest::RunZelko(boot + options);
+  EXPECT_EQ(waits.status, 0) << waits.err;
+  EXPECT_NE(waits.out.find("t=3984ms zelko: run: ended at virtual time 3984 ms\n"),
+            std::string::npos)
+      << waits.out;
+  qbxtest::WriteFile(file,
+                     "at 100ms move type=after mask=0x111 name=oStanding id=1\n"
+                     "at 2000ms attitude roll=0 pitch=0\n"
+                     "at 8000ms paw leg=0 state=up\n"
+                     "at 9000ms paw leg=0 state=down\n");
+  const qbxtest::KernelRun cut = qbxtest::RunZelko(boot + options + " --runlength 5000");
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_NE(cut.out.find("t=5000ms zelko: not played: 2 events after the run's end at 5000 ms, "
+                         "first " +
+                         file + ":3 at 8000 ms\n"),
+            std::string::npos)
+      << cut.out;
+}
+
+// One run per output folder: a second run into the folder of a run under way is refused at once,
+// naming the first's process, and leaves the first's files alone; once the first has ended, the
+// folder is free again.
+TEST(UserMistakes, ASecondRunIntoTheSameFolderIsRefused) {
+  qbxtest::BackgroundRun first("watchdog 60\nprogram S hostile_object spin\n");
+  ASSERT_TRUE(first.AwaitUnderWay("S", "spinning"));
+  const std::string out = first.directory + "/out";
+  const std::string boot = first.directory + "/second.boot";
+  qbxtest::WriteFile(boot, "runlength 10\noutput " + out + "\nprogram A zelko_testobject\n");
+  const std::vector<std::string> before = first.KernelLog();
+  const qbxtest::KernelRun second = qbxtest::RunZelko(boot);
+  EXPECT_EQ(second.status, 2);
+  EXPECT_EQ(second.err, "zelko: " + out + " is in use by the run of process " +
+                            std::to_string(first.pid) + " (" + out + "/zelko.lock)\n");
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(first.KernelLog(), before);
+  EXPECT_EQ(ReadText(out + "/zelko.lock"), std::to_string(first.pid) + "\n");
+  first.Signal(SIGTERM);
+  EXPECT_EQ(first.Wait(), 143);
+  const qbxtest::KernelRun after = qbxtest::RunZelko(boot);
+  EXPECT_EQ(after.status, 0) << after.err;
+}
+
+// The model goes with its storage medium: --model swaps the shipped boot description's root and
+// connections for the model's own (Kinex then finds its base postures) and refuses a description
+// of its own.
+TEST(UserMistakes, TheModelGoesWithItsStorageMedium) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  const std::string boot = qbxtest::SourceDirectory() + "/config/boot/default.boot";
+  const std::string look = dir + "/look.scn";
+  qbxtest::WriteFile(look, "at 100ms move type=after mask=0x100 name=oStay id=1\n");
+  const std::string options = " --runlength 5000 --output " + dir + "/out --scenario ";
+  const qbxtest::KernelRun qbx120 = qbxtest::RunZelko(boot + " --model QBX-120" + options + look);
+  EXPECT_EQ(qbx120.status, 0) << qbx120.err;
+  EXPECT_EQ(ReadText(dir + "/out/Kinex.console"), "");
+  EXPECT_NE(qbx120.out.find("zelko: moves: head: id 1 oStay (" + look + ":1 at 100 ms): complete"),
+            std::string::npos)
+      << qbx120.out;
+  const std::string own = dir + "/own.boot";
+  qbxtest::WriteFile(own, "model QBX-110\nroot " + dir + "\nprogram A zelko_testobject\n");
+  const qbxtest::KernelRun refused = qbxtest::RunZelko(own + " --model QBX-120");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err, "zelko: " + own +
+                             ": --model QBX-120: the boot description is of the "
+                             "QBX-110, with the root " +
+                             dir +
+                             " and the connections (none); give a "
+                             "boot description of the QBX-120\n");
+}

@@ -80,12 +80,19 @@ TEST(KinexBasePostures, FilesAndWhatTheyAllow) {
         std::find(c.kinex.begin(), c.kinex.end(),
                   "Kinex NotifyRegisterMotion fail to read base posture from file") !=
         c.kinex.end();
-    ASSERT_EQ(run.Run().exitStatus, unread ? 1 : 0) << run.Run().output;
+    // A tail move that no path serves fails the run as well.
+    const bool failed = std::string(c.finish).find("0x01030002") != std::string::npos;
+    std::string summary;
+    if (unread)
+      summary = "Kinex reported 'Kinex NotifyRegisterMotion fail to read base posture from file'";
+    if (failed) {
+      summary += std::string(summary.empty() ? "" : ", ") +
+                 "moves failed: tail id 1 StandToStay (no path from oNeutral to StandToStay in "
+                 "the tail network)";
+    }
+    ASSERT_EQ(run.Run().exitStatus, unread || failed ? 1 : 0) << run.Run().output;
     EXPECT_EQ(run.Run().LogOf("summary: "),
-              unread
-                  ? Lines{"summary: Kinex reported 'Kinex NotifyRegisterMotion fail to read base "
-                          "posture from file'"}
-                  : Lines{});
+              summary.empty() ? Lines{} : Lines{"summary: " + summary});
     EXPECT_EQ(run.Kinex(), c.kinex);
     EXPECT_EQ(run.Client("FinishCommand"), Lines{c.finish});
   }

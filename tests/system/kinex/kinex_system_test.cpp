@@ -54,7 +54,12 @@ TEST(KinexSystem, ReachedTargetsAndRefusals) {
       "at 100ms move type=after mask=0x010 name=oSitting id=2\n"
       "at 100ms move type=startpos mask=0x100 name=oFlying id=3\n"
       "at 100ms move type=0x01010009 mask=0x100 name=oStay id=4\n");
-  ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
+  // The names no network holds fail the run; the kernel names them.
+  ASSERT_EQ(run.Run().exitStatus, 1) << run.Run().output;
+  EXPECT_EQ(run.Run().LogOf("summary: "),
+            Lines{"summary: moves failed: legs id 2 oSitting (no posture or motion oSitting in the "
+                  "legs network), head id 3 oFlying (no posture or motion oFlying in the head "
+                  "network)"});
   EXPECT_EQ(run.Client(),
             (Lines{"FinishCommand 0x01030002 id=2 mask=0x00000010 name=oSitting frame=0",
                    "FinishCommand 0x01030002 id=3 mask=0x00000100 name=oFlying frame=0",
@@ -74,7 +79,10 @@ TEST(KinexSystem, AnUnsupportedMaskIsRefusedAndTheNotificationReadOn) {
       "at 100ms move type=after mask=0x111 name=oSitting id=81\n"
       "at 100ms move type=after mask=0x110 name=oSitting id=82\n"
       "at 100ms move type=after mask=0x010 name=oStanding id=83\n");
-  ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
+  ASSERT_EQ(run.Run().exitStatus, 1) << run.Run().output;
+  EXPECT_EQ(run.Run().LogOf("summary: "),
+            Lines{"summary: moves failed: mask 0x00000110 id 82 oSitting (no network takes mask "
+                  "0x00000110)"});
   EXPECT_EQ(run.Client(),
             (Lines{"FinishCommand 0x01030002 id=82 mask=0x00000110 name=oSitting frame=0",
                    "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=NToSit frame=15",
@@ -222,7 +230,8 @@ TEST(KinexSystem, FinishCommandsWaitForTheClientsReady) {
       "at 50ms hold service=finish\n"
       "at 100ms move type=after mask=0x100 name=oFlying id=1 count=150\n"
       "at 400ms release service=finish\n");
-  ASSERT_EQ(run.Run().exitStatus, 0) << run.Run().output;
+  // oFlying is no posture of the head: the moves fail the run.
+  ASSERT_EQ(run.Run().exitStatus, 1) << run.Run().output;
   Lines expected{"hold finish",
                  "FinishCommand 0x01030002 id=1 mask=0x00000100 name=oFlying frame=0",
                  "release finish"};

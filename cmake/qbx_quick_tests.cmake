@@ -1,0 +1,28 @@
+# qbx_quick_tests: every program of build/bin and every test program whose cases boot no robot
+# (labels unit and fuzz), so that a build can run `ctest -L 'unit|fuzz'` without building the
+# system tests and the benchmarks (CI's Release and clang builds do).
+function(qbx_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(folder ${folders})
+    qbx_targets_below(${folder} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(qbx_add_quick_tests_target)
+  add_custom_target(qbx_quick_tests)
+  qbx_targets_below(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(label ${target} QBX_TEST_LABEL)
+    get_target_property(folder ${target} RUNTIME_OUTPUT_DIRECTORY)
+    if(label STREQUAL "unit" OR label STREQUAL "fuzz" OR NOT folder)
+      add_dependencies(qbx_quick_tests ${target})
+    endif()
+  endforeach()
+endfunction()
