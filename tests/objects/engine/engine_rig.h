@@ -183,7 +183,8 @@ class EngineRig {
     Connect(engine->Results, &E::ControlResults, kReturnStatus);
     ConnectObserver(engine->Cntrl, kStartMotionControl, kStartMotionReady);
     ConnectObserver(engine->Sensor, kSensorControl, kSensorReady);
-    engine->DoStart(Event());
+    // An engine's Start only asserts its readies, which print why when they cannot go.
+    (void)engine->DoStart(Event());
     ReadyResults();
     ReadyEffector();
     ClearSent();

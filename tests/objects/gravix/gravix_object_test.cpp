@@ -32,7 +32,7 @@ struct GravixObject : ::testing::Test {
     rig.ConnectObserver(g.UpdateData, kRobot);
     rig.ConnectObserver(g.UpdateKinex, kKinex);
     rig.ConnectObserver(g.JointGainObserver, kRequester);
-    g.DoStart(kEvent);
+    EXPECT_EQ(g.DoStart(kEvent), oSUCCESS);
   }
   void Request(Gravixsensor& g, const void* bytes, uint32_t size) {
     ONotifyMessage m = rig.Notification(kRequester, bytes, size);
