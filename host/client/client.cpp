@@ -71,12 +71,11 @@ class Client : public host::client::KinexPeer {
                                    kCdtReplyConnect, kCdtReplyNotify);
   }
   OStatus DoStart(const OSystemEvent& event) override {
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)cdtReply.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(cdtReply, objcommASSERT_READY);
     return KinexPeer::DoStart(event);
   }
   OStatus DoStop(const OSystemEvent& event) override {
-    (void)cdtReply.SendReadyAll(objcommDEASSERT_READY);  // as in DoStart
+    SendReadyBestEffort(cdtReply, objcommDEASSERT_READY);  // as in DoStart
     return KinexPeer::DoStop(event);
   }
 
@@ -85,7 +84,7 @@ class Client : public host::client::KinexPeer {
     for (const CdtResults& r : host::client::ReceiveCdtResults(cdtReply, message, "CdtReply ")) {
       ConsoleOut() << "CdtReply " << host::client::ReplyText(r) << "\n";
     }
-    (void)cdtReply.SendReadyAll(objcommASSERT_READY);  // as in DoStart
+    SendReadyBestEffort(cdtReply, objcommASSERT_READY);  // as in DoStart
   }
 
   OSubject cdtCommand;

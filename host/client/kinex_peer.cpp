@@ -25,15 +25,13 @@ OStatus KinexPeer::DoInit(const OSystemEvent&) {
 }
 
 OStatus KinexPeer::DoStart(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  for (auto& observer : observer_) (void)observer.SendReadyAll(objcommASSERT_READY);
+  for (auto& observer : observer_) SendReadyBestEffort(observer, objcommASSERT_READY);
   ArmTimer();
   return oSUCCESS;
 }
 
 OStatus KinexPeer::DoStop(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  for (auto& observer : observer_) (void)observer.SendReadyAll(objcommDEASSERT_READY);
+  for (auto& observer : observer_) SendReadyBestEffort(observer, objcommDEASSERT_READY);
   return runErrors_ == 0 ? oSUCCESS : oFAIL;
 }
 
@@ -62,8 +60,7 @@ void KinexPeer::Timer(void*) {
 void KinexPeer::HoldOrRelease(int which, const scenario::Event& event) {
   held_[which] = event.verb == "hold";
   ConsoleOut() << event.verb << " " << event.Arg("service") << "\n";
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  if (!held_[which]) (void)observer_[which].SendReadyAll(objcommASSERT_READY);
+  if (!held_[which]) SendReadyBestEffort(observer_[which], objcommASSERT_READY);
 }
 
 void KinexPeer::Error(const std::string& text) const {
@@ -136,8 +133,7 @@ void KinexPeer::Receive(int which, void* message) {
     m = *static_cast<const KinexMessage*>(event.Data(i));
     ConsoleOut() << Label(which) << Describe(which, m) << "\n";
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  if (!held_[which]) (void)observer_[which].SendReadyAll(objcommASSERT_READY);
+  if (!held_[which]) SendReadyBestEffort(observer_[which], objcommASSERT_READY);
 }
 
 }  // namespace host::client

@@ -44,9 +44,9 @@ class KinexPeer : public OObject {
  public:
   explicit KinexPeer(const Services& services) : services_(services) {}
 
-  OStatus DoInit(const OSystemEvent&) override;
-  OStatus DoStart(const OSystemEvent&) override;
-  OStatus DoStop(const OSystemEvent&) override;
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override;
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override;
+  [[nodiscard]] OStatus DoStop(const OSystemEvent&) override;
 
   void SubjectControl(void* message);
   void SubjectReady(void* message);

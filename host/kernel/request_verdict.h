@@ -19,7 +19,7 @@ enum class Limit { kRegions, kRegionBytes, kMessages, kReplyBoxes, kTimers, kCon
 const char* LimitName(Limit limit);
 uint64_t LimitValue(const ObjectLimits& limits, Limit limit);
 
-struct Verdict {
+struct [[nodiscard]] Verdict {
   enum class Log {
     kNone,             // answered with the status alone
     kRefusal,          // "NAME: refused request: WHY", whether answered or not

@@ -20,17 +20,19 @@ class SharedRegions {
   // kNoDescriptors when the process or the machine has no descriptor left (lastError() says
   // which), kTooLarge for a size it cannot have, kOverLimit once every id up to the largest
   // MemoryRegionID has been given (an id is never given twice).
-  int32_t Create(OID owner, uint64_t size, uint32_t flags, MemoryRegionID* id, int* fd);
+  [[nodiscard]] int32_t Create(OID owner, uint64_t size, uint32_t flags, MemoryRegionID* id,
+                               int* fd);
   // who, a, b = 1, 0, 0: any object may attach; 0, oid, 0: that object may.
-  int32_t Allow(OID caller, MemoryRegionID id, int32_t who, int32_t a, int32_t b);
+  [[nodiscard]] int32_t Allow(OID caller, MemoryRegionID id, int32_t who, int32_t a, int32_t b);
   // Flags 1 (read) or 2 (read and write). The owner and the allowed objects may attach. The
   // descriptor is the caller's own, to pass on and close; with flag 1 it is open for reading only.
   // kNoDescriptors as for Create.
-  int32_t Attach(OID caller, MemoryRegionID id, uint32_t flags, int* fd, uint64_t* size);
+  [[nodiscard]] int32_t Attach(OID caller, MemoryRegionID id, uint32_t flags, int* fd,
+                               uint64_t* size);
   // The owner of a live region, or -1.
   OID OwnerOf(MemoryRegionID id) const;
   // Only the owner deletes; mappings that objects hold stay valid.
-  int32_t Delete(OID caller, MemoryRegionID id);
+  [[nodiscard]] int32_t Delete(OID caller, MemoryRegionID id);
 
   size_t LiveCount() const { return regions_.size(); }
   // The errno of the last Create or Attach that found no descriptor.
@@ -52,7 +54,7 @@ class SharedRegions {
     bool anyMayAttach = false;
     std::map<OID, bool> allowed;
   };
-  int32_t NoFile();
+  [[nodiscard]] int32_t NoFile();
 
   std::map<MemoryRegionID, Region> regions_;
   int64_t nextId_;  // wider than an id: past the largest one, ids are used up

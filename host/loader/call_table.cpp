@@ -22,7 +22,8 @@ wire::MessageRecord MessageTo(OServiceEntry target, size_t size, size_t replyCap
   return {target, static_cast<uint32_t>(size), static_cast<uint32_t>(replyCapacity)};
 }
 
-OStatus LdCall(OServiceEntry target, const void* msg, size_t size, void* reply, size_t replySize) {
+[[nodiscard]] OStatus LdCall(OServiceEntry target, const void* msg, size_t size, void* reply,
+                             size_t replySize) {
   if (size > wire::kMaxMessage) return wire::kTooLarge;
   auto record = MessageTo(target, size, std::min<size_t>(replySize, wire::kMaxMessage));
   const uint8_t* data = nullptr;
@@ -33,7 +34,8 @@ OStatus LdCall(OServiceEntry target, const void* msg, size_t size, void* reply, 
   return result.status;
 }
 
-OStatus LdSendWithRBox(OServiceEntry target, const void* msg, size_t size, RBoxID* box) {
+[[nodiscard]] OStatus LdSendWithRBox(OServiceEntry target, const void* msg, size_t size,
+                                     RBoxID* box) {
   if (size > wire::kMaxMessage) return wire::kTooLarge;
   auto record = MessageTo(target, size);
   auto result = Transact(Op::kSendWithRBox, &record, sizeof record, msg, size);
@@ -44,7 +46,7 @@ OStatus LdSendWithRBox(OServiceEntry target, const void* msg, size_t size, RBoxI
 // Answers locally: the loader knows whether anybody waits for this invocation's answer, so the
 // reply travels one way and the callee does not wait for the kernel. It is held until the
 // invocation ends or the entry makes its next kernel request, whichever comes first.
-OStatus LdReply(const void* msg, size_t size) {
+[[nodiscard]] OStatus LdReply(const void* msg, size_t size) {
   Invocation& inv = L().invocation;
   if (!inv.active || !inv.answerable || inv.replied) return wire::kNothingToAnswer;
   if (size > wire::kMaxMessage) return wire::kTooLarge;
@@ -67,7 +69,7 @@ OStatus LdReply(const void* msg, size_t size) {
 void LdEndOfEntry() { EndInvocation(); }
 void LdExitInvocation(int32_t, int32_t) { EndInvocation(); }
 
-OStatus LdFind(const char* name, OServiceEntry* entry) {
+[[nodiscard]] OStatus LdFind(const char* name, OServiceEntry* entry) {
   if (name == nullptr || std::strlen(name) >= wire::kNameLength) return wire::kBadRequest;
   wire::NameRecord record{};
   std::strcpy(record.name, name);
@@ -76,12 +78,12 @@ OStatus LdFind(const char* name, OServiceEntry* entry) {
   return result.status;
 }
 
-OStatus LdWhoAmI(OID* oid) {
+[[nodiscard]] OStatus LdWhoAmI(OID* oid) {
   *oid = L().self;
   return 0;
 }
 
-OStatus LdSenderOfInvocation(OServiceEntry* sender) {
+[[nodiscard]] OStatus LdSenderOfInvocation(OServiceEntry* sender) {
   const Invocation& inv = L().invocation;
   *sender = inv.active ? inv.sender : OServiceEntry{-1, -1};
   return 0;
@@ -94,7 +96,7 @@ void LdEndOfStartup() {
   SendOneWay(Op::kEndOfStartup);
 }
 
-OStatus LdNewRegion(size_t size, void** address) {
+[[nodiscard]] OStatus LdNewRegion(size_t size, void** address) {
   if (size == 0 || address == nullptr) return wire::kBadRequest;
   // A size the process has no room for is the object's to hear of (kTooLarge), not a fault here.
   void* p = QBX_POSIX_TRY_FAILS_AS(
@@ -105,7 +107,7 @@ OStatus LdNewRegion(size_t size, void** address) {
   return 0;
 }
 
-OStatus LdDeleteRegion(void* address) {
+[[nodiscard]] OStatus LdDeleteRegion(void* address) {
   auto& regions = L().privateRegions;
   auto it = regions.find(address);
   if (it == regions.end()) return wire::kNoRegion;
@@ -114,7 +116,7 @@ OStatus LdDeleteRegion(void* address) {
   return 0;
 }
 
-OStatus LdGetPageSize(size_t* size) {
+[[nodiscard]] OStatus LdGetPageSize(size_t* size) {
   long page = sysconf(_SC_PAGESIZE);
   if (page <= 0) return wire::kNotSupported;
   *size = static_cast<size_t>(page);
@@ -136,7 +138,8 @@ void* MapDescriptor(int fd, size_t size, bool writable, void* at) {
 
 // A new mapping. Inside the kernel's process it is watched, so that a region cut short under it
 // ends its owner rather than the kernel (host/common/memory_fault.h).
-OStatus MapRegion(MemoryRegionID id, int fd, size_t size, bool writable, void** base) {
+[[nodiscard]] OStatus MapRegion(MemoryRegionID id, int fd, size_t size, bool writable,
+                                void** base) {
   void* p = MapDescriptor(fd, size, writable, nullptr);
   if (p == MAP_FAILED) return wire::kTooLarge;
   const int watch = WatchSharedMemory(p, size, SharedMemoryKind::kRegion, id);
@@ -166,7 +169,7 @@ wire::ResultRecord RequestAttach(MemoryRegionID id, uint32_t flags, int* fd) {
 
 // A second attach that asks to write a region mapped for reading only: the same base, mapped anew
 // with a descriptor that writes.
-OStatus MakeWritable(MemoryRegionID id, Mapping& mapping) {
+[[nodiscard]] OStatus MakeWritable(MemoryRegionID id, Mapping& mapping) {
   int fd = -1;
   auto result = RequestAttach(id, 2, &fd);
   if (result.status != 0) return result.status;
@@ -175,7 +178,7 @@ OStatus MakeWritable(MemoryRegionID id, Mapping& mapping) {
   return 0;
 }
 
-OStatus LdNewShared(size_t size, uint32_t flags, MemoryRegionID* id, void** base) {
+[[nodiscard]] OStatus LdNewShared(size_t size, uint32_t flags, MemoryRegionID* id, void** base) {
   wire::RegionRecord record{};
   record.size = size;
   record.flags = flags;
@@ -194,7 +197,7 @@ OStatus LdNewShared(size_t size, uint32_t flags, MemoryRegionID* id, void** base
   return mapped;
 }
 
-OStatus LdAllow(MemoryRegionID id, int32_t who, int32_t a, int32_t b) {
+[[nodiscard]] OStatus LdAllow(MemoryRegionID id, int32_t who, int32_t a, int32_t b) {
   wire::RegionRecord record{};
   record.id = id;
   record.who = who;
@@ -203,7 +206,7 @@ OStatus LdAllow(MemoryRegionID id, int32_t who, int32_t a, int32_t b) {
   return Transact(Op::kAllowAttach, &record, sizeof record).status;
 }
 
-OStatus LdAttach(MemoryRegionID id, uint32_t flags, void** base) {
+[[nodiscard]] OStatus LdAttach(MemoryRegionID id, uint32_t flags, void** base) {
   State& s = L();
   if (auto it = s.mappings.find(id); it != s.mappings.end()) {
     // A second attach in one process gives the same base.
@@ -227,7 +230,7 @@ void Unmap(std::map<MemoryRegionID, Mapping>::iterator it) {
   L().mappings.erase(it);
 }
 
-OStatus LdDetach(MemoryRegionID id) {
+[[nodiscard]] OStatus LdDetach(MemoryRegionID id) {
   auto& mappings = L().mappings;
   auto it = mappings.find(id);
   if (it == mappings.end()) return wire::kNoRegion;
@@ -237,7 +240,7 @@ OStatus LdDetach(MemoryRegionID id) {
   return 0;
 }
 
-OStatus LdDeleteShared(MemoryRegionID id) {
+[[nodiscard]] OStatus LdDeleteShared(MemoryRegionID id) {
   wire::RegionRecord record{};
   record.id = id;
   OStatus status = Transact(Op::kDeleteShared, &record, sizeof record).status;
@@ -248,7 +251,7 @@ OStatus LdDeleteShared(MemoryRegionID id) {
   return status;
 }
 
-OStatus LdSizeOfMemoryRegion(MemoryRegionID id, size_t* size) {
+[[nodiscard]] OStatus LdSizeOfMemoryRegion(MemoryRegionID id, size_t* size) {
   auto it = L().mappings.find(id);
   if (it == L().mappings.end()) return wire::kNoRegion;
   *size = it->second.size;
@@ -266,7 +269,7 @@ zelko::CallTableEntry table[zelko::kCallTableSlots];
 
 }  // namespace
 
-int32_t Trap(int32_t space, int32_t call, void* block);
+[[nodiscard]] int32_t Trap(int32_t space, int32_t call, void* block);
 
 void InstallKernelCalls() {
   table[zelko::kSlotPoduleCtors] = E(&LdPodule);

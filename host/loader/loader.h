@@ -103,9 +103,9 @@ wire::ResultRecord Transact(wire::Op op, const void* record, size_t recordSize,
 void TakeView(const wire::KernelView& view);
 // Send, HostSetTimer and HostNow: one way or answered here when the kernel's view shows the
 // answer, else a request to the kernel.
-OStatus SendMessage(OServiceEntry target, const void* msg, size_t size);
-OStatus SetTimer(uint64_t timeUs, int32_t selector);
-OStatus Now(uint64_t* timeUs);
+[[nodiscard]] OStatus SendMessage(OServiceEntry target, const void* msg, size_t size);
+[[nodiscard]] OStatus SetTimer(uint64_t timeUs, int32_t selector);
+[[nodiscard]] OStatus Now(uint64_t* timeUs);
 // Sends a deferred reply now, ahead of another request.
 void FlushReply();
 // Ends the invocation (with the deferred reply, if any).

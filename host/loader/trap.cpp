@@ -12,7 +12,7 @@ namespace {
 
 using wire::Op;
 
-int32_t Receive(zelko::ReceiveBlock& b) {
+[[nodiscard]] int32_t Receive(zelko::ReceiveBlock& b) {
   wire::BoxRecord record{};
   record.box = b.box;
   record.capacity = static_cast<uint32_t>(std::min<size_t>(b.bufferSize, wire::kMaxMessage));
@@ -27,7 +27,7 @@ int32_t Receive(zelko::ReceiveBlock& b) {
   return 0;
 }
 
-int32_t BoxCall(Op op, RBoxID box, const int32_t* args, int32_t& status) {
+[[nodiscard]] int32_t BoxCall(Op op, RBoxID box, const int32_t* args, int32_t& status) {
   wire::BoxRecord record{};
   record.box = box;
   if (args) std::copy(args, args + 5, record.args);
@@ -35,7 +35,7 @@ int32_t BoxCall(Op op, RBoxID box, const int32_t* args, int32_t& status) {
   return 0;
 }
 
-int32_t RegisterEntries(zelko::RegisterEntryTableBlock& b) {
+[[nodiscard]] int32_t RegisterEntries(zelko::RegisterEntryTableBlock& b) {
   State& s = L();
   auto table = static_cast<const ObjectEntry*>(b.table);
   if (b.count < 0 || b.count > 4096 || table == nullptr) {
@@ -56,13 +56,13 @@ int32_t RegisterEntries(zelko::RegisterEntryTableBlock& b) {
   return 0;
 }
 
-int32_t FollowUp(zelko::StartupFollowUpBlock& b) {
+[[nodiscard]] int32_t FollowUp(zelko::StartupFollowUpBlock& b) {
   wire::FollowUpRecord record{b.code, b.count};
   b.status = Transact(Op::kStartupFollowUp, &record, sizeof record).status;
   return 0;
 }
 
-int32_t ConsoleWrite(const zelko::ConsoleBlock& b) {
+[[nodiscard]] int32_t ConsoleWrite(const zelko::ConsoleBlock& b) {
   auto text = static_cast<const uint8_t*>(b.buffer);
   size_t done = 0;
   do {
@@ -75,7 +75,7 @@ int32_t ConsoleWrite(const zelko::ConsoleBlock& b) {
   return static_cast<int32_t>(done);
 }
 
-int32_t ConsoleRead(const zelko::ConsoleBlock& b) {
+[[nodiscard]] int32_t ConsoleRead(const zelko::ConsoleBlock& b) {
   wire::ConsoleRecord record{b.descriptor,
                              static_cast<uint32_t>(std::min<size_t>(b.length, wire::kMaxMessage))};
   const uint8_t* data = nullptr;
@@ -84,7 +84,7 @@ int32_t ConsoleRead(const zelko::ConsoleBlock& b) {
   return result.status;
 }
 
-int32_t Analyzer(int32_t call, zelko::AnalyzerBlock& b) {
+[[nodiscard]] int32_t Analyzer(int32_t call, zelko::AnalyzerBlock& b) {
   wire::AnalyzerRecord record{call, {b.args[0], b.args[1], b.args[2]}, b.capacity, 0};
   const uint8_t* data = nullptr;
   auto result = Transact(Op::kAnalyzer, &record, sizeof record, nullptr, 0, &data);
@@ -99,7 +99,7 @@ int32_t Analyzer(int32_t call, zelko::AnalyzerBlock& b) {
 
 }  // namespace
 
-int32_t Trap(int32_t space, int32_t call, void* block) {
+[[nodiscard]] int32_t Trap(int32_t space, int32_t call, void* block) {
   if (block == nullptr) return wire::kBadRequest;
   if (space == zelko::kTrapSpaceConsole) {
     auto& b = *static_cast<zelko::ConsoleBlock*>(block);

@@ -46,12 +46,12 @@ class SimulatedRobot {
   int64_t tick() const { return tick_; }
 
   // Open: 0 with the primitive id, or 16 for a locator the model does not have.
-  int32_t Open(const std::string& locator, int32_t* id) const;
+  [[nodiscard]] int32_t Open(const std::string& locator, int32_t* id) const;
   // A control request on the virtual robot; returns its status and fills the answer: 21 for a
   // control the robot does not know, 4 for a request shorter than the control takes, an answer
   // with less room than it gives, or a joint the model does not have, before anything changes.
-  int32_t Control(int32_t command, const uint8_t* data, size_t size, uint8_t* answer,
-                  size_t answerSize);
+  [[nodiscard]] int32_t Control(int32_t command, const uint8_t* data, size_t size, uint8_t* answer,
+                                size_t answerSize);
 
   // Queues a received command vector. Returns false (nothing queued) for a vector whose layout
   // does not fit its region; the caller hands such a region back at once.
@@ -103,9 +103,9 @@ class SimulatedRobot {
   void TraceEvent(const scenario::Event& event);
   // A calibration of a joint or sensor (simulated_robot_calibration.cpp): 0 with a trace line, 4
   // for a short record or another primitive.
-  int32_t Calibrate(int32_t command, const uint8_t* data, size_t size);
+  [[nodiscard]] int32_t Calibrate(int32_t command, const uint8_t* data, size_t size);
   int32_t SensorValue(const Primitive& p, int16_t* drive) const;
-  int32_t ApplyColourTables(const uint8_t* data, size_t size);
+  [[nodiscard]] int32_t ApplyColourTables(const uint8_t* data, size_t size);
   int32_t MeasuredAngle(const char* locator) const;
 
   const Model& model_;

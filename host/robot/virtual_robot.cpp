@@ -100,7 +100,7 @@ uint64_t TraceLimit() {
 
 class VirtualRobot : public OSystemObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     const char* design = host::loader::Environment("QBX_MODEL");
     const host::robot::Model* model = host::robot::ModelByDesign(design ? design : "");
     if (model == nullptr) {
@@ -138,11 +138,10 @@ class VirtualRobot : public OSystemObject {
 
   // After a failed Init there is no robot to run: Start fails and no tick is ever set, so the
   // object stays inert until the end of the run.
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     if (!sim_) return oFAIL;
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)effector_.SendReadyAll(objcommASSERT_READY);
-    (void)cdtTable_.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(effector_, objcommASSERT_READY);
+    SendReadyBestEffort(cdtTable_, objcommASSERT_READY);
     // The loader answers the clock itself: it cannot fail within an invocation.
     (void)HostNow(&nextTickUs_);
     return HostSetTimer(nextTickUs_, kSelTick);
@@ -150,7 +149,7 @@ class VirtualRobot : public OSystemObject {
 
   // A trace that lost records, or a scenario line that could not be applied, fails Stop: the run
   // did not give what it was asked for.
-  OStatus DoStop(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStop(const OSystemEvent&) override {
     stopped_ = true;
     FlushTrace();
     bool starved = ReportStarved(sensorStarved_, "sensor");
@@ -202,8 +201,7 @@ class VirtualRobot : public OSystemObject {
     if (effector_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event,
                                 host::loader::InvocationSize()) != oSUCCESS ||
         event.NumOfData() == 0) {
-      // A ready that cannot be sent prints why; with no subject connected there is none to send.
-      (void)effector_.SendReady(objcommASSERT_READY, event.SenderID());
+      SendReadyBestEffort(effector_, objcommASSERT_READY, event.SenderID());
       return;
     }
     for (int i = 0; i < event.NumOfData(); ++i) {
@@ -218,8 +216,8 @@ class VirtualRobot : public OSystemObject {
       playing_.push_back({region, event.SenderID()});
     }
     // Nothing playable: the engine gets its region back at once.
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    if (!Holds(event.SenderID())) (void)effector_.SendReady(objcommASSERT_READY, event.SenderID());
+    if (!Holds(event.SenderID()))
+      SendReadyBestEffort(effector_, objcommASSERT_READY, event.SenderID());
   }
 
   // The subject answers the control message itself.
@@ -259,8 +257,7 @@ class VirtualRobot : public OSystemObject {
     // A refused notification leaves the event empty: nothing to read and nothing to hand back.
     (void)cdtTable_.NotifyHandler(*static_cast<ONotifyMessage*>(message), &event,
                                   host::loader::InvocationSize());
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)cdtTable_.SendReady(objcommASSERT_READY, event.SenderID());
+    SendReadyBestEffort(cdtTable_, objcommASSERT_READY, event.SenderID());
   }
 
   void Tick(void* message) {
@@ -373,8 +370,7 @@ class VirtualRobot : public OSystemObject {
       OServiceEntry subject = it->subject;
       it->region->RemoveReference();
       playing_.erase(it);
-      // A ready that cannot be sent prints why; with no subject connected there is none to send.
-      if (!Holds(subject)) (void)effector_.SendReady(objcommASSERT_READY, subject);
+      if (!Holds(subject)) SendReadyBestEffort(effector_, objcommASSERT_READY, subject);
       return;
     }
   }

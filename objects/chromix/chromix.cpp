@@ -63,16 +63,14 @@ OStatus Chromix::DoInit(const OSystemEvent&) {
 }
 
 OStatus Chromix::DoStart(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)command.SendReadyAll(objcommASSERT_READY);
-  (void)image.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(command, objcommASSERT_READY);
+  SendReadyBestEffort(image, objcommASSERT_READY);
   return oSUCCESS;
 }
 
 OStatus Chromix::DoStop(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)command.SendReadyAll(objcommDEASSERT_READY);
-  (void)image.SendReadyAll(objcommDEASSERT_READY);
+  SendReadyBestEffort(command, objcommDEASSERT_READY);
+  SendReadyBestEffort(image, objcommDEASSERT_READY);
   return oSUCCESS;
 }
 
@@ -116,8 +114,7 @@ OStatus Chromix::ReceiveCommand(void* message) {
     const bool own = SenderOfInvocation(&sender) == oSUCCESS && sender.oid == cntrl.requester.oid;
     manager.ExecuteCommand(cntrl, own);
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)command.SendReady(objcommASSERT_READY, event.SenderID());
+  SendReadyBestEffort(command, objcommASSERT_READY, event.SenderID());
   return oSUCCESS;
 }
 
@@ -152,7 +149,6 @@ OStatus Chromix::ReceiveImage(void* message) {
       manager.SendResults(results);
     }
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)image.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(image, objcommASSERT_READY);
   return oSUCCESS;
 }

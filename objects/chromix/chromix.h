@@ -33,19 +33,19 @@ class Chromix : public OObject {
   static constexpr int32_t kImageConnect = 10;
   static constexpr int32_t kImageNotify = 11;
 
-  OStatus DoInit(const OSystemEvent& event) override;
-  OStatus DoStart(const OSystemEvent& event) override;
-  OStatus DoStop(const OSystemEvent& event) override;
-  OStatus DoDestroy(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoInit(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStart(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStop(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoDestroy(const OSystemEvent& event) override;
 
   // Control hook of the results subject: maps or unmaps the observer's channel; 0 for connects
   // and disconnects, 2 for other commands.
-  OStatus ControlResults(int command, const OControlMessage& message);
-  OStatus ControlCdtTable(int command);
-  OStatus ReadyCdtTable();
+  [[nodiscard]] OStatus ControlResults(int command, const OControlMessage& message);
+  [[nodiscard]] OStatus ControlCdtTable(int command);
+  [[nodiscard]] OStatus ReadyCdtTable();
   // Notify handlers, given the raw notify message.
-  OStatus ReceiveCommand(void* message);
-  OStatus ReceiveImage(void* message);
+  [[nodiscard]] OStatus ReceiveCommand(void* message);
+  [[nodiscard]] OStatus ReceiveImage(void* message);
 
   CdtManager manager;
   OSubject results;

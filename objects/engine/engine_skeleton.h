@@ -65,7 +65,7 @@ class MotionEngine : public OObject {
 
   MotionEngine() : buffer{JointCommandBuffer(&gains), JointCommandBuffer(&gains)} {}
 
-  OStatus DoDestroy(const OSystemEvent&) override { return 0; }
+  [[nodiscard]] OStatus DoDestroy(const OSystemEvent&) override { return 0; }
 
   // ---- subject hooks of the entry table ----
   int ControlEffector(int32_t) { return 0; }
@@ -153,8 +153,10 @@ class MotionEngine : public OObject {
     }
     return oSUCCESS;
   }
+  // The engine goes on with the joints it could open: a slot without its primitive plays nothing,
+  // and the engines never look at the result.
   void OpenJointPrimitive(int32_t joint, const char* locator) {
-    for (JointCommandBuffer& b : buffer) b.OpenJoint(joint, locator);
+    for (JointCommandBuffer& b : buffer) (void)b.OpenJoint(joint, locator);
   }
 
   // ---- results ----
@@ -204,15 +206,13 @@ class MotionEngine : public OObject {
   // its motions once Register is connected; DoStop deasserts them ----
   template <typename... Observers>
   void Started(Observers&... observers) {
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    ((void)observers.SendReadyAll(objcommASSERT_READY), ...);
+    (SendReadyBestEffort(observers, objcommASSERT_READY), ...);
     started = 1;
     if (registered == 1) Self().RegisterMotions();
   }
   template <typename... Observers>
   void Stopped(Observers&... observers) {
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    ((void)observers.SendReadyAll(objcommDEASSERT_READY), ...);
+    (SendReadyBestEffort(observers, objcommDEASSERT_READY), ...);
     started = 0;
   }
 
@@ -269,8 +269,7 @@ class MotionEngine : public OObject {
     KinexMessage command;
     const bool whole = HoldsWholeRecord(event);
     if (whole) command = *static_cast<const KinexMessage*>(event.Data(0));
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)Cntrl.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(Cntrl, objcommASSERT_READY);
     if (!whole) {
       LogCntrl("  KinexMessage is too short.");
       return false;
@@ -326,9 +325,9 @@ class MotionEngine : public OObject {
       if (s < 0) s = 0;
       if (s > n) s = n;
       b.SetFrameCount(s);
-      b.Send(&Effector);
-      SetFrameNumber(lastFrame + s + n);
       // A failed send prints its own lines; the buffer comes back free and is filled anew.
+      (void)b.Send(&Effector);
+      SetFrameNumber(lastFrame + s + n);
       if (notifyPerBuffer) (void)Effector.NotifyObservers();
     }
     if (!notifyPerBuffer) (void)Effector.NotifyObservers();

@@ -79,7 +79,8 @@ void JointCommandBuffer::SetJointValue(int32_t joint, int32_t frame, int32_t ang
                                        uint8_t i, uint8_t d) {
   if (region_ == nullptr) return;
   SetJointValue(joint, frame, angle);
-  if (!gains_->Matches(joint, p, i, d)) SetGain(joint, p, i, d, kShiftP, kShiftI, kShiftD);
+  // A refused gain leaves the mirror as it was, so the next frame asks again.
+  if (!gains_->Matches(joint, p, i, d)) (void)SetGain(joint, p, i, d, kShiftP, kShiftI, kShiftD);
 }
 
 OStatus JointCommandBuffer::SetGain(int32_t joint, uint16_t p, uint16_t i, uint16_t d,

@@ -34,18 +34,18 @@ class JointCommandBuffer {
 
   // Makes the vector for numJoints joints; maxFrames falls to frames (never rises). When the
   // vector cannot be made the status is returned and the buffer stays without joints.
-  OStatus Allocate(int32_t numJoints, int32_t frames);
+  [[nodiscard]] OStatus Allocate(int32_t numJoints, int32_t frames);
   void Free();
 
-  OStatus OpenJoint(int32_t joint, const char* locator);
-  OStatus OpenJoint(int32_t joint, const char* locator, int32_t frames);
+  [[nodiscard]] OStatus OpenJoint(int32_t joint, const char* locator);
+  [[nodiscard]] OStatus OpenJoint(int32_t joint, const char* locator, int32_t frames);
 
   void SetJointValue(int32_t joint, int32_t frame, int32_t angle);
   void SetJointValue(int32_t joint, int32_t frame, int32_t angle, uint8_t p, uint8_t i, uint8_t d);
-  OStatus SetGain(int32_t joint, uint16_t p, uint16_t i, uint16_t d, uint16_t shiftP,
-                  uint16_t shiftI, uint16_t shiftD);
+  [[nodiscard]] OStatus SetGain(int32_t joint, uint16_t p, uint16_t i, uint16_t d, uint16_t shiftP,
+                                uint16_t shiftI, uint16_t shiftD);
   void SetFrameCount(int32_t count);
-  OStatus Send(OSubject* subject);
+  [[nodiscard]] OStatus Send(OSubject* subject);
 
   int32_t MaxFrames() const { return maxFrames_; }
   int32_t NumJoints() const { return numJoints_; }

@@ -300,8 +300,7 @@ int GAITRA2_S::ReceiveSensor(void* message) {
       SetWalkType(gaitra::ResolveAutomaticWalkWord(walkWord, level.Level()));
     }
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)Sensor.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(Sensor, objcommASSERT_READY);
   return 0;
 }
 
@@ -322,8 +321,7 @@ int GAITRA2_S::ReceiveCustomParam(void* message) {
   } else {
     LogError(" ---- Error! GAITRA2_S::ReceiveCustomParam()", "  LocomoParamStruct is refused.");
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)CustomParam.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(CustomParam, objcommASSERT_READY);
   return 0;
 }
 

@@ -47,9 +47,9 @@ class GAITRA2_S : public motion_engine::MotionEngine<GAITRA2_S> {
   GAITRA2_S();
   ~GAITRA2_S() override = default;
 
-  OStatus DoInit(const OSystemEvent& event) override;
-  OStatus DoStart(const OSystemEvent& event) override;
-  OStatus DoStop(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoInit(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStart(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStop(const OSystemEvent& event) override;
 
   int ReceiveCntrl(void* message);
   int ReceiveSensor(void* message);

@@ -57,15 +57,13 @@ OStatus Gravixsensor::DoInit(const OSystemEvent&) {
 
 OStatus Gravixsensor::DoStart(const OSystemEvent&) {
   StartSensing();
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)UpdateData.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(UpdateData, objcommASSERT_READY);
   return oSUCCESS;
 }
 
 OStatus Gravixsensor::DoStop(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)UpdateData.SendReadyAll(objcommDEASSERT_READY);
-  (void)JointGainObserver.SendReadyAll(objcommDEASSERT_READY);
+  SendReadyBestEffort(UpdateData, objcommDEASSERT_READY);
+  SendReadyBestEffort(JointGainObserver, objcommDEASSERT_READY);
   StopSensing();
   return oSUCCESS;
 }
@@ -80,8 +78,7 @@ int Gravixsensor::ReceiveSensor(void* message) {
   if (const RCRegion* region = FirstItem(event, 0)) {
     ProcessFrame(SensorFrameView(region->Base(), region->Size()));
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)UpdateData.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(UpdateData, objcommASSERT_READY);
   return 0;
 }
 
@@ -94,8 +91,7 @@ void Gravixsensor::ReceiveUpdateKinex(void* message) {
   ONotifyEvent event(1);
   // A refused notification leaves the event empty: nothing to read and nothing to hand back.
   (void)UpdateKinex.NotifyHandler(*static_cast<const ONotifyMessage*>(message), &event);
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)UpdateKinex.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(UpdateKinex, objcommASSERT_READY);
 }
 
 void Gravixsensor::ReceiveJointGain(void* message) {
@@ -105,7 +101,7 @@ void Gravixsensor::ReceiveJointGain(void* message) {
   const RCRegion* region = FirstItem(event, sizeof(OVRRequest));
   if (region == nullptr) {
     // Nothing to relay: let the requesting client send its next request.
-    (void)JointGainObserver.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(JointGainObserver, objcommASSERT_READY);
     return;
   }
   OVRRequest request;
@@ -144,8 +140,6 @@ void Gravixsensor::NotifyObservers(gravix::Channel channel) {
   (void)SubjectOf(channel).NotifyObservers();
 }
 
-// A ready that cannot be sent prints why; with no subject connected there is none to send.
 void Gravixsensor::AssertGainObserver() {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)JointGainObserver.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(JointGainObserver, objcommASSERT_READY);
 }

@@ -51,10 +51,10 @@ class Gravixsensor : private gravix::GravixPorts, public OObject, public gravix:
   Gravixsensor();
   ~Gravixsensor() override = default;
 
-  OStatus DoInit(const OSystemEvent& event) override;
-  OStatus DoStart(const OSystemEvent& event) override;
-  OStatus DoStop(const OSystemEvent& event) override;
-  OStatus DoDestroy(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoInit(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStart(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStop(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoDestroy(const OSystemEvent& event) override;
 
   // Notify and control handlers; each returns 0. ReadyEvents and ReadyJointGain come from
   // GravixCore.

@@ -68,16 +68,14 @@ OStatus Kinex::DoStart(const OSystemEvent&) {
   for (const OSubjectInfo& engine : *observer_[kRegisterMotion]) {
     expectedEngines_.push_back(engine.readyEntry.oid);
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)observer_[kRegisterMotion]->SendReadyAll(objcommASSERT_READY);
-  (void)observer_[kReturnStatus]->SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(*observer_[kRegisterMotion], objcommASSERT_READY);
+  SendReadyBestEffort(*observer_[kReturnStatus], objcommASSERT_READY);
   CompleteIfEveryEngineIsDone();
   return oSUCCESS;
 }
 
 OStatus Kinex::DoStop(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  for (auto& observer : observer_) (void)observer->SendReadyAll(objcommDEASSERT_READY);
+  for (auto& observer : observer_) SendReadyBestEffort(*observer, objcommDEASSERT_READY);
   return oSUCCESS;
 }
 
@@ -121,8 +119,7 @@ void Kinex::Notify(const ONotifyEvent& event) {
     }
     messages[count++] = *static_cast<const KinexMessage*>(data);
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)observer_[index]->SendReady(objcommASSERT_READY, event.SenderID());
+  SendReadyBestEffort(*observer_[index], objcommASSERT_READY, event.SenderID());
 
   // The object that sent the notification, as the kernel tells it (the runtime has already
   // refused a notification that its subject's object did not send). Should the kernel not tell,
@@ -218,8 +215,7 @@ void Kinex::CompleteRegistration() {
   if (!InitializeBaseNode()) {
     ConsoleOut() << "Kinex NotifyRegisterMotion fail to initialize base node\n";
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)observer_[kMove]->SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(*observer_[kMove], objcommASSERT_READY);
 }
 
 // One counter for every command of every network: -1 is followed by 0, and the counter wraps.

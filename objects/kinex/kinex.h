@@ -52,10 +52,10 @@ class Kinex : public OObject {
   Kinex(const Kinex&) = delete;
   Kinex& operator=(const Kinex&) = delete;
 
-  OStatus DoInit(const OSystemEvent& event) override;
-  OStatus DoStart(const OSystemEvent& event) override;
-  OStatus DoStop(const OSystemEvent& event) override;
-  OStatus DoDestroy(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoInit(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStart(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStop(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoDestroy(const OSystemEvent& event) override;
 
   // Hooks of the entry glue. Control and connect accept everything: the runtime decides alone.
   int Control(const OControlEvent&) { return 0; }

@@ -82,8 +82,7 @@ int POSTRA::ReceiveSensor(void* message) {
     osyslog(motion_engine::kLogPriority, "%s", " ---- Error! POSTRA::ReceiveSensor()");
     osyslog(motion_engine::kLogPriority, "%s", "  OSensorFrameVectorData is too short.");
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)Sensor.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(Sensor, objcommASSERT_READY);
   return 0;
 }
 
@@ -96,7 +95,8 @@ void POSTRA::HoldMeasuredPose() {
         for (int j = 0; j < kNumJoints; ++j) b.SetJointValue(j, f, measuredPose.angle[j], 0, 0, 0);
       }
       b.SetFrameCount(n);
-      b.Send(&Effector);
+      // A failed send prints its own lines; the buffer comes back free and is filled anew.
+      (void)b.Send(&Effector);
       SetFrameNumber(lastFrame + n + n);
     }
     // Data dropped before it went and a failed send print their own lines; the next ready goes on.

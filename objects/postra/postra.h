@@ -59,9 +59,9 @@ class POSTRA : public motion_engine::MotionEngine<POSTRA>,
   POSTRA();
   ~POSTRA() override = default;
 
-  OStatus DoInit(const OSystemEvent& event) override;
-  OStatus DoStart(const OSystemEvent& event) override;
-  OStatus DoStop(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoInit(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStart(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStop(const OSystemEvent& event) override;
 
   int ReceiveCntrl(void* message);
   int ReceiveSensor(void* message);

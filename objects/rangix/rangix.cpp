@@ -42,16 +42,14 @@ OStatus Rangix::DoInit(const OSystemEvent&) {
 }
 
 OStatus Rangix::DoStart(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)ParamCntrl.SendReadyAll(objcommASSERT_READY);
-  (void)Sensor.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(ParamCntrl, objcommASSERT_READY);
+  SendReadyBestEffort(Sensor, objcommASSERT_READY);
   return oSUCCESS;
 }
 
 OStatus Rangix::DoStop(const OSystemEvent&) {
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)ParamCntrl.SendReadyAll(objcommDEASSERT_READY);
-  (void)Sensor.SendReadyAll(objcommDEASSERT_READY);
+  SendReadyBestEffort(ParamCntrl, objcommDEASSERT_READY);
+  SendReadyBestEffort(Sensor, objcommDEASSERT_READY);
   return oSUCCESS;
 }
 
@@ -72,8 +70,7 @@ void Rangix::ReceiveParamCntrl(void* message) {
       tracker_.ApplyControl(control);
     }
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)ParamCntrl.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(ParamCntrl, objcommASSERT_READY);
 }
 
 int Rangix::DistanceItem() const {
@@ -95,8 +92,7 @@ void Rangix::ReceiveSensor(void* message) {
       SendResults();
     }
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)Sensor.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(Sensor, objcommASSERT_READY);
 }
 
 void Rangix::SendResults() {

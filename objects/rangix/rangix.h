@@ -32,10 +32,10 @@ class Rangix : public OObject {
   Rangix() = default;
   ~Rangix() override = default;
 
-  OStatus DoInit(const OSystemEvent& event) override;
-  OStatus DoStart(const OSystemEvent& event) override;
-  OStatus DoStop(const OSystemEvent& event) override;
-  OStatus DoDestroy(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoInit(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStart(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStop(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoDestroy(const OSystemEvent& event) override;
 
   void ReceiveParamCntrl(void* message);
   void ReceiveSensor(void* message);

@@ -110,8 +110,7 @@ int SWAYKA::ReceiveSensor(void* message) {
     osyslog(motion_engine::kLogPriority, "%s", " ---- Error! SWAYKA::ReceiveSensor()");
     osyslog(motion_engine::kLogPriority, "%s", "  OSensorFrameVectorData is too short.");
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)Sensor.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(Sensor, objcommASSERT_READY);
   return 0;
 }
 

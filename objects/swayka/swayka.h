@@ -46,9 +46,9 @@ class SWAYKA : public motion_engine::MotionEngine<SWAYKA> {
   SWAYKA() = default;
   ~SWAYKA() override = default;
 
-  OStatus DoInit(const OSystemEvent& event) override;
-  OStatus DoStart(const OSystemEvent& event) override;
-  OStatus DoStop(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoInit(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStart(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStop(const OSystemEvent& event) override;
   // The base's ReadyResults serves SWAYKA too: a QBX-120 SWAYKA never has a result pending.
 
   int ReceiveCntrl(void* message);

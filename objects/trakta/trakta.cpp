@@ -146,8 +146,7 @@ int TRAKTA::ReceiveSensor(void* message) {
     }
     RecordHeadSamples(frame);
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)Sensor.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(Sensor, objcommASSERT_READY);
   return 0;
 }
 
@@ -176,8 +175,7 @@ int TRAKTA::ReceiveCdtResults(void* message) {
     std::memcpy(&result, data, sizeof result);
     head.RecordColour(result);
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)ImageCdt.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(ImageCdt, objcommASSERT_READY);
   return 0;
 }
 
@@ -190,8 +188,7 @@ int TRAKTA::ReceiveMDTData(void* message) {
     std::memcpy(&result, data, sizeof result);
     head.RecordMotion(result);
   }
-  // A ready that cannot be sent prints why; with no subject connected there is none to send.
-  (void)ImageMdt.SendReadyAll(objcommASSERT_READY);
+  SendReadyBestEffort(ImageMdt, objcommASSERT_READY);
   return 0;
 }
 

@@ -47,9 +47,9 @@ class TRAKTA : public motion_engine::MotionEngine<TRAKTA> {
   TRAKTA() = default;
   ~TRAKTA() override = default;
 
-  OStatus DoInit(const OSystemEvent& event) override;
-  OStatus DoStart(const OSystemEvent& event) override;
-  OStatus DoStop(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoInit(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStart(const OSystemEvent& event) override;
+  [[nodiscard]] OStatus DoStop(const OSystemEvent& event) override;
 
   int ReceiveCntrl(void* message);
   int ReceiveSensor(void* message);

@@ -75,8 +75,10 @@ class OObserver {
   [[nodiscard]] OStatus SendSelfControlMessage(const OConnectMessage& message, int32_t command,
                                                OControlReplyMessage* reply);
   OControlMessage ControlMessage(const OConnectMessage& message, int32_t command) const;
-  OStatus NotifyHandlerV22(const ONotifyMessage& message, ONotifyEvent* event, size_t size);
-  OStatus NotifyHandlerV10(const ONotifyMessageV10& message, ONotifyEvent* event, size_t size);
+  [[nodiscard]] OStatus NotifyHandlerV22(const ONotifyMessage& message, ONotifyEvent* event,
+                                         size_t size);
+  [[nodiscard]] OStatus NotifyHandlerV10(const ONotifyMessageV10& message, ONotifyEvent* event,
+                                         size_t size);
   // Reads the old-format item at *cursor (at least 8 bytes of the area are left): a reference is
   // mapped, inline bytes are copied into a record of the object's own allocator; the record is
   // registered and the cursor moved past the item. An unknown kind gives no record and leaves the
@@ -86,8 +88,8 @@ class OObserver {
   // A local record of received data; without a base when the region cannot be mapped or the data
   // do not lie inside it.
   RCRegion* MapItem(int32_t memID, uint32_t offset, uint32_t size, bool* refused);
-  OStatus SendReadyV22(int command, const OSubjectInfo& subject);
-  OStatus SendReadyV10(int command, const OSubjectInfo& subject);
+  [[nodiscard]] OStatus SendReadyV22(int command, const OSubjectInfo& subject);
+  [[nodiscard]] OStatus SendReadyV10(int command, const OSubjectInfo& subject);
 
   OServiceEntry notifyEntry_{-1, -1};
   uint32_t skip_ = 0;
@@ -99,3 +101,13 @@ class OObserver {
   OReadyMessage readyMessage_;
   OReadyMessageV10 readyMessageV10_;
 };
+
+// A ready for the callers that go on whether or not it went: one that cannot be sent has printed
+// why ("Sending Ready failed"), and with no subject connected there is none to send, so the status
+// tells them nothing more. The first form goes to every connected subject, the second to one.
+inline void SendReadyBestEffort(OObserver& observer, int command) {
+  (void)observer.SendReadyAll(command);
+}
+inline void SendReadyBestEffort(OObserver& observer, int command, const OServiceEntry& subject) {
+  (void)observer.SendReady(command, subject);
+}

@@ -129,18 +129,18 @@ class OSubject {
   bool FromServiceManagerForGoneObject(const OControlMessage& message) const;
   [[nodiscard]] OStatus RemoveObject(OID oid);
 
-  OStatus AddObserver_V22(const OControlMessage& message, unsigned long userResult);
-  OStatus AddObserver_V10(const OControlMessage& message, unsigned long userResult);
+  [[nodiscard]] OStatus AddObserver_V22(const OControlMessage& message, unsigned long userResult);
+  [[nodiscard]] OStatus AddObserver_V10(const OControlMessage& message, unsigned long userResult);
   [[nodiscard]] OStatus AddRecord(const OControlMessage& message, uint32_t minUnits,
                                   uint32_t maxUnits, uint64_t capacity, int32_t version);
   [[nodiscard]] OStatus RemoveObserver(const OControlMessage& message, unsigned long userResult);
-  OStatus ReadyHandler_V22(const OReadyMessage& message);
-  OStatus ReadyHandler_V10(const OReadyMessageV10& message);
+  [[nodiscard]] OStatus ReadyHandler_V22(const OReadyMessage& message);
+  [[nodiscard]] OStatus ReadyHandler_V10(const OReadyMessageV10& message);
   OObserverRecord* ReadyRecord(const OServiceEntry& observer, int32_t command);
 
   [[nodiscard]] OStatus SendNotify(OObserverRecord& record);
-  OStatus SendNotifyV22(OObserverRecord& record);
-  OStatus SendNotifyV10(OObserverRecord& record);
+  [[nodiscard]] OStatus SendNotifyV22(OObserverRecord& record);
+  [[nodiscard]] OStatus SendNotifyV10(OObserverRecord& record);
   // Packs whole units from the oldest while the item count stays below 14; returns the units
   // packed and moves what was not packed to the front of the buffer.
   template <typename WriteItem>

@@ -3,7 +3,7 @@
 #include "runtime/kernel/kernel_calls.h"
 
 namespace {
-OStatus Query(int32_t call, zelko::AnalyzerBlock block) {
+[[nodiscard]] OStatus Query(int32_t call, zelko::AnalyzerBlock block) {
   OStatus trapped = _Exec(zelko::kTrapSpaceKernel, call, &block);
   return trapped != 0 ? trapped : block.status;
 }

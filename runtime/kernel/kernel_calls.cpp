@@ -24,7 +24,7 @@ Fn Slot(zelko::CallSlot slot) {
 
 // Forwards a call to its table slot, or answers kKernelAbsent when the slot is empty.
 template <typename... Args>
-OStatus Forward(zelko::CallSlot slot, Args... args) {
+[[nodiscard]] OStatus Forward(zelko::CallSlot slot, Args... args) {
   auto fn = Slot<OStatus (*)(Args...)>(slot);
   return fn ? fn(args...) : zelko::kKernelAbsent;
 }
@@ -102,7 +102,7 @@ extern "C" __attribute__((weak)) void TermGlobals() {}
 namespace {
 // Traps whose result is the block's status word.
 template <typename Block>
-OStatus Trap(int32_t call, Block& block) {
+[[nodiscard]] OStatus Trap(int32_t call, Block& block) {
   OStatus trapped = _Exec(zelko::kTrapSpaceKernel, call, &block);
   return trapped != 0 ? trapped : block.status;
 }

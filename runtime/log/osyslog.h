@@ -14,7 +14,7 @@
 OStatus osyslog(long priority, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Priority -2: printed without prefix or added line break when there is no logger.
 OStatus osysprint(const char* format, ...) __attribute__((format(printf, 1, 2)));
-OStatus vosyslog(long priority, const char* format, va_list args);
+[[nodiscard]] OStatus vosyslog(long priority, const char* format, va_list args);
 // The local print: -2 the bare text, -1 the text and a line break, else
 // "[oid:%08x,prio:%ld] %s\n".
 void Syslog_printf(const OSyslogMessage& record);

@@ -87,10 +87,11 @@ void LifeCycleEntry(void* message) {
   {kSelectorDestroy, &LifeCycleEntry<instance, LifeCycle::kDestroy>}
 // clang-format on
 
-// An object-owned entry: the object's method gets the raw message.
+// An object-owned entry: the object's method gets the raw message. Its status, when it has one,
+// has nobody to go to: the method answers its message itself, or prints why it could not.
 template <auto& Instance, auto Method>
 void MethodEntry(void* message) {
-  (Instance.*Method)(message);
+  (void)(Instance.*Method)(message);
   EndEntry();
 }
 
@@ -113,7 +114,7 @@ void SubjectControlEntry(void* message) {
 template <auto& Instance, auto Subject, auto Ready = nullptr>
 void SubjectReadyEntry(void* message) {
   (void)(Instance.*Subject).ReadyHandler(*static_cast<const OReadyMessage*>(message));
-  if constexpr (!std::is_null_pointer_v<decltype(Ready)>) (Instance.*Ready)();
+  if constexpr (!std::is_null_pointer_v<decltype(Ready)>) (void)(Instance.*Ready)();
   EndEntry();
 }
 

@@ -5,9 +5,9 @@ namespace {
 // Registers `name` with {own OID, first} and, once that is taken, sets {own OID, second} with
 // `setEntry` (the subject's ready entry or the observer's notify entry).
 template <class Service>
-OStatus RegisterService(OObject& object, Service& service,
-                        OStatus (Service::*setEntry)(const OServiceEntry&), const char* name,
-                        int32_t first, int32_t second) {
+[[nodiscard]] OStatus RegisterService(OObject& object, Service& service,
+                                      OStatus (Service::*setEntry)(const OServiceEntry&),
+                                      const char* name, int32_t first, int32_t second) {
   const OStatus status = object.RegisterServiceEntry(OServiceEntry{object.myOID_, first}, name);
   if (status != oSUCCESS) return status;
   return (service.*setEntry)(OServiceEntry{object.myOID_, second});

@@ -11,7 +11,7 @@ namespace {
 calibration::PointRecord Point(int32_t x, uint16_t s) { return {x, s, {}}; }
 
 template <typename Record>
-OStatus SendCalibration(int32_t command, const Record& record) {
+[[nodiscard]] OStatus SendCalibration(int32_t command, const Record& record) {
   return VRInstance()->Control(command, &record, sizeof record, nullptr, 0);
 }
 

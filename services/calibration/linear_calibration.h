@@ -25,12 +25,13 @@ struct LinearPoint {
   uint16_t s;
 };
 
-OStatus CalibrateLinear1(int32_t primitiveID, int32_t x0, uint16_t s0, double slope, int32_t xmin,
-                         int32_t xmax);
-OStatus CalibrateLinear2(int32_t primitiveID, int32_t x0, uint16_t s0, int32_t x1, uint16_t s1,
-                         int32_t xmin, int32_t xmax);
-OStatus CalibrateLinear1_p4(int32_t primitiveID, int32_t x0, uint16_t s0, double slope,
-                            const LinearPoint (&further)[4], int32_t xmin, int32_t xmax);
+[[nodiscard]] OStatus CalibrateLinear1(int32_t primitiveID, int32_t x0, uint16_t s0, double slope,
+                                       int32_t xmin, int32_t xmax);
+[[nodiscard]] OStatus CalibrateLinear2(int32_t primitiveID, int32_t x0, uint16_t s0, int32_t x1,
+                                       uint16_t s1, int32_t xmin, int32_t xmax);
+[[nodiscard]] OStatus CalibrateLinear1_p4(int32_t primitiveID, int32_t x0, uint16_t s0,
+                                          double slope, const LinearPoint (&further)[4],
+                                          int32_t xmin, int32_t xmax);
 
 // The signal of x on the line through (x0, s0) with the slope, or kNoSignal outside 0..1023.
 uint16_t CalculateSignal1(int32_t x0, uint16_t s0, double slope, int32_t x);
@@ -40,17 +41,19 @@ uint16_t CalculateSignal2(int32_t x0, uint16_t s0, int32_t x1, uint16_t s1, int3
 // The corner points of the line between the limits: (xmin, smin), (x0, s0) when it lies between
 // them, (xmax, smax). A limit where the line is outside 0..1023 moves to where the line leaves
 // that range. 24 when s0 is above 1023 (nothing written), else 0.
-OStatus CalculateLinear1(int32_t x0, uint16_t s0, double slope, int32_t xmin, int32_t xmax,
-                         int32_t* xs, uint16_t* ss, int* count);
+[[nodiscard]] OStatus CalculateLinear1(int32_t x0, uint16_t s0, double slope, int32_t xmin,
+                                       int32_t xmax, int32_t* xs, uint16_t* ss, int* count);
 // The same for the line through two points; the inner points keep the argument order. 24 when a
 // signal is above 1023, 4 when x0 = x1 (nothing written), else 0.
-OStatus CalculateLinear2(int32_t x0, uint16_t s0, int32_t x1, uint16_t s1, int32_t xmin,
-                         int32_t xmax, int32_t* xs, uint16_t* ss, int* count);
+[[nodiscard]] OStatus CalculateLinear2(int32_t x0, uint16_t s0, int32_t x1, uint16_t s1,
+                                       int32_t xmin, int32_t xmax, int32_t* xs, uint16_t* ss,
+                                       int* count);
 // The polyline through the five points sorted by x: (xmin, smin), each point strictly between the
 // limits whose signal is valid, (xmax, smax). A limit's signal comes from the segment of valid
 // points around it, else from the line through (x0, s0) with the slope; the limits are not moved,
 // so smin or smax is kNoSignal where that value is out of range. 24 when s0 is above 1023.
-OStatus CalculateLinear1_p4(int32_t x0, uint16_t s0, double slope, const LinearPoint (&further)[4],
-                            int32_t xmin, int32_t xmax, int32_t* xs, uint16_t* ss, int* count);
+[[nodiscard]] OStatus CalculateLinear1_p4(int32_t x0, uint16_t s0, double slope,
+                                          const LinearPoint (&further)[4], int32_t xmin,
+                                          int32_t xmax, int32_t* xs, uint16_t* ss, int* count);
 
 }  // namespace VELOR

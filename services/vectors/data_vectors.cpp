@@ -23,7 +23,8 @@ void Clear(MemoryRegionID* id, void** base) {
 
 // Makes a region of this process and opens it to the other objects. A half-made region is given
 // back, so a failure leaves nothing behind.
-OStatus MakeSharedRegion(uint32_t size, const char* place, MemoryRegionID* id, void** base) {
+[[nodiscard]] OStatus MakeSharedRegion(uint32_t size, const char* place, MemoryRegionID* id,
+                                       void** base) {
   MemoryRegionID made = 0;
   void* address = nullptr;
   if (OStatus code = NewSharedMemoryRegion(size, kShareAccess, &made, &address); code != 0) {
@@ -72,8 +73,9 @@ void WriteItemInfos(void* base, int n, uint32_t frameSize, uint32_t dataSize) {
   }
 }
 
-OStatus NewItemVector(int n, int32_t type, uint32_t unsized, uint32_t frameSize, uint32_t dataSize,
-                      const char* place, MemoryRegionID* id, void** base) {
+[[nodiscard]] OStatus NewItemVector(int n, int32_t type, uint32_t unsized, uint32_t frameSize,
+                                    uint32_t dataSize, const char* place, MemoryRegionID* id,
+                                    void** base) {
   if (n < 0) {
     Clear(id, base);
     return oINVALID_ARG;
@@ -86,7 +88,8 @@ OStatus NewItemVector(int n, int32_t type, uint32_t unsized, uint32_t frameSize,
 }
 
 // A region that the virtual robot makes: its id comes from a control, then it is attached here.
-OStatus AttachRobotRegion(int32_t command, const char* place, MemoryRegionID* id, void** base) {
+[[nodiscard]] OStatus AttachRobotRegion(int32_t command, const char* place, MemoryRegionID* id,
+                                        void** base) {
   MemoryRegionID made = 0;
   if (OStatus st = VELOR::VRInstance()->Control(command, nullptr, 0, &made, sizeof made)) {
     Clear(id, base);
@@ -103,7 +106,7 @@ OStatus AttachRobotRegion(int32_t command, const char* place, MemoryRegionID* id
   return oSUCCESS;
 }
 
-OStatus DeleteOwnVector(MemoryRegionID id, const char* place) {
+[[nodiscard]] OStatus DeleteOwnVector(MemoryRegionID id, const char* place) {
   if (OStatus code = DeleteSharedMemoryRegion(id); code != 0) {
     VELOR::ReportFailure(place, "DeleteSharedMemoryRegion() error", code);
     return oFAIL;
@@ -111,7 +114,7 @@ OStatus DeleteOwnVector(MemoryRegionID id, const char* place) {
   return oSUCCESS;
 }
 
-OStatus ControlWithID(int32_t command, MemoryRegionID id) {
+[[nodiscard]] OStatus ControlWithID(int32_t command, MemoryRegionID id) {
   return VELOR::VRInstance()->Control(command, &id, sizeof id, nullptr, 0);
 }
 

@@ -20,14 +20,16 @@ OStatus Control(int32_t command, const void* data, size_t size, void* out = null
   return VRInstance()->Control(command, data, size, out, outSize);
 }
 
-OStatus ControlID(int32_t command, int32_t id) { return Control(command, &id, sizeof id); }
+[[nodiscard]] OStatus ControlID(int32_t command, int32_t id) {
+  return Control(command, &id, sizeof id);
+}
 
-OStatus ControlGain(int32_t command, int32_t id, const uint16_t (&v)[6]) {
+[[nodiscard]] OStatus ControlGain(int32_t command, int32_t id, const uint16_t (&v)[6]) {
   OJointGainRecord record{id, {v[0], v[1], v[2], v[3], v[4], v[5]}};
   return Control(command, &record, sizeof record);
 }
 
-OStatus QueryGain(int32_t command, int32_t id, uint16_t* const (&out)[6]) {
+[[nodiscard]] OStatus QueryGain(int32_t command, int32_t id, uint16_t* const (&out)[6]) {
   OJointGainRecord request{id, {}};
   OJointGainRecord answer{id, {}};
   OStatus st = Control(command, &request, sizeof request, &answer, sizeof answer);

@@ -14,7 +14,7 @@ namespace {
 
 class DesignedRobot : public OSystemObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     const char* model = std::getenv("QBX_MODEL");
     design_ = model ? model : "";
     if (design_ != "QBX-110" && design_ != "QBX-120") {

@@ -35,19 +35,22 @@ class FileStore {
   // The host path of an "/FC" name, or an empty string when the name is not one.
   std::string HostPath(const char* name) const;
 
-  int32_t Open(OID client, const char* name, int32_t mode, int32_t* descriptor);
-  int32_t Close(OID client, int32_t descriptor);
-  int32_t Read(OID client, int32_t descriptor, uint8_t* data, uint32_t length, int32_t* count);
-  int32_t Write(OID client, int32_t descriptor, const uint8_t* data, uint32_t length,
-                int32_t* count);
-  int32_t Lseek(OID client, int32_t descriptor, int32_t offset, int32_t whence, int32_t* position);
-  int32_t Stat(const char* name, ofs::StatRecord* out);
+  [[nodiscard]] int32_t Open(OID client, const char* name, int32_t mode, int32_t* descriptor);
+  [[nodiscard]] int32_t Close(OID client, int32_t descriptor);
+  [[nodiscard]] int32_t Read(OID client, int32_t descriptor, uint8_t* data, uint32_t length,
+                             int32_t* count);
+  [[nodiscard]] int32_t Write(OID client, int32_t descriptor, const uint8_t* data, uint32_t length,
+                              int32_t* count);
+  [[nodiscard]] int32_t Lseek(OID client, int32_t descriptor, int32_t offset, int32_t whence,
+                              int32_t* position);
+  [[nodiscard]] int32_t Stat(const char* name, ofs::StatRecord* out);
   // Lists a directory into room for at most capacity entries.
-  int32_t List(const char* name, ofs::DirEntry* out, uint32_t capacity, int32_t* count);
-  int32_t Mkdir(const char* name);
-  int32_t Rename(const char* oldName, const char* newName);
-  int32_t Remove(const char* name, bool directory);
-  int32_t UnusedSize(const char* name, int32_t* size);
+  [[nodiscard]] int32_t List(const char* name, ofs::DirEntry* out, uint32_t capacity,
+                             int32_t* count);
+  [[nodiscard]] int32_t Mkdir(const char* name);
+  [[nodiscard]] int32_t Rename(const char* oldName, const char* newName);
+  [[nodiscard]] int32_t Remove(const char* name, bool directory);
+  [[nodiscard]] int32_t UnusedSize(const char* name, int32_t* size);
   void CloseAllOf(OID client);
 
  private:
@@ -62,11 +65,11 @@ class FileStore {
     std::string leaf;
     bool IsRoot() const { return leaf == "."; }
   };
-  int32_t Lookup(OID client, int32_t descriptor, int* fd) const;
+  [[nodiscard]] int32_t Lookup(OID client, int32_t descriptor, int* fd) const;
   // The name's path below the root ("" for the root); false when the name is not on the medium.
   static bool MediumPath(const char* name, std::string* path);
-  int32_t Locate(const char* name, Place* place) const;
-  int32_t OpenLeaf(const Place& place, int32_t mode, int* fd) const;
+  [[nodiscard]] int32_t Locate(const char* name, Place* place) const;
+  [[nodiscard]] int32_t OpenLeaf(const Place& place, int32_t mode, int* fd) const;
 
   std::string root_;
   Descriptor rootFd_;
@@ -75,7 +78,7 @@ class FileStore {
 };
 
 // An OFS error number for a host errno.
-int32_t ErrorOf(int error);
+[[nodiscard]] int32_t ErrorOf(int error);
 // The 8.3 form of a directory entry name (blank-padded), or false when the name has no such form.
 bool ShortName(const std::string& name, char (&out)[16]);
 

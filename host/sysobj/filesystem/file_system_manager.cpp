@@ -26,7 +26,7 @@ namespace {
 
 class FileSystemManager : public OSystemObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     const char* root = std::getenv("QBX_ROOT");
     if (root == nullptr || *root == '\0') {
       ConsolePrintf("FileSystemManager: no storage-medium root\n");

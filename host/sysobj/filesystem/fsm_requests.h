@@ -54,7 +54,7 @@ class RequestHandler {
   Reply Stat(OID client, const uint8_t* request, size_t size);
   Reply Lseek(OID client, const uint8_t* request, size_t size);
   Reply Opendir(OID client, const uint8_t* request, size_t size);
-  int32_t ListInto(const Transfer& region, const char* name, int32_t* count);
+  [[nodiscard]] int32_t ListInto(const Transfer& region, const char* name, int32_t* count);
   Reply Mkdir(OID client, const uint8_t* request, size_t size);
   Reply Rename(OID client, const uint8_t* request, size_t size);
   Reply Remove(OID client, const uint8_t* request, size_t size);

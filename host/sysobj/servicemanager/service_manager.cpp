@@ -58,7 +58,7 @@ class ServiceManager : public OSystemObject {
   // refuses leaves that pair out; a configuration that names no pair (an empty file) connects
   // nothing. Each fails Init: the pairs that could be read are still connected, and the last line
   // printed says why.
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     const char* path = std::getenv("QBX_CONNECTIONS");
     if (path == nullptr || *path == '\0') return oSUCCESS;
     const std::string shown = host::Escaped(path);

@@ -23,8 +23,10 @@ inline constexpr OStatus kRegistryNameTaken = 2;    // the name belongs to anoth
 class ServiceRegistry {
  public:
   // sender: the OID of the object that sent the request, as the kernel saw it.
-  OStatus Register(OID sender, const ORegisterServiceEntryRequest& request, std::string* why);
-  OStatus CleanUp(OID sender, const OCleanUpServiceEntriesRequest& request, std::string* why);
+  [[nodiscard]] OStatus Register(OID sender, const ORegisterServiceEntryRequest& request,
+                                 std::string* why);
+  [[nodiscard]] OStatus CleanUp(OID sender, const OCleanUpServiceEntriesRequest& request,
+                                std::string* why);
   // Drops the object's registrations and marks its pairs unconnected (its clean-up, or its death).
   void Forget(OID oid);
 

@@ -55,8 +55,8 @@ class CallSpy {
     static State state;
     return state;
   }
-  static OStatus Recording(OServiceEntry target, const void* msg, size_t size, void* reply,
-                           size_t replySize) {
+  [[nodiscard]] static OStatus Recording(OServiceEntry target, const void* msg, size_t size,
+                                         void* reply, size_t replySize) {
     if (target.oid == S().target) S().selectors.push_back(target.selector);
     return S().original(target, msg, size, reply, replySize);
   }

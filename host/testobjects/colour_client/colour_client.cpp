@@ -61,7 +61,7 @@ struct Action {
 
 class ColourClient : public OObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     for (const std::string& a : host::loader::ProgramArguments()) Parse(a);
     // A service that cannot be registered is never connected, which is what the run then shows.
     (void)RegisterServiceEntry({myOID_, kCommandControl}, (name + ".Command.CdtCntrl.S").c_str());
@@ -75,15 +75,14 @@ class ColourClient : public OObject {
                      [](const Action& a, const Action& b) { return a.atUs < b.atUs; });
     return oSUCCESS;
   }
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     uint64_t now = 0;
     // The loader answers the clock itself: it cannot fail within an invocation.
     (void)HostNow(&now);
     // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
     for (const Action& a : actions) (void)HostSetTimer(now + a.atUs, kTimer);
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)control.SendReadyAll(objcommASSERT_READY);
-    (void)channel.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(control, objcommASSERT_READY);
+    SendReadyBestEffort(channel, objcommASSERT_READY);
     return oSUCCESS;
   }
 
@@ -101,8 +100,7 @@ class ColourClient : public OObject {
     for (const CdtResults& r : host::client::ReceiveCdtResults(control, message)) {
       ConsolePrintf("reply %s\n", host::client::ReplyText(r).c_str());
     }
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)control.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(control, objcommASSERT_READY);
   }
   void Channel(void* message) {
     for (const CdtResults& r : host::client::ReceiveCdtResults(channel, message)) {
@@ -115,8 +113,7 @@ class ColourClient : public OObject {
           static_cast<int>(r.centreBand0), static_cast<int>(r.centreBand2),
           static_cast<int>(r.centreBand1), static_cast<int>(r.ratio));
     }
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)channel.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(channel, objcommASSERT_READY);
   }
 
   OSubject command;

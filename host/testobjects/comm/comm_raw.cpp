@@ -45,7 +45,7 @@ std::vector<std::string> Split(const std::string& text) {
 
 class Raw : public OObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     // Set in DoInit, before any connection exists: it cannot be refused.
     (void)subject_.SetReadyEntry({myOID_, kSubjectReady});
     for (const std::string& a : host::loader::ProgramArguments()) {
@@ -54,7 +54,7 @@ class Raw : public OObject {
     }
     return oSUCCESS;
   }
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     OServiceEntry src;
     if (Find("Src", &src) != oSUCCESS) {
       ConsolePrintf("no Src\n");

@@ -27,7 +27,7 @@ constexpr int32_t kTick = 8;
 
 class Self : public OObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     // Set in DoInit, before any connection exists: it cannot be refused.
     (void)subject_.SetReadyEntry({myOID_, kReady});
     (void)observer_.SetNotifyEntry({myOID_, kNotify});
@@ -36,11 +36,10 @@ class Self : public OObject {
     (void)RegisterServiceEntry({myOID_, kConnect}, "Self.Loop.Blob.O");
     return oSUCCESS;
   }
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     ConsolePrintf("observers %d subjects %d\n", subject_.NumberOfObservers(),
                   observer_.NumberOfSubjects());
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)observer_.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(observer_, objcommASSERT_READY);
     args::WakeAfter(8000, kTick);
     return oSUCCESS;
   }

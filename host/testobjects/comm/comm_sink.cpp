@@ -34,7 +34,7 @@ constexpr uint64_t kPeriodUs = 8000;
 
 class Sink : public OObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     // Set in DoInit, before any connection exists: it cannot be refused.
     (void)observer_.SetNotifyEntry({myOID_, kNotify});
     (void)observer_.SetSkip(static_cast<uint32_t>(args::Arg("skip", 0)));
@@ -45,9 +45,8 @@ class Sink : public OObject {
     }
     return oSUCCESS;
   }
-  OStatus DoStart(const OSystemEvent&) override {
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)observer_.SendReadyAll(objcommASSERT_READY);
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
+    SendReadyBestEffort(observer_, objcommASSERT_READY);
     return oSUCCESS;
   }
 
@@ -84,16 +83,14 @@ class Sink : public OObject {
 
     Keep(event);
     if (notifies_ == args::Arg("deassert", 0)) {
-      // A ready that cannot be sent prints why; with no subject connected there is none to send.
-      (void)observer_.SendReadyAll(objcommDEASSERT_READY);
+      SendReadyBestEffort(observer_, objcommDEASSERT_READY);
       ticksToReady_ = 2;
       args::WakeAfter(kPeriodUs, kTick);
     } else if (long delay = args::Arg("delay", 0)) {
       ticksToReady_ = static_cast<int>(delay);
       args::WakeAfter(kPeriodUs, kTick);
     } else {
-      // A ready that cannot be sent prints why; with no subject connected there is none to send.
-      (void)observer_.SendReadyAll(objcommASSERT_READY);
+      SendReadyBestEffort(observer_, objcommASSERT_READY);
     }
   }
 
@@ -101,8 +98,7 @@ class Sink : public OObject {
     if (--ticksToReady_ > 0) {
       args::WakeAfter(kPeriodUs, kTick);
     } else {
-      // A ready that cannot be sent prints why; with no subject connected there is none to send.
-      (void)observer_.SendReadyAll(objcommASSERT_READY);
+      SendReadyBestEffort(observer_, objcommASSERT_READY);
     }
   }
 

@@ -38,7 +38,7 @@ void PrintWords(const char* what, const void* message, int words) {
 
 class Source : public OObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     // Set in DoInit, before any connection exists: it cannot be refused.
     (void)subject_.SetReadyEntry({myOID_, kReady});
     // Set in DoInit, before any connection exists: they cannot be refused.
@@ -49,7 +49,7 @@ class Source : public OObject {
     ConsolePrintf("register Src.Data.Blob.S: %d\n", status);
     return oSUCCESS;
   }
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     args::WakeAfter(kPeriodUs, kTick);
     return oSUCCESS;
   }

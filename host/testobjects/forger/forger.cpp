@@ -37,7 +37,7 @@ OServiceEntry EntryOf(const std::string& text) {
 
 class Forger : public OObject {
  public:
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     const auto& args = host::loader::ProgramArguments();
     if (args.size() != 6 && args.size() != 7) {
       ConsolePrintf("usage: forger MS AS TO TYPE MASK NAME [ENTRY]\n");

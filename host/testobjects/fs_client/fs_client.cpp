@@ -17,7 +17,7 @@ namespace {
 
 class FsClient : public OObject {
  public:
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     host::testobjects::CallSpy::Watch("FileSystemManager");
     OFSProxy& fs = *OFS::FileSystem();
     int d = OFS::open("/FC/TEST/NEW.TXT", ofs::kWrite | ofs::kCreate);

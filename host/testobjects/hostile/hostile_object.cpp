@@ -225,11 +225,11 @@ std::string AllowedCpus() {
 
 class Hostile : public OObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     if (Has("hang-init")) BlockForever();
     return oSUCCESS;
   }
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     const auto& args = host::loader::ProgramArguments();
     for (size_t i = 0; i < args.size(); ++i) {
       if (args[i] == "read" && i + 1 < args.size()) {
@@ -242,7 +242,7 @@ class Hostile : public OObject {
     }
     return oSUCCESS;
   }
-  OStatus DoStop(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStop(const OSystemEvent&) override {
     ConsolePrintf("tallied %d messages\n", tallied_);
     if (pastFired_ > 0) {
       ConsolePrintf("past-due timer fired %d times, last at %llu\n", pastFired_,

@@ -17,11 +17,11 @@ namespace {
 
 class HostileRobot : public OObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     hostile::InitRobotActs(myOID_, host::loader::ProgramArguments());
     return oSUCCESS;
   }
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     for (const std::string& argument : host::loader::ProgramArguments()) {
       if (argument == "race-engine") hostile::StartRacingEngine({argument});
       if (argument == "hoard-sensor") hostile::StartHoarding({argument});

@@ -159,10 +159,7 @@ void StartRacingEngine(const Words&) {
   (void)HostSetTimer(now + kTickUs, kSelEngineTimer);
 }
 
-void StartHoarding(const Words&) {
-  // With no subject connected there is none to tell.
-  (void)Hoarder().SendReadyAll(objcommASSERT_READY);
-}
+void StartHoarding(const Words&) { SendReadyBestEffort(Hoarder(), objcommASSERT_READY); }
 
 void EngineControl(void* message) {
   // The handler answers the message itself, or prints why it could not.

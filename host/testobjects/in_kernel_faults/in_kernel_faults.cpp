@@ -22,7 +22,7 @@ namespace {
 
 class InKernelFaults : public OObject {
  public:
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     const auto& args = host::loader::ProgramArguments();
     const std::string action = args.empty() ? "" : args[0];
     ConsolePrintf("start %s\n", action.c_str());

@@ -52,7 +52,7 @@ std::vector<std::string> Locators(const std::string& design) {
 
 class JointClient : public OObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     const auto& args = host::loader::ProgramArguments();
     if (!args.empty()) toSend_ = std::atoi(args[0].c_str());
     char design[32] = {};
@@ -94,9 +94,8 @@ class JointClient : public OObject {
     return oSUCCESS;
   }
 
-  OStatus DoStart(const OSystemEvent&) override {
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)sensor_.SendReadyAll(objcommASSERT_READY);
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
+    SendReadyBestEffort(sensor_, objcommASSERT_READY);
     return oSUCCESS;
   }
 
@@ -140,8 +139,7 @@ class JointClient : public OObject {
           sample(distance, 0), sample(distance, 3), sample(paw, 0), sample(paw, 3));
       ++frames_;
     }
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)sensor_.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(sensor_, objcommASSERT_READY);
   }
 
  private:

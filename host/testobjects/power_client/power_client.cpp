@@ -17,7 +17,7 @@ namespace {
 
 class PowerClient : public OObject {
  public:
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     ConsolePrintf("me %d\n", myOID_);
     Power();
     Calibration();

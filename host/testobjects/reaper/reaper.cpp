@@ -85,7 +85,7 @@ bool AwaitEnd(pid_t pid) {
 
 class Reaper : public OObject {
  public:
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     const auto& args = host::loader::ProgramArguments();
     if (args.size() != 2) {
       ConsolePrintf("usage: reaper NAME MS\n");

@@ -78,7 +78,7 @@ std::string Acc(const GravixsensorMessage& m) {
 
 class SensingClient : public OObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     // A service that cannot be registered is never connected, which is what the run then shows.
     (void)RegisterServiceEntry({myOID_, kPsdControl}, "SensingClient.Psd.PsdCntrl.S");
     (void)RegisterServiceEntry({myOID_, kDistanceConnect}, "SensingClient.Distance.PsdResults.O");
@@ -100,15 +100,14 @@ class SensingClient : public OObject {
                      [](const Action& a, const Action& b) { return a.atUs < b.atUs; });
     return oSUCCESS;
   }
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     uint64_t now = 0;
     // The loader answers the clock itself: it cannot fail within an invocation.
     (void)HostNow(&now);
     // On a selector of its own only a kernel at its limit of timers refuses, and it logs that.
     for (const Action& a : actions) (void)HostSetTimer(now + a.atUs, kTimer);
     for (OObserver* o : {&distance, &events, &state, &relayed})
-      // A ready that cannot be sent prints why; with no subject connected there is none to send.
-      (void)o->SendReadyAll(objcommASSERT_READY);
+      SendReadyBestEffort(*o, objcommASSERT_READY);
     return oSUCCESS;
   }
 
@@ -136,8 +135,7 @@ class SensingClient : public OObject {
     }
     line << " rule " << r.mode << " " << r.th1 << " " << r.th2 << " " << r.th3;
     Print(line.str());
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)distance.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(distance, objcommASSERT_READY);
   }
   void Events(void* message) {
     ONotifyEvent event = Receive(events, message);
@@ -145,8 +143,7 @@ class SensingClient : public OObject {
       GravixsensorMessage m;
       if (Read(event, i, &m)) Print("event " + Describe(m));
     }
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)events.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(events, objcommASSERT_READY);
   }
   void State(void* message) {
     ONotifyEvent event = Receive(state, message);
@@ -158,8 +155,7 @@ class SensingClient : public OObject {
         Print("state " + Describe(m) + " after " + std::to_string(stateRecords));
       lastState = m.code;
     }
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)state.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(state, objcommASSERT_READY);
   }
   void Relayed(void* message) {
     ONotifyEvent event = Receive(relayed, message);
@@ -167,8 +163,7 @@ class SensingClient : public OObject {
       OVRRequest r;
       if (Read(event, i, &r)) Print("relayed " + std::to_string(r.code));
     }
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)relayed.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(relayed, objcommASSERT_READY);
   }
 
   OSubject psd, request;

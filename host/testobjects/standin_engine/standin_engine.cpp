@@ -59,7 +59,7 @@ std::string Describe(const KinexMessage& m) {
 
 class StandInEngine : public OObject {
  public:
-  OStatus DoInit(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent&) override {
     if (!Load()) return oFAIL;
     // A service that cannot be registered is never connected, which is what the run then shows.
     (void)RegisterServiceEntry({myOID_, kRegisterControl},
@@ -73,15 +73,13 @@ class StandInEngine : public OObject {
     (void)cntrl_.SetNotifyEntry({myOID_, kCntrlNotify});
     return oSUCCESS;
   }
-  OStatus DoStart(const OSystemEvent&) override {
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)cntrl_.SendReadyAll(objcommASSERT_READY);
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
+    SendReadyBestEffort(cntrl_, objcommASSERT_READY);
     SendNextBatch();
     return oSUCCESS;
   }
-  OStatus DoStop(const OSystemEvent&) override {
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)cntrl_.SendReadyAll(objcommDEASSERT_READY);
+  [[nodiscard]] OStatus DoStop(const OSystemEvent&) override {
+    SendReadyBestEffort(cntrl_, objcommDEASSERT_READY);
     return oSUCCESS;
   }
 
@@ -117,8 +115,7 @@ class StandInEngine : public OObject {
       command = *static_cast<const KinexMessage*>(event.Data(i));
       Receive(command);
     }
-    // A ready that cannot be sent prints why; with no subject connected there is none to send.
-    (void)cntrl_.SendReadyAll(objcommASSERT_READY);
+    SendReadyBestEffort(cntrl_, objcommASSERT_READY);
   }
   void Timer(void* message) {
     TimerMessage timer;

@@ -18,7 +18,7 @@ namespace {
 
 class WlanClient : public OObject {
  public:
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     host::testobjects::CallSpy::Watch("WLANDriver");
     Query<NXL507C3MACAddress>("GetMACAddress", &NXL507C3_GetMACAddress);
     Query<NXL507C3EtherStatistics>("GetEtherStatistics", &NXL507C3_GetEtherStatistics);

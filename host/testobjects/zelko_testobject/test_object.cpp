@@ -74,28 +74,28 @@ class TestObject : public OObject {
  public:
   TestObject() { ConsolePrintf("constructed as oid %d\n", myOID_); }
 
-  OStatus DoInit(const OSystemEvent& event) override {
+  [[nodiscard]] OStatus DoInit(const OSystemEvent& event) override {
     ConsolePrintf("DoInit reason %lu\n", event.Reason());
     return StatusArgument("--init-status");
   }
-  OStatus DoStart(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStart(const OSystemEvent&) override {
     ConsolePrintf("DoStart\n");
     for (const auto& a : host::loader::ProgramArguments()) {
       if (a.rfind("--", 0) != 0 && !std::isdigit(static_cast<unsigned char>(a[0]))) Act(a);
     }
     return StatusArgument("--start-status");
   }
-  OStatus DoStop(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoStop(const OSystemEvent&) override {
     ConsolePrintf("DoStop\n");
     return oSUCCESS;
   }
-  OStatus DoDestroy(const OSystemEvent&) override {
+  [[nodiscard]] OStatus DoDestroy(const OSystemEvent&) override {
     ConsolePrintf("DoDestroy\n");
     return 3;
   }
 
   // The number after `option` among the arguments; 0 without it.
-  static OStatus StatusArgument(const char* option) {
+  [[nodiscard]] static OStatus StatusArgument(const char* option) {
     const auto& args = host::loader::ProgramArguments();
     for (size_t i = 0; i + 1 < args.size(); ++i) {
       if (args[i] == option) return std::atoi(args[i + 1].c_str());

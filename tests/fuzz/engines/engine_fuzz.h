@@ -78,7 +78,8 @@ void BootCommon(EngineRig<E>& rig) {
 
 template <class E>
 void StartCommon(EngineRig<E>& rig) {
-  rig.engine->DoStart(enginetest::Event());
+  // An engine's Start only asserts its readies, which print why when they cannot go.
+  (void)rig.engine->DoStart(enginetest::Event());
   rig.ReadyResults();
   rig.ReadyEffector();
   rig.ClearSent();
@@ -92,7 +93,7 @@ const std::vector<std::string>& MotionNames() {
   Traits::Fresh();
   EngineRig<E> rig(Traits::kDesign);
   rig.Connect(rig.engine->Register, &E::ControlRegister, enginetest::kRegisterMotion);
-  rig.engine->DoStart(enginetest::Event());
+  (void)rig.engine->DoStart(enginetest::Event());
   for (int batch = 0; batch < 4; ++batch) {
     rig.ReadyRegister();
     for (const KinexMessage& m : rig.Records(enginetest::kRegisterMotion)) {

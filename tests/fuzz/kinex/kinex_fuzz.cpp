@@ -3,6 +3,8 @@
 // set in its four networks and its three subjects connected, then plays a sequence of operations;
 // the first byte of each picks the operation. Records are built field by field so that most of them
 // name real motions, postures, masks and engines, and a few carry arbitrary bytes.
+// Statuses are dropped where no rule below checks them: the driver looks for crashes, sanitizer
+// reports and the broken rules it aborts on.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -126,7 +128,7 @@ class Driver {
       for (int i = 0; i < kRegions; ++i) regions.push_back(kernel.MakeForeignRegion(kRegionSize));
     }
     regions_ = &regions;
-    kinex_.DoInit(OSystemEvent(0, nullptr, 0));
+    (void)kinex_.DoInit(OSystemEvent(0, nullptr, 0));
     std::ostringstream ignored;
     for (const Motion& m : kMotions) {
       access_.Net(m.network).RegisterMotion(ArcData(m.name, m.from, m.to, EngineOf(m.network)),

@@ -1,6 +1,7 @@
 // Chromix against the records its peers send: camera frames (the vector's header, layer records
 // and pixels) and clients' CdtCntrl commands, with observers of its results subscribing under
 // channel names and acknowledging in between.
+// The statuses of the calls are dropped: the driver looks for crashes and sanitizer reports.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -89,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qbxfuzz::FuzzInput in(data, size);
   const OSystemEvent event(0, nullptr, 0);
   Chromix chromix;
-  chromix.DoInit(event);
+  (void)chromix.DoInit(event);
   rig.ConnectObserver(chromix.command, kClients[0]);
   rig.ConnectObserver(chromix.image, kCamera);
-  chromix.DoStart(event);
+  (void)chromix.DoStart(event);
   int32_t frameNumber = 0;
   for (int steps = 0; !in.Done() && steps < 200; ++steps) {
     const uint8_t op = in.Byte();
@@ -100,12 +101,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (op % 5) {
       case 0: {
         ONotifyMessage m = frames.Notice({kCamera, 12}, CameraFrameFromInput(in, frameNumber += 2));
-        chromix.ReceiveImage(&m);
+        (void)chromix.ReceiveImage(&m);
         break;
       }
       case 1: {
         ONotifyMessage m = commands.Notice({client, 12}, CommandFromInput(in, client));
-        chromix.ReceiveCommand(&m);
+        (void)chromix.ReceiveCommand(&m);
         break;
       }
       case 2:
@@ -113,12 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   (in.Byte() & 3) ? objcommCMD_ADD : objcommCMD_REMOVE);
         break;
       case 3: rig.AssertReady(chromix.results, client); break;
-      default: chromix.ControlCdtTable(in.Byte() % 8); chromix.ReadyCdtTable();
+      default: (void)chromix.ControlCdtTable(in.Byte() % 8), (void)chromix.ReadyCdtTable();
     }
     rig.kernel.sent.clear();
     rig.kernel.console.clear();
   }
-  chromix.DoStop(event);
-  chromix.DoDestroy(event);
+  (void)chromix.DoStop(event);
+  (void)chromix.DoDestroy(event);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Gravix against the records its peers send: sensor frames from the robot (the vector's header,
 // item table and samples), joint-gain requests from clients and records on the Kinex input, with
 // the acknowledgements of its observers in between. The first byte picks the robot design.
+// The statuses of the calls are dropped: the driver looks for crashes and sanitizer reports.
 #include <cstdint>
 #include <vector>
 
@@ -36,14 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rig.design = (in.Byte() & 1) ? "QBX-120" : "QBX-110";
   const OSystemEvent event(0, nullptr, 0);
   Gravixsensor g;
-  g.DoInit(event);
+  (void)g.DoInit(event);
   rig.ConnectObserver(g.UpdateData, kRobot);
   rig.ConnectObserver(g.UpdateKinex, kKinex);
   rig.ConnectObserver(g.JointGainObserver, kRequester);
   rig.AddObserver(g.ControlE, kClient, true);
   rig.AddObserver(g.ControlC, kClient, true);
   rig.AddObserver(g.JointGainSubject, kReceiver, false);
-  g.DoStart(event);
+  (void)g.DoStart(event);
   std::vector<uint8_t> last;
   int32_t frameNumber = 0;
   for (int steps = 0; !in.Done() && steps < 400; ++steps) {
@@ -87,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig.kernel.sent.clear();
     rig.kernel.console.clear();
   }
-  g.DoStop(event);
+  (void)g.DoStop(event);
   return 0;
 }

@@ -1,6 +1,7 @@
 // Rangix against the records its peers send: sensor frames from the robot (the vector's header,
 // item table and samples) and clients' PsdCntrl rules, with observers of its results joining and
 // acknowledging in between. The first byte picks the robot design.
+// The statuses of the calls are dropped: the driver looks for crashes and sanitizer reports.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -45,10 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rig.design = (in.Byte() & 1) ? "QBX-120" : "QBX-110";
   const OSystemEvent event(0, nullptr, 0);
   Rangix r;
-  r.DoInit(event);
+  (void)r.DoInit(event);
   rig.ConnectObserver(r.Sensor, kRobot);
   for (OID client : kClients) rig.ConnectObserver(r.ParamCntrl, client);
-  r.DoStart(event);
+  (void)r.DoStart(event);
   std::vector<uint8_t> last;
   int32_t frameNumber = 0;
   for (int steps = 0; !in.Done() && steps < 400; ++steps) {
@@ -80,6 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig.kernel.sent.clear();
     rig.kernel.console.clear();
   }
-  r.DoStop(event);
+  (void)r.DoStop(event);
   return 0;
 }

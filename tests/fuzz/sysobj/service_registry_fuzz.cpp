@@ -1,6 +1,7 @@
 // The service manager's registry against registration and clean-up records of three objects, with
 // a configuration of connection pairs over names the records may register, and the lookups the
 // manager makes while it connects.
+// The statuses of the calls are dropped: the driver looks for crashes and sanitizer reports.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -53,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch ((op >> 2) % 4) {
       case 0:
       case 1:
-        registry.Register(sender, Decode<ORegisterServiceEntryRequest>(Registration(in, sender)),
-                          &why);
+        (void)registry.Register(
+            sender, Decode<ORegisterServiceEntryRequest>(Registration(in, sender)), &why);
         break;
       case 2:
-        registry.CleanUp(sender, Decode<OCleanUpServiceEntriesRequest>(in.Block(16)), &why);
+        (void)registry.CleanUp(sender, Decode<OCleanUpServiceEntriesRequest>(in.Block(16)), &why);
         break;
       default:
         registry.MissingNames();

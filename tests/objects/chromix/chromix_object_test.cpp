@@ -44,7 +44,7 @@ struct ChromixObject : ::testing::Test {
     ASSERT_EQ(chromix.DoInit(kEvent), 0);
     rig.ConnectObserver(chromix.command, kClient);
     rig.ConnectObserver(chromix.image, kCamera);
-    chromix.DoStart(kEvent);
+    EXPECT_EQ(chromix.DoStart(kEvent), oSUCCESS);
   }
   // The peer's observer {peer, 21} connects to the results subject of `target` under `name`.
   void Subscribe(Chromix& target, OID peer, const char* name, bool ready) {
@@ -61,12 +61,12 @@ struct ChromixObject : ::testing::Test {
   void Send(const CdtCntrl& c, uint32_t size = sizeof(CdtCntrl), OID from = kClient) {
     ONotifyMessage m = rig.Notification(kClient, &c, size);
     rig.kernel.sender = {from, 0};
-    chromix.ReceiveCommand(&m);
+    EXPECT_EQ(chromix.ReceiveCommand(&m), oSUCCESS);
   }
   void Frame(CameraFrame& frame) {
     ONotifyMessage m = rig.Notification(kCamera, frame.Bytes().data(),
                                         static_cast<uint32_t>(frame.Bytes().size()));
-    chromix.ReceiveImage(&m);
+    EXPECT_EQ(chromix.ReceiveImage(&m), oSUCCESS);
   }
   std::vector<CdtResults> ReceivedBy(OID peer) {
     std::vector<CdtResults> out;
@@ -173,7 +173,7 @@ TEST_F(ChromixObject, OnlyTheFirstCommandOfANotificationRuns) {
   m.numOfData = 3;
   m.numOfNotify = 1;
   rig.kernel.sender = {kClient, 0};
-  chromix.ReceiveCommand(&m);
+  EXPECT_EQ(chromix.ReceiveCommand(&m), oSUCCESS);
   EXPECT_EQ(chromix.manager.Mode(2), 3);
   EXPECT_EQ(chromix.manager.Mode(3), 4);
   EXPECT_EQ(chromix.manager.Mode(4), 4);
@@ -206,12 +206,12 @@ TEST_F(ChromixObject, RefusedAndUnansweredCommands) {
     const CdtCntrl command = Command(3, 6, c.requester);
     ONotifyMessage m = rig.Notification(kClient, &command, c.size);
     rig.kernel.sender = {c.from, 0};
-    fresh.ReceiveCommand(&m);
+    EXPECT_EQ(fresh.ReceiveCommand(&m), oSUCCESS);
     EXPECT_EQ(fresh.manager.Mode(6), c.executed ? 3 : 4);
     CameraFrame frame(40, 31);
     ONotifyMessage f = rig.Notification(kCamera, frame.Bytes().data(),
                                         static_cast<uint32_t>(frame.Bytes().size()));
-    fresh.ReceiveImage(&f);
+    EXPECT_EQ(fresh.ReceiveImage(&f), oSUCCESS);
     EXPECT_EQ(rig.NotificationsTo(kClient).size(), c.replied ? 1u : 0u);
   }
 }
@@ -261,7 +261,7 @@ TEST_F(ChromixObject, FramesWhoseLayersDoNotFitAreNotMeasured) {
     c.spoil(frame);
     ONotifyMessage f = rig.Notification(kCamera, frame.Bytes().data(),
                                         static_cast<uint32_t>(frame.Bytes().size()));
-    fresh.ReceiveImage(&f);
+    EXPECT_EQ(fresh.ReceiveImage(&f), oSUCCESS);
     EXPECT_TRUE(rig.NotificationsTo(kTracker).empty());
     EXPECT_EQ(fresh.manager.ChannelQueue(0).Size(), 0u);
     EXPECT_EQ(rig.ReadiesTo(kCamera), (std::vector<int32_t>{3}));
@@ -296,11 +296,11 @@ TEST_F(ChromixObject, ASixBandColourLayerIsMeasuredLikeAThreeBandOne) {
     const CdtCntrl table = Command(0, 5);
     ONotifyMessage c = rig.Notification(kClient, &table, sizeof table);
     rig.kernel.sender = {kClient, 0};
-    fresh.ReceiveCommand(&c);
+    EXPECT_EQ(fresh.ReceiveCommand(&c), oSUCCESS);
     CameraFrame frame = scene(formats[f]);
     ONotifyMessage m = rig.Notification(kCamera, frame.Bytes().data(),
                                         static_cast<uint32_t>(frame.Bytes().size()));
-    fresh.ReceiveImage(&m);
+    EXPECT_EQ(fresh.ReceiveImage(&m), oSUCCESS);
     got[f] = ReceivedBy(kTracker);
     ASSERT_EQ(got[f].size(), 1u);
     EXPECT_EQ(got[f][0].frameNumber, 900);
@@ -332,7 +332,7 @@ TEST_F(ChromixObject, ASteadyFrameAllocatesNothing) {
     count += qbxtest::AllocationsOf([&] { (void)chromix.results.ReadyHandler(client); });
     ONotifyMessage m = rig.NotificationInItsRegion(kCamera, frame.Bytes().data(),
                                                    static_cast<uint32_t>(frame.Bytes().size()));
-    count += qbxtest::AllocationsOf([&] { chromix.ReceiveImage(&m); });
+    count += qbxtest::AllocationsOf([&] { (void)chromix.ReceiveImage(&m); });
     if (i >= kSettling) {
       EXPECT_EQ(count, 0) << "frame " << i;
     }

@@ -244,7 +244,7 @@ TYPED_TEST(EngineProtocolTest, RegisterControlCommands) {
 TYPED_TEST(EngineProtocolTest, RegistrationWaitsForStartAndAReadyRegisterObserver) {
   using E = TypeParam;
   // Started, with no observer on Register: nothing to send to.
-  this->engine->DoStart(Event());
+  EXPECT_EQ(this->engine->DoStart(Event()), oSUCCESS);
   EXPECT_TRUE(this->NotificationsTo(kRegisterMotion).empty());
   // The observer is added but not ready yet: still nothing.
   this->Connect(this->engine->Register, &E::ControlRegister, kRegisterMotion);
@@ -274,7 +274,7 @@ TYPED_TEST(EngineProtocolTest, RegistrationWaitsForStart) {
   this->Connect(this->engine->Register, &E::ControlRegister, kRegisterMotion);
   this->ReadyRegister();
   EXPECT_TRUE(this->NotificationsTo(kRegisterMotion).empty());
-  this->engine->DoStart(Event());
+  EXPECT_EQ(this->engine->DoStart(Event()), oSUCCESS);
   EXPECT_EQ(this->NotificationsTo(kRegisterMotion).size(), 1u);
 }
 
@@ -282,11 +282,11 @@ TYPED_TEST(EngineProtocolTest, NoRegistrationAfterTheObserverLeftOrTheEngineStop
   using E = TypeParam;
   this->Connect(this->engine->Register, &E::ControlRegister, kRegisterMotion);
   EXPECT_EQ(this->engine->ControlRegister(objcommCMD_REMOVE), 0);
-  this->engine->DoStart(Event());
+  EXPECT_EQ(this->engine->DoStart(Event()), oSUCCESS);
   this->engine->ReadyRegister();
   EXPECT_TRUE(this->NotificationsTo(kRegisterMotion).empty());
 
-  this->engine->DoStop(Event());
+  EXPECT_EQ(this->engine->DoStop(Event()), oSUCCESS);
   EXPECT_EQ(this->engine->started, 0);
   this->Connect(this->engine->Register, &E::ControlRegister, kRegisterMotion);
   this->ReadyRegister();

@@ -67,7 +67,8 @@ class EngineRig {
   void Reset() {
     Release();
     engine = std::make_unique<E>();
-    engine->DoInit(Event());
+    // The tests that look at Init's status call DoInit themselves.
+    (void)engine->DoInit(Event());
   }
   ~EngineRig() { Release(); }
   EngineRig(const EngineRig&) = delete;
@@ -182,7 +183,8 @@ class EngineRig {
     Connect(engine->Results, &E::ControlResults, kReturnStatus);
     ConnectObserver(engine->Cntrl, kStartMotionControl, kStartMotionReady);
     ConnectObserver(engine->Sensor, kSensorControl, kSensorReady);
-    engine->DoStart(Event());
+    // An engine's Start only asserts its readies, which print why when they cannot go.
+    (void)engine->DoStart(Event());
     ReadyResults();
     ReadyEffector();
     ClearSent();

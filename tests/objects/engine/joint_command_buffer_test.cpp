@@ -119,7 +119,7 @@ TEST_F(JointCommandBufferTest, GainsAreSentOnlyWhenThePlatformHasOthers) {
   JointCommandBuffer buffer[2] = {JointCommandBuffer(&gains), JointCommandBuffer(&gains)};
   for (JointCommandBuffer& b : buffer) {
     ASSERT_EQ(b.Allocate(1, 1), 0);
-    b.OpenJoint(0, "PRM:/r2/c1-Joint2:j1");
+    ASSERT_EQ(b.OpenJoint(0, "PRM:/r2/c1-Joint2:j1"), oSUCCESS);
   }
   robot.controls.clear();
   struct Step {

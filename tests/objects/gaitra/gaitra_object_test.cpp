@@ -100,7 +100,7 @@ TEST_F(GaitraObjectTest, PawSwitchItemsFollowTheModel) {
 
 TEST_F(GaitraObjectTest, RegistersItsTenMotionsInOneBatch) {
   Connect(engine->Register, &GAITRA2_S::ControlRegister, kRegisterMotion);
-  engine->DoStart(Event());
+  EXPECT_EQ(engine->DoStart(Event()), oSUCCESS);
   EXPECT_TRUE(NotificationsTo(kRegisterMotion).empty());  // Kinex not ready yet
   ReadyRegister();
   ASSERT_EQ(NotificationsTo(kRegisterMotion).size(), 1u);

@@ -32,7 +32,7 @@ struct GravixObject : ::testing::Test {
     rig.ConnectObserver(g.UpdateData, kRobot);
     rig.ConnectObserver(g.UpdateKinex, kKinex);
     rig.ConnectObserver(g.JointGainObserver, kRequester);
-    g.DoStart(kEvent);
+    EXPECT_EQ(g.DoStart(kEvent), oSUCCESS);
   }
   void Request(Gravixsensor& g, const void* bytes, uint32_t size) {
     ONotifyMessage m = rig.Notification(kRequester, bytes, size);
@@ -141,7 +141,7 @@ TEST_F(GravixObject, StartAssertsSensorFramesAndStopDeassertsBothInputs) {
   EXPECT_EQ(rig.ReadiesTo(kRobot), std::vector<int32_t>{objcommASSERT_READY});
   EXPECT_TRUE(rig.ReadiesTo(kRequester).empty());  // first asserted by a ready of the receiver
   EXPECT_TRUE(rig.ReadiesTo(kKinex).empty());
-  g.DoStop(kEvent);
+  EXPECT_EQ(g.DoStop(kEvent), oSUCCESS);
   EXPECT_EQ(rig.ReadiesTo(kRobot),
             (std::vector<int32_t>{objcommASSERT_READY, objcommDEASSERT_READY}));
   EXPECT_EQ(rig.ReadiesTo(kRequester), std::vector<int32_t>{objcommDEASSERT_READY});

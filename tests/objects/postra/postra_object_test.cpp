@@ -29,7 +29,7 @@ TEST_F(PostraObjectTest, RegistersItsSixMotionsInOneBatch) {
                                       "POSTRA.Sensor.OSensorFrameVectorData.O"}));
   // clang-format on
   Connect(engine->Register, &POSTRA::ControlRegister, kRegisterMotion);
-  engine->DoStart(Event());
+  EXPECT_EQ(engine->DoStart(Event()), oSUCCESS);
   EXPECT_TRUE(NotificationsTo(kRegisterMotion).empty());  // not ready yet
   Ready(engine->Register, &POSTRA::ReadyRegister, kRegisterMotion);
   const auto sent = NotificationsTo(kRegisterMotion);

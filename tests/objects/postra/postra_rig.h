@@ -37,7 +37,8 @@ class PostraRig : public EngineRig<POSTRA> {
     Connect(engine->Register, &POSTRA::ControlRegister, kRegisterMotion);
     ConnectObserver(engine->Cntrl, kStartMotionControl, kStartMotionReady);
     ConnectObserver(engine->Sensor, kSensorControl, kSensorReady);
-    engine->DoStart(Event());
+    // An engine's Start only asserts its readies, which print why when they cannot go.
+    (void)engine->DoStart(Event());
     ReadyResults();
     ClearSent();
   }

@@ -45,7 +45,7 @@ struct RangixObject : ::testing::Test {
     ASSERT_EQ(rangix.DoInit(kEvent), 0);
     rig.ConnectObserver(rangix.ParamCntrl, kClient);
     rig.ConnectObserver(rangix.Sensor, kRobot);
-    rangix.DoStart(kEvent);
+    EXPECT_EQ(rangix.DoStart(kEvent), oSUCCESS);
   }
   void SendRule(Rangix& rangix, const PsdCntrl& rule, uint32_t size = kPsdCntrlReadSize,
                 OID from = kClient) {

@@ -42,7 +42,7 @@ TEST_F(SwaykaObjectTest, RegistersSixteenMotionsInTwoBatches) {
             (std::vector<std::string>{"PRM:/r6/c1-Joint2:j1", "PRM:/r6/c1-Joint2:j1",
                                       "PRM:/r6/c2-Joint2:j2", "PRM:/r6/c2-Joint2:j2"}));
   Connect(engine->Register, &SWAYKA::ControlRegister, kRegisterMotion);
-  engine->DoStart(Event());
+  EXPECT_EQ(engine->DoStart(Event()), oSUCCESS);
   ReadyRegister();
   const auto first = Records(kRegisterMotion);
   ClearSent();

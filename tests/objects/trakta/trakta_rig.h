@@ -43,7 +43,8 @@ class TraktaRig : private FreshTraktaStatics, public EngineRig<TRAKTA> {
     ConnectObserver(engine->Sensor, kSensorControl, kSensorReady);
     ConnectObserver(engine->ImageCdt, kChromixControl, kChromixReady);
     ConnectObserver(engine->ImageMdt, kMdtControl, kMdtReady);
-    engine->DoStart(Event());
+    // An engine's Start only asserts its readies, which print why when they cannot go.
+    (void)engine->DoStart(Event());
     ReadyResults();
     ClearSent();
   }

@@ -358,6 +358,51 @@ TEST_F(Observer, SendReadyAllWithoutSubjectIs2) {
   EXPECT_TRUE(kernel.sent.empty());
 }
 
+// The best-effort ready sends what SendReadyAll or SendReady sends; a send that fails leaves the
+// lines that say why, and without a subject nothing goes out and nothing is printed.
+TEST_F(Observer, SendReadyBestEffortSendsOrLeavesItsReason) {
+  const struct {
+    const char* name;
+    bool toOne;
+    bool connected;
+    OStatus sendStatus;
+    size_t sent;  // messages the kernel took (a refused one is not recorded)
+    const char* console;
+  } cases[] = {
+      {"all, sent", false, true, 0, 1, ""},
+      {"one, sent", true, true, 0, 1, ""},
+      {"all, refused", false, true, 6, 0,
+       "Error ! OObserver(OID:0x64 ,Sel:21)::SendReady()\n\tSending Ready failed. sError = 6\n"},
+      {"one, refused", true, true, 6, 0,
+       "Error ! OObserver(OID:0x64 ,Sel:21)::SendReady()\n\tSending Ready failed. sError = 6\n"},
+      {"all, no subject", false, false, 0, 0, ""},
+      {"one, no subject", true, false, 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    kernel.sendStatus = 0;
+    OObserver fresh;
+    ASSERT_EQ(fresh.SetNotifyEntry(kNotify), oSUCCESS);
+    if (c.connected) {
+      ASSERT_EQ(fresh.ConnectHandler(Connect(0), 0), 0);
+    }
+    kernel.sent.clear();
+    kernel.console.clear();
+    kernel.sendStatus = c.sendStatus;
+    if (c.toOne) {
+      SendReadyBestEffort(fresh, objcommDEASSERT_READY, kSubjectReady);
+    } else {
+      SendReadyBestEffort(fresh, objcommDEASSERT_READY);
+    }
+    ASSERT_EQ(kernel.sent.size(), c.sent);
+    if (c.sent == 1) {
+      EXPECT_EQ(Words(kernel.sent.back().bytes), (std::vector<int32_t>{261, 4, 100, 21, 0}));
+      EXPECT_EQ(kernel.sent.back().target, kSubjectReady);
+    }
+    EXPECT_EQ(kernel.console, c.console);
+  }
+}
+
 TEST(DataManager, ClearAllDetachesEachRegionOnceWhenNothingUsesIt) {
   qbxtest::FakeKernel& kernel = qbxtest::CommKernel();
   MemoryRegionID a = kernel.MakeForeignRegion(64);

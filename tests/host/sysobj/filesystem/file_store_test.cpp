@@ -217,10 +217,11 @@ TEST_P(FileStoreTest, ALinkSwappedInWhileServingNeverLeadsOut) {
       uint8_t text[16] = {};
       EXPECT_EQ(store->Read(1, d, text, sizeof text, &count), 0);
       EXPECT_EQ(std::string(reinterpret_cast<char*>(text), count), "in");
-      store->Close(1, d);
+      (void)store->Close(1, d);
       ++opened;
     }
-    if (store->Open(1, "/FC/D/victim", ofs::kWrite | ofs::kCreate, &d) == 0) store->Close(1, d);
+    if (store->Open(1, "/FC/D/victim", ofs::kWrite | ofs::kCreate, &d) == 0)
+      (void)store->Close(1, d);
     ofs::StatRecord st{};
     if (store->Stat("/FC/D/secret", &st) == 0) {
       EXPECT_EQ(st.size, 2u);
@@ -231,10 +232,11 @@ TEST_P(FileStoreTest, ALinkSwappedInWhileServingNeverLeadsOut) {
         EXPECT_STRNE(entries[e].name, "fc");
       }
     }
-    store->Mkdir("/FC/D/MADE");
-    store->Remove("/FC/D/victim", false);
-    store->Rename("/FC/D/secret", "/FC/D/moved");
-    store->Rename("/FC/D/moved", "/FC/D/secret");
+    // Whether these succeed depends on the swap racing them; only what they reach is checked.
+    (void)store->Mkdir("/FC/D/MADE");
+    (void)store->Remove("/FC/D/victim", false);
+    (void)store->Rename("/FC/D/secret", "/FC/D/moved");
+    (void)store->Rename("/FC/D/moved", "/FC/D/secret");
   }
   stop = true;
   swapper.join();

@@ -174,8 +174,8 @@ TEST(ServiceRegistry, RegistersOnlyTheSendersOwnEntries) {
 TEST(ServiceRegistry, CleanUpDropsAnObjectsNamesAndItsConnections) {
   ServiceRegistry registry;
   std::string why;
-  registry.Register(3, Registration(3, 4, "Src.Data.Blob.S"), &why);
-  registry.Register(4, Registration(4, 4, "Dst.Data.Blob.O"), &why);
+  EXPECT_EQ(registry.Register(3, Registration(3, 4, "Src.Data.Blob.S"), &why), oSUCCESS);
+  EXPECT_EQ(registry.Register(4, Registration(4, 4, "Dst.Data.Blob.O"), &why), oSUCCESS);
   registry.Configure({{"Src.Data.Blob.S", "Dst.Data.Blob.O", 1},
                       {"Src.Data.Blob.S", "Nobody.Data.Blob.O", 2},
                       {"Gone.Data.Blob.S", "Nobody.Data.Blob.O", 3}});
