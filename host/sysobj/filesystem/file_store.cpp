@@ -100,7 +100,8 @@ FileStore::FileStore(const std::string& root, Resolver resolver) : resolver_(res
 }
 
 FileStore::~FileStore() {
-  for (auto& [d, f] : open_) QBX_POSIX_CALL(::close(f.fd));
+  // Not a structured binding: clang 14 lets no lambda (the wrapper's) capture one.
+  for (auto& entry : open_) QBX_POSIX_CALL(::close(entry.second.fd));
 }
 
 bool FileStore::MediumPath(const char* name, std::string* path) {

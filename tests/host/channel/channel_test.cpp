@@ -438,9 +438,21 @@ TEST_P(HandWrittenPeer, DescriptorsOfAPacketNotTakenAreClosedAndTooManyBreakTheC
   }
 }
 
+// The sanitizers' runtime checks memory through a pipe, which a process without a free descriptor
+// cannot make, and then reports a sound object as broken ("member call on address ... which does
+// not point to an object of type 'Channel'").
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
 // A receiver without a free descriptor gets the packet without any: the system drops what it
 // cannot hand over, and that is no fault of the sender.
 TEST_P(HandWrittenPeer, TwoDescriptorsForAReceiverWithNoneFreeAreDroppedAndThePacketArrives) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   Send("request", 2);
   Send("next", 0);
   rlimit saved{};

@@ -65,10 +65,11 @@ TEST(FaultForkedChild, AnObjectThatDiesWhileItsChildHoldsTheChannelIsSeenDeadAtO
 
 // A chain of 200 processes, each the child of the one before and none with a parent-death signal:
 // each round of the clean-up ends one link, and the rounds go on until none is left (the chain
-// outlasted a count of 64 rounds).
+// outlasted a count of 64 rounds). Forking the chain takes longer than the default watchdog under
+// the sanitizers, so the run gives it a minute.
 TEST(FaultForkedChild, AChainOfProcessesIsEndedWhole) {
   auto run = qbxtest::BootSystem(
-      "program A zelko_testobject\nprogram H hostile_object "
+      "watchdog 60\nprogram A zelko_testobject\nprogram H hostile_object "
       "fork-chain:200\nprogram B zelko_testobject call:A:4:7\n");
   EXPECT_EQ(run.exitStatus, 0) << run.output;
   EXPECT_EQ(run.Console("H"), (Lines{"chain of 200", "tallied 0 messages"}));
