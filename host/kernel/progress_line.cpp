@@ -57,8 +57,12 @@ void ProgressLine::Tick(uint64_t us) {
   struct stat info {};
   const int64_t bytes =
       QBX_POSIX_TRY(stat(tracePath_.c_str(), &info)) == 0 ? static_cast<int64_t>(info.st_size) : -1;
-  // Back to the line's start, the text, and the rest of a longer line before it cleared.
-  WriteError("\r" + ProgressText(us, bytes) + "\033[K");
+  // Back to the line's start, the text, and the rest of a longer line before it cleared. Appended
+  // piece by piece: g++ -O3 takes "\r" + a string for a copy that may overlap (-Wrestrict).
+  std::string line = "\r";
+  line += ProgressText(us, bytes);
+  line += "\033[K";
+  WriteError(line);
   shown_ = true;
 }
 
