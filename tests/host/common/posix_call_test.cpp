@@ -53,16 +53,16 @@ TEST(PosixCall, RetriesAnInterruptedCallWithItsOwnFailureValue) {
 TEST(PosixCall, LogsAFailedMapWithItsPlace) {
   testing::internal::CaptureStderr();
   errno = 0;
-  void* p = QBX_POSIX_CALL_FAILS_AS(mmap(nullptr, 0, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0),
-                                    MAP_FAILED);
-  const int line = __LINE__ - 2;
+  // One line: g++ and clang name a call that spans lines by different lines of it.
+  const int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+  void* p = QBX_POSIX_CALL_FAILS_AS(mmap(nullptr, 0, PROT_READ, flags, -1, 0), MAP_FAILED);
+  const int line = __LINE__ - 1;
   const int error = errno;
   const std::string logged = testing::internal::GetCapturedStderr();
   EXPECT_EQ(p, MAP_FAILED);
   EXPECT_EQ(error, EINVAL);
   EXPECT_EQ(logged, std::string(__FILE__) + ":" + std::to_string(line) +
-                        ": mmap(nullptr, 0, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) "
-                        "failed: Invalid argument\n");
+                        ": mmap(nullptr, 0, PROT_READ, flags, -1, 0) failed: Invalid argument\n");
 }
 
 // The -1 form is unchanged, and a quiet call logs nothing.

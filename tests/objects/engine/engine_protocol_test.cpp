@@ -468,9 +468,11 @@ TEST(AllocationGuard, CountsTheCodesAllocationsAndNotTheFakeKernelsRecords) {
   const qbxtest::AllocationGuard outer;
   {
     const qbxtest::AllocationGuard inner;
-    std::vector<int> v(3, 1);
-    const std::string s(100, 'x');
-    EXPECT_EQ(v[2] + s[99], 1 + 'x');
+    // Called by name: a compiler may leave out the allocation of a new-expression, not these.
+    void* a = ::operator new(16);
+    void* b = ::operator new[](32);
+    ::operator delete(a);
+    ::operator delete[](b);
     EXPECT_EQ(inner.Count(), 2);
   }
   const std::vector<uint8_t> bytes(64, 0);
