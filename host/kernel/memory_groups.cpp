@@ -146,7 +146,7 @@ bool MemoryGroups::Join(uint64_t memoryBytes) const {
   }
   if (QBX_POSIX_TRY(mkdir(group, 0700)) != 0 && errno != EEXIST) return false;
   std::snprintf(number, sizeof number, "%llu",
-                static_cast<unsigned long long>(memoryBytes + kGroupAllowance));
+                static_cast<unsigned long long>(memoryBytes) + kGroupAllowance);
   std::snprintf(file, sizeof file, "%s/%s", group, limitFile_);
   if (!WriteGroupFile(file, number)) return false;
   // Memory swapped out counts too, where the machine swaps and the controller counts swap.

@@ -147,8 +147,7 @@ void ActOnRegion(const Words& words) {
 }
 
 void ActOnSensorRegionLater(const Words& words) {
-  const std::string how = words[2];
-  later = [how] {
+  later = [how = words[2]] {
     const MemoryRegionID id = SensorRegion();
     if (id == 0) {
       ConsolePrintf("no sensor region\n");

@@ -21,7 +21,7 @@ inline constexpr int32_t kSelSensorConnect = 14;
 inline constexpr int32_t kSelSensorNotify = 15;
 
 // At Init: registers the services of the acts among the arguments (race-engine, hoard-sensor).
-void InitRobotActs(OID self, const std::vector<std::string>& arguments);
+void InitRobotActs(OID object, const std::vector<std::string>& arguments);
 
 // Acts, run at Start.
 void SendTimerMessages(const Words& words);  // timer-messages:PEER:SEL:N

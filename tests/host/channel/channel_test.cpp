@@ -372,6 +372,8 @@ class HandWrittenPeer : public ::testing::TestWithParam<Transport> {
     host::RingFrame frame{static_cast<uint32_t>(std::max<size_t>(packet.size(), 1)),
                           passesFd ? host::kFramePassesFd : 0};
     std::memcpy(bytes + written, &frame, sizeof frame);
+    // A packet's bytes, not a string: nothing to terminate.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
     std::memcpy(bytes + written + sizeof frame, packet.data(), packet.size());
     written += sizeof frame + ((frame.size + 7) & ~size_t{7});
     answers.head = written;
