@@ -452,16 +452,16 @@ void Kernel::Shutdown(uint64_t graceMs, bool judge) {
 void Kernel::ServeTop() {
   const size_t depth = stack_.size() - 1;
   const uint64_t start = WallNs();
-  ServePacket();
+  ServePacket(start);
   // The time goes to the invocation that was on top, if it has not ended.
   if (depth < stack_.size()) stack_[depth].busyNs += WallNs() - start;
 }
 
-void Kernel::ServePacket() {
+void Kernel::ServePacket(uint64_t startNs) {
   Object* o = ByOid(Top().object);
   QBX_DEMAND(o != nullptr);
   uint64_t waitStart = counters_.Clock();  // the wait for the object is in AwaitPacket
-  if (o->channel && !AwaitPacket(*o)) {
+  if (o->channel && !AwaitPacket(*o, startNs)) {
     counters_.Waited(waitStart, o->inKernel);
     NoAnswer(*o);
     return;
@@ -492,17 +492,19 @@ void Kernel::ServePacket() {
 
 // Waits for the next packet of the object on top within what is left of the watchdog's time for
 // its invocation. False when the time is up. It waits in slices, so that a signal that ends the
-// run is seen within one while an object keeps silent.
-bool Kernel::AwaitPacket(Object& o) {
+// run is seen within one while an object keeps silent. `startNs` is the wall clock as the kernel
+// turned to the object: the clock is read again only once a slice has passed without a packet.
+bool Kernel::AwaitPacket(Object& o, uint64_t startNs) {
   constexpr uint64_t kSliceMs = 100;
   const uint64_t budgetNs = uint64_t{boot_.watchdogSeconds} * 1000000000ull;
-  const uint64_t start = WallNs();
+  uint64_t waitedNs = 0;
   for (;;) {
     CheckInterrupt();
-    const uint64_t spentNs = Top().busyNs + (WallNs() - start);
+    const uint64_t spentNs = Top().busyNs + waitedNs;
     if (spentNs >= budgetNs) return false;
     const uint64_t leftMs = (budgetNs - spentNs + 999999) / 1000000;
     if (o.channel->WaitForPacket(static_cast<int>(std::min(leftMs, kSliceMs)))) return true;
+    waitedNs = WallNs() - startNs;
   }
 }
 

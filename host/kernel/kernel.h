@@ -247,8 +247,8 @@ class Kernel {
 
   // ---- scheduling ----
   void ServeTop();
-  void ServePacket();
-  bool AwaitPacket(Object& o);
+  void ServePacket(uint64_t startNs);
+  bool AwaitPacket(Object& o, uint64_t startNs);
   void NoAnswer(Object& o);
   void SendFailed(Object& o);
   void EndUnreachable();
