@@ -291,8 +291,8 @@ def draw(trace, moves, bands, joints, png):
         matplotlib.use("Agg")
         import matplotlib.pyplot as pyplot
     except ImportError:
-        print("plot.py: matplotlib is not installed (Debian: apt-get install python3-matplotlib)",
-              file=sys.stderr)
+        print("plot.py: matplotlib is not installed for %s (Debian: apt-get install "
+              "python3-matplotlib)" % sys.executable, file=sys.stderr)
         return 2
     by_part = {}
     for locator in trace.joints:
