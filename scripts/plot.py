@@ -15,8 +15,8 @@ The picture, over virtual time in seconds:
 A move's band runs from when it was sent, or from the end of the move before it on the same body
 part when that is later, to when it ended. A motion's band ends at its last joint frame (the
 ReportPosture's frame) and begins at the end of the motion before it on an overlapping body part
-(the whole body overlaps every part), or at the start of the move it played for when that is
-later.
+(the whole body overlaps every part), or, when later, at the start of the move it played for (the
+move of an overlapping part whose band holds the motion's end).
 
 robot-trace.csv must be there; kernel.log and Client.console are read when they are (a run
 without the scripted client has no moves). The picture goes to OUT_DIR/robot-plot.png unless -o
