@@ -28,6 +28,8 @@ reason", or "FILE: reason") or the picture cannot be written; 2 a wrong command 
 --joints that the trace never played, or matplotlib missing.
 """
 import argparse
+import array
+import bisect
 import csv
 import os
 import re
@@ -100,7 +102,8 @@ def part_of_locator(locator):
 
 class Trace:
     def __init__(self):
-        self.joints = {}  # locator -> ([tick], [command], [measured]), in the order first played
+        # locator -> (ticks, commands, measured), 64-bit arrays, in the order first played
+        self.joints = {}
         self.events = []  # (tick, verb)
         self.last_tick = 0
 
@@ -152,7 +155,8 @@ def add_record(trace, path, line, row):
         fail(path, line, "tick %d after tick %d" % (tick, trace.last_tick))
     trace.last_tick = tick
     if kind == "play":
-        ticks, commands, measured = trace.joints.setdefault(row[2], ([], [], []))
+        ticks, commands, measured = trace.joints.setdefault(
+            row[2], (array.array("q"), array.array("q"), array.array("q")))
         ticks.append(tick)
         commands.append(values["command"])
         measured.append(values["measured"])
@@ -213,17 +217,36 @@ def mask_of_part(part):
     return MASK_OF_PART[part] if part in MASK_OF_PART else int(part.split()[1], 16)
 
 
+def mask_bits(mask):
+    return [1 << bit for bit in range(32) if mask >> bit & 1]
+
+
 def motion_bands(motions, moves):
-    """(part name, motion name, start ms, end ms) of each motion; see the page's head."""
+    """(part name, motion name, start ms, end ms) of each motion; see the page's head. A long run
+    repeats a looping motion many thousand times, so each motion looks only at the last end of
+    each mask bit and at the moves that may hold its end."""
+    by_end = {}  # mask bit -> ([end ms], [start ms]) of its moves, by end
+    for move in sorted(moves, key=lambda m: m.end_ms):
+        for bit in mask_bits(mask_of_part(move.part)):
+            ends, starts = by_end.setdefault(bit, ([], []))
+            ends.append(move.end_ms)
+            starts.append(move.start_ms)
+    last_end = {}  # mask bit -> end ms of the last motion that moved it
     bands = []
-    ended = []  # (mask, end ms) of the motions so far
     for mask, name, frame in motions:
         end_ms = frame * TICK_MS
-        start_ms = max([e for m, e in ended if m & mask] + [0])
-        serving = [m.start_ms for m in moves
-                   if mask_of_part(m.part) & mask and m.start_ms < end_ms <= m.end_ms]
-        start_ms = min(max([start_ms] + serving), end_ms)
-        ended.append((mask, end_ms))
+        bits = mask_bits(mask)
+        start_ms = max([last_end.get(bit, 0) for bit in bits] + [0])
+        for bit in bits:
+            ends, starts = by_end.get(bit, ([], []))
+            # The moves ending at or after the motion's end, while they started before it.
+            for at in range(bisect.bisect_left(ends, end_ms), len(ends)):
+                if starts[at] >= end_ms:
+                    break
+                start_ms = max(start_ms, starts[at])
+        start_ms = min(start_ms, end_ms)
+        for bit in bits:
+            last_end[bit] = max(last_end.get(bit, 0), end_ms)
         bands.append((PART_OF_MASK.get(mask, "mask 0x%08x" % mask), name, start_ms, end_ms))
     return bands
 
@@ -244,20 +267,24 @@ def seconds(ms):
     return ms / 1000.0
 
 
-def draw_bands(axes, moves, bands, events, lanes):
+def draw_bands(axes, moves, bands, events, lanes, run_ms):
     colours = {"complete": "#8fd18f", "incomplete": "#f08c8c", "not ended": "#c8c8c8"}
+    # A band narrower than a hundredth of the run goes without its name, which would hide others.
+    named = max(run_ms, 1) / 100.0
     for move in moves:
         y = lanes[(move.part, "moves")]
         width = seconds(move.end_ms - move.start_ms)
         axes.broken_barh([(seconds(move.start_ms), width)], (y - 0.4, 0.8),
                          facecolors=colours[move.outcome], edgecolors="black", linewidth=0.5)
-        axes.text(seconds(move.start_ms), y, " " + move.label, va="center", fontsize=7)
+        if move.end_ms - move.start_ms >= named:
+            axes.text(seconds(move.start_ms), y, " " + move.label, va="center", fontsize=7)
     for index, (part, name, start, end) in enumerate(bands):
         y = lanes[(part, "motions")]
         axes.broken_barh([(seconds(start), seconds(end - start))], (y - 0.4, 0.8),
                          facecolors="#9ec5e8" if index % 2 == 0 else "#c9b3e0",
                          edgecolors="black", linewidth=0.5)
-        axes.text(seconds(start), y, " " + name, va="center", fontsize=7)
+        if end - start >= named:
+            axes.text(seconds(start), y, " " + name, va="center", fontsize=7)
     if events:
         y = lanes[("scenario", "events")]
         for tick, verb in events:
@@ -305,7 +332,7 @@ def draw(trace, moves, bands, joints, png):
                                    gridspec_kw={"height_ratios": heights})
     axes = [row[0] for row in axes]
     if lanes:
-        draw_bands(axes.pop(0), moves, bands, trace.events, lanes)
+        draw_bands(axes.pop(0), moves, bands, trace.events, lanes, trace.last_tick * TICK_MS)
     for part in parts:
         panel = axes.pop(0)
         for locator in by_part[part]:

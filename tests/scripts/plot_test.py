@@ -72,7 +72,7 @@ class Reading(unittest.TestCase):
     def test_moves_motions_joints_and_events_of_an_output_folder(self):
         write_output(self.out)
         trace, moves, bands = plot.read_output(self.out)
-        self.assertEqual(trace.joints, {
+        self.assertEqual({j: tuple(map(list, v)) for j, v in trace.joints.items()}, {
             "PRM:/r1/c1-Joint2:j1": ([4, 5], [0, 100], [0, 50]),
             "PRM:/r4/c1-Joint2:j1": ([4, 500], [10, 20], [5, 15]),
         })
