@@ -145,10 +145,13 @@ std::string StepSection() {
                    Number(std::round(example.speed * examplePeriod / 4.0 / 100.0) / 10.0) +
                    " mm.") +
          Paragraph(
-             "A walk of N steps lasts N steps of its type from its second gait cycle on: a new "
-             "set takes over when the cycle wraps, and a walk goes on from where the clock "
-             "stands, counting the feet it finds newly on the ground, so its first cycle is "
-             "shorter or longer; each step more adds one step's time. StandToWalk and StandToWS "
+             "A walk's first gait cycle is shorter or longer than this: a new set takes over only "
+             "when the cycle wraps, and a walk goes on from where the clock stands, counting the "
+             "feet it finds newly on the ground as steps. From its second cycle on, each step "
+             "lasts what the table says, so each step more adds one step's time (8 and 12 "
+             "steps of walk type 0x01 end 4 x " +
+             Number(examplePeriod / 4.0 / kFrameMs) +
+             " frames apart). StandToWalk and StandToWS "
              "blend into the gait over " +
              std::to_string(gaitra::kBlendStart) + " ms (" +
              std::to_string(gaitra::kBlendStart / kFrameMs) +
