@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs the main job (this tree's config/boot/default.boot) once with each of two builds' kernels
+# and compares what each wrote byte for byte: its output folder's trace (robot-trace.csv), every
+# console (NAME.console) and kernel.log, and its standard output and standard error. The lock file
+# is the run's own and left out. Prints "same" or "differs" for each file, with the start of the
+# differences; files only one build wrote are named.
+#   bench/robot/same_output.sh BEFORE_BIN_DIR AFTER_BIN_DIR
+# Each BIN_DIR holds a build's zelko and programs (its build/bin). Exit status: 0 when everything
+# is the same, 1 when something differs (both runs' folders are kept and named), 2 on a usage
+# error or a run that failed.
+set -euo pipefail
+tree=$(cd "$(dirname "$0")/../.." && pwd)
+lines=${QBX_DIFF_LINES:-40}  # lines of differences shown per file
+
+if [[ $# -ne 2 ]]; then
+  echo "usage: bench/robot/same_output.sh BEFORE_BIN_DIR AFTER_BIN_DIR" >&2
+  exit 2
+fi
+for bin in "$1" "$2"; do
+  if [[ ! -x $bin/zelko ]]; then
+    echo "same_output.sh: $bin/zelko: no such program" >&2
+    exit 2
+  fi
+done
+work=$(mktemp -d /tmp/qbx-same-output-XXXXXX)
+
+# run NAME BIN_DIR: the main job into $work/NAME/out, its standard output and error beside it.
+run() {
+  local name=$1 bin=$2 status=0
+  mkdir -p "$work/$name"
+  "$bin/zelko" "$tree/config/boot/default.boot" --output "$work/$name/out" \
+    >"$work/$name/stdout" 2>"$work/$name/stderr" </dev/null || status=$?
+  if [[ $status -ne 0 ]]; then
+    echo "same_output.sh: the main job of $bin/zelko ended with status $status;" \
+      "see $work/$name/stderr" >&2
+    exit 2
+  fi
+}
+
+run before "$1"
+run after "$2"
+echo "before: $1/zelko"
+echo "after:  $2/zelko"
+
+# The files to compare: the union of both output folders' files, then the two streams.
+mapfile -t names < <( (cd "$work/before/out" && ls) && (cd "$work/after/out" && ls) )
+mapfile -t names < <(printf '%s\n' "${names[@]}" stdout stderr | grep -vx 'zelko.lock' | sort -u)
+differs=0
+for name in "${names[@]}"; do
+  case $name in stdout | stderr) a=$work/before/$name b=$work/after/$name ;;
+  *) a=$work/before/out/$name b=$work/after/out/$name ;;
+  esac
+  if [[ ! -f $a || ! -f $b ]]; then
+    echo "differs: $name (only $([[ -f $a ]] && echo before || echo after) wrote it)"
+    differs=1
+  elif cmp -s "$a" "$b"; then
+    echo "same:    $name"
+  else
+    echo "differs: $name ($(wc -l <"$a") lines before, $(wc -l <"$b") after)"
+    diff "$a" "$b" | head -n "$lines" | sed 's/^/    /' || true
+    differs=1
+  fi
+done
+if [[ $differs -ne 0 ]]; then
+  echo "the runs' folders: $work/before and $work/after"
+  exit 1
+fi
+rm -rf "$work"
+echo "every file the same"
