@@ -160,6 +160,11 @@ Phases ReadPhases(const std::string& output) {
   return p;
 }
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 constexpr int kBareRounds = 5000;  // bare round trips per measurement
 
 long Futex(std::atomic<uint32_t>* word, int operation, uint32_t value, const timespec* timeout) {
@@ -193,8 +198,6 @@ void PassWord(std::atomic<uint32_t>* word, uint32_t value) {
   }
   std::_Exit(0);
 }
-
-double Median(std::vector<double> v);
 
 // Median microseconds of a bare round trip between this process and a child of it, both on the
 // CPU this process runs on (as a robot's processes are), through one shared word: each side
@@ -248,11 +251,6 @@ Run RunJobs(const std::string& directory, const Variant& v, int robots,
   r.cpu = CpuSeconds() - cpu0;
   r.phases = ReadPhases(outputs[0]);
   return r;
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 std::string Figure(double value, const char* format) {

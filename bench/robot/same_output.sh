@@ -22,7 +22,7 @@ for bin in "$1" "$2"; do
     exit 2
   fi
 done
-work=$(mktemp -d /tmp/qbx-same-output-XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}/qbx-same-output-XXXXXX")
 
 # run NAME BIN_DIR: the main job into $work/NAME/out, its standard output and error beside it.
 run() {
