@@ -55,17 +55,21 @@ export_rev() {
   mv "$builds/$rev/src.partial" "$builds/$rev/src"
 }
 
-# The kernel and the programs REV's main job runs (the last word of each "program" line).
+# The kernel and the programs REV's main job runs (the third word of each "program NAME BINARY" line).
 rev_targets() {
+  [[ -f $builds/$rev/src/config/boot/default.boot ]] ||
+    fail "$rev has no config/boot/default.boot to take its programs from"
   echo zelko
-  awk '$1 == "program" { print $NF }' "$builds/$rev/src/config/boot/default.boot"
+  awk '$1 == "program" { print $3 }' "$builds/$rev/src/config/boot/default.boot"
 }
 
 build_rev() {
   local src=$builds/$rev/src out=$builds/$rev/build log=$builds/$rev/build.log options=()
   # Without the tests, the configuration needs neither GoogleTest nor Google Benchmark.
   grep -q 'option(QBX_TESTS' "$src/CMakeLists.txt" && options=(-DQBX_TESTS=OFF)
-  mapfile -t targets < <(rev_targets)
+  local targets
+  targets=$(rev_targets) || exit 1
+  mapfile -t targets <<<"$targets"
   echo "building $rev (${#targets[@]} targets) in $out; its log: $log"
   {
     cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TIDY=OFF \
