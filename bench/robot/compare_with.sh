@@ -55,7 +55,7 @@ export_rev() {
   mv "$builds/$rev/src.partial" "$builds/$rev/src"
 }
 
-# The kernel and the programs REV's main job runs (the third word of each "program NAME BINARY" line).
+# The kernel and the programs REV's main job runs: the BINARY of each "program NAME BINARY" line.
 rev_targets() {
   [[ -f $builds/$rev/src/config/boot/default.boot ]] ||
     fail "$rev has no config/boot/default.boot to take its programs from"
