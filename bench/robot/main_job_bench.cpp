@@ -208,10 +208,11 @@ double BareRoundTripUs() {
   if (page == MAP_FAILED) Fail("cannot map the bare round trip's word", std::strerror(errno));
   auto* word = new (page) std::atomic<uint32_t>(0);
   cpu_set_t every, one;
-  sched_getaffinity(0, sizeof every, &every);
   CPU_ZERO(&one);
   CPU_SET(sched_getcpu(), &one);
-  sched_setaffinity(0, sizeof one, &one);
+  if (sched_getaffinity(0, sizeof every, &every) != 0 ||
+      sched_setaffinity(0, sizeof one, &one) != 0)
+    Fail("cannot keep the bare round trip on one CPU", std::strerror(errno));
   const pid_t peer = fork();
   if (peer < 0) Fail("cannot start the bare round trip's peer", std::strerror(errno));
   if (peer == 0) BarePeer(word);
@@ -228,7 +229,9 @@ double BareRoundTripUs() {
   if (!answered) kill(peer, SIGKILL);
   const bool ended =
       waitpid(peer, &status, 0) == peer && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  sched_setaffinity(0, sizeof every, &every);
+  // The kernels started next inherit this process's CPUs: they must have them all again.
+  if (sched_setaffinity(0, sizeof every, &every) != 0)
+    Fail("cannot give the benchmark its CPUs back", std::strerror(errno));
   munmap(page, sizeof(std::atomic<uint32_t>));
   if (!answered || !ended) Fail("the bare round trip's peer process", "did not answer in time");
   return Median(us);
