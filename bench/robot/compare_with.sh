@@ -10,7 +10,7 @@
 #      ("quiet"), then while LOAD busy shell loops of its own run (each under `timeout`, all
 #      ended by their process ids when the set is done), after waiting up to 3 minutes for the
 #      one-minute load average to reach LOAD. The load is printed before and after each set.
-#   bench/robot/compare_with.sh REV [PAIRS]     (PAIRS: default 9)
+#   bench/robot/compare_with.sh REV [PAIRS]     (PAIRS: default 13)
 # Environment: QBX_BENCHBUILD (BUILDS, default /work/benchbuild), QBX_JOBS (parallel build jobs,
 # default 3), QBX_LOAD (busy loops of the loaded set, default 24). Uses ccache when installed.
 # Exit status: 0 when both sets ran, 2 on a usage error, 1 when a build or a run failed.
@@ -19,7 +19,7 @@ tree=$(cd "$(dirname "$0")/../.." && pwd)
 builds=${QBX_BENCHBUILD:-/work/benchbuild}
 jobs=${QBX_JOBS:-3}
 load=${QBX_LOAD:-24}
-pairs=${2:-9}
+pairs=${2:-13}
 
 usage() {
   echo "usage: bench/robot/compare_with.sh REV [PAIRS]" >&2
