@@ -280,6 +280,16 @@ double PairedRatio(const std::vector<double>& before, const std::vector<double>&
   return Median(ratios);
 }
 
+// This build's counters must give every figure the benchmark prints: a counters line it no longer
+// reads would otherwise show as "-".
+void RequireSplit(const Phases& p, const std::string& file) {
+  if (p.boot < 0 || p.run < 0 || p.shutdown < 0) {
+    Fail(file, "no \"counters: boot ... run ... shutdown ...\" line that the benchmark reads");
+  }
+  if (p.frames <= 0) Fail(file, "no \"counters: run of ... N frames\" line with frames");
+  if (p.roundTrips < 0) Fail(file, "no \"N round trips to processes\" in the per-frame line");
+}
+
 // Prints a run's steady frame beside its floor: round trips per frame times the bare round trip.
 // Returns frame/floor, or -1 when the counters do not tell.
 double PrintFloor(const char* name, const Phases& p, double bareUs) {
@@ -301,6 +311,7 @@ void MainJob(const std::string& directory, const Variant (&variants)[2], int pai
     bare.push_back(BareRoundTripUs());
     for (int d = 0; d < 2; ++d) {
       Run r = RunJobs(directory, variants[d], 1, {"--counters"});
+      if (d == 1) RequireSplit(r.phases, directory + "/out-0/counters.txt");
       wall[d].push_back(r.wall);
       cpu[d].push_back(r.cpu);
       boot[d].push_back(r.phases.boot);
