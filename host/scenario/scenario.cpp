@@ -64,7 +64,7 @@ bool ReadNumber(const std::string& text, bool whole, double* value) {
 
 std::string Bound(double v) {
   std::ostringstream out;
-  out.precision(17);
+  out.precision(15);  // a bound written with at most 15 digits prints as written
   out << v;
   return out.str();
 }
