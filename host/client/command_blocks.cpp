@@ -307,6 +307,10 @@ std::string Blocks(const Event& event, std::vector<int32_t>* words) {
            "' of verb 'move' names a block value: give the block as raw words (block=) or as "
            "named keys, not both";
   }
+  if (!named.empty() && !event.Has("name")) {
+    return "key '" + named[0] +
+           "' of verb 'move' names a block value, but the move names no motion";
+  }
   if (!named.empty() && layout == nullptr) {
     return "key '" + named[0] +
            "' of verb 'move' names a block value, but name=" + event.Arg("name") + " on mask " +

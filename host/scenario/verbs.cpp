@@ -37,12 +37,11 @@ const std::vector<VerbSpec>& Verbs() {
 // The camera's scene: positions may lie outside the image (the head can turn to them) within
 // 10000 pixels, as the camera keeps them (host/robot/camera_scene.cpp). The clients' words are
 // sent as they are; a name fills a 33-byte field; a move sends 1 to 1000 requests; a named block
-// key holds what its block word holds (a walk type is checked with its speed step by the client,
-// which knows the block layouts: the type 0 to 0xff, the step a byte; steps, durations and periods
-// are not negative; a kick angle as far as GAITRA kicks); a colour
-// command's code, channel and table row fill 32-bit fields (Chromix answers a channel not below 8
-// with a status of its own). Both clients take hold and release; each takes only its own services
-// (finish and report, or results).
+// key fits the block word it fills (a speed step is a byte, steps at least one, a kick angle one
+// GAITRA kicks at; the client, which knows the block layouts, checks the rest: the walk type, the
+// shortest duration and period, the tail's angles); a colour command's code, channel and table
+// row fill 32-bit fields (Chromix answers a channel not below 8 with a status of its own). Both
+// clients take hold and release; each takes only its own services (finish and report, or results).
 const std::vector<KeySpec>& KeySpecs() {
   using K = KeySpec::Kind;
   constexpr double kMax = 1.7976931348623157e308;

@@ -185,8 +185,7 @@ TEST(CommandBlocks, NamedKeysAreRefusedWhereTheyDoNotFit) {
        "key 'steps' of verb 'move' names a block value, but name=oSitting on mask 0x111 is no "
        "motion that reads one"},
       {"mask=0x010 steps=4",
-       "key 'steps' of verb 'move' names a block value, but name= on mask 0x010 is no motion "
-       "that reads one"},
+       "key 'steps' of verb 'move' names a block value, but the move names no motion"},
       {"mask=0x010 name=oWalking walk=0x100 speed=0 steps=4",
        "key 'walk' of verb 'move' takes a walk type from 0 to 0xff, got '0x100'"},
       {"mask=0x010 name=oWalking walk=0x0a speed=0 steps=4",
