@@ -74,9 +74,9 @@ bool BuildMoves(const scenario::Event& event, std::vector<KinexMessage>* moves,
     std::string why;
     if (!BlockWords(event, &block, &why)) throw std::invalid_argument(why);
     if (!block.empty()) std::memcpy(m.customBlock, block.data(), block.size() * sizeof(int32_t));
-    const int32_t count = event.Has("count") ? scenario::Word(event.Arg("count")) : 1;
+    const int64_t count = event.Has("count") ? scenario::Whole(event.Arg("count")) : 1;
     if (count < 1 || count > 1000) throw std::invalid_argument("count out of 1..1000");
-    for (int32_t i = 0; i < count; ++i) {
+    for (int64_t i = 0; i < count; ++i) {
       moves->push_back(m);
       m.commandID = static_cast<int32_t>(static_cast<uint32_t>(m.commandID) + 1u);
     }

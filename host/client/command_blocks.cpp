@@ -1,6 +1,7 @@
 #include "host/client/command_blocks.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -50,8 +51,15 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
+// A named key's value, 0 when absent: a walk type is a 32-bit word (0x hexadecimal allowed), every
+// other key a whole decimal number that the reader has kept within 32 bits.
 int32_t Value(const Event& event, const char* key) {
-  return event.Has(key) ? scenario::Word(event.Arg(key)) : 0;
+  if (!event.Has(key)) return 0;
+  if (std::strcmp(key, "walk") == 0) return scenario::Word(event.Arg(key));
+  const int64_t value = scenario::Whole(event.Arg(key));
+  if (value < INT32_MIN || value > INT32_MAX)
+    throw std::invalid_argument(std::string("key '") + key + "' beyond 32 bits: " + event.Arg(key));
+  return static_cast<int32_t>(value);
 }
 
 // A duration or period: 0 plays untimed; the engines raise anything shorter than `shortest`.

@@ -234,6 +234,12 @@ bool ReadWord(const std::string& text, int32_t* word) {
   return true;
 }
 
+int64_t Whole(const std::string& text) {
+  double value = 0;
+  if (!ReadNumber(text, true, &value)) throw std::invalid_argument("not a whole number: " + text);
+  return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+
 int32_t Word(const std::string& text) {
   int32_t word = 0;
   if (!ReadWord(text, &word)) throw std::invalid_argument("not a 32-bit number: " + text);

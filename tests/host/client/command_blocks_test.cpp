@@ -143,6 +143,8 @@ TEST(CommandBlocks, NamedKeysGiveTheRawWords) {
       {"mask=0x010 name=oWalking walk=1 speed=1 steps=4", "0x0101,4,0," + kWalkAddress},
       {"mask=0x010 name=oSWalking walk=0xe1 speed=0 steps=12", "0xe100,12,0," + kWalkAddress},
       {"mask=0x010 name=oWalking steps=8 speed=2 walk=0xfe", "0xfe02,8,0," + kWalkAddress},
+      // Numbers are decimal as the reader takes them: 010 is ten, 08 eight.
+      {"mask=0x010 name=oWalking walk=0x01 speed=010 steps=08", "0x010a,8,0," + kWalkAddress},
       {"mask=0x010 name=oKicking leg=0 angle=0.5", "0xf100,0,0x3f000000," + kWalkAddress},
       {"mask=0x010 name=oKicking leg=1", "0,0,0," + kWalkAddress},
       {"mask=0x100 name=oMoving duration=1000 j1=-200000 j2=300000",
@@ -264,6 +266,12 @@ TEST(CommandBlocks, MovesCarryTheBlock) {
     std::memcpy(words, m.customBlock, sizeof words);
     EXPECT_EQ(std::vector<int32_t>(words, words + 8), std::vector<int32_t>(expected, expected + 8));
   }
+  moves.clear();
+  // A count is decimal too, as the reader takes it.
+  ASSERT_TRUE(BuildMoves(
+      scenario::Parse("at 0ms move type=after mask=0x010 count=08\n").events.at(0), &moves, &error))
+      << error;
+  EXPECT_EQ(moves.size(), 8u);
   moves.clear();
   EXPECT_FALSE(BuildMoves(parsed.events[1], &moves, &error));
   EXPECT_EQ(error,
