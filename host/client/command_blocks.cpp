@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "host/common/quote.h"
 #include "objects/gaitra/gait/gait_engine.h"
 #include "objects/gaitra/walk_word.h"
 #include "objects/kinex/kinex_message.h"
@@ -321,8 +322,8 @@ std::string Blocks(const Event& event, std::vector<int32_t>* words) {
   }
   if (!named.empty() && layout == nullptr) {
     return "key '" + named[0] +
-           "' of verb 'move' names a block value, but name=" + event.Arg("name") + " on mask " +
-           event.Arg("mask") + " is no motion that reads one";
+           "' of verb 'move' names a block value, but name=" + host::Quote(event.Arg("name")) +
+           " on mask " + host::Quote(event.Arg("mask")) + " is no motion that reads one";
   }
   if (!named.empty()) {
     if (std::string why = FromKeys(*layout, event, named, words); !why.empty()) return why;

@@ -188,6 +188,10 @@ TEST(CommandBlocks, NamedKeysAreRefusedWhereTheyDoNotFit) {
        "motion that reads one"},
       {"mask=0x010 steps=4",
        "key 'steps' of verb 'move' names a block value, but the move names no motion"},
+      // A name from the file is quoted escaped, as every refusal quotes the file's text.
+      {"mask=0x111 name=o\x1b[2J steps=4",
+       "key 'steps' of verb 'move' names a block value, but name=o\\x1b[2J on mask 0x111 is no "
+       "motion that reads one"},
       {"mask=0x010 name=oWalking walk=0x100 speed=0 steps=4",
        "key 'walk' of verb 'move' takes a walk type from 0 to 0xff, got '0x100'"},
       {"mask=0x010 name=oWalking walk=0x0a speed=0 steps=4",
