@@ -6,10 +6,11 @@
 #   2. builds this tree's main_job_bench and programs in build-release/ (Release);
 #   3. compares the main job's output of both builds byte for byte (same_output.sh; differences
 #      are shown, they do not stop the measuring);
-#   4. runs main_job_bench PAIRS --against BUILDS/REV/build/bin twice: on the machine as it is
-#      ("quiet"), then while LOAD busy shell loops of its own run (each under `timeout`, all
-#      ended by their process ids when the set is done), after waiting up to 3 minutes for the
-#      one-minute load average to reach LOAD. The load is printed before and after each set.
+#   4. runs main_job_bench PAIRS --against BUILDS/REV/build/bin (on REV's own boot description)
+#      twice: on the machine as it is ("quiet"), then while LOAD busy shell loops of its own run
+#      (each under `timeout`, all ended by their process ids when the set is done), after waiting
+#      up to 3 minutes for the one-minute load average to reach LOAD. The load is printed before
+#      and after each set.
 #   bench/robot/compare_with.sh REV [PAIRS]     (PAIRS: default 13)
 # Environment: QBX_BENCHBUILD (BUILDS, default /work/benchbuild), QBX_JOBS (parallel build jobs,
 # default 3), QBX_LOAD (busy loops of the loaded set, default 24). Uses ccache when installed.
@@ -34,6 +35,8 @@ if ! full=$(git -C "$tree" rev-parse --verify --quiet "$1^{commit}"); then
   exit 2
 fi
 rev=${full:0:7}
+# REV's kernel plays REV's own main job: a later scenario may use what REV's client cannot read.
+rev_boot=$builds/$rev/src/config/boot/default.boot
 cache=()
 if command -v ccache >/dev/null; then
   cache=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -57,10 +60,9 @@ export_rev() {
 
 # The kernel and the programs REV's main job runs: the BINARY of each "program NAME BINARY" line.
 rev_targets() {
-  [[ -f $builds/$rev/src/config/boot/default.boot ]] ||
-    fail "$rev has no config/boot/default.boot to take its programs from"
+  [[ -f $rev_boot ]] || fail "$rev has no config/boot/default.boot to take its programs from"
   echo zelko
-  awk '$1 == "program" { print $3 }' "$builds/$rev/src/config/boot/default.boot"
+  awk '$1 == "program" { print $3 }' "$rev_boot"
 }
 
 build_rev() {
@@ -72,7 +74,7 @@ build_rev() {
   mapfile -t targets <<<"$targets"
   echo "building $rev (${#targets[@]} targets) in $out; its log: $log"
   {
-    cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TIDY=OFF \
+    cmake -S "$src" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TIDY=OFF -DQBX_WERROR=OFF \
       "${options[@]}" "${cache[@]}" &&
       cmake --build "$out" -j "$jobs" --target "${targets[@]}"
   } >"$log" 2>&1 || fail "the build of $rev failed; see $log"
@@ -83,7 +85,8 @@ build_this() {
   mkdir -p "$out"
   echo "building this tree's main_job_bench in $out; its log: $log"
   {
-    cmake -S "$tree" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TIDY=OFF "${cache[@]}" &&
+    cmake -S "$tree" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TIDY=OFF -DQBX_WERROR=OFF \
+      "${cache[@]}" &&
       cmake --build "$out" -j "$jobs" --target main_job_bench
   } >"$log" 2>&1 || fail "the build of this tree failed; see $log"
 }
@@ -117,7 +120,8 @@ start_loops() {
 
 bench() {
   echo "== $1: main_job_bench $pairs --against $builds/$rev/build/bin, load $(loadavg)"
-  "$tree/build-release/bench/main_job_bench" "$pairs" --against "$builds/$rev/build/bin" ||
+  "$tree/build-release/bench/main_job_bench" "$pairs" --against "$builds/$rev/build/bin" \
+    --against-boot "$rev_boot" ||
     fail "main_job_bench failed in the $1 set"
   echo "== $1 set ended, load $(loadavg)"
 }
@@ -129,8 +133,8 @@ export_rev
 build_rev
 build_this
 echo "== output of the main job, $rev against this tree:"
-"$tree/bench/robot/same_output.sh" "$builds/$rev/build/bin" "$tree/build-release/bin" ||
-  [[ $? -eq 1 ]] || fail "the output comparison could not run"
+"$tree/bench/robot/same_output.sh" "$builds/$rev/build/bin" "$tree/build-release/bin" \
+  "$rev_boot" || [[ $? -eq 1 ]] || fail "the output comparison could not run"
 bench "no added load"
 start_loops
 bench "$load busy loops added"

@@ -20,7 +20,9 @@
 // Each figure is the median of its runs, and each ratio after/before the median of the pairs'
 // ratios. The machine's load is printed at the start and the end: other work on the machine moves
 // the absolute figures, much less the ratios of one run.
-//   build/bench/main_job_bench [PAIRS] [--against BIN_DIR] [--robots N]
+// With --against-boot FILE, the other build is given FILE (its own tree's
+// config/boot/default.boot, whose scenario its client can read) instead of this tree's.
+//   build/bench/main_job_bench [PAIRS] [--against BIN_DIR [--against-boot FILE]] [--robots N]
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <sched.h>
@@ -55,6 +57,7 @@ constexpr double kSimulated = 23.0;  // the main job's run length
 struct Variant {
   std::string name;
   std::string zelko;
+  std::string boot;  // the boot description the kernel is given
   std::vector<std::string> arguments;
 };
 
@@ -97,8 +100,7 @@ std::string Load() {
 
 // Starts one kernel with its standard output and error in OUTPUT/stdout.txt.
 pid_t Start(const Variant& v, const std::string& output, const std::vector<std::string>& extra) {
-  std::vector<std::string> words = {v.zelko, QBX_SOURCE_DIR "/config/boot/default.boot", "--output",
-                                    output};
+  std::vector<std::string> words = {v.zelko, v.boot, "--output", output};
   words.insert(words.end(), v.arguments.begin(), v.arguments.end());
   words.insert(words.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
@@ -387,7 +389,9 @@ void RobotsAtOnce(const std::string& directory, const Variant (&variants)[2], in
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: main_job_bench [PAIRS] [--against BIN_DIR] [--robots N]\n");
+  std::fprintf(
+      stderr,
+      "usage: main_job_bench [PAIRS] [--against BIN_DIR [--against-boot FILE]] [--robots N]\n");
   return 2;
 }
 
@@ -397,10 +401,14 @@ int main(int argc, char** argv) {
   int pairs = 3;
   int robots = 0;
   std::string against;
+  const std::string ownBoot = QBX_SOURCE_DIR "/config/boot/default.boot";
+  std::string againstBoot = ownBoot;
   for (int i = 1; i < argc; ++i) {
     std::string word = argv[i];
     if (word == "--against" && i + 1 < argc) {
       against = argv[++i];
+    } else if (word == "--against-boot" && i + 1 < argc) {
+      againstBoot = argv[++i];
     } else if (word == "--robots" && i + 1 < argc) {
       robots = std::atoi(argv[++i]);
       if (robots <= 0) return Usage();
@@ -411,9 +419,10 @@ int main(int argc, char** argv) {
   }
   const std::string zelko = std::string(QBX_BIN_DIR) + "/zelko";
   const Variant variants[2] = {
-      against.empty() ? Variant{"before (robot in a process)", zelko, {"--robot", "process"}}
-                      : Variant{"before (" + against + ")", against + "/zelko", {}},
-      Variant{"after (this build, defaults)", zelko, {}}};
+      against.empty()
+          ? Variant{"before (robot in a process)", zelko, ownBoot, {"--robot", "process"}}
+          : Variant{"before (" + against + ")", against + "/zelko", againstBoot, {}},
+      Variant{"after (this build, defaults)", zelko, ownBoot, {}}};
   char pattern[] = "/tmp/qbx-main-job-bench-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
     std::perror("main_job_bench: cannot make its directory");
@@ -422,6 +431,9 @@ int main(int argc, char** argv) {
   const std::string directory = pattern;
   std::printf("this build: %s (%s)\nload at the start: %s\n", QBX_BIN_DIR, QBX_BUILD_TYPE,
               Load().c_str());
+  for (const Variant& v : variants) {
+    std::printf("%s: %s on %s\n", v.name.c_str(), v.zelko.c_str(), v.boot.c_str());
+  }
   MainJob(directory, variants, pairs);
   std::printf("load: %s\n", Load().c_str());
   BootAlone(directory, variants, pairs);

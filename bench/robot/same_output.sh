@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs the main job (this tree's config/boot/default.boot) once with each of two builds' kernels
-# and compares what each wrote byte for byte: its output folder's trace (robot-trace.csv), every
+# Runs the main job (this tree's config/boot/default.boot, or BEFORE_BOOT for the first build:
+# its own tree's, whose scenario its client reads) once with each of two builds' kernels and
+# compares what each wrote byte for byte: its output folder's trace (robot-trace.csv), every
 # console (NAME.console) and kernel.log, and its standard output and standard error. The lock file
 # is the run's own and left out. Prints "same" or "differs" for each file, with the start of the
 # differences; files only one build wrote are named.
-#   bench/robot/same_output.sh BEFORE_BIN_DIR AFTER_BIN_DIR
+#   bench/robot/same_output.sh BEFORE_BIN_DIR AFTER_BIN_DIR [BEFORE_BOOT]
 # Each BIN_DIR holds a build's zelko and programs (its build/bin). Exit status: 0 when everything
 # is the same, 1 when something differs (both runs' folders are kept and named), 2 on a usage
 # error or a run that failed.
@@ -12,8 +13,14 @@ set -euo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
 lines=${QBX_DIFF_LINES:-40}  # lines of differences shown per file
 
-if [[ $# -ne 2 ]]; then
-  echo "usage: bench/robot/same_output.sh BEFORE_BIN_DIR AFTER_BIN_DIR" >&2
+if [[ $# -lt 2 || $# -gt 3 ]]; then
+  echo "usage: bench/robot/same_output.sh BEFORE_BIN_DIR AFTER_BIN_DIR [BEFORE_BOOT]" >&2
+  exit 2
+fi
+own_boot=$tree/config/boot/default.boot
+before_boot=${3:-$own_boot}
+if [[ ! -f $before_boot ]]; then
+  echo "same_output.sh: $before_boot: no such boot description" >&2
   exit 2
 fi
 for bin in "$1" "$2"; do
@@ -24,11 +31,11 @@ for bin in "$1" "$2"; do
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/qbx-same-output-XXXXXX")
 
-# run NAME BIN_DIR: the main job into $work/NAME/out, its standard output and error beside it.
+# run NAME BIN_DIR BOOT: the main job into $work/NAME/out, its standard output and error beside it.
 run() {
-  local name=$1 bin=$2 status=0
+  local name=$1 bin=$2 boot=$3 status=0
   mkdir -p "$work/$name"
-  "$bin/zelko" "$tree/config/boot/default.boot" --output "$work/$name/out" \
+  "$bin/zelko" "$boot" --output "$work/$name/out" \
     >"$work/$name/stdout" 2>"$work/$name/stderr" </dev/null || status=$?
   if [[ $status -ne 0 ]]; then
     echo "same_output.sh: the main job of $bin/zelko ended with status $status;" \
@@ -37,10 +44,10 @@ run() {
   fi
 }
 
-run before "$1"
-run after "$2"
-echo "before: $1/zelko"
-echo "after:  $2/zelko"
+run before "$1" "$before_boot"
+run after "$2" "$own_boot"
+echo "before: $1/zelko on $before_boot"
+echo "after:  $2/zelko on $own_boot"
 
 # The files to compare: the union of both output folders' files, then the two streams.
 mapfile -t names < <( (cd "$work/before/out" && ls) && (cd "$work/after/out" && ls) )
