@@ -251,7 +251,8 @@ std::vector<int32_t> Address(const char* engine) {
 std::string WordsText(const std::vector<int32_t>& words) {
   std::string text;
   for (int32_t w : words) {
-    text += (text.empty() ? "" : ",") + Hex(static_cast<uint32_t>(w), w == CustomBlockType ? 8 : 1);
+    if (!text.empty()) text += ',';
+    text += Hex(static_cast<uint32_t>(w), w == CustomBlockType ? 8 : 1);
   }
   return text;
 }
