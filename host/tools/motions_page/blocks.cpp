@@ -154,8 +154,11 @@ std::string WalkTypeTable() {
     const gaitra::WalkSetting first = Setting(t << 8);
     out += std::string("| ") + Hex(static_cast<uint32_t>(t), 2) + " | " +
            std::to_string(first.index) + " | " + (first.forced ? "blended" : "at once") + " |";
-    for (int32_t step : {0, 1, 2, 3, 4, 5, 6})
-      out += std::string(" ") + SpeedText(Setting((t << 8) | step)) + " |";
+    for (int32_t step : {0, 1, 2, 3, 4, 5, 6}) {
+      out += ' ';
+      out += SpeedText(Setting((t << 8) | step));
+      out += " |";
+    }
     out += "\n";
     for (int32_t step = 7; step < 0x100; ++step) {
       const gaitra::WalkSetting s = Setting((t << 8) | step);
