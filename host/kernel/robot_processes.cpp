@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -16,6 +18,7 @@
 #include <string>
 
 #include "host/common/posix_call.h"
+#include "host/kernel/raw_call.h"
 
 namespace host::kernel {
 namespace {
@@ -110,9 +113,12 @@ std::vector<pid_t> LeftBehind(const std::vector<pid_t>& objects) {
 
 bool BecomeSubreaper() { return QBX_POSIX_CALL(prctl(PR_SET_CHILD_SUBREAPER, 1)) == 0; }
 
-bool DieWithKernel(pid_t kernel) {
-  // In the new process before its exec: nothing is logged (process.cpp).
-  return QBX_POSIX_TRY(prctl(PR_SET_PDEATHSIG, SIGKILL)) == 0 && getppid() == kernel;
+QBX_NEW_PROCESS int DieWithKernel(pid_t kernel) {
+  // In the new process before its exec (raw_call.h).
+  const int error = RawError(RawCall(__NR_prctl, PR_SET_PDEATHSIG, SIGKILL));
+  if (error != 0) return error;
+  // The kernel ended before the process could tie itself to it.
+  return RawCall(__NR_getppid) == kernel ? 0 : ESRCH;
 }
 
 Leftovers EndOrphans(const std::vector<pid_t>& objects) {
