@@ -141,13 +141,20 @@ class Text {
   bool fits_ = true;
 };
 
+// The length of a text, counted in the new process itself (the C library's may be a sanitizer's).
+QBX_NEW_PROCESS size_t Length(const char* text) {
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
 // In the new process: writes the text into a file of its group. 0, or the errno of the failure.
 QBX_NEW_PROCESS int WriteOwnGroupFile(const char* group, const char* name, const char* text) {
   char path[600];
   if (!Text(path, sizeof path).Add(group).Add("/").Add(name)) return ENAMETOOLONG;
   const long fd = RawCall(__NR_openat, AT_FDCWD, path, O_WRONLY | O_CLOEXEC);
   if (RawError(fd) != 0) return RawError(fd);
-  const size_t size = std::strlen(text);
+  const size_t size = Length(text);
   const long written = RawCall(__NR_write, fd, text, size);
   RawCall(__NR_close, fd);
   if (RawError(written) != 0) return RawError(written);
@@ -197,7 +204,7 @@ QBX_NEW_PROCESS int MemoryGroups::Join(uint64_t memoryBytes) const {
   if (made != 0 && made != EEXIST) return made;
   if (const int error = WriteOwnGroupFile(group, limitFile_, number); error != 0) return error;
   // Memory swapped out counts too, where the machine swaps and the controller counts swap.
-  const bool second = limitFile_[std::strlen(limitFile_) - 1] == 'x';  // memory.max
+  const bool second = limitFile_[Length(limitFile_) - 1] == 'x';  // memory.max
   const int swap = WriteOwnGroupFile(
       group, second ? "memory.swap.max" : "memory.memsw.limit_in_bytes", second ? "0" : number);
   if (swap != 0 && swap != ENOENT) return swap;

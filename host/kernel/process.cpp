@@ -69,8 +69,8 @@ struct PendingStart {
     for (;;) {
       const pid_t word = __atomic_load_n(&onItsWay, __ATOMIC_ACQUIRE);
       if (word == 0) return;
-      // Not a private futex: the Linux kernel's wake is not private either. A slice at a time,
-      // in case a wake came between the load and the wait.
+      // Not a private futex: the Linux kernel's wake is not private either. A slice at a time:
+      // a wake missed for any reason costs no more than that.
       timespec slice{0, 100000000};
       QBX_POSIX_TRY(syscall(SYS_futex, &onItsWay, FUTEX_WAIT, word, &slice, nullptr, 0));
     }
