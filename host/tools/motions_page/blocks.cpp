@@ -111,16 +111,6 @@ std::string SettingText(const gaitra::WalkSetting& s) {
   return text;
 }
 
-// The walk types in the engine's table, in order.
-std::vector<int32_t> WalkTypes() {
-  std::vector<int32_t> types;
-  gaitra::WalkSetting s;
-  for (int32_t t = 0; t < 0x100; ++t)
-    if (t != (gaitra::kAutomaticWalkType >> 8) && gaitra::LookUpWalkSetting(t << 8, &s))
-      types.push_back(t);
-  return types;
-}
-
 gaitra::WalkSetting Setting(int32_t word) {
   gaitra::WalkSetting s;
   if (!gaitra::LookUpWalkSetting(word, &s))
@@ -202,6 +192,15 @@ std::string LevelTable() {
 }
 
 }  // namespace
+
+std::vector<int32_t> WalkTypes() {
+  std::vector<int32_t> types;
+  gaitra::WalkSetting s;
+  for (int32_t t = 0; t < 0x100; ++t)
+    if (t != (gaitra::kAutomaticWalkType >> 8) && gaitra::LookUpWalkSetting(t << 8, &s))
+      types.push_back(t);
+  return types;
+}
 
 std::string WalkWordSection() {
   std::string out =
