@@ -225,11 +225,13 @@ int Kernel::Run() {
 }
 
 void Kernel::RunPhases() {
-  // Every process is made at once; each is loaded and runs its static constructors side by side
-  // with the others, on every allowed CPU, until its first request waits in its channel. The
-  // kernel then serves one start-up after the other in boot order, reading only the channel of the
-  // program whose turn it is and putting that program on the robot's CPU, so the run is the same
-  // as when each program began only after the one before had registered.
+  // Every process is made at once, the kernel not waiting for any to reach its exec; each sets
+  // itself up, is loaded and runs its static constructors side by side with the others, on every
+  // allowed CPU, until its first request waits in its channel. The kernel learns whether a process
+  // reached its program at that program's turn (ConfirmStart), and serves one start-up after the
+  // other in boot order, reading only the channel of the program whose turn it is and putting that
+  // program on the robot's CPU, so the run is the same as when each program began only after the
+  // one before had registered.
   for (auto& o : objects_) LaunchProgram(*o);
   cpuClaim_ = PlaceRobot(boot_.cpu);
   for (auto& o : objects_) StartProgram(*o);
@@ -325,6 +327,7 @@ void Kernel::LaunchProgram(Object& o) {
 // Serves the start-up of a launched program: its start-up and registration run as its first
 // invocation.
 void Kernel::StartProgram(Object& o) {
+  ConfirmStart(o);
   if (o.inputUnread) {
     Failure failure{Failure::Kind::kNoConsoleInput, o.program.inputFile};
     Log(o.program.name + ": " + failure.Text());
@@ -433,6 +436,7 @@ uint64_t Kernel::NextRound() const {
 }
 
 void Kernel::Shutdown(uint64_t graceMs, bool judge) {
+  ConfirmStarts();  // of the programs whose turn an interruption took away
   for (auto& o : objects_) o->channel.reset();  // each loader ends when its channel closes
   const uint64_t deadline = WallNs() + graceMs * 1000000;
   for (auto& o : objects_) {
