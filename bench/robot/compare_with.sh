@@ -86,7 +86,7 @@ build_this() {
   echo "building this tree's main_job_bench in $out; its log: $log"
   {
     cmake -S "$tree" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQBX_TIDY=OFF -DQBX_WERROR=OFF \
-      "${cache[@]}" &&
+      -DQBX_BENCH=ON "${cache[@]}" &&
       cmake --build "$out" -j "$jobs" --target main_job_bench
   } >"$log" 2>&1 || fail "the build of this tree failed; see $log"
 }
