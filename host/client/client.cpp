@@ -8,7 +8,9 @@
 //   hold service=S      stop asserting ready on S (finish or report; any other service is refused
 //                       when the scenario is read) after the next message
 //   release service=S   assert ready on S again
-// The engine driver's `start` is refused when the scenario is read: no robot program plays it.
+// The engine driver's `start` is refused when the scenario is read: no robot program plays it; so
+// is a move of a body part the robot model (QBX_MODEL) lacks, or with a block that does not fit
+// its engine's motion (command_blocks.h).
 // A scripted peer (kinex_peer.h) with the services "Client.Move.KinexMessage.S",
 // "Client.ReportPosture.KinexMessage.O" and "Client.FinishCommand.KinexMessage.O". Moves wait in
 // the client until Kinex's Move observer is ready; each notification carries at most 13 of them.
@@ -26,6 +28,7 @@
 #include "host/client/client_moves.h"
 #include "host/client/colour_commands.h"
 #include "host/client/kinex_peer.h"
+#include "host/loader/loader.h"
 #include "runtime/libc/console_stream.h"
 #include "runtime/object/entry_glue.h"
 #include "runtime/object/entry_table.h"
@@ -98,7 +101,10 @@ class Client : public host::client::KinexPeer {
 
   // The engine driver's service "results" is no service of the client.
   std::string Check(const host::scenario::Event& event) const override {
-    if (event.verb == "move") return "";
+    if (event.verb == "move") {
+      const char* design = host::loader::Environment("QBX_MODEL");
+      return host::client::CheckMove(event, design != nullptr ? design : "");
+    }
     // The engine driver's StartMotion commands: beside the client, no program would play them.
     if (event.verb == "start") {
       return "verb 'start' is the engine driver's, not the client's: a robot scenario cannot play "

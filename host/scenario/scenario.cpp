@@ -64,7 +64,7 @@ bool ReadNumber(const std::string& text, bool whole, double* value) {
 
 std::string Bound(double v) {
   std::ostringstream out;
-  out.precision(17);
+  out.precision(15);  // a bound written with at most 15 digits prints as written
   out << v;
   return out.str();
 }
@@ -232,6 +232,12 @@ bool ReadWord(const std::string& text, int32_t* word) {
     return false;
   *word = static_cast<int32_t>(static_cast<uint32_t>(value));
   return true;
+}
+
+int64_t Whole(const std::string& text) {
+  double value = 0;
+  if (!ReadNumber(text, true, &value)) throw std::invalid_argument("not a whole number: " + text);
+  return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
 }
 
 int32_t Word(const std::string& text) {

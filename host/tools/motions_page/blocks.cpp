@@ -6,7 +6,10 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/client/command_blocks.h"
+#include "host/scenario/scenario.h"
 #include "host/tools/motions_page/paragraph.h"
+#include "objects/gaitra/gait/gait_engine.h"
 #include "objects/gaitra/walk_word.h"
 #include "objects/swayka/tail_swing.h"
 #include "objects/trakta/head_motion.h"
@@ -63,9 +66,9 @@ std::string WordsText(const std::vector<Word>& words) {
 std::string AddressRows(int type, const char* engine) {
   const std::vector<Word> name = NameWords(engine);
   return std::string("| ") + std::to_string(type) + " | " +
-         Hex(static_cast<uint32_t>(CustomBlockType), 8) + ", the block type |\n| " +
+         Hex(static_cast<uint32_t>(CustomBlockType), 8) + ", the block type | |\n| " +
          std::to_string(type + 1) + "-" + std::to_string(type + static_cast<int>(name.size())) +
-         " | \"" + engine + "\" with its NUL: " + WordsText(name) + " |\n";
+         " | \"" + engine + "\" with its NUL: " + WordsText(name) + " | |\n";
 }
 
 // Adds "name" to a comma-separated list of quoted names, once.
@@ -78,10 +81,34 @@ std::string BlockText(const std::vector<Word>& words) {
   return std::string("block=") + WordsText(words);
 }
 
+// The move `move` with the named keys `keys`, checked to give the very words of the raw block
+// through the client's reading, which also takes the raw block.
+std::string NamedMove(const std::string& move, const std::string& keys,
+                      const std::vector<Word>& words) {
+  std::vector<int32_t> raw;
+  for (const Word& w : words) raw.push_back(static_cast<int32_t>(w.value));
+  std::vector<int32_t> named;
+  std::string error;
+  for (const std::string& line : {move + " " + keys, move + " " + BlockText(words)}) {
+    const scenario::ParseResult parsed = scenario::Parse(line + "\n");
+    if (!parsed.ok() || !client::BlockWords(parsed.events.at(0), &named, &error) || named != raw)
+      throw std::runtime_error("the example " + line + " does not give " + BlockText(words) + ": " +
+                               parsed.error + error);
+  }
+  return move + " " + keys;
+}
+
 void Fill(const std::vector<Word>& words, Block& block) {
   std::memset(block, 0, sizeof block);
   if (words.size() * 4 > sizeof block) throw std::runtime_error("example block over 8 words");
   for (size_t i = 0; i < words.size(); ++i) std::memcpy(block + 4 * i, &words[i].value, 4);
+}
+
+// A limit as the page writes it: 3.141592.
+std::string Limit(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.7g", v);
+  return text;
 }
 
 int Degrees(double radPerSecond) {
@@ -111,16 +138,6 @@ std::string SettingText(const gaitra::WalkSetting& s) {
   return text;
 }
 
-// The walk types in the engine's table, in order.
-std::vector<int32_t> WalkTypes() {
-  std::vector<int32_t> types;
-  gaitra::WalkSetting s;
-  for (int32_t t = 0; t < 0x100; ++t)
-    if (t != (gaitra::kAutomaticWalkType >> 8) && gaitra::LookUpWalkSetting(t << 8, &s))
-      types.push_back(t);
-  return types;
-}
-
 gaitra::WalkSetting Setting(int32_t word) {
   gaitra::WalkSetting s;
   if (!gaitra::LookUpWalkSetting(word, &s))
@@ -137,8 +154,11 @@ std::string WalkTypeTable() {
     const gaitra::WalkSetting first = Setting(t << 8);
     out += std::string("| ") + Hex(static_cast<uint32_t>(t), 2) + " | " +
            std::to_string(first.index) + " | " + (first.forced ? "blended" : "at once") + " |";
-    for (int32_t step : {0, 1, 2, 3, 4, 5, 6})
-      out += std::string(" ") + SpeedText(Setting((t << 8) | step)) + " |";
+    for (int32_t step : {0, 1, 2, 3, 4, 5, 6}) {
+      out += ' ';
+      out += SpeedText(Setting((t << 8) | step));
+      out += " |";
+    }
     out += "\n";
     for (int32_t step = 7; step < 0x100; ++step) {
       const gaitra::WalkSetting s = Setting((t << 8) | step);
@@ -155,9 +175,11 @@ struct WalkExample {
   uint32_t walkWord;
   uint32_t steps;
   float kickAngle;
+  const char* keys;  // the same block by named keys
 };
 
-std::string WalkExampleText(const WalkExample& e) {
+// The example with its named keys; `raw`: also as raw words.
+std::string WalkExampleText(const WalkExample& e, bool raw) {
   uint32_t kick;
   std::memcpy(&kick, &e.kickAngle, sizeof kick);
   const std::vector<Word> words =
@@ -189,8 +211,11 @@ std::string WalkExampleText(const WalkExample& e) {
            ", speed step " + std::to_string(word & 0xff) + ": " + SettingText(Setting(word)) +
            "; " + std::to_string(read.steps) + " steps";
   }
-  return "- " + what + ":\n\n      at 100ms move type=after mask=0x010 name=" + e.motion +
-         " id=1 " + BlockText(words) + "\n\n";
+  const std::string move =
+      std::string("at 100ms move type=after mask=0x010 name=") + e.motion + " id=1";
+  std::string text = "- " + what + ":\n\n      " + NamedMove(move, e.keys, words) + "\n\n";
+  if (raw) text += "  or, as raw words:\n\n      " + move + " " + BlockText(words) + "\n\n";
+  return text;
 }
 
 std::string LevelTable() {
@@ -203,22 +228,40 @@ std::string LevelTable() {
 
 }  // namespace
 
+std::vector<int32_t> WalkTypes() {
+  std::vector<int32_t> types;
+  gaitra::WalkSetting s;
+  for (int32_t t = 0; t < 0x100; ++t)
+    if (t != (gaitra::kAutomaticWalkType >> 8) && gaitra::LookUpWalkSetting(t << 8, &s))
+      types.push_back(t);
+  return types;
+}
+
 std::string WalkWordSection() {
   std::string out =
       std::string("## The walk word (legs, GAITRA)\n\n") +
       Paragraph(
           "A legs move to \"oWalking\", \"oSWalking\" or \"oKicking\" may carry a block "
-          "addressed to GAITRA (`block=` of the scenario's `move`, 32-bit words):") +
-      "| word | meaning |\n|---|---|\n"
-      "| 0 | the walk word: bits 8-15 the walk type, bits 0-7 the speed step; for \"oKicking\" "
-      "walk type 0xf1 kicks with leg 0, any other with leg 1 |\n"
-      "| 1 | steps: the walk ends after this many steps (a step is one foot touching down) |\n"
-      "| 2 | the kick angle of \"oKicking\", a float written as its bits |\n" +
+          "addressed to GAITRA: its values by the named keys of the scenario's `move`, or the "
+          "whole block as 32-bit words (`block=`):") +
+      "| word | meaning | named keys |\n|---|---|---|\n"
+      "| 0 | the walk word: bits 8-15 the walk type, one of the table below or 0xfe; bits 0-7 "
+      "the speed step; for \"oKicking\" walk type 0xf1 kicks with leg 0, any other with leg 1 | "
+      "`walk=` the walk type and `speed=` the speed step, 0 to 255; \"oKicking\": `leg=0` "
+      "(0xf100) or `leg=1` (0) |\n"
+      "| 1 | steps: the walk ends after this many steps (a step is one foot touching down), 1 to "
+      "2147483647; \"oKicking\" does not read it (it kicks over four steps) | `steps=` |\n"
+      "| 2 | the kick angle of \"oKicking\" in radians, a float written as its bits, from -" +
+      Limit(kMaxKickAngle) + " to " + Limit(kMaxKickAngle) +
+      " (GAITRA kicks at no other); the walks do not read it | `angle=` (0 when left out) |\n" +
       AddressRows(3, "GAITRA2_S") + "\n" +
       Paragraph(
-          "A block that is not addressed to GAITRA is ignored: \"oWalking\" then walks one "
-          "step and \"oSWalking\" four, with the walk set up before. Kinex's repeats of a "
-          "looping walk carry no block.") +
+          "The client checks these blocks when it reads the scenario (docs/scenarios.md): raw "
+          "words are these seven, addressed to GAITRA, with every value the motion reads in its "
+          "range; the named keys give the same words, and a walk needs `walk`, `speed` and "
+          "`steps`, a kick `leg`. Anything else refuses the scenario with the file, the line and "
+          "the reason. Without a block \"oWalking\" walks one step and \"oSWalking\" four, with "
+          "the walk set up before; Kinex's repeats of a looping walk carry no block.") +
       Paragraph(
           "Walk types: the parameter set each selects, whether a change of set is blended "
           "over the gait's transition time or made at once, and per speed step the speed in "
@@ -226,18 +269,23 @@ std::string WalkWordSection() {
           "right; none: straight). A negative speed walks backward.") +
       WalkTypeTable() + "\n" +
       Paragraph(
-          "A walk type not in this table leaves set, speed and turn as they were. Walk type "
+          "GAITRA would leave set, speed and turn as they were for a walk type not in this "
+          "table; the client refuses one. Walk type "
           "0xfe lets GAITRA choose the type from its gait level, which it raises after seven "
           "good gait cycles and lowers after three bad ones (a good cycle: the paw switches "
           "agree with the leg phases), from 8 at start, between 5 and 8; the speed step "
           "stays the walk word's:") +
       LevelTable() + "\nWorked examples:\n\n";
   const WalkExample kExamples[] = {
-      {"oWalking", 0x0101, 8, 0.0f}, {"oWalking", 0x0102, 6, 0.0f}, {"oWalking", 0x0106, 4, 0.0f},
-      {"oWalking", 0xe100, 4, 0.0f}, {"oWalking", 0x0401, 8, 0.0f}, {"oWalking", 0xfe01, 12, 0.0f},
-      {"oKicking", 0xf100, 0, 0.5f},
+      {"oWalking", 0x0101, 8, 0.0f, "walk=0x01 speed=1 steps=8"},
+      {"oWalking", 0x0102, 6, 0.0f, "walk=0x01 speed=2 steps=6"},
+      {"oWalking", 0x0106, 4, 0.0f, "walk=0x01 speed=6 steps=4"},
+      {"oWalking", 0xe100, 4, 0.0f, "walk=0xe1 speed=0 steps=4"},
+      {"oWalking", 0x0401, 8, 0.0f, "walk=0x04 speed=1 steps=8"},
+      {"oWalking", 0xfe01, 12, 0.0f, "walk=0xfe speed=1 steps=12"},
+      {"oKicking", 0xf100, 0, 0.5f, "leg=0 angle=0.5"},
   };
-  for (const WalkExample& e : kExamples) out += WalkExampleText(e);
+  for (const WalkExample& e : kExamples) out += WalkExampleText(e, &e == &kExamples[0]);
   return out;
 }
 
@@ -260,18 +308,24 @@ std::string HeadBlockSection(const PartNetwork& head) {
                              " does not read back");
   return std::string("## The head block (TRAKTA)\n\n") +
          Paragraph("The head motions " + takers + " read a block addressed to TRAKTA:") +
-         "| word | meaning |\n|---|---|\n"
+         "| word | meaning | named keys |\n|---|---|---|\n"
          "| 0 | mode: low 16 bits 5 adds j1-j3 to the head's angles at the start; any other value: "
-         "absolute angles |\n"
+         "absolute angles | `mode=relative` (5) or `mode=absolute` (0, when left out) |\n"
          "| 1 | duration in ms; 0: untimed (the motion ends at once at its goal; tracking ends "
-         "after 34 frames without a target); otherwise at least 32 |\n"
-         "| 2-4 | j1, j2, j3: the head's target in microradians |\n" +
+         "after 34 frames without a target); otherwise 32 to 2147483647 | `duration=` |\n"
+         "| 2-4 | j1, j2, j3: the head's target in microradians | `j1=`, `j2=`, `j3=` (0 when left "
+         "out) |\n" +
          AddressRows(5, "TRAKTA") + "\n" +
          Paragraph(
-             "Without the block a motion repeats the duration and target of the last block. "
-             "Example: turn the head to j1 -200000 (down), j2 300000 (left), j3 0 over "
-             "1000 ms:") +
-         "    at 100ms move type=after mask=0x100 name=oMoving id=1 " + BlockText(words) + "\n\n";
+             "The client checks the block when it reads the scenario: raw words are these eight, "
+             "addressed to TRAKTA, with the duration in its range; the named keys give the same "
+             "words and need `duration`. Without the block a motion repeats the duration and "
+             "target of the last block. Example: turn the head to j1 -200000 (down), j2 300000 "
+             "(left), j3 0 over 1000 ms:") +
+         "    " +
+         NamedMove("at 100ms move type=after mask=0x100 name=oMoving id=1",
+                   "duration=1000 j1=-200000 j2=300000", words) +
+         "\n\n";
 }
 
 std::string TailBlockSection(const PartNetwork& tail) {
@@ -298,24 +352,28 @@ std::string TailBlockSection(const PartNetwork& tail) {
                              " does not read back");
   return std::string("## The tail block (SWAYKA)\n\n") +
          Paragraph("The tail motions " + takers + " read a block addressed to SWAYKA:") +
-         "| word | meaning |\n|---|---|\n"
-         "| 0 | not read |\n"
-         "| 1 | period in ms; 0: untimed (one frame at the targets); otherwise at least " +
-         std::to_string(swayka::kShortestPeriod) +
-         " |\n"
+         "| word | meaning | named keys |\n|---|---|---|\n"
+         "| 0 | not read | (0) |\n"
+         "| 1 | period in ms; 0: untimed (one frame at the targets); otherwise " +
+         std::to_string(swayka::kShortestPeriod) + " to 2147483647 | `period=` |\n" +
          "| 2 | j2 (up and down): target or amplitude in microradians, at most " +
          std::to_string(static_cast<int>(swayka::kLimitJoint1)) +
-         " either way |\n"
+         " either way | `j2=` (0 when left out) |\n"
          "| 3 | j1 (sideways): target or amplitude in microradians, at most " +
          std::to_string(static_cast<int>(swayka::kLimitJoint0)) +
-         " either way |\n"
-         "| 4 | not read |\n" +
+         " either way | `j1=` (0 when left out) |\n"
+         "| 4 | not read | (0) |\n" +
          AddressRows(5, "SWAYKA") + "\n" +
          Paragraph(
-             "Without the block a motion takes the period of the last block and keeps the "
-             "last amplitudes. Example: one swing of 1000 ms, 400000 microradians up and "
-             "down and 200000 sideways:") +
-         "    at 100ms move type=after mask=0x001 name=oSwinging id=1 " + BlockText(typed) + "\n\n";
+             "The client checks the block when it reads the scenario: raw words are these eight, "
+             "addressed to SWAYKA, with period and angles in their ranges; the named keys give "
+             "the same words and need `period`. Without the block a motion takes the period of "
+             "the last block and keeps the last amplitudes. Example: one swing of 1000 ms, 400000 "
+             "microradians up and down and 200000 sideways:") +
+         "    " +
+         NamedMove("at 100ms move type=after mask=0x001 name=oSwinging id=1",
+                   "period=1000 j2=400000 j1=200000", typed) +
+         "\n\n";
 }
 
 }  // namespace host::motions_page

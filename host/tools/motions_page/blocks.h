@@ -5,12 +5,16 @@
 // does not read back as the page says.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/tools/motions_page/part_network.h"
 
 namespace host::motions_page {
 
+// The walk types in GAITRA's table, in order (the automatic type 0xfe apart).
+std::vector<int32_t> WalkTypes();
 std::string WalkWordSection();
 std::string HeadBlockSection(const PartNetwork& head);
 std::string TailBlockSection(const PartNetwork& tail);

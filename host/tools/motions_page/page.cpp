@@ -10,6 +10,7 @@
 #include "host/tools/motions_page/motion_endings.h"
 #include "host/tools/motions_page/paragraph.h"
 #include "host/tools/motions_page/part_network.h"
+#include "host/tools/motions_page/steps.h"
 
 namespace host::motions_page {
 namespace {
@@ -242,6 +243,7 @@ std::string WritePage(const std::vector<ModelRegistrations>& models) {
   for (const BodyPart& part : kBodyParts) page += PartSection(part, models);
   page += BaseSection(models);
   page += WalkWordSection();
+  page += StepSection();
   page += HeadBlockSection(PartNetwork(0x100, all));
   page += TailBlockSection(PartNetwork(0x001, all));
   std::vector<std::string> designs;

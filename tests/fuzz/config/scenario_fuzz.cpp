@@ -1,7 +1,8 @@
 // A scenario as the simulated robot and the clients read it: any text is parsed; every event of an
 // accepted scenario that the robot's own check (its model's joints) also takes is applied to a
-// robot of each model, which then samples a whole sensor frame, and every move and start is built
-// into its messages, and every colour command that the client's own check takes into its record.
+// robot of each model, which then samples a whole sensor frame, every move that the client's own
+// check (the model's body parts, the engines' command blocks) takes and every start is built into
+// its messages, and every colour command that the client's own check takes into its record.
 // What the reader accepted never fails later (an event refused at run time stops the run), and no
 // accepted number leads to an undefined conversion or overflow.
 #include <cstdint>
@@ -35,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     std::vector<KinexMessage> moves;
     KinexMessage command;
-    if (event.verb == "move" && !host::client::BuildMoves(event, &moves, &error)) std::abort();
+    if (event.verb == "move" && host::client::CheckMove(event, "QBX-110").empty() &&
+        !host::client::BuildMoves(event, &moves, &error)) {
+      std::abort();
+    }
     CdtCntrl colour;
     if (event.verb == "colour" && host::client::CheckColourEvent(event).empty() &&
         !host::client::BuildColourCommand(event, {1, 14}, &colour, &error)) {

@@ -66,24 +66,33 @@ TEST(SwaykaSystem, SwingsMovesAndStandsTheTail) {
   EXPECT_EQ(CommandsAt(run, -1, {kTail0, kTail1}), "0,0");
 }
 
-// A QBX-120 has no tail. Even wired as on a QBX-110, SWAYKA registers no service (the service
-// manager finds none of its names), sends nothing and moves no tail joint; Kinex expects only
-// TRAKTA, so Move opens, the head runs, and the tail commands find no motion in the tail network.
+// A QBX-120 has no tail. A scenario that moves it is refused when the client reads it, before
+// anything runs. Even wired as on a QBX-110, SWAYKA registers no service (the service manager finds
+// none of its names), sends nothing and moves no tail joint; Kinex expects only TRAKTA, so Move
+// opens and the head runs.
 TEST(SwaykaSystem, StaysInertOnAQbx120) {
   qbxtest::RobotSetup setup = TailSetup("QBX-120", {"TRAKTA", "SWAYKA"});
   setup.connections = qbxtest::SourceDirectory() + "/config/connect/robot-qbx110.conf";
+  const std::string tail = qbxtest::ScratchDirectory() + "/tail.scn";
+  qbxtest::WriteFile(tail,
+                     "at 100ms move type=after mask=0x100 name=oStay id=2\n"
+                     "at 100ms move type=after mask=0x001 name=oSwinging id=1 " +
+                         TailBlock(1000, 400000, 200000) + "\n");
+  const auto refused = qbxtest::BootRobotFile(setup, tail);
+  const std::string why = tail +
+                          ":2: key 'mask' of verb 'move' takes a body part of the QBX-120, which "
+                          "has no tail, got '0x001'";
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.Console("Client"), Lines{"kinex_client: " + why});
+  EXPECT_EQ(refused.LogOf("summary: "), Lines{"summary: Client failed Init (" + why + ")"});
+
   const auto run =
-      qbxtest::BootRobot(setup, "at 100ms move type=after mask=0x001 name=oSwinging id=1 " +
-                                    TailBlock(1000, 400000, 200000) + "\n" +
-                                    "at 100ms move type=after mask=0x100 name=oStay id=2\n"
-                                    "at 100ms move type=after mask=0x001 name=oStanding id=3\n");
+      qbxtest::BootRobot(setup, "at 100ms move type=after mask=0x100 name=oStay id=2\n");
+  EXPECT_EQ(run.exitStatus, 0);
   EXPECT_EQ(run.Console("Client"),
-            (Lines{"FinishCommand 0x01030002 id=1 mask=0x00000001 name=oSwinging frame=0",
-                   "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=NToStay frame=12",
-                   "FinishCommand 0x01030002 id=3 mask=0x00000001 name=oStanding frame=0",
+            (Lines{"ReportPosture 0x01020001 id=-1 mask=0x00000100 name=NToStay frame=12",
                    "FinishCommand 0x01030001 id=2 mask=0x00000100 name=oStay frame=12"}));
-  EXPECT_EQ(run.Console("Kinex"), (Lines{"Kinex::NotifyMoveAfter no entry for oSwinging",
-                                         "Kinex::NotifyMoveAfter no entry for oStanding"}));
+  EXPECT_EQ(run.Console("Kinex"), Lines{});
   Lines unregistered;
   for (const std::string& line : run.Console("OServiceManager")) {
     if (line.find("no object registered") != std::string::npos) unregistered.push_back(line);

@@ -8,15 +8,17 @@
 // After POSTRA's part the robot stands (whole body "oStanding"); the base posture row "oStanding"
 // in every network (flashcard/VELOR/MW/DATA/P/BASEPOS.CFG) puts the parts there too, so the walk,
 // the head move and the tail swing start at once, side by side. On a QBX-120 the tail network is
-// empty: its storage medium's row (flashcard-qbx120/) rests the tail at "oNeutral", and Kinex has
-// no tail motion to offer.
+// empty: its storage medium's row (flashcard-qbx120/) rests the tail at "oNeutral", Kinex has no
+// tail motion to offer, and the client refuses a scenario that moves the tail.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/robot_boot.h"
 #include "tests/support/robot_trace.h"
+#include "tests/support/system_boot.h"
 
 namespace {
 
@@ -32,11 +34,13 @@ const Lines kWholeBody = {
     "FinishCommand 0x01030001 id=5 mask=0x00000111 name=oFallDown frame=1397",
 };
 
-qbxtest::BootRun BootMainJob(const std::string& model) {
+const std::string kMainJob = qbxtest::SourceDirectory() + "/config/scenarios/default.scn";
+
+qbxtest::BootRun BootMainJob(const std::string& model, const std::string& scenario = kMainJob) {
   qbxtest::RobotSetup setup;
   setup.model = model;
   setup.runlengthMs = 23000;
-  return qbxtest::BootRobotFile(setup, "{source}/config/scenarios/default.scn");
+  return qbxtest::BootRobotFile(setup, scenario);
 }
 
 // Every object but Kinex and the client runs without a console line; every configured pair
@@ -85,15 +89,29 @@ TEST(WholeRobot, MainJobOnAQbx110) {
       "0,0,0,0,0");
 }
 
-// Without a tail the tail commands are refused at once (before the get-up ends); the rest is as
-// on a QBX-110.
+// Without a tail the main job's scenario is refused when the client reads it, at its first tail
+// move, before anything runs. The main job without its tail moves plays as on a QBX-110.
 TEST(WholeRobot, MainJobOnAQbx120) {
-  const auto run = BootMainJob("QBX-120");
+  const auto refused = BootMainJob("QBX-120");
+  const std::string why = kMainJob +
+                          ":25: key 'mask' of verb 'move' takes a body part of the QBX-120, which "
+                          "has no tail, got '0x001'";
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.Console("Client"), Lines{"kinex_client: " + why});
+  EXPECT_EQ(refused.LogOf("summary: "), Lines{"summary: Client failed Init (" + why + ")"});
+
+  std::istringstream mainJob(qbxtest::ReadText(kMainJob));
+  std::string withoutTail;
+  for (std::string line; std::getline(mainJob, line);) {
+    if (line.find("mask=0x001 ") == std::string::npos) withoutTail += line + "\n";
+  }
+  const std::string scenario = qbxtest::ScratchDirectory() + "/no-tail.scn";
+  qbxtest::WriteFile(scenario, withoutTail);
+  const auto run = BootMainJob("QBX-120", scenario);
+  EXPECT_EQ(run.exitStatus, 0);
   Lines expected = kWholeBody;
   expected.insert(expected.end(),
-                  {"FinishCommand 0x01030002 id=11 mask=0x00000001 name=oSwinging frame=0",
-                   "FinishCommand 0x01030002 id=12 mask=0x00000001 name=oStanding frame=0",
-                   "ReportPosture 0x01020001 id=-1 mask=0x00000111 name=ReactiveGU frame=2009",
+                  {"ReportPosture 0x01020001 id=-1 mask=0x00000111 name=ReactiveGU frame=2009",
                    "FinishCommand 0x01030001 id=6 mask=0x00000111 name=oStanding frame=2009",
                    "ReportPosture 0x01020001 id=-1 mask=0x00000100 name=StandToStay frame=2008",
                    "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=StandToWalk frame=2136",
@@ -106,8 +124,7 @@ TEST(WholeRobot, MainJobOnAQbx120) {
                    "ReportPosture 0x01020001 id=-1 mask=0x00000010 name=WalkToStand frame=2804",
                    "FinishCommand 0x01030001 id=8 mask=0x00000010 name=oStanding frame=2804"});
   EXPECT_EQ(run.Console("Client"), expected);
-  EXPECT_EQ(run.Console("Kinex"), (Lines{"Kinex::NotifyMoveAfter no entry for oSwinging",
-                                         "Kinex::NotifyMoveAfter no entry for oStanding"}));
+  EXPECT_EQ(run.Console("Kinex"), Lines{});
   ExpectQuietObjects(run);
   EXPECT_EQ(CommandsAt(run, -1, {"PRM:/r6/c1-Joint2:j1"}), "none");
 }

@@ -188,16 +188,20 @@ TEST(UserMistakes, AStorageRootWithoutTheBasePostureFileFailsTheRun) {
 }
 
 struct ScenarioCase {
-  const char* line;
+  std::string line;
   std::string robot;   // the robot's reason; "" when the robot takes the line
   std::string client;  // the client's reason; "" when the client takes the line
+  std::string model = "QBX-110";
 };
 
 // A scenario is checked whole when it is read, by the robot and by the client alike: a line that
-// does not fit fails both Inits with FILE:LINE and the reason, before anything runs.
+// does not fit fails both Inits with FILE:LINE and the reason, before anything runs. The client
+// knows the engines' command blocks and the model's body parts: a walk block a word short or of
+// three words, a tail period the engine would raise, a tail move on the QBX-120.
 TEST(UserMistakes, EveryScenarioLineIsCheckedWhenRead) {
   const std::string colour =
       "orange, blue, green, grey, black or L,B1,B2 with each number from 0 to 255";
+  const std::string walkAddress = "0x02000002,0x54494147,0x5f324152,0x53";
   // clang-format off
   const ScenarioCase cases[] = {
       {"at 0ms paw leg=7 state=down", "key 'leg' of verb 'paw' takes 0, 1, 2, 3 or all, got '7'", "="},
@@ -212,6 +216,11 @@ TEST(UserMistakes, EveryScenarioLineIsCheckedWhenRead) {
       {"at 0ms colour command=sett channel=0", "key 'command' of verb 'colour' takes set, reset, learn, count, measure or a 32-bit number, got 'sett'", "="},
       {"at 0ms colour command=set channel=0", "", "verb 'colour' needs key 'row' for command set"},
       {"at 0ms start type=start name=NToSit", "", "verb 'start' is the engine driver's, not the client's: a robot scenario cannot play it"},
+      {"at 0ms move type=after mask=0x010 name=oWalking id=1 block=0x0101,8," + walkAddress, "", "the walk block of oWalking is 7 words: walk word, steps, kick angle, then " + walkAddress + " (the block type and \"GAITRA2_S\"); got 6"},
+      {"at 0ms move type=after mask=0x010 name=oWalking id=1 block=0x0101,8,0", "", "the walk block of oWalking is 7 words: walk word, steps, kick angle, then " + walkAddress + " (the block type and \"GAITRA2_S\"); got 3"},
+      {"at 0ms move type=after mask=0x001 name=oSwinging id=1 period=10 j2=400000", "", "the tail block of oSwinging: period takes 0 (untimed) or 32 to 2147483647 ms, got 10"},
+      {"at 0ms move type=after mask=0x010 name=oWalking id=1 walk=1 speed=1", "", "the walk block of oWalking needs key 'steps'"},
+      {"at 0ms move type=after mask=0x001 name=oSwinging id=1 period=600 j2=400000", "", "key 'mask' of verb 'move' takes a body part of the QBX-120, which has no tail, got '0x001'", "QBX-120"},
   };
   // clang-format on
   const std::string dir = qbxtest::ScratchDirectory();
@@ -219,7 +228,7 @@ TEST(UserMistakes, EveryScenarioLineIsCheckedWhenRead) {
     SCOPED_TRACE(c.line);
     const std::string file = dir + "/mine.scn";
     qbxtest::WriteFile(file, std::string("# mine\nat 0ms distance mm=250\n") + c.line + "\n");
-    auto run = qbxtest::BootSystem("runlength 100\nscenario " + file +
+    auto run = qbxtest::BootSystem("model " + c.model + "\nrunlength 100\nscenario " + file +
                                    "\nprogram OServiceManager OServiceManager\n"
                                    "program OVirtualRobot OVirtualRobot\n"
                                    "program Client kinex_client\n");
@@ -235,6 +244,11 @@ TEST(UserMistakes, EveryScenarioLineIsCheckedWhenRead) {
     if (!client.empty())
       summary += std::string(summary.empty() ? "" : ", ") + "Client failed Init (" + client + ")";
     EXPECT_EQ(run.LogOf("summary: "), Lines{"summary: " + summary});
+    // On the terminal the summary is the last line: at 0 ms when the robot refused the scenario
+    // too (nothing is left to run), else at the run's end.
+    EXPECT_EQ(
+        run.output.substr(run.output.rfind("t=")),
+        (robot.empty() ? "t=100ms" : "t=0ms") + std::string(" zelko: summary: ") + summary + "\n");
   }
 }
 
