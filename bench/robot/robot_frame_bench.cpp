@@ -6,7 +6,8 @@
 //   - one camera frame of the main job's scene (background only, no colour table) and of a
 //     tracking scene (a ball, one channel's table): before, every pixel's colour looked up among
 //     the balls and matched against eight channels' tables (FormerRender, the same work through
-//     the camera's public view); now, colours and detection bits once per frame, rows by spans;
+//     the camera's public view); now, colours and detection bits once per frame, a row no blob in
+//     view reaches filled whole with the background, the others pixel by pixel from the spans;
 //   - a whole sensor frame of the main job: before, four ticks of trace and a camera frame rendered
 //     pixel by pixel every time; now, four ticks of trace and a frame rendered only when Chromix
 //     takes it (every other one).

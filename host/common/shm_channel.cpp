@@ -237,29 +237,56 @@ class ShmChannel final : public Channel {
   }
 
   // Sleeps until ready() holds, the channel is closed or the peer's socket hung up, or limitNs
-  // (-1: no limit) has passed.
+  // (-1: no limit) has passed. The clock is not read while the waits end as they should: a wait
+  // that timed out lasted at least what it asked for, and one woken with the packet or room there
+  // ends the wait. Only a wake that brought nothing (a peer that rings without writing, or a
+  // spurious one) starts the clock, the time asleep before it counted as none: the limit may then
+  // run over by at most one check.
   template <typename Ready>
   Woken Wait(uint32_t& bell, uint32_t& waiting, Ready ready, int64_t limitNs) {
-    const uint64_t start = limitNs > 0 ? MonotonicNs() : 0;
+    int64_t leftNs = limitNs;
+    uint64_t clockNs = 0;  // when leftNs was last brought up to date by the clock; 0: not read
     for (;;) {
       if (ready()) return Woken::kReady;
       if (Gone()) return ready() ? Woken::kReady : Woken::kGone;
-      long sleepNs = checkNs_;
-      if (limitNs >= 0) {
-        int64_t left = limitNs - static_cast<int64_t>(limitNs > 0 ? MonotonicNs() - start : 0);
-        if (left <= 0) return Woken::kTimeUp;
-        sleepNs = static_cast<long>(std::min<int64_t>(sleepNs, left));
+      if (clockNs != 0) {
+        const uint64_t now = MonotonicNs();
+        leftNs -= static_cast<int64_t>(now - clockNs);
+        clockNs = now;
       }
-      uint32_t seen = Word(bell).load();
-      Word(waiting).store(1);
-      std::atomic_thread_fence(std::memory_order_seq_cst);
-      bool timedOut = false;
-      if (!ready() && !Gone()) {
-        timedOut = FutexWait(&bell, seen, sleepNs) == -1 && errno == ETIMEDOUT;
+      if (limitNs >= 0 && leftNs <= 0) return Woken::kTimeUp;
+      const long sleepNs =
+          limitNs < 0 ? checkNs_ : static_cast<long>(std::min<int64_t>(checkNs_, leftNs));
+      switch (Sleep(bell, waiting, ready, sleepNs)) {
+        case Slept::kNot: break;
+        case Slept::kTimedOut:
+          if (clockNs == 0) leftNs -= sleepNs;
+          if (socket_->PeerGone()) gone_ = true;
+          break;
+        case Slept::kWoken:
+          if (limitNs >= 0 && clockNs == 0 && !ready()) clockNs = MonotonicNs();
+          break;
       }
-      Word(waiting).store(0);
-      if (timedOut && socket_->PeerGone()) gone_ = true;
     }
+  }
+
+  enum class Slept { kNot, kTimedOut, kWoken };
+
+  // Announces the sleep, then looks at the ring once more before it sleeps: a ringer that
+  // published before the announcement is seen here, one that published after sees the
+  // announcement (both sides fence between their store and their load) and rings.
+  template <typename Ready>
+  Slept Sleep(uint32_t& bell, uint32_t& waiting, Ready& ready, long sleepNs) {
+    const uint32_t seen = Word(bell).load();
+    Word(waiting).store(1);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    Slept slept = Slept::kNot;
+    if (!ready() && !Gone()) {
+      const bool timedOut = FutexWait(&bell, seen, sleepNs) == -1 && errno == ETIMEDOUT;
+      slept = timedOut ? Slept::kTimedOut : Slept::kWoken;
+    }
+    Word(waiting).store(0);
+    return slept;
   }
 
   void Put(uint64_t at, const void* bytes, size_t n) {

@@ -19,6 +19,7 @@
 #include <iterator>
 
 #include "host/common/posix_call.h"
+#include "host/kernel/raw_call.h"
 
 namespace host::kernel {
 namespace {
@@ -378,26 +379,35 @@ bool ProcessIsolation::Prepare(std::vector<std::string>* notes) {
   return true;
 }
 
-bool ProcessIsolation::Install() const {
-  // This process's own pid goes into the filter's tests of a signal's target. The new process
-  // shares the kernel's memory until its exec and the kernel waits meanwhile: each start fills
-  // in its own pid before it installs.
-  const auto self = static_cast<uint32_t>(getpid());
-  for (size_t slot : code_.self) code_.code[slot].k = self;
-  for (size_t slot : code_.group) code_.code[slot].k = 0u - self;
-  return QBX_POSIX_TRY(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0)) == 0 && InstallFilter(code_.code);
+std::vector<sock_filter> ProcessIsolation::Filter() const {
+  return filtering_ ? code_.code : std::vector<sock_filter>();
 }
 
-bool ProcessIsolation::Apply(uint64_t memoryBytes) const {
+QBX_NEW_PROCESS int ProcessIsolation::Install(sock_filter* filter) const {
+  // This process's own pid goes into the filter's tests of a signal's target: each new process
+  // fills it in in a copy of the filter of its own, whatever the other new processes do meanwhile.
+  const auto self = static_cast<uint32_t>(RawCall(__NR_getpid));
+  for (size_t slot : code_.self) filter[slot].k = self;
+  for (size_t slot : code_.group) filter[slot].k = 0u - self;
+  const int error = RawError(RawCall(__NR_prctl, PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0));
+  if (error != 0) return error;
+  const sock_fprog program{static_cast<unsigned short>(code_.code.size()), filter};
+  return RawError(RawCall(__NR_prctl, PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program));
+}
+
+QBX_NEW_PROCESS int ProcessIsolation::Apply(uint64_t memoryBytes, sock_filter* filter) const {
   if (kMemoryLimitApplies) {
     rlimit data{};
-    if (QBX_POSIX_TRY(getrlimit(RLIMIT_DATA, &data)) != 0) return false;
-    data.rlim_cur = std::min<rlim_t>(data.rlim_max, memoryBytes);
+    int error = RawError(RawCall(__NR_prlimit64, 0, RLIMIT_DATA, nullptr, &data));
+    if (error != 0) return error;
+    data.rlim_cur = data.rlim_max < memoryBytes ? data.rlim_max : memoryBytes;
     data.rlim_max = data.rlim_cur;
-    if (QBX_POSIX_TRY(setrlimit(RLIMIT_DATA, &data)) != 0) return false;
-    if (memory_.Active() && !memory_.Join(memoryBytes)) return false;
+    error = RawError(RawCall(__NR_prlimit64, 0, RLIMIT_DATA, &data, nullptr));
+    if (error != 0) return error;
+    if (memory_.Active()) error = memory_.Join(memoryBytes);
+    if (error != 0) return error;
   }
-  return !filtering_ || Install();
+  return filtering_ ? Install(filter) : 0;
 }
 
 }  // namespace host::kernel

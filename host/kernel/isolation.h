@@ -15,10 +15,10 @@
 //   Signals (kill, tgkill, tkill, a descriptor's owner for SIGIO) reach only the process itself:
 //   kill to its pid, 0 or its process group, which also holds what it forked; the kernel, a
 //   sibling and kill(-1) get EPERM. The filter is built once; each new process writes its own pid
-//   into it before installing it. The filter stays with the process and whatever it starts (a
-//   forked child signals the object's group or the object, not itself by its own pid). Where the
-//   Linux kernel has no system-call filters the objects run without one and kernel.log says which
-//   part is missing; any other refusal of the filter (a malformed one) fails the boot.
+//   into a copy of it before installing it. The filter stays with the process and whatever it
+//   starts (a forked child signals the object's group or the object, not itself by its own pid).
+//   Where the Linux kernel has no system-call filters the objects run without one and kernel.log
+//   says which part is missing; any other refusal of the filter (a malformed one) fails the boot.
 //
 // The loader makes each object process not dumpable (host/loader), which needs its program
 // running: exec makes a process dumpable again.
@@ -72,17 +72,19 @@ class ProcessIsolation {
   // holds and, where the Linux kernel takes no filter, that they run without one and why. False,
   // with the reason as the last line, when the filter was refused otherwise: the boot must fail.
   bool Prepare(std::vector<std::string>* notes);
-  // In the new process before exec: the memory limit, then the filter. False, with errno, when
-  // either could not be set: the process must not run then.
-  bool Apply(uint64_t memoryBytes) const;
+  // A copy of the filter for a new process, which writes its own pid into it (Apply); empty when
+  // the objects run without one.
+  std::vector<sock_filter> Filter() const;
+  // In the new process before exec (raw_call.h): the memory limit, then `filter`, its own copy of
+  // Filter(). 0, or the errno of the step that failed: the process must not run then.
+  int Apply(uint64_t memoryBytes, sock_filter* filter) const;
   // Removes the memory groups of objects that have ended (memory_groups.h).
   void Tidy() const { memory_.RemoveEmpty(); }
 
  private:
-  bool Install() const;
+  int Install(sock_filter* filter) const;
 
-  // Filled in by each new process (Install) before its exec.
-  mutable FilterCode code_;
+  FilterCode code_;
   bool filtering_ = false;
   MemoryGroups memory_;
 };

@@ -225,11 +225,13 @@ int Kernel::Run() {
 }
 
 void Kernel::RunPhases() {
-  // Every process is made at once; each is loaded and runs its static constructors side by side
-  // with the others, on every allowed CPU, until its first request waits in its channel. The
-  // kernel then serves one start-up after the other in boot order, reading only the channel of the
-  // program whose turn it is and putting that program on the robot's CPU, so the run is the same
-  // as when each program began only after the one before had registered.
+  // Every process is made at once, the kernel not waiting for any to reach its exec; each sets
+  // itself up, is loaded and runs its static constructors side by side with the others, on every
+  // allowed CPU, until its first request waits in its channel. The kernel learns whether a process
+  // reached its program at that program's turn (ConfirmStart), and serves one start-up after the
+  // other in boot order, reading only the channel of the program whose turn it is and putting that
+  // program on the robot's CPU, so the run is the same as when each program began only after the
+  // one before had registered.
   for (auto& o : objects_) LaunchProgram(*o);
   cpuClaim_ = PlaceRobot(boot_.cpu);
   for (auto& o : objects_) StartProgram(*o);
@@ -325,6 +327,7 @@ void Kernel::LaunchProgram(Object& o) {
 // Serves the start-up of a launched program: its start-up and registration run as its first
 // invocation.
 void Kernel::StartProgram(Object& o) {
+  ConfirmStart(o);
   if (o.inputUnread) {
     Failure failure{Failure::Kind::kNoConsoleInput, o.program.inputFile};
     Log(o.program.name + ": " + failure.Text());
@@ -433,6 +436,7 @@ uint64_t Kernel::NextRound() const {
 }
 
 void Kernel::Shutdown(uint64_t graceMs, bool judge) {
+  ConfirmStarts();  // of the programs whose turn an interruption took away
   for (auto& o : objects_) o->channel.reset();  // each loader ends when its channel closes
   const uint64_t deadline = WallNs() + graceMs * 1000000;
   for (auto& o : objects_) {
@@ -452,16 +456,16 @@ void Kernel::Shutdown(uint64_t graceMs, bool judge) {
 void Kernel::ServeTop() {
   const size_t depth = stack_.size() - 1;
   const uint64_t start = WallNs();
-  ServePacket();
+  ServePacket(start);
   // The time goes to the invocation that was on top, if it has not ended.
   if (depth < stack_.size()) stack_[depth].busyNs += WallNs() - start;
 }
 
-void Kernel::ServePacket() {
+void Kernel::ServePacket(uint64_t startNs) {
   Object* o = ByOid(Top().object);
   QBX_DEMAND(o != nullptr);
   uint64_t waitStart = counters_.Clock();  // the wait for the object is in AwaitPacket
-  if (o->channel && !AwaitPacket(*o)) {
+  if (o->channel && !AwaitPacket(*o, startNs)) {
     counters_.Waited(waitStart, o->inKernel);
     NoAnswer(*o);
     return;
@@ -492,17 +496,19 @@ void Kernel::ServePacket() {
 
 // Waits for the next packet of the object on top within what is left of the watchdog's time for
 // its invocation. False when the time is up. It waits in slices, so that a signal that ends the
-// run is seen within one while an object keeps silent.
-bool Kernel::AwaitPacket(Object& o) {
+// run is seen within one while an object keeps silent. `startNs` is the wall clock as the kernel
+// turned to the object: the clock is read again only once a slice has passed without a packet.
+bool Kernel::AwaitPacket(Object& o, uint64_t startNs) {
   constexpr uint64_t kSliceMs = 100;
   const uint64_t budgetNs = uint64_t{boot_.watchdogSeconds} * 1000000000ull;
-  const uint64_t start = WallNs();
+  uint64_t waitedNs = 0;
   for (;;) {
     CheckInterrupt();
-    const uint64_t spentNs = Top().busyNs + (WallNs() - start);
+    const uint64_t spentNs = Top().busyNs + waitedNs;
     if (spentNs >= budgetNs) return false;
     const uint64_t leftMs = (budgetNs - spentNs + 999999) / 1000000;
     if (o.channel->WaitForPacket(static_cast<int>(std::min(leftMs, kSliceMs)))) return true;
+    waitedNs = WallNs() - startNs;
   }
 }
 

@@ -60,7 +60,6 @@
 
 #include "host/client/move_outcomes.h"
 #include "host/common/channel.h"
-#include "host/common/guarded_stack.h"
 #include "host/common/in_process_channel.h"
 #include "host/common/wire.h"
 #include "host/kernel/boot_description.h"
@@ -107,6 +106,12 @@ struct Ending {
   std::string Text() const;
 };
 
+// A new object process on its way to its exec (process.cpp); ending it waits until it is there.
+struct PendingStart;
+struct PendingStartEnd {
+  void operator()(PendingStart* start) const;
+};
+
 struct Object {
   enum class State { kNew, kStarting, kReady, kDead };
   OID oid = -1;
@@ -125,10 +130,11 @@ struct Object {
   bool inputUnread = false;  // its console input file could not be read
   size_t inputPosition = 0;
   std::unique_ptr<ConsoleCapture> console;
-  int32_t nextBox = 1;            // where NewBoxIndex looks first for the index of its next box
-  bool stopped = false;           // ended by the watchdog
-  bool crashed = false;           // inside the kernel's process: ended as a crashed process
-  std::string startFailure;       // why its process could not be started: "PATH: REASON"
+  int32_t nextBox = 1;       // where NewBoxIndex looks first for the index of its next box
+  bool stopped = false;      // ended by the watchdog
+  bool crashed = false;      // inside the kernel's process: ended as a crashed process
+  std::string startFailure;  // why its process could not be started: "PATH: REASON"
+  std::unique_ptr<PendingStart, PendingStartEnd> pendingStart;  // until its turn
   std::vector<Failure> failures;  // in the order they happened, each once
   std::string lastLine;           // its last console line since the kernel's last call
   bool reported = false;          // it printed a failure line (failure_lines.h)
@@ -247,8 +253,8 @@ class Kernel {
 
   // ---- scheduling ----
   void ServeTop();
-  void ServePacket();
-  bool AwaitPacket(Object& o);
+  void ServePacket(uint64_t startNs);
+  bool AwaitPacket(Object& o, uint64_t startNs);
   void NoAnswer(Object& o);
   void SendFailed(Object& o);
   void EndUnreachable();
@@ -329,7 +335,15 @@ class Kernel {
   friend struct KernelHarness;  // the request tests and the request fuzz driver
 
   // ---- processes ----
+  // Makes the object's process, or starts the program inside the kernel's; false, with the
+  // reason in startFailure, when it cannot. The kernel does not wait for the process to reach its
+  // exec: it is confirmed at its turn.
   bool Spawn(Object& o);
+  bool CannotStart(Object& o, std::string why);
+  // Waits until the object's process has called exec or failed to (a no-op once confirmed); one
+  // that failed loses its channel and keeps the reason in startFailure. ConfirmStarts: every one.
+  void ConfirmStart(Object& o);
+  void ConfirmStarts();
   // What a program finds in its environment (QBX_OID, QBX_NAME, QBX_MODEL, ...).
   std::vector<std::pair<std::string, std::string>> EnvironmentOf(const Object& o) const;
   // ---- the program inside the kernel's process (in_kernel.cpp) ----
@@ -386,8 +400,6 @@ class Kernel {
   DescriptorReserve reserve_;
   uint64_t descriptorRefusals_ = 0;  // regions refused for want of a descriptor
   ProcessIsolation isolation_;
-  // The stack of a new object process until its exec (process.cpp).
-  host::GuardedStack launchStack_{64 * 1024};
   std::string inProcessExecutable_;
   host::InProcessMain inProcessMain_ = nullptr;
   bool inProcessTaken_ = false;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "host/common/posix_call.h"
+#include "host/kernel/raw_call.h"
 
 namespace host::kernel {
 namespace {
@@ -98,9 +100,65 @@ bool WriteGroupFile(const char* path, const char* text) {
   const size_t size = std::strlen(text);
   const bool written = QBX_POSIX_TRY(write(fd, text, size)) == static_cast<ssize_t>(size);
   const int error = errno;
-  QBX_POSIX_TRY(close(fd));  // the new process calls this before its exec: nothing is logged
+  QBX_POSIX_TRY(close(fd));
   errno = error;
   return written;
+}
+
+// Text built in a fixed buffer, for the new process, which allocates nothing. Each step says
+// whether the whole text fits so far.
+class Text {
+ public:
+  QBX_NEW_PROCESS Text(char* buffer, size_t size) : buffer_(buffer), size_(size) { buffer_[0] = 0; }
+  QBX_NEW_PROCESS Text& Add(const char* text) {
+    for (; *text != 0 && fits_; ++text) Put(*text);
+    return *this;
+  }
+  QBX_NEW_PROCESS Text& Number(uint64_t value) {
+    char digits[20];
+    size_t n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    while (n > 0) Put(digits[--n]);
+    return *this;
+  }
+  QBX_NEW_PROCESS operator bool() const { return fits_; }
+
+ private:
+  QBX_NEW_PROCESS void Put(char c) {
+    if (length_ + 1 >= size_) {
+      fits_ = false;
+      return;
+    }
+    buffer_[length_++] = c;
+    buffer_[length_] = 0;
+  }
+  char* buffer_;
+  size_t size_;
+  size_t length_ = 0;
+  bool fits_ = true;
+};
+
+// The length of a text, counted in the new process itself (the C library's may be a sanitizer's).
+QBX_NEW_PROCESS size_t Length(const char* text) {
+  size_t n = 0;
+  while (text[n] != 0) ++n;
+  return n;
+}
+
+// In the new process: writes the text into a file of its group. 0, or the errno of the failure.
+QBX_NEW_PROCESS int WriteOwnGroupFile(const char* group, const char* name, const char* text) {
+  char path[600];
+  if (!Text(path, sizeof path).Add(group).Add("/").Add(name)) return ENAMETOOLONG;
+  const long fd = RawCall(__NR_openat, AT_FDCWD, path, O_WRONLY | O_CLOEXEC);
+  if (RawError(fd) != 0) return RawError(fd);
+  const size_t size = Length(text);
+  const long written = RawCall(__NR_write, fd, text, size);
+  RawCall(__NR_close, fd);
+  if (RawError(written) != 0) return RawError(written);
+  return static_cast<size_t>(written) == size ? 0 : EIO;
 }
 
 }  // namespace
@@ -134,28 +192,23 @@ MemoryGroups::~MemoryGroups() {
   rmdir(run_.c_str());
 }
 
-bool MemoryGroups::Join(uint64_t memoryBytes) const {
+QBX_NEW_PROCESS int MemoryGroups::Join(uint64_t memoryBytes) const {
+  const long self = RawCall(__NR_getpid);
+  char number[24];
+  Text(number, sizeof number).Number(memoryBytes + kGroupAllowance);
   char group[512];
-  char file[600];
-  char number[32];
-  const int n =
-      std::snprintf(group, sizeof group, "%s/%d", run_.c_str(), static_cast<int>(getpid()));
-  if (n <= 0 || static_cast<size_t>(n) >= sizeof group) {
-    errno = ENAMETOOLONG;
-    return false;
+  if (!Text(group, sizeof group).Add(run_.c_str()).Add("/").Number(static_cast<uint64_t>(self))) {
+    return ENAMETOOLONG;
   }
-  if (QBX_POSIX_TRY(mkdir(group, 0700)) != 0 && errno != EEXIST) return false;
-  std::snprintf(number, sizeof number, "%llu",
-                static_cast<unsigned long long>(memoryBytes) + kGroupAllowance);
-  std::snprintf(file, sizeof file, "%s/%s", group, limitFile_);
-  if (!WriteGroupFile(file, number)) return false;
+  const int made = RawError(RawCall(__NR_mkdirat, AT_FDCWD, group, 0700));
+  if (made != 0 && made != EEXIST) return made;
+  if (const int error = WriteOwnGroupFile(group, limitFile_, number); error != 0) return error;
   // Memory swapped out counts too, where the machine swaps and the controller counts swap.
-  const bool second = limitFile_[std::strlen(limitFile_) - 1] == 'x';  // memory.max
-  std::snprintf(file, sizeof file, "%s/%s", group,
-                second ? "memory.swap.max" : "memory.memsw.limit_in_bytes");
-  if (!WriteGroupFile(file, second ? "0" : number) && errno != ENOENT) return false;
-  std::snprintf(file, sizeof file, "%s/cgroup.procs", group);
-  return WriteGroupFile(file, "0");
+  const bool second = limitFile_[Length(limitFile_) - 1] == 'x';  // memory.max
+  const int swap = WriteOwnGroupFile(
+      group, second ? "memory.swap.max" : "memory.memsw.limit_in_bytes", second ? "0" : number);
+  if (swap != 0 && swap != ENOENT) return swap;
+  return WriteOwnGroupFile(group, "cgroup.procs", "0");
 }
 
 void MemoryGroups::RemoveEmpty() const {

@@ -30,9 +30,9 @@ class MemoryGroups {
   // bound holds.
   std::string Prepare();
   bool Active() const { return !run_.empty(); }
-  // In the new process before its exec, allocating nothing: makes its group, bounds it and joins
-  // it. False, with errno, when a step failed.
-  bool Join(uint64_t memoryBytes) const;
+  // In the new process before its exec (raw_call.h), allocating nothing: makes its group, bounds
+  // it and joins it. 0, or the errno of the step that failed.
+  int Join(uint64_t memoryBytes) const;
   // Removes the groups no process is left in (of objects that have ended, with what they left).
   void RemoveEmpty() const;
 

@@ -1,7 +1,9 @@
 // Starting and reaping object processes.
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,8 +14,10 @@
 #include <cstring>
 #include <string>
 
+#include "host/common/guarded_stack.h"
 #include "host/common/posix_call.h"
 #include "host/kernel/kernel.h"
+#include "host/kernel/raw_call.h"
 #include "host/kernel/robot_processes.h"
 #include "host/kernel/signals.h"
 
@@ -31,35 +35,54 @@ std::vector<std::pair<std::string, std::string>> Kernel::EnvironmentOf(const Obj
           {"QBX_COUNTERS", boot_.counters ? "1" : "0"}};
 }
 
+// The step of a start that failed.
+enum class StartStep { kExec, kDeathSignal, kIsolation };
+
+// What the new process needs between its creation and its exec, all made beforehand and kept by
+// the kernel until the process has called exec or ended: the process runs on the kernel's own
+// memory meanwhile, side by side with the kernel, and allocates nothing (raw_call.h). A step that
+// fails leaves its errno here.
+struct PendingStart {
+  host::GuardedStack stack{64 * 1024};
+  std::vector<std::string> words;
+  std::vector<std::string> environment;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  std::vector<sock_filter> filter;  // its own copy, with its own pid in it
+  // What the new process reads: plain values and pointers into the above.
+  pid_t kernel = 0;
+  int channelFd = -1;
+  const ProcessIsolation* isolation = nullptr;
+  uint64_t memoryBytes = 0;
+  sigset_t mask{};  // the kernel's signal mask, restored before the exec
+  char** argvWords = nullptr;
+  char** envpWords = nullptr;
+  sock_filter* filterCode = nullptr;
+  // What it writes when a step failed.
+  StartStep failedStep = StartStep::kExec;
+  int failedErrno = 0;  // 0 while nothing failed
+  // Set before the process is made; cleared, with a wake, by the Linux kernel once the process
+  // has called exec or ended (CLONE_CHILD_CLEARTID): it no longer uses this memory then.
+  pid_t onItsWay = 0;
+
+  void Wait() {
+    for (;;) {
+      const pid_t word = __atomic_load_n(&onItsWay, __ATOMIC_ACQUIRE);
+      if (word == 0) return;
+      // Not a private futex: the Linux kernel's wake is not private either. A slice at a time:
+      // a wake missed for any reason costs no more than that.
+      timespec slice{0, 100000000};
+      QBX_POSIX_TRY(syscall(SYS_futex, &onItsWay, FUTEX_WAIT, word, &slice, nullptr, 0));
+    }
+  }
+};
+
+void PendingStartEnd::operator()(PendingStart* start) const {
+  start->Wait();
+  delete start;
+}
+
 namespace {
-
-// What the new process needs between its creation and its exec, all made beforehand: it shares
-// the kernel's memory until the exec and allocates nothing. A step that fails leaves its name and
-// errno here for the kernel, which goes on once the process has ended.
-struct Launch {
-  pid_t kernel;
-  int channelFd;
-  const ProcessIsolation* isolation;
-  uint64_t memoryBytes;
-  sigset_t mask;  // the kernel's signal mask, restored before the exec
-  char** argv;
-  char** envp;
-  const char* failedStep = nullptr;  // null for the exec itself
-  int failedErrno = 0;               // 0 while nothing failed
-};
-
-// The process's errno is the kernel's until the exec (one address space): whatever the new
-// process leaves in it is set back.
-class KeptErrno {
- public:
-  KeptErrno() : saved_(errno) {}
-  ~KeptErrno() { errno = saved_; }
-  KeptErrno(const KeptErrno&) = delete;
-  KeptErrno& operator=(const KeptErrno&) = delete;
-
- private:
-  int saved_;
-};
 
 // The environment of the kernel with `set` put in as setenv would: a name already there takes the
 // new value in its place, the others follow in order.
@@ -91,48 +114,44 @@ std::vector<char*> Pointers(std::vector<std::string>& words) {
   return pointers;
 }
 
+QBX_NEW_PROCESS int Failed(PendingStart& start, StartStep step, int error) {
+  start.failedStep = step;
+  start.failedErrno = error != 0 ? error : EIO;  // were errno 0, the failure still shows
+  return 127;
+}
+
 // The new process until its exec. The program keeps its standard streams and its own channel,
 // nothing else: not the kernel's files, not the other objects' channels, not what the kernel
 // itself inherited. It dies with the kernel, and runs in a process group of its own, so that a
 // terminal's Ctrl-C reaches the kernel alone, which then ends the run in order. It returns its
 // exit status rather than calling _exit, whose callers' bookkeeping (a sanitizer's) expects the
-// process's own stack; its frame, live at the exec, is left unmarked by the address sanitizer.
-__attribute__((no_sanitize("address"))) int BecomeProgram(void* argument) {
-  Launch& launch = *static_cast<Launch*>(argument);
+// process's own stack. It shares the kernel's memory, errno included: only raw calls (raw_call.h).
+QBX_NEW_PROCESS int BecomeProgram(void* argument) {
+  PendingStart& start = *static_cast<PendingStart*>(argument);
   // Signals reach this process's own handlers from here on: the kernel's would run on its memory.
   LeaveInterruptsAlone();
-  // From here to the exec only QBX_POSIX_TRY: it writes nothing, and this process shares the
-  // kernel's memory, stdio's locks included.
-  QBX_POSIX_TRY(sigprocmask(SIG_SETMASK, &launch.mask, nullptr));
-  errno = 0;
-  if (!DieWithKernel(launch.kernel)) {
-    launch.failedStep = "death signal";
-    if (errno == 0) errno = ESRCH;  // the kernel ended before the process could tie itself to it
-  } else {
-    QBX_POSIX_TRY(setpgid(0, 0));
-    if (QBX_POSIX_TRY(close_range(3, ~0u, CLOSE_RANGE_CLOEXEC)) != 0) {
-      for (int fd = 3; fd < 65536; ++fd) QBX_POSIX_TRY(fcntl(fd, F_SETFD, FD_CLOEXEC));
-    }
-    const int flags = QBX_POSIX_TRY(fcntl(launch.channelFd, F_GETFD));
-    QBX_POSIX_TRY(fcntl(launch.channelFd, F_SETFD, flags & ~FD_CLOEXEC));
-    // Last before exec, so that the filter is not asked for the set-up's calls.
-    if (launch.isolation->Apply(launch.memoryBytes)) {
-      // Called directly: no frame but this unmarked one may be live at the exec.
-      execve(launch.argv[0], launch.argv, launch.envp);
-    } else {
-      launch.failedStep = "isolation";
-    }
+  RawCall(__NR_rt_sigprocmask, SIG_SETMASK, &start.mask, nullptr, 8);
+  int error = DieWithKernel(start.kernel);
+  if (error != 0) return Failed(start, StartStep::kDeathSignal, error);
+  RawCall(__NR_setpgid, 0, 0);
+  if (RawError(RawCall(__NR_close_range, 3, ~0u, CLOSE_RANGE_CLOEXEC)) != 0) {
+    for (int fd = 3; fd < 65536; ++fd) RawCall(__NR_fcntl, fd, F_SETFD, FD_CLOEXEC);
   }
-  // A failed call leaves errno set; were it not, the failure still shows.
-  launch.failedErrno = errno != 0 ? errno : EIO;
-  return 127;
+  const long flags = RawCall(__NR_fcntl, start.channelFd, F_GETFD);
+  RawCall(__NR_fcntl, start.channelFd, F_SETFD, flags & ~FD_CLOEXEC);
+  // Last before exec, so that the filter is not asked for the set-up's calls.
+  error = start.isolation->Apply(start.memoryBytes, start.filterCode);
+  if (error != 0) return Failed(start, StartStep::kIsolation, error);
+  error = RawError(RawCall(__NR_execve, start.argvWords[0], start.argvWords, start.envpWords));
+  return Failed(start, StartStep::kExec, error);
 }
 
-// Why a start failed, from what the new process left in its launch: "PATH: REASON".
-std::string StartFailure(const Launch& launch) {
-  std::string reason = strerrordesc_np(launch.failedErrno);
-  if (launch.failedStep != nullptr) reason = std::string(launch.failedStep) + ": " + reason;
-  return std::string(launch.argv[0]) + ": " + reason;
+// Why a start failed: "PATH: REASON", the reason led by the step unless it was the exec itself.
+std::string StartFailure(const std::string& path, StartStep step, int error) {
+  const char* name = step == StartStep::kDeathSignal ? "death signal: "
+                     : step == StartStep::kIsolation ? "isolation: "
+                                                     : "";
+  return path + ": " + name + strerrordesc_np(error);
 }
 
 }  // namespace
@@ -148,45 +167,78 @@ bool Kernel::Spawn(Object& o) {
   channel->SetSendLimit(static_cast<int>(boot_.watchdogSeconds) * 1000);
   auto set = EnvironmentOf(o);
   set.insert(set.begin(), {"QBX_KERNEL_FD", std::to_string(childFd)});
-  std::vector<std::string> environment = Environment(set);
-  std::vector<std::string> words = {o.program.executable};
-  words.insert(words.end(), o.program.arguments.begin(), o.program.arguments.end());
-  std::vector<char*> argv = Pointers(words);
-  std::vector<char*> envp = Pointers(environment);
-  Launch launch{getpid(), childFd, &isolation_, boot_.limits.memory, {}, argv.data(), envp.data()};
-  if (!launchStack_.Ready()) {
-    o.startFailure = words[0] + ": no stack to start it on";
+  std::unique_ptr<PendingStart, PendingStartEnd> start(new PendingStart);
+  start->environment = Environment(set);
+  start->words = {o.program.executable};
+  start->words.insert(start->words.end(), o.program.arguments.begin(), o.program.arguments.end());
+  start->argv = Pointers(start->words);
+  start->envp = Pointers(start->environment);
+  start->filter = isolation_.Filter();
+  start->kernel = getpid();
+  start->channelFd = childFd;
+  start->isolation = &isolation_;
+  start->memoryBytes = boot_.limits.memory;
+  start->argvWords = start->argv.data();
+  start->envpWords = start->envp.data();
+  start->filterCode = start->filter.data();
+  if (!start->stack.Ready()) {
+    o.startFailure = o.program.executable + ": no stack to start it on";
+    QBX_POSIX_CALL(close(childFd));
     return false;
   }
   output_.Flush();  // in the kernel's order, before the program's first line
   std::fflush(nullptr);
-  // The new process shares the kernel's memory, and the kernel waits, until it has called exec:
-  // no copy of the kernel's address space is made and none is thrown away at the exec. No signal
-  // is taken in between, so none runs the kernel's handlers on the new process's behalf.
+  // The new process shares the kernel's memory until it has called exec, and the kernel goes on
+  // at once: no copy of the kernel's address space is made, and the kernel makes the next process
+  // while this one sets itself up and calls exec; it learns how that went at the program's turn
+  // (ConfirmStart). No signal is taken in between, so none runs the kernel's handlers on the new
+  // process's behalf.
   sigset_t all;
   sigfillset(&all);
-  KeptErrno keptErrno;
-  QBX_POSIX_CALL(sigprocmask(SIG_SETMASK, &all, &launch.mask));
-  pid_t pid = QBX_POSIX_CALL(
-      clone(BecomeProgram, launchStack_.Top(), CLONE_VM | CLONE_VFORK | SIGCHLD, &launch));
-  if (pid == -1) {
-    launch.failedStep = "process creation";
-    launch.failedErrno = errno;
-  }
-  QBX_POSIX_CALL(sigprocmask(SIG_SETMASK, &launch.mask, nullptr));
+  QBX_POSIX_CALL(sigprocmask(SIG_SETMASK, &all, &start->mask));
+  start->onItsWay = 1;
+  const pid_t pid = QBX_POSIX_CALL(clone(BecomeProgram, start->stack.Top(),
+                                         CLONE_VM | CLONE_CHILD_CLEARTID | SIGCHLD, start.get(),
+                                         nullptr, nullptr, &start->onItsWay));
+  const int cloneErrno = errno;
+  if (pid == -1) start->onItsWay = 0;
+  QBX_POSIX_CALL(sigprocmask(SIG_SETMASK, &start->mask, nullptr));
   QBX_POSIX_CALL(close(childFd));
-  if (launch.failedErrno != 0) {
-    // The new process has ended by now (the kernel went on at its exit): it is reaped at once.
-    if (pid != -1) QBX_POSIX_CALL(waitpid(pid, nullptr, 0));
-    o.startFailure = StartFailure(launch);
-    std::fprintf(stderr, "zelko: cannot start %s\n", o.startFailure.c_str());
-    return false;
+  if (pid == -1) {
+    return CannotStart(o,
+                       o.program.executable + ": process creation: " + strerrordesc_np(cloneErrno));
   }
   o.pid = pid;
+  o.pendingStart = std::move(start);
   // A process that ends while a child it forked holds its channel is seen gone at once.
   channel->WatchProcess(pid);
   o.channel = std::move(channel);
   return true;
+}
+
+bool Kernel::CannotStart(Object& o, std::string why) {
+  o.startFailure = std::move(why);
+  std::fprintf(stderr, "zelko: cannot start %s\n", o.startFailure.c_str());
+  return false;
+}
+
+void Kernel::ConfirmStart(Object& o) {
+  if (!o.pendingStart) return;
+  PendingStart& start = *o.pendingStart;
+  start.Wait();
+  const StartStep step = start.failedStep;
+  const int error = start.failedErrno;
+  o.pendingStart.reset();
+  if (error == 0) return;
+  // The process ended as it left its errno: it is reaped at once.
+  QBX_POSIX_CALL(waitpid(o.pid, nullptr, 0));
+  o.pid = -1;
+  o.channel.reset();
+  CannotStart(o, StartFailure(o.program.executable, step, error));
+}
+
+void Kernel::ConfirmStarts() {
+  for (auto& o : objects_) ConfirmStart(*o);
 }
 
 std::string Ending::Text() const {
@@ -229,6 +281,9 @@ Ending Kernel::Reap(Object& o, uint64_t deadlineNs) {
 
 // Ends what an object, or all of them, left behind: the processes they started that outlived them.
 void Kernel::EndLeftBehind(const std::string& who, const std::string& whose) {
+  // A process still on its way to its exec may have made its memory group and not yet joined it,
+  // which would look empty to Tidy.
+  ConfirmStarts();
   std::vector<pid_t> objects;
   for (auto& o : objects_) {
     if (o->pid > 0) objects.push_back(o->pid);

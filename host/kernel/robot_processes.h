@@ -13,9 +13,10 @@ namespace host::kernel {
 // Makes this process the subreaper of its descendants; false where the system refuses.
 bool BecomeSubreaper();
 
-// In a child about to become an object process: it gets SIGKILL when the kernel's process ends.
-// False when the kernel had ended already (the child is then the orphan of another process).
-bool DieWithKernel(pid_t kernel);
+// In a child about to become an object process (raw_call.h): it gets SIGKILL when the kernel's
+// process ends. 0, or the errno of the failure: ESRCH when the kernel had ended already (the child
+// is then the orphan of another process).
+int DieWithKernel(pid_t kernel);
 
 // How long ending what the objects left behind may take, in wall time.
 inline constexpr uint64_t kLeftoverMs = 2000;

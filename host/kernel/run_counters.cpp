@@ -55,7 +55,6 @@ std::string RunCounters::Report(const std::string& output, const std::vector<std
   char line[512];
   auto add = [&](int n) { text.append(line, static_cast<size_t>(n > 0 ? n : 0)); };
   double frames = static_cast<double>(virtualUs) / kFrameUs;
-  double perFrame = frames > 0 ? 1 / frames : 0;
   wire::CountersRecord total{};
   for (const auto& name : programs) {
     wire::CountersRecord r;
@@ -87,16 +86,23 @@ std::string RunCounters::Report(const std::string& output, const std::vector<std
                     Seconds(Since(startNs_, bootedNs_)), runS,
                     runS > 0 ? static_cast<double>(virtualUs) / 1e6 / runS : 0,
                     Seconds(Since(runEndedNs_, end))));
-  add(std::snprintf(line, sizeof line,
-                    "counters: per frame: %.2f packets to the kernel, %.2f answered requests, "
-                    "%.2f invocations, %.2f round trips to processes; inside the kernel's "
-                    "process %.2f answered requests, %.2f invocations\n",
-                    static_cast<double>(requests_) * perFrame,
-                    static_cast<double>(answered_ + inKernelAnswered_) * perFrame,
-                    static_cast<double>(invocations_ + inKernelInvocations_) * perFrame,
-                    static_cast<double>(answered_ + invocations_) * perFrame,
-                    static_cast<double>(inKernelAnswered_) * perFrame,
-                    static_cast<double>(inKernelInvocations_) * perFrame));
+  // A run shorter than one frame has nothing to share out per frame: its totals would be
+  // multiplied rather than divided.
+  if (virtualUs < kFrameUs) {
+    add(std::snprintf(line, sizeof line, "counters: per frame: no frames\n"));
+  } else {
+    const double perFrame = 1 / frames;
+    add(std::snprintf(line, sizeof line,
+                      "counters: per frame: %.2f packets to the kernel, %.2f answered requests, "
+                      "%.2f invocations, %.2f round trips to processes; inside the kernel's "
+                      "process %.2f answered requests, %.2f invocations\n",
+                      static_cast<double>(requests_) * perFrame,
+                      static_cast<double>(answered_ + inKernelAnswered_) * perFrame,
+                      static_cast<double>(invocations_ + inKernelInvocations_) * perFrame,
+                      static_cast<double>(answered_ + invocations_) * perFrame,
+                      static_cast<double>(inKernelAnswered_) * perFrame,
+                      static_cast<double>(inKernelInvocations_) * perFrame));
+  }
   double computeMs = Ms(ComputeNs(total));
   add(std::snprintf(line, sizeof line,
                     "counters: objects' compute %.1f ms = %.1f%% of the wall time; kernel waiting "

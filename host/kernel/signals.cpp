@@ -1,10 +1,12 @@
 #include "host/kernel/signals.h"
 
 #include <signal.h>
+#include <sys/syscall.h>
 
 #include <cstddef>
 
 #include "host/common/posix_call.h"
+#include "host/kernel/raw_call.h"
 
 namespace host::kernel {
 namespace {
@@ -30,7 +32,6 @@ void Set(int signal, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  // Also called in a new process before its exec, where nothing may be logged.
   QBX_POSIX_TRY(sigaction(signal, &action, nullptr));
 }
 
@@ -47,11 +48,20 @@ void CatchInterrupts() {
   Set(SIGPIPE, SIG_IGN);
 }
 
-void LeaveInterruptsAlone() {
+QBX_NEW_PROCESS void LeaveInterruptsAlone() {
+  // The Linux kernel's own form of a disposition: no handler runs, so none needs a restorer.
+  struct Disposition {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+  };
   for (size_t i = 0; i < kCount; ++i) {
-    if (!ignoredAtStart[i]) Set(kInterrupts[i], SIG_DFL);
+    const Disposition leave{SIG_DFL, 0, nullptr, 0};
+    if (!ignoredAtStart[i]) RawCall(__NR_rt_sigaction, kInterrupts[i], &leave, nullptr, 8);
   }
-  Set(SIGPIPE, pipeIgnoredAtStart ? SIG_IGN : SIG_DFL);
+  const Disposition pipe{pipeIgnoredAtStart ? SIG_IGN : SIG_DFL, 0, nullptr, 0};
+  RawCall(__NR_rt_sigaction, SIGPIPE, &pipe, nullptr, 8);
 }
 
 int InterruptSignal() { return caught; }

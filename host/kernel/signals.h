@@ -13,9 +13,9 @@ namespace host::kernel {
 // Notes the dispositions zelko was started with, installs the handlers and ignores SIGPIPE. A
 // slow call they interrupt is not restarted.
 void CatchInterrupts();
-// In a new process that shares the kernel's memory until its exec: each signal the kernel handles
-// or ignores on its own account gets the disposition zelko was started with again, so that none
-// runs the kernel's handler there.
+// In a new process that shares the kernel's memory until its exec (raw_call.h): each signal the
+// kernel handles or ignores on its own account gets the disposition zelko was started with again,
+// so that none runs the kernel's handler there.
 void LeaveInterruptsAlone();
 // The first of those signals caught, or 0.
 int InterruptSignal();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "services/values/ofbk_image.h"
@@ -69,22 +71,21 @@ uint8_t Camera::DetectionBits(const CameraColour& c) const {
 
 // A blob covers the pixels whose distance from its centre is at most its radius: in row y those
 // within `half` columns of the centre, half the largest whole number with half^2 <= r^2 - dy^2.
-void Camera::RowIndex(int y, uint32_t* index) const {
-  std::fill(index, index + kWidth, 0u);
-  uint32_t k = 0;
-  for (const auto& [id, blob] : blobs_) {
-    ++k;
-    const int64_t dy = int64_t{y} - (int64_t{blob.y} + shiftY_);
-    const int64_t room = int64_t{blob.radius} * blob.radius - dy * dy;
-    if (room < 0) continue;
-    int64_t half = static_cast<int64_t>(std::sqrt(static_cast<double>(room)));
-    while (half * half > room) --half;
-    while ((half + 1) * (half + 1) <= room) ++half;
-    const int64_t centre = int64_t{blob.x} + shiftX_;
-    const int64_t first = std::max<int64_t>(centre - half, 0);
-    const int64_t last = std::min<int64_t>(centre + half, kWidth - 1);
-    for (int64_t x = first; x <= last; ++x) index[x] = k;
-  }
+// False when the blob covers none of the row's columns.
+bool Camera::Span(const CameraBlob& blob, int y, int* first, int* last) const {
+  const int64_t dy = int64_t{y} - (int64_t{blob.y} + shiftY_);
+  const int64_t room = int64_t{blob.radius} * blob.radius - dy * dy;
+  if (room < 0) return false;
+  int64_t half = static_cast<int64_t>(std::sqrt(static_cast<double>(room)));
+  while (half * half > room) --half;
+  while ((half + 1) * (half + 1) <= room) ++half;
+  const int64_t centre = int64_t{blob.x} + shiftX_;
+  const int64_t from = std::max<int64_t>(centre - half, 0);
+  const int64_t to = std::min<int64_t>(centre + half, kWidth - 1);
+  if (from > to) return false;
+  *first = static_cast<int>(from);
+  *last = static_cast<int>(to);
+  return true;
 }
 
 CameraColour Camera::PixelAt(int x, int y) const {
@@ -99,7 +100,11 @@ CameraColour Camera::PixelAt(int x, int y) const {
 size_t Camera::FrameBytes() { return kPlaneOffset + kPlaneBytes; }
 
 void Camera::Render(int32_t frameNumber, uint8_t* vector) const {
-  std::memset(vector, 0, FrameBytes());
+  // Every image pixel is written below: only the header, the layer records and the tag rows of
+  // both layers are cleared first.
+  std::memset(vector, 0, kColourOffset);
+  std::memset(vector + kColourOffset + (kHeight - 1) * 3 * kWidth, 0, 3 * kWidth);
+  std::memset(vector + kPlaneOffset + (kHeight - 1) * kWidth, 0, kWidth);
   VectorDataHeader* header = vec::Header(vector);
   header->regionSize = static_cast<uint32_t>(FrameBytes());
   header->infoOffset = kFbkLayerInfoOffset;
@@ -116,19 +121,39 @@ void Camera::Render(int32_t frameNumber, uint8_t* vector) const {
               sizeof plane);
 
   // Each pixel shows the background or one blob: the palette holds their colours and detection
-  // bits, worked out once per frame; each row is filled from the spans the blobs cover in it.
+  // bits, worked out once per frame. A row no blob reaches is filled whole with the background;
+  // only the blobs in view are looked at row by row, so the cost follows what the frame shows.
   std::vector<CameraColour> colours{background_};
-  for (const auto& [id, blob] : blobs_) colours.push_back(blob.colour);
+  std::vector<std::pair<const CameraBlob*, uint32_t>> inView;  // and their palette entries
+  for (const auto& [id, blob] : blobs_) {
+    colours.push_back(blob.colour);
+    if (InView(blob)) inView.emplace_back(&blob, static_cast<uint32_t>(colours.size() - 1));
+  }
   std::vector<uint8_t> bits(colours.size());
   for (size_t k = 0; k < colours.size(); ++k) bits[k] = DetectionBits(colours[k]);
   std::vector<uint32_t> pixels(colours.size(), 0);
-  std::vector<uint32_t> index(kWidth);
+  uint32_t index[kWidth];
   for (int y = 0; y < kHeight - 1; ++y) {
-    RowIndex(y, index.data());
     uint8_t* row = vector + kColourOffset + y * 3 * kWidth;
     uint8_t* detection = vector + kPlaneOffset + y * kWidth;
+    bool covered = false;
+    for (const auto& [blob, k] : inView) {
+      int first = 0, last = 0;
+      if (!Span(*blob, y, &first, &last)) continue;
+      if (!covered) std::fill(index, index + kWidth, 0u);
+      covered = true;
+      std::fill(index + first, index + last + 1, k);
+    }
+    if (!covered) {
+      std::memset(row, background_.luminance, kWidth);
+      std::memset(row + kWidth, background_.band1, kWidth);
+      std::memset(row + 2 * kWidth, background_.band2, kWidth);
+      std::memset(detection, bits[0], kWidth);
+      pixels[0] += kWidth;
+      continue;
+    }
     for (int x = 0; x < kWidth; ++x) {
-      const uint32_t k = index[static_cast<size_t>(x)];
+      const uint32_t k = index[x];
       const CameraColour& c = colours[k];
       row[x] = c.luminance;
       row[kWidth + x] = c.band1;
@@ -148,6 +173,14 @@ void Camera::Render(int32_t frameNumber, uint8_t* vector) const {
     tag[ch < 4 ? 2 : 1] |= count << (8 * (ch % 4));
   }
   std::memcpy(vector + kPlaneOffset + (kHeight - 1) * kWidth, tag, sizeof tag);
+}
+
+// Whether any image pixel lies within the blob's radius of its centre, as seen from the view: its
+// bounding box meets the image rows 0 to kHeight - 2 and the columns.
+bool Camera::InView(const CameraBlob& blob) const {
+  const int64_t x = int64_t{blob.x} + shiftX_, y = int64_t{blob.y} + shiftY_;
+  const int64_t r = std::abs(int64_t{blob.radius});  // a span is as wide either way
+  return x + r >= 0 && x - r <= kWidth - 1 && y + r >= 0 && y - r <= kHeight - 2;
 }
 
 }  // namespace host::robot

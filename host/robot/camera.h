@@ -70,8 +70,10 @@ class Camera {
   bool Matches(int channel, const CameraColour& c) const;
   // The detection plane's bits for a pixel of the colour.
   uint8_t DetectionBits(const CameraColour& c) const;
-  // Per column of row y: 0 for the background, k for the k-th blob in id order that covers it last.
-  void RowIndex(int y, uint32_t* index) const;
+  // The columns first..last of row y that the blob covers, as seen from the view; false for none.
+  bool Span(const CameraBlob& blob, int y, int* first, int* last) const;
+  // False when the blob covers no pixel of the image, as seen from the view.
+  bool InView(const CameraBlob& blob) const;
 
   CameraColour background_ = kBlack;
   int shiftX_ = 0, shiftY_ = 0;  // the view's shift of the scene, in pixels

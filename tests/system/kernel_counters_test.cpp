@@ -82,4 +82,37 @@ TEST(KernelCounters, ThePhasesSplitTheWallTime) {
   EXPECT_NEAR(boot + steady + shutdown, wallS, 0.002) << run.output;
 }
 
+// The per-frame line shares the totals out over the run's 8 ms frames; a run shorter than one
+// frame (no time at all, or a millisecond) has none to share them over and says so.
+TEST(KernelCounters, ARunShorterThanAFrameHasNoPerFrameFigures) {
+  struct Case {
+    const char* boot;
+    bool frames;
+  };
+  const Case cases[] = {
+      {"program A zelko_testobject\n", false},
+      {"runlength 1\nprogram A hostile_object past-timer\n", false},
+      {"runlength 20\nprogram A hostile_object past-timer\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.boot);
+    auto run = qbxtest::BootSystem(std::string(c.boot) + "counters on\n");
+    ASSERT_EQ(run.exitStatus, 0) << run.output;
+    Lines perFrame;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("counters: per frame: ", 0) == 0) perFrame.push_back(line);
+    }
+    ASSERT_EQ(perFrame.size(), 1u) << run.output;
+    if (!c.frames) {
+      EXPECT_EQ(perFrame[0], "counters: per frame: no frames");
+    } else {
+      EXPECT_EQ(perFrame[0].find("counters: per frame: no frames"), std::string::npos);
+      EXPECT_NE(perFrame[0].find(" round trips to processes; inside the kernel's process "),
+                std::string::npos)
+          << perFrame[0];
+    }
+  }
+}
+
 }  // namespace

@@ -143,4 +143,31 @@ TEST_P(KernelCannotStart, TheLogSaysWhyAndTheRestRuns) {
 INSTANTIATE_TEST_SUITE_P(Files, KernelCannotStart, ::testing::ValuesIn(kCannotStartCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every process is made before any is known to have reached its program: each start that failed
+// is still told apart from the others, with its own reason at its own turn, and the programs
+// between them run as ever.
+TEST(KernelCannotStart, EachFailedStartAmongOthersKeepsItsOwnReason) {
+  const std::string dir = qbxtest::ScratchDirectory();
+  qbxtest::WriteFile(dir + "/plain.txt", "not a program\n");
+  auto run = qbxtest::BootSystem("program X " + dir + "/missing\n" +
+                                 "program A zelko_testobject\n"
+                                 "program Y " +
+                                 dir + "/plain.txt\n" + "program B zelko_testobject\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  const std::string x = dir + "/missing: No such file or directory";
+  const std::string y = dir + "/plain.txt: Permission denied";
+  Lines starts;
+  for (const auto& line : run.kernelLog) {
+    if (line.find(": cannot start") != std::string::npos ||
+        line.find(": started as oid") != std::string::npos) {
+      starts.push_back(line);
+    }
+  }
+  EXPECT_EQ(starts, (Lines{"X: cannot start " + x, "A: started as oid 2", "Y: cannot start " + y,
+                           "B: started as oid 4"}));
+  EXPECT_EQ(run.LogOf("summary: "), (Lines{"summary: X died, Y died"}));
+  EXPECT_EQ(run.LogOf("B: Init"), (Lines{"B: Init -> status 0"}));
+  EXPECT_EQ(run.errors, "zelko: cannot start " + x + "\nzelko: cannot start " + y + "\n");
+}
+
 }  // namespace

@@ -3,10 +3,12 @@
 //   0: writes a block of bytes into its ring at an offset   1: moves its ring's head
 //   2: moves the tail of the kernel's ring                  3: sends a descriptor marker with
 //                                                               0 to 3 descriptors
-//   4: sets the closed flag of a ring
-// and after each step the kernel reads what is there and sends a packet. A packet read is never
-// larger than the buffer, and since the object neither lets go of the channel nor goes away, a
-// channel that reads as gone has been broken and says how. No descriptor passed stays open.
+//   4: sets the closed flag of a ring                       5: writes a ring's bells and sleep
+//                                                               flags as it likes
+// and after each step the kernel reads what is there and sends a packet (doorbell words the object
+// lies about hold neither past its limit). A packet read is never larger than the buffer, and
+// since the object neither lets go of the channel nor goes away, a channel that reads as gone has
+// been broken and says how. No descriptor passed stays open.
 #include <dirent.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -92,7 +94,7 @@ void RunSteps(qbxfuzz::FuzzInput& in) {
   Rings rings;
   std::vector<uint8_t> buffer(4096);
   while (!in.Done()) {
-    switch (in.Byte() % 5) {
+    switch (in.Byte() % 6) {
       case 0: {
         const size_t at = in.Half() % host::kRingBytes;
         auto block = in.Block(host::kRingBytes - at);
@@ -102,7 +104,14 @@ void RunSteps(qbxfuzz::FuzzInput& in) {
       case 1: rings.Control(1).head = Position(in); break;
       case 2: rings.Control(0).tail = Position(in); break;
       case 3: SendMarker(rings.peer, rings.peer, in.Byte() % 4); break;
-      default: rings.Control(in.Byte() % 2).closed = 1;
+      case 4: rings.Control(in.Byte() % 2).closed = 1; break;
+      default: {
+        host::RingControl& control = rings.Control(in.Byte() % 2);
+        control.dataBell = static_cast<uint32_t>(in.Word());
+        control.dataWaiting = static_cast<uint32_t>(in.Word());
+        control.spaceBell = static_cast<uint32_t>(in.Word());
+        control.spaceWaiting = static_cast<uint32_t>(in.Word());
+      }
     }
     if (rings.channel->WaitForPacket(0)) {
       int fd = -1;

@@ -2,18 +2,22 @@
 // survive a peer that writes nonsense into the shared memory.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/common/channel.h"
@@ -588,6 +592,120 @@ TEST(SharedMemoryRings, AnEndLetGoOfIsNoFault) {
   EXPECT_EQ(maker->Receive(buffer, sizeof buffer, nullptr), 4);
   EXPECT_EQ(maker->Receive(buffer, sizeof buffer, nullptr), 0);
   EXPECT_EQ(maker->Fault(), "");
+}
+
+// The peer's half of the doorbells, written by hand: it sleeps without a time limit, so a wake
+// the channel fails to ring hangs it, and it rings only when the channel says it sleeps.
+struct HandRungPeer {
+  explicit HandRungPeer(HostileRings& rings)
+      : in(reinterpret_cast<host::RingControl*>(rings.memory)[0]),
+        out(rings.Answers()),
+        inBytes(rings.memory + host::kRingsOffset),
+        outBytes(rings.memory + host::kRingsOffset + host::kRingBytes) {}
+
+  // Waits, with no time limit, for a packet of 8 bytes; returns its first byte.
+  uint8_t Take() {
+    std::atomic_ref<uint64_t> head(in.head);
+    for (;;) {
+      const uint32_t seen = std::atomic_ref<uint32_t>(in.dataBell).load();
+      std::atomic_ref<uint32_t>(in.dataWaiting).store(1);
+      std::atomic_thread_fence(std::memory_order_seq_cst);
+      if (head.load(std::memory_order_acquire) != read) break;
+      syscall(SYS_futex, &in.dataBell, FUTEX_WAIT, seen, nullptr, nullptr, 0);
+    }
+    std::atomic_ref<uint32_t>(in.dataWaiting).store(0);
+    host::RingFrame frame;
+    std::memcpy(&frame, inBytes + read % host::kRingBytes, sizeof frame);
+    const uint8_t first = inBytes[(read + sizeof frame) % host::kRingBytes];
+    read += sizeof frame + 8;
+    std::atomic_ref<uint64_t>(in.tail).store(read, std::memory_order_release);
+    return frame.size == 8 ? first : 0;
+  }
+
+  // Writes a packet of 8 bytes and rings when `ring` is set and the channel sleeps.
+  void Give(uint8_t first, bool ring = true) {
+    const host::RingFrame frame{8, 0};
+    uint8_t bytes[8] = {first};
+    std::memcpy(outBytes + written % host::kRingBytes, &frame, sizeof frame);
+    std::memcpy(outBytes + (written + sizeof frame) % host::kRingBytes, bytes, sizeof bytes);
+    written += sizeof frame + sizeof bytes;
+    std::atomic_ref<uint64_t>(out.head).store(written, std::memory_order_release);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!ring || std::atomic_ref<uint32_t>(out.dataWaiting).exchange(0) == 0) return;
+    std::atomic_ref<uint32_t>(out.dataBell).fetch_add(1);
+    syscall(SYS_futex, &out.dataBell, FUTEX_WAKE, 1, nullptr, nullptr, 0);
+  }
+
+  host::RingControl& in;   // the channel's packets
+  host::RingControl& out;  // the answers
+  const uint8_t* inBytes;
+  uint8_t* outBytes;
+  uint64_t read = 0, written = 0;
+};
+
+// Two threads hand packets back and forth as fast as they can, each sleeping as soon as it has
+// nothing: the sleeper's announcement and the ringer's look at it race every round. The peer's
+// sleeps have no time limit, so one wake the channel fails to ring hangs the test.
+TEST(SharedMemoryRings, ExchangesHammeredFromTwoThreadsLoseNoWake) {
+  HostileRings rings;
+  HandRungPeer peer(rings);
+  constexpr int kRounds = 100000;
+  std::thread echo([&] {
+    for (int round = 0; round < kRounds; ++round) peer.Give(peer.Take());
+  });
+  int mismatches = 0;
+  uint8_t packet[8] = {};
+  for (int round = 0; round < kRounds; ++round) {
+    packet[0] = static_cast<uint8_t>(round);
+    ASSERT_TRUE(rings.channel->Send(packet, sizeof packet, nullptr, 0));
+    uint8_t answer[8];
+    ASSERT_EQ(rings.channel->Receive(answer, sizeof answer, nullptr), 8);
+    mismatches += answer[0] != packet[0];
+  }
+  echo.join();
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(rings.channel->Fault(), "");
+}
+
+// A peer that lies about the doorbells costs the kernel's end no more than a late look: a packet
+// written without a ring, or under a sleep flag the peer took down, is still found; a bell rung
+// over and over with nothing written ends no wait before its time and holds none past it.
+TEST(SharedMemoryRings, APeerThatLiesAboutTheDoorbellsCannotHoldAWait) {
+  {
+    HostileRings rings;
+    HandRungPeer peer(rings);
+    std::thread liar([&] {
+      while (std::atomic_ref<uint32_t>(peer.out.dataWaiting).load() == 0) sched_yield();
+      std::atomic_ref<uint32_t>(peer.out.dataWaiting).store(0);  // taken down, never rung
+      peer.Give(7, false);
+    });
+    uint8_t answer[8];
+    EXPECT_TRUE(rings.channel->WaitForPacket(10000));
+    liar.join();
+    ASSERT_EQ(rings.channel->Receive(answer, sizeof answer, nullptr), 8);
+    EXPECT_EQ(answer[0], 7);
+  }
+  {
+    HostileRings rings;
+    HandRungPeer peer(rings);
+    std::atomic<bool> done{false};
+    std::thread ringer([&] {
+      // Every sleep is rung at once: no sleep of the channel's lasts until its own time is up.
+      while (!done.load()) {
+        if (std::atomic_ref<uint32_t>(peer.out.dataWaiting).exchange(0) == 0) {
+          sched_yield();
+          continue;
+        }
+        std::atomic_ref<uint32_t>(peer.out.dataBell).fetch_add(1);
+        syscall(SYS_futex, &peer.out.dataBell, FUTEX_WAKE, 1, nullptr, nullptr, 0);
+      }
+    });
+    EXPECT_FALSE(rings.channel->WaitForPacket(50));
+    EXPECT_FALSE(rings.channel->WaitForPacket(0));
+    done.store(true);
+    ringer.join();
+    EXPECT_EQ(rings.channel->Fault(), "");
+  }
 }
 
 TEST(SharedMemoryRings, RecordLayoutIsFixed) {

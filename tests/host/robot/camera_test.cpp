@@ -210,6 +210,10 @@ TEST(CameraTest, RendersEverySceneAsItsPixelsDefineIt) {
     std::vector<uint8_t> frame(Camera::FrameBytes(), 0xee);
     camera.Render(scene * 977, frame.data());
     ASSERT_EQ(frame, ReferenceFrame(camera, tables, set, scene * 977, frame)) << "scene " << scene;
+    // Every byte is the frame's own: what the vector held before shows nowhere.
+    std::vector<uint8_t> fromZeros(Camera::FrameBytes(), 0);
+    camera.Render(scene * 977, fromZeros.data());
+    ASSERT_EQ(frame, fromZeros) << "scene " << scene;
     if (TagWord(frame, 1) != 0 || TagWord(frame, 2) != 0) ++detected;
   }
   EXPECT_GT(detected, 30);  // the scenes exercise detection, not only colours
