@@ -1,6 +1,6 @@
 # qbx_quick_tests: every program of build/bin and every test program whose cases boot no robot
 # (labels unit and fuzz), so that a build can run `ctest -L 'unit|fuzz'` without building the
-# system tests and the benchmarks (CI's Release and clang builds do).
+# system tests and the benchmarks (a quick check of another compiler or build type).
 function(qbx_targets_below dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(folders DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)

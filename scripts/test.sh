@@ -5,7 +5,7 @@
 #   bash scripts/test.sh [-j N] [--tidy | --no-tidy]
 #
 # -j N builds and runs N at a time (default: every CPU, nproc); --tidy adds the clang-tidy check to
-# the suite (it takes most of the suite's time; CI runs it), --no-tidy leaves it out (the default).
+# the suite (it takes most of the suite's time), --no-tidy leaves it out (the default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 usage="usage: scripts/test.sh [-j N] [--tidy | --no-tidy]"

@@ -7,11 +7,19 @@
 #include <string>
 #include <utility>
 
+// g++ says AddressSanitizer is on with __SANITIZE_ADDRESS__, clang 14 only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
 #define QBX_FIBER_ANNOUNCED 1
-#else
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QBX_FIBER_ANNOUNCED 1
+#endif
+#endif
+#ifndef QBX_FIBER_ANNOUNCED
 #define QBX_FIBER_ANNOUNCED 0
+#endif
+#if QBX_FIBER_ANNOUNCED
+#include <sanitizer/common_interface_defs.h>
 #endif
 
 #if !defined(__x86_64__)

@@ -1,5 +1,8 @@
 // One wrapper for every POSIX call of the host platform: retries on EINTR, keeps errno, and logs
 // the failing call with its file and line so that a broken pipe or a failed mmap is never silent.
+// close and closedir are never asked again: on Linux an interrupted close has already released the
+// descriptor (and closedir its stream), and a second close could release a descriptor another
+// thread has been given since. Their EINTR counts as done.
 //
 //   QBX_POSIX_CALL(close(fd))                          a call that fails with -1
 //   QBX_POSIX_CALL_FAILS_AS(mmap(...), MAP_FAILED)     a call with a failure value of its own
@@ -11,18 +14,32 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace host {
 
 void LogPosixFailure(const char* call, const char* file, int line, int error);
 
-// Runs f until it does not fail with EINTR. A result equal to `failure` is a failure; when `quiet`
-// is false it is logged. errno is that of the failure.
-template <typename F, typename Failure>
+// Whether a call, as written, releases what it is given whatever its outcome: its name (the text
+// before the first parenthesis, after the last "::") is close or closedir.
+constexpr bool ReleasesEvenWhenInterrupted(std::string_view call) {
+  std::string_view name = call.substr(0, call.find('('));
+  const size_t scope = name.rfind("::");
+  if (scope != std::string_view::npos) name.remove_prefix(scope + 2);
+  while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  return name == "close" || name == "closedir";
+}
+
+// Runs f until it does not fail with EINTR; a call that releases even when interrupted runs once,
+// and its EINTR is a success (0). A result equal to `failure` is a failure; when `quiet` is false
+// it is logged. errno is that of the failure.
+template <bool kRunsOnce, typename F, typename Failure>
 auto PosixCall(F f, Failure failure, const char* call, const char* file, int line, bool quiet) {
   decltype(f()) result;
   do {
     result = f();
+    if (kRunsOnce && result == failure && errno == EINTR) return decltype(result){0};
   } while (result == failure && errno == EINTR);
   if (result == failure && !quiet) {
     int error = errno;
@@ -35,8 +52,9 @@ auto PosixCall(F f, Failure failure, const char* call, const char* file, int lin
 }  // namespace host
 
 // Each form names the call as written: the text is taken here, before its macros are expanded.
-#define QBX_POSIX_CALL_AS_(expr, text, failure, quiet) \
-  ::host::PosixCall([&] { return (expr); }, (failure), text, __FILE__, __LINE__, quiet)
+#define QBX_POSIX_CALL_AS_(expr, text, failure, quiet)                                            \
+  ::host::PosixCall<::host::ReleasesEvenWhenInterrupted(text)>([&] { return (expr); }, (failure), \
+                                                               text, __FILE__, __LINE__, quiet)
 
 // Logs a failure on stderr.
 #define QBX_POSIX_CALL(expr) QBX_POSIX_CALL_AS_(expr, #expr, -1, false)

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -77,6 +78,95 @@ TEST(PosixCall, MinusOneIsTheFailureOfTheOneArgumentForm) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             std::string(__FILE__) + ":" + std::to_string(line) +
                 ": close(-1) failed: " + std::strerror(EBADF) + "\n");
+}
+
+// A descriptor whose calls are interrupted `interruptions` times, then end with `error` (0: a
+// success).
+struct Interruptible {
+  int interruptions;
+  int error;
+  int calls = 0;
+  int Answer() {
+    ++calls;
+    if (calls <= interruptions || error != 0) {
+      errno = calls <= interruptions ? EINTR : error;
+      return -1;
+    }
+    return 0;
+  }
+};
+
+// Calls named as the C library's, so that the wrapper takes them for those.
+namespace fake {
+int close(Interruptible& d) { return d.Answer(); }
+int closedir(Interruptible& d) { return d.Answer(); }
+int fsync(Interruptible& d) { return d.Answer(); }
+}  // namespace fake
+
+int Close(Interruptible& d) { return QBX_POSIX_CALL(fake::close(d)); }
+constexpr int kCloseLine = __LINE__ - 1;
+int Closedir(Interruptible& d) { return QBX_POSIX_CALL(fake::closedir(d)); }
+int Fsync(Interruptible& d) { return QBX_POSIX_CALL(fake::fsync(d)); }
+
+// An interrupted close has already released its descriptor, which another thread may be given
+// before a second close: close and closedir run once, their EINTR a success that is not logged;
+// their other failures are failures, and every other call is still asked again.
+TEST(PosixCall, NeverAsksAnInterruptedCloseAgain) {
+  struct Case {
+    const char* name;
+    int (*call)(Interruptible&);
+    int interruptions;
+    int error;
+    int calls;
+    int result;
+    bool logged;
+  };
+  const Case cases[] = {
+      {"close", Close, 0, 0, 1, 0, false},
+      {"close interrupted", Close, 1, 0, 1, 0, false},
+      {"close interrupted twice", Close, 2, 0, 1, 0, false},
+      {"close of a bad descriptor", Close, 0, EBADF, 1, -1, true},
+      {"closedir interrupted", Closedir, 1, 0, 1, 0, false},
+      {"fsync interrupted", Fsync, 2, 0, 3, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Interruptible d{c.interruptions, c.error};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(c.call(d), c.result);
+    const int error = errno;
+    const std::string logged = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(d.calls, c.calls);
+    if (c.result == -1) {
+      EXPECT_EQ(error, c.error);
+    }
+    EXPECT_EQ(logged, c.logged ? std::string(__FILE__) + ":" + std::to_string(kCloseLine) +
+                                     ": fake::close(d) failed: " + std::strerror(EBADF) + "\n"
+                               : "");
+  }
+}
+
+// The call is known by its name as written, whatever scope qualifies it: a name that only begins
+// with "close" is another call.
+TEST(PosixCall, KnowsACloseByItsName) {
+  struct Case {
+    std::string_view call;
+    bool releases;
+  };
+  const Case cases[] = {
+      {"close(fd)", true},
+      {"::close(it->second.fd)", true},
+      {"close (static_cast<int>(fd))", true},
+      {"::closedir(dir)", true},
+      {"close_range(3, ~0U, 0)", false},
+      {"fclose(f)", false},
+      {"closefrom(3)", false},
+      {"recvmsg(fd, &message, 0)", false},
+      {"mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0)", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(host::ReleasesEvenWhenInterrupted(c.call), c.releases) << c.call;
+  }
 }
 
 }  // namespace
