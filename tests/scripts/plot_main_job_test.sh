@@ -34,15 +34,8 @@ if ((status != 0)); then
   exit 1
 fi
 
-failed=0
-expect() {  # expect WHAT EXPECTED ACTUAL
-  if [[ $2 != "$3" ]]; then
-    echo "FAIL: $1"
-    echo "  expected: $2"
-    echo "  actual:   $3"
-    failed=1
-  fi
-}
+# shellcheck source=../support/expect.sh
+source "$source_dir/tests/support/expect.sh"
 
 plot=$source_dir/scripts/plot.py
 status=0

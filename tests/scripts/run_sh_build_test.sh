@@ -38,15 +38,8 @@ exit 3
 EOF
 chmod +x "$tmp/shim/cmake"
 
-failed=0
-expect() {  # expect WHAT EXPECTED ACTUAL
-  if [[ $2 != "$3" ]]; then
-    echo "FAIL: $1"
-    echo "  expected: $2"
-    echo "  actual:   $3"
-    failed=1
-  fi
-}
+# shellcheck source=../support/expect.sh
+source "$source_dir/tests/support/expect.sh"
 
 status=0
 PATH="$tmp/shim:$PATH" QBX_BUILD="$tmp/build" bash "$source_dir/scripts/run.sh" \

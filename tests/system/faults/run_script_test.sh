@@ -14,7 +14,8 @@ set -euo pipefail
 source=$1
 bin=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/qbx-run-script-XXXXXX")
-failed=0
+# shellcheck source=../../support/expect.sh
+source "$source/tests/support/expect.sh"
 
 mkdir -p "$work/project"
 printf 'cmake_minimum_required(VERSION 3.16)\nproject(stand_in NONE)\nadd_custom_target(robot)\n' \
@@ -33,13 +34,6 @@ run() {
 }
 
 # expect NAME EXPECTED ACTUAL
-expect() {
-  if [[ $2 != "$3" ]]; then
-    printf 'FAILED %s\n--- expected\n%s\n--- got\n%s\n' "$1" "$2" "$3"
-    failed=1
-  fi
-}
-
 out=$work/out
 mkdir -p "$work/user"
 printf 'at 100ms move type=after mask=0x111 name=oSitting id=1\n' > "$work/user/sit.scn"
