@@ -23,6 +23,7 @@
 #include "host/common/channel.h"
 #include "host/common/shm_channel.h"
 #include "host/common/socket_channel.h"
+#include "tests/support/sanitizers.h"
 
 namespace host {
 // Names the transport in the test's listing instead of its bytes.
@@ -35,6 +36,32 @@ namespace {
 
 using host::Channel;
 using host::Transport;
+
+// Two packets received while the process has no descriptor free (its limit lowered to 64 and every
+// slot below filled, both undone before it returns): each one's length, and the descriptor the
+// first came with. The limit that cannot be lowered shows as a first length of -2.
+struct StarvedReceipt {
+  long first = -2;
+  int firstFd = -2;
+  long second = -2;
+};
+StarvedReceipt ReceiveTwoWithNoDescriptorFree(Channel& end, char* buffer, size_t size) {
+  StarvedReceipt got;
+  rlimit saved{};
+  if (getrlimit(RLIMIT_NOFILE, &saved) != 0) return got;
+  rlimit few = saved;
+  few.rlim_cur = 64;
+  if (setrlimit(RLIMIT_NOFILE, &few) != 0) return got;
+  std::vector<int> filler;
+  for (int f; (f = open("/dev/null", O_RDONLY | O_CLOEXEC)) != -1;) filler.push_back(f);
+  int fd = 0;
+  got.first = end.Receive(buffer, size, &fd);
+  got.firstFd = fd;
+  got.second = end.Receive(buffer, size, &fd);
+  for (int f : filler) close(f);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  return got;
+}
 
 class ChannelTest : public ::testing::TestWithParam<Transport> {
  protected:
@@ -208,23 +235,11 @@ TEST_P(ChannelTest, ADescriptorTheReceiverHasNoRoomForIsDroppedAndThePacketArriv
   ASSERT_TRUE(maker->Send("with fd", 7, nullptr, 0, region));
   close(region);
   ASSERT_TRUE(maker->Send("next", 4, nullptr, 0));
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  rlimit few = saved;
-  few.rlim_cur = 64;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
-  std::vector<int> filler;
-  for (int f; (f = open("/dev/null", O_RDONLY | O_CLOEXEC)) != -1;) filler.push_back(f);
   char buffer[16];
-  int fd = 0;
-  const long first = adopted->Receive(buffer, sizeof buffer, &fd);
-  const int firstFd = fd;
-  const long second = adopted->Receive(buffer, sizeof buffer, &fd);
-  for (int f : filler) close(f);
-  setrlimit(RLIMIT_NOFILE, &saved);
-  EXPECT_EQ(first, 7);
-  EXPECT_EQ(firstFd, -1);
-  EXPECT_EQ(second, 4);
+  const StarvedReceipt got = ReceiveTwoWithNoDescriptorFree(*adopted, buffer, sizeof buffer);
+  EXPECT_EQ(got.first, 7);
+  EXPECT_EQ(got.firstFd, -1);
+  EXPECT_EQ(got.second, 4);
   EXPECT_EQ(std::memcmp(buffer, "next", 4), 0);
   EXPECT_EQ(adopted->Fault(), "");
 }
@@ -447,37 +462,19 @@ TEST_P(HandWrittenPeer, DescriptorsOfAPacketNotTakenAreClosedAndTooManyBreakTheC
 // The sanitizers' runtime checks memory through a pipe, which a process without a free descriptor
 // cannot make, and then reports a sound object as broken ("member call on address ... which does
 // not point to an object of type 'Channel'").
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // A receiver without a free descriptor gets the packet without any: the system drops what it
 // cannot hand over, and that is no fault of the sender.
 TEST_P(HandWrittenPeer, TwoDescriptorsForAReceiverWithNoneFreeAreDroppedAndThePacketArrives) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+  if (qbxtest::kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   Send("request", 2);
   Send("next", 0);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  rlimit few = saved;
-  few.rlim_cur = 64;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
-  std::vector<int> filler;
-  for (int f; (f = open("/dev/null", O_RDONLY | O_CLOEXEC)) != -1;) filler.push_back(f);
   char buffer[16];
-  int fd = 0;
-  const long first = end->Receive(buffer, sizeof buffer, &fd);
-  const int firstFd = fd;
-  const long second = end->Receive(buffer, sizeof buffer, &fd);
-  for (int f : filler) close(f);
-  setrlimit(RLIMIT_NOFILE, &saved);
-  EXPECT_EQ(first, 7);
-  EXPECT_EQ(firstFd, -1);
-  EXPECT_EQ(second, 4);
+  const StarvedReceipt got = ReceiveTwoWithNoDescriptorFree(*end, buffer, sizeof buffer);
+  EXPECT_EQ(got.first, 7);
+  EXPECT_EQ(got.firstFd, -1);
+  EXPECT_EQ(got.second, 4);
   EXPECT_EQ(end->Fault(), "");
 }
 

@@ -1,6 +1,7 @@
 // A body on a stack of its own runs in turns with the code that resumes it, keeps its own state
 // across switches, and can leave from however deep inside.
 #include "host/common/coroutine.h"
+#include "tests/support/sanitizers.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -243,18 +244,6 @@ TEST(Coroutine, BelowTheStackLiesAGuardOfAtLeast64KiB) {
   EXPECT_GE(seen.start - seen.belowStart, uintptr_t{64} << 10);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 constexpr size_t kSmallStack = size_t{64} << 10;
 constexpr size_t kLargeFrame = size_t{160} << 10;
 
@@ -292,7 +281,7 @@ TEST(CoroutineDeathTest, ALargeFrameAtTheBottomOfTheStackFaultsInTheGuard) {
     std::fprintf(stderr, "wrote below the guard\n");
     std::exit(0);
   };
-  if (kAddressSanitizer) {
+  if (qbxtest::kAddressSanitizer) {
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "AddressSanitizer: (stack-overflow|SEGV)");
   } else {
     EXPECT_EXIT(run(), ::testing::KilledBySignal(SIGSEGV), "");

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tests/support/sanitizers.h"
 #include "tests/support/system_boot.h"
 
 namespace {
@@ -49,20 +50,8 @@ TEST(FaultResources, DescriptorsRunOutTogetherAndTheOthersGoOn) {
                    "timer:20000 -> status 0", "timer 20000 now 20000", "DoStop", "DoDestroy"}));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 TEST(FaultResources, AnObjectsMemoryStopsAtItsLimit) {
-  if (kAddressSanitizer) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  if (qbxtest::kAddressSanitizer) GTEST_SKIP() << "no memory limit under AddressSanitizer";
   struct Case {
     const char* directive;
     const char* console;
@@ -91,7 +80,7 @@ TEST(FaultResources, AnObjectsMemoryStopsAtItsLimit) {
 // documented to bound private memory only, kernel.log says so, and both are granted. (A long
 // watchdog: filling memory on a loaded machine is no silence.)
 TEST(FaultResources, SharedMemoryAnObjectFillsIsBoundedWhereTheMachineAllows) {
-  if (kAddressSanitizer) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  if (qbxtest::kAddressSanitizer) GTEST_SKIP() << "no memory limit under AddressSanitizer";
   auto run = qbxtest::BootSystem(
       "watchdog 60\n"
       "limit memory 33554432\n"

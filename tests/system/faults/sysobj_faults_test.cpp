@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/sanitizers.h"
 #include "tests/support/system_boot.h"
 
 namespace {
@@ -90,20 +91,14 @@ TEST(FaultSystemObjects, AnEngineWithoutItsCommandVectorsFailsInit) {
 // The tree is built with the sanitizers: their runtime checks memory through a pipe, which a
 // kernel short of descriptors cannot make, and reports a sound object as broken ("member call on
 // address ... which does not point to an object of type 'Channel'"), ending the run.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-constexpr bool kSanitized = __has_feature(address_sanitizer);
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // The whole robot with fewer descriptors than it needs: the in-kernel robot cannot read its
 // scenario and the engines cannot make their vectors, each named in the summary with its reason.
 // The robot's CPU cannot be claimed either, which is said once on the standard error (it was said
 // once for every slot of every CPU tried: 512 lines).
 TEST(FaultSystemObjects, ARobotShortOfDescriptorsSaysEachFailureOnce) {
-  if (kSanitized) GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
+  if (qbxtest::kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizers' runtime needs descriptors of its own";
   qbxtest::BootOptions options;
   options.limits = {{RLIMIT_NOFILE, 34}};
   const auto run = qbxtest::BootSystem(qbxtest::MainJob(300) + "robot in-kernel\n", options);
