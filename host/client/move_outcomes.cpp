@@ -15,17 +15,6 @@ namespace {
 // How many failed commands the summary names; the rest are counted.
 constexpr size_t kFailuresNamed = 3;
 
-// Kinex's network of a body mask, as Kinex numbers them; -1 for a mask no network takes.
-int NetworkOf(int32_t mask) {
-  switch (mask) {
-    case WholeBodyMask: return 0;
-    case HeadMask: return 1;
-    case LegsMask: return 2;
-    case TailMask: return 3;
-    default: return -1;
-  }
-}
-
 std::string Hex(int32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "0x%08x", static_cast<uint32_t>(value));
@@ -34,7 +23,7 @@ std::string Hex(int32_t value) {
 
 std::string PartName(int32_t mask) {
   static const char* const kParts[] = {"whole body", "head", "legs", "tail"};
-  const int n = NetworkOf(mask);
+  const int n = NetworkOfMask(mask);
   return n >= 0 ? kParts[n] : "mask " + Hex(mask);
 }
 
@@ -89,10 +78,10 @@ void MoveOutcomes::Watch(const std::vector<scenario::Event>& events, const std::
     const int32_t mask = WordOr(e, "mask", 0);
     const bool interrupts = type == MoveInterrupt || type == MoveStartPosInterrupt;
     if (type == MoveEStop) stops_.push_back({i, e.atMs, e.line, -1});
-    if (type == MoveStop || interrupts) stops_.push_back({i, e.atMs, e.line, NetworkOf(mask)});
+    if (type == MoveStop || interrupts) stops_.push_back({i, e.atMs, e.line, NetworkOfMask(mask)});
     const bool moves = interrupts || type == MoveAfter || type == MoveStartPos;
     // A stop with a mask no network takes comes back refused, like a move.
-    if (!moves && !(type == MoveStop && NetworkOf(mask) < 0)) continue;
+    if (!moves && !(type == MoveStop && NetworkOfMask(mask) < 0)) continue;
     const int32_t count = WordOr(e, "count", 1);
     int32_t id = WordOr(e, "id", -1);
     for (int32_t k = 0; k < count; ++k) {
@@ -184,7 +173,7 @@ void MoveOutcomes::OnFinish(const std::string& line, uint64_t us) {
 }
 
 bool MoveOutcomes::TakeDiagnostic(const Command& c, Command* out) {
-  const int network = NetworkOf(c.mask);
+  const int network = NetworkOfMask(c.mask);
   for (auto it = diagnostics_.begin(); it != diagnostics_.end(); ++it) {
     if (it->noEntry && it->name == c.name) {
       out->reason = "no posture or motion " + c.name + " in the " + PartName(c.mask) + " network";
@@ -201,7 +190,7 @@ bool MoveOutcomes::TakeDiagnostic(const Command& c, Command* out) {
 }
 
 void MoveOutcomes::Explain(Command* c, uint64_t us) {
-  const int network = NetworkOf(c->mask);
+  const int network = NetworkOfMask(c->mask);
   c->fails = true;
   if (network < 0) {
     c->reason = "no network takes mask " + Hex(c->mask);
@@ -251,7 +240,7 @@ std::vector<std::string> MoveOutcomes::Lines(uint64_t endUs) const {
   std::vector<std::string> lines;
   std::vector<int32_t> parts = {WholeBodyMask, HeadMask, LegsMask, TailMask};
   for (const Command& c : commands_) {
-    if (NetworkOf(c.mask) < 0 && std::find(parts.begin(), parts.end(), c.mask) == parts.end()) {
+    if (NetworkOfMask(c.mask) < 0 && std::find(parts.begin(), parts.end(), c.mask) == parts.end()) {
       parts.push_back(c.mask);
     }
   }

@@ -81,15 +81,7 @@ OStatus Kinex::DoStop(const OSystemEvent&) {
 
 OStatus Kinex::DoDestroy(const OSystemEvent&) { return oSUCCESS; }
 
-int32_t Kinex::MaskToNetwork(int32_t mask) {
-  switch (mask) {
-    case WholeBodyMask: return 0;
-    case HeadMask: return 1;
-    case LegsMask: return 2;
-    case TailMask: return 3;
-    default: return -1;
-  }
-}
+int32_t Kinex::MaskToNetwork(int32_t mask) { return NetworkOfMask(mask); }
 
 int32_t Kinex::NetworkToMask(int32_t index) {
   switch (index) {

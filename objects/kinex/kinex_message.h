@@ -38,6 +38,17 @@ inline constexpr int32_t HeadMask = 0x100;
 inline constexpr int32_t LegsMask = 0x010;
 inline constexpr int32_t TailMask = 0x001;
 
+// Kinex's network of a body mask (whole body 0, head 1, legs 2, tail 3); -1 for any other value.
+constexpr int32_t NetworkOfMask(int32_t mask) {
+  switch (mask) {
+    case WholeBodyMask: return 0;
+    case HeadMask: return 1;
+    case LegsMask: return 2;
+    case TailMask: return 3;
+    default: return -1;
+  }
+}
+
 // A posture parameter that the registration leaves open.
 inline constexpr int32_t kUnspecifiedParam = INT32_MIN;  // 0x80000000
 
