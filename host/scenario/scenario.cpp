@@ -189,7 +189,10 @@ ParseResult Parse(const std::string& text, const std::string& source) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     Event event;
     event.line = number;
-    if (std::string why = ParseLine(line, &event); !why.empty()) {
+    // The number and name readers stop at a NUL, which would make "count=11<NUL>junk" read as 11.
+    std::string why = line.find('\0') != std::string::npos ? "the line holds a NUL byte" : "";
+    if (why.empty()) why = ParseLine(line, &event);
+    if (!why.empty()) {
       result.events.clear();
       result.error = LineError(source, number, why);
       return result;

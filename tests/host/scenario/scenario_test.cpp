@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 TEST(Scenario, EventsInTimeOrderWithTheirArguments) {
   auto result = host::scenario::Parse(
       "# a comment line\n"
@@ -118,6 +120,7 @@ TEST(Scenario, EveryKeyIsCheckedWhenRead) {
       {"at 0ms colour command=set channel=0 table=1", "verb 'colour' takes no key 'table'"},
       {"at 0ms start type=begin", "key 'type' of verb 'start' takes start, stop, estop or a 32-bit number, got 'begin'"},
       {"at 0ms start type=start from=a234567890123456789012345678901234", "key 'from' of verb 'start' takes a name of at most 32 characters, got 'a234567890123456789012345678901234'"},
+      {"at 0ms move type=after mask=0x010 count=11\0junk"s, "the line holds a NUL byte"},
       {"at 0ms ball x=1 y=2 colour=" + std::string(300, 'x'), "key 'colour' of verb 'ball' takes " + colour + ", got '" + std::string(200, 'x') + "'..."},
   };
   // clang-format on
