@@ -9,9 +9,13 @@
 // second after the boot) and the shutdown. A build whose counters do not split the phases shows
 // "-" there. The last counted run of each prints its round trips per frame and the objects'
 // compute share.
-// Beside each pair, the floor of a frame's messaging is measured: a bare round trip between two
-// processes on one CPU through a shared word with futex waits and wakes (two system calls a side),
-// the least an exchange with an object process costs on this machine. Each run's steady frame
+// Both runs of a pair are given the same CPU (--cpu C, the allowed CPUs in turn from pair to
+// pair): on a virtual machine one CPU can be a third slower than another for minutes, by work
+// the guest does not see, and a pair split across two such CPUs would measure them rather than
+// the builds. --any-cpu lets each kernel choose (for a build without --cpu).
+// Beside each pair, the floor of a frame's messaging is measured on the pair's CPU: a bare round
+// trip between two processes on one CPU through a shared word with futex waits and wakes (two
+// system calls a side), the least an exchange with an object process costs on this machine. Each run's steady frame
 // (wall us per 8 ms frame after the boot, from its counters) is set against its round trips to
 // processes per frame times that bare round trip.
 // Then, for every build alike:
@@ -23,6 +27,7 @@
 // With --against-boot FILE, the other build is given FILE (its own tree's
 // config/boot/default.boot, whose scenario its client can read) instead of this tree's.
 //   build/bench/main_job_bench [PAIRS] [--against BIN_DIR [--against-boot FILE]] [--robots N]
+//                              [--any-cpu]
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <sched.h>
@@ -162,6 +167,17 @@ Phases ReadPhases(const std::string& output) {
   return p;
 }
 
+std::vector<int> AllowedCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) Fail("cannot read its CPUs", std::strerror(errno));
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &set)) cpus.push_back(c);
+  }
+  return cpus;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -201,17 +217,17 @@ void PassWord(std::atomic<uint32_t>* word, uint32_t value) {
   std::_Exit(0);
 }
 
-// Median microseconds of a bare round trip between this process and a child of it, both on the
-// CPU this process runs on (as a robot's processes are), through one shared word: each side
-// writes, wakes the other and sleeps until its answer.
-double BareRoundTripUs() {
+// Median microseconds of a bare round trip between this process and a child of it, both on `cpu`
+// (or, with -1, the CPU this process runs on), as a robot's processes are, through one shared
+// word: each side writes, wakes the other and sleeps until its answer.
+double BareRoundTripUs(int cpu) {
   void* page = mmap(nullptr, sizeof(std::atomic<uint32_t>), PROT_READ | PROT_WRITE,
                     MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (page == MAP_FAILED) Fail("cannot map the bare round trip's word", std::strerror(errno));
   auto* word = new (page) std::atomic<uint32_t>(0);
   cpu_set_t every, one;
   CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
+  CPU_SET(cpu >= 0 ? cpu : sched_getcpu(), &one);
   if (sched_getaffinity(0, sizeof every, &every) != 0 ||
       sched_setaffinity(0, sizeof one, &one) != 0)
     Fail("cannot keep the bare round trip on one CPU", std::strerror(errno));
@@ -304,15 +320,29 @@ double PrintFloor(const char* name, const Phases& p, double bareUs) {
   return frame / floor;
 }
 
+// The CPU pair i runs on: the allowed CPUs in turn; -1 when each kernel chooses its own.
+int PairCpu(const std::vector<int>& cpus, int i) {
+  return cpus.empty() ? -1 : cpus[static_cast<size_t>(i) % cpus.size()];
+}
+
+// The arguments that put a run on the pair's CPU, after `extra`.
+std::vector<std::string> OnCpu(std::vector<std::string> extra, int cpu) {
+  if (cpu >= 0) extra.insert(extra.end(), {"--cpu", std::to_string(cpu)});
+  return extra;
+}
+
 // The main job, every run counted, with the bare round trip measured before each pair.
-void MainJob(const std::string& directory, const Variant (&variants)[2], int pairs) {
+void MainJob(const std::string& directory, const Variant (&variants)[2], int pairs,
+             const std::vector<int>& cpus) {
   std::vector<double> wall[2], cpu[2], boot[2], steady[2], shutdown[2], frame[2], overFloor[2];
   std::vector<double> bare;
   Phases last[2];
   for (int i = 0; i < pairs; ++i) {
-    bare.push_back(BareRoundTripUs());
+    const int on = PairCpu(cpus, i);
+    bare.push_back(BareRoundTripUs(on));
+    if (on >= 0) std::printf("pair %d on CPU %d\n", i + 1, on);
     for (int d = 0; d < 2; ++d) {
-      Run r = RunJobs(directory, variants[d], 1, {"--counters"});
+      Run r = RunJobs(directory, variants[d], 1, OnCpu({"--counters"}, on));
       if (d == 1) RequireSplit(r.phases, directory + "/out-0/counters.txt");
       wall[d].push_back(r.wall);
       cpu[d].push_back(r.cpu);
@@ -354,11 +384,13 @@ void MainJob(const std::string& directory, const Variant (&variants)[2], int pai
 }
 
 // Boot and shutdown alone: the job with a run length of 1 ms, the whole process timed.
-void BootAlone(const std::string& directory, const Variant (&variants)[2], int pairs) {
+void BootAlone(const std::string& directory, const Variant (&variants)[2], int pairs,
+               const std::vector<int>& cpus) {
   std::vector<double> wall[2];
   for (int i = 0; i < pairs; ++i) {
     for (int d = 0; d < 2; ++d) {
-      wall[d].push_back(RunJobs(directory, variants[d], 1, {"--runlength", "1"}).wall);
+      const auto extra = OnCpu({"--runlength", "1"}, PairCpu(cpus, i));
+      wall[d].push_back(RunJobs(directory, variants[d], 1, extra).wall);
     }
   }
   std::printf("boot and shutdown alone (run length 1 ms), median of %d runs each:\n", pairs);
@@ -391,7 +423,8 @@ void RobotsAtOnce(const std::string& directory, const Variant (&variants)[2], in
 int Usage() {
   std::fprintf(
       stderr,
-      "usage: main_job_bench [PAIRS] [--against BIN_DIR [--against-boot FILE]] [--robots N]\n");
+      "usage: main_job_bench [PAIRS] [--against BIN_DIR [--against-boot FILE]] [--robots N]"
+      " [--any-cpu]\n");
   return 2;
 }
 
@@ -400,6 +433,7 @@ int Usage() {
 int main(int argc, char** argv) {
   int pairs = 3;
   int robots = 0;
+  bool anyCpu = false;
   std::string against;
   const std::string ownBoot = QBX_SOURCE_DIR "/config/boot/default.boot";
   std::string againstBoot = ownBoot;
@@ -409,6 +443,8 @@ int main(int argc, char** argv) {
       against = argv[++i];
     } else if (word == "--against-boot" && i + 1 < argc) {
       againstBoot = argv[++i];
+    } else if (word == "--any-cpu") {
+      anyCpu = true;
     } else if (word == "--robots" && i + 1 < argc) {
       robots = std::atoi(argv[++i]);
       if (robots <= 0) return Usage();
@@ -434,9 +470,10 @@ int main(int argc, char** argv) {
   for (const Variant& v : variants) {
     std::printf("%s: %s on %s\n", v.name.c_str(), v.zelko.c_str(), v.boot.c_str());
   }
-  MainJob(directory, variants, pairs);
+  const std::vector<int> cpus = anyCpu ? std::vector<int>() : AllowedCpus();
+  MainJob(directory, variants, pairs, cpus);
   std::printf("load: %s\n", Load().c_str());
-  BootAlone(directory, variants, pairs);
+  BootAlone(directory, variants, pairs, cpus);
   if (robots > 0) RobotsAtOnce(directory, variants, pairs, robots);
   std::printf("load at the end: %s\n", Load().c_str());
   std::filesystem::remove_all(directory);
