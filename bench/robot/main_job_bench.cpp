@@ -15,9 +15,9 @@
 // the builds. --any-cpu lets each kernel choose (for a build without --cpu).
 // Beside each pair, the floor of a frame's messaging is measured on the pair's CPU: a bare round
 // trip between two processes on one CPU through a shared word with futex waits and wakes (two
-// system calls a side), the least an exchange with an object process costs on this machine. Each run's steady frame
-// (wall us per 8 ms frame after the boot, from its counters) is set against its round trips to
-// processes per frame times that bare round trip.
+// system calls a side), the least an exchange with an object process costs on this machine. Each
+// run's steady frame (wall us per 8 ms frame after the boot, from its counters) is set against its
+// round trips to processes per frame times that bare round trip.
 // Then, for every build alike:
 //   - boot and shutdown alone: the job with a run length of 1 ms, the whole process timed;
 //   - with --robots N: N main jobs started at once, the total simulated seconds per wall second.
@@ -170,7 +170,8 @@ Phases ReadPhases(const std::string& output) {
 std::vector<int> AllowedCpus() {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) Fail("cannot read its CPUs", std::strerror(errno));
+  if (sched_getaffinity(0, sizeof set, &set) != 0)
+    Fail("cannot read its CPUs", std::strerror(errno));
   std::vector<int> cpus;
   for (int c = 0; c < CPU_SETSIZE; ++c) {
     if (CPU_ISSET(c, &set)) cpus.push_back(c);
