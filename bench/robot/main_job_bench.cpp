@@ -53,6 +53,8 @@
 #include <string>
 #include <vector>
 
+#include "host/kernel/cpu_placement.h"
+
 extern char** environ;
 
 namespace {
@@ -165,18 +167,6 @@ Phases ReadPhases(const std::string& output) {
                 &p.boot, &p.run, &p.steady, &p.shutdown);
   }
   return p;
-}
-
-std::vector<int> AllowedCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0)
-    Fail("cannot read its CPUs", std::strerror(errno));
-  std::vector<int> cpus;
-  for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (CPU_ISSET(c, &set)) cpus.push_back(c);
-  }
-  return cpus;
 }
 
 double Median(std::vector<double> v) {
@@ -471,7 +461,8 @@ int main(int argc, char** argv) {
   for (const Variant& v : variants) {
     std::printf("%s: %s on %s\n", v.name.c_str(), v.zelko.c_str(), v.boot.c_str());
   }
-  const std::vector<int> cpus = anyCpu ? std::vector<int>() : AllowedCpus();
+  // Without a CPU list (it cannot be read), each kernel chooses, as with --any-cpu.
+  const std::vector<int> cpus = anyCpu ? std::vector<int>() : host::kernel::AllowedCpus();
   MainJob(directory, variants, pairs, cpus);
   std::printf("load: %s\n", Load().c_str());
   BootAlone(directory, variants, pairs, cpus);
