@@ -19,6 +19,7 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/objects/kinex/kinex_test_access.h"
 #include "tests/runtime/comm/comm_kernel.h"
+#include "tests/support/observers_gone.h"
 
 namespace {
 
@@ -143,6 +144,13 @@ class Driver {
     for (int n = 0; n < Kinex::kNetworks; ++n) {
       ConnectObserver(Kinex::kRegisterMotion, RegisterOf(n));
       ConnectObserver(Kinex::kReturnStatus, ResultsOf(n));
+    }
+  }
+
+  // The input's peers end: Kinex lets go of what it sent them and they never handed back.
+  void PeersGone() {
+    for (int subject : {Kinex::kStartMotion, Kinex::kReportPosture, Kinex::kFinishCommand}) {
+      qbxtest::ObserversGone(kernel_, *kinex_.Subject(subject));
     }
   }
 
@@ -321,5 +329,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto driver = std::make_unique<Driver>(kernel);
   if (in.Byte() & 1) driver->OpenRegistration();
   for (int steps = 0; steps < 200 && !in.Done(); ++steps) driver->Step(in);
+  driver->PeersGone();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "tests/fuzz/fuzz_input.h"
 #include "tests/fuzz/sensing/tail_region.h"
 #include "tests/objects/sensing/object_rig.h"
+#include "tests/support/observers_gone.h"
 
 namespace {
 
@@ -121,5 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)chromix.DoStop(event);
   (void)chromix.DoDestroy(event);
+  qbxtest::ObserversGone(rig.kernel, chromix.results);
+  qbxtest::ObserversGone(rig.kernel, chromix.tableSubject);
   return 0;
 }

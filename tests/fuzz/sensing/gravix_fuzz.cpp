@@ -11,6 +11,7 @@
 #include "tests/fuzz/sensing/tail_region.h"
 #include "tests/objects/gravix/gravix_load.h"
 #include "tests/objects/sensing/object_rig.h"
+#include "tests/support/observers_gone.h"
 
 namespace {
 
@@ -89,5 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig.kernel.console.clear();
   }
   (void)g.DoStop(event);
+  for (OSubject* s : {&g.ControlE, &g.ControlC, &g.ControlKinex, &g.JointGainSubject}) {
+    qbxtest::ObserversGone(rig.kernel, *s);
+  }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "tests/fuzz/sensing/frame_input.h"
 #include "tests/fuzz/sensing/tail_region.h"
 #include "tests/objects/sensing/object_rig.h"
+#include "tests/support/observers_gone.h"
 
 namespace {
 
@@ -82,5 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig.kernel.console.clear();
   }
   (void)r.DoStop(event);
+  qbxtest::ObserversGone(rig.kernel, r.Result);
   return 0;
 }

@@ -18,6 +18,7 @@
 #include "runtime/comm/osubject.h"
 #include "services/vectors/vector_layout.h"
 #include "tests/objects/engine/fake_platform.h"
+#include "tests/support/observers_gone.h"
 
 namespace enginetest {
 
@@ -74,7 +75,8 @@ class EngineRig {
   EngineRig(const EngineRig&) = delete;
   EngineRig& operator=(const EngineRig&) = delete;
 
-  // Hands every region the engine sent back to it and frees its command vectors.
+  // Hands every region the engine sent back to it, ends the observers a test added beside the
+  // rig's own (they hand nothing back), and frees its command vectors.
   void Release() {
     if (!engine) return;
     ClearSent();
@@ -98,6 +100,7 @@ class EngineRig {
         // effect.
         (void)subject->ReadyHandler(m);
       } while (next < back.size());
+      qbxtest::ObserversGone(kernel, *subject);
     }
     for (JointCommandBuffer& b : engine->buffer) {
       if (b.Region() != nullptr) b.Free();
