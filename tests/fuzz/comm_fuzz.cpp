@@ -10,6 +10,7 @@
 #include "runtime/comm/oobserver.h"
 #include "runtime/comm/osubject.h"
 #include "tests/runtime/comm/comm_kernel.h"
+#include "tests/support/observers_gone.h"
 
 namespace qbxfuzz {
 namespace {
@@ -94,6 +95,7 @@ int FuzzSubject(const uint8_t* data, size_t size) {
     kernel.replies.clear();
     kernel.console.clear();
   }
+  qbxtest::ObserversGone(kernel, subject, {kObservers[0].oid, kObservers[1].oid});
   return 0;
 }
 

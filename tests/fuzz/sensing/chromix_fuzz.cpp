@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)chromix.DoStop(event);
   (void)chromix.DoDestroy(event);
-  qbxtest::ObserversGone(rig.kernel, chromix.results);
+  qbxtest::ObserversGone(rig.kernel, chromix.results, {kClients[0], kClients[1]});
   qbxtest::ObserversGone(rig.kernel, chromix.tableSubject);
   return 0;
 }
