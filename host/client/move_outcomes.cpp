@@ -82,9 +82,11 @@ void MoveOutcomes::Watch(const std::vector<scenario::Event>& events, const std::
     const bool moves = interrupts || type == MoveAfter || type == MoveStartPos;
     // A stop with a mask no network takes comes back refused, like a move.
     if (!moves && !(type == MoveStop && NetworkOfMask(mask) < 0)) continue;
-    const int32_t count = WordOr(e, "count", 1);
+    // Decimal, as the client reads it: count=08 sends eight commands.
+    int64_t count = 1;
+    if (e.Has("count") && !scenario::ReadWhole(e.Arg("count"), &count)) count = 1;
     int32_t id = WordOr(e, "id", -1);
-    for (int32_t k = 0; k < count; ++k) {
+    for (int64_t k = 0; k < count; ++k) {
       Command c;
       c.event = i;
       c.atMs = e.atMs;

@@ -50,15 +50,16 @@ const KeySpec* FindKey(const std::string& verb, const std::string& key) {
 
 // The value read whole, as std::stol or std::stod would read it; false for anything else.
 bool ReadNumber(const std::string& text, bool whole, double* value) {
+  if (whole) {
+    int64_t v = 0;
+    if (!ReadWhole(text, &v)) return false;
+    *value = static_cast<double>(v);
+    return true;
+  }
   const char* begin = text.c_str();
   char* end = nullptr;
   errno = 0;
-  if (whole) {
-    long long v = std::strtoll(begin, &end, 10);
-    *value = static_cast<double>(v);
-  } else {
-    *value = std::strtod(begin, &end);
-  }
+  *value = std::strtod(begin, &end);
   return end != begin && *end == '\0' && errno != ERANGE && std::isfinite(*value);
 }
 
@@ -237,10 +238,20 @@ bool ReadWord(const std::string& text, int32_t* word) {
   return true;
 }
 
+bool ReadWhole(const std::string& text, int64_t* value) {
+  const char* begin = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(begin, &end, 10);
+  if (end == begin || *end != '\0' || errno == ERANGE) return false;
+  *value = v;
+  return true;
+}
+
 int64_t Whole(const std::string& text) {
-  double value = 0;
-  if (!ReadNumber(text, true, &value)) throw std::invalid_argument("not a whole number: " + text);
-  return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+  int64_t value = 0;
+  if (!ReadWhole(text, &value)) throw std::invalid_argument("not a whole number: " + text);
+  return value;
 }
 
 int32_t Word(const std::string& text) {

@@ -86,8 +86,10 @@ std::string KeyError(const std::string& verb, const std::string& key, const std:
 // std::invalid_argument, for anything else.
 bool ReadWord(const std::string& text, int32_t* word);
 int32_t Word(const std::string& text);
-// An argument of a kWhole key read as the reader reads it: decimal, so "08" is eight. Throws
-// std::invalid_argument for anything that is no whole decimal number of 64 bits.
+// An argument of a kWhole key read as the reader reads it: decimal, so "08" is eight. ReadWhole
+// answers false, Whole throws std::invalid_argument, for anything that is no whole decimal number
+// of 64 bits.
+bool ReadWhole(const std::string& text, int64_t* value);
 int64_t Whole(const std::string& text);
 
 }  // namespace host::scenario

@@ -55,6 +55,18 @@ TEST(MoveOutcomes, KinexsDiagnosticsGoToTheirCommands) {
             "network)");
 }
 
+// A count is read as the client reads it, decimal: count=08 sends eight commands, ids 1 to 8, and
+// each is watched.
+TEST(MoveOutcomes, ACountIsDecimalAsTheClientSendsIt) {
+  MoveOutcomes o = Watching("at 0ms move type=after mask=0x100 name=oStay id=1 count=08\n");
+  Finish(&o, false, 8, "0x00000100", "oStay", 1000);
+  const Lines lines = o.Lines(0);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "moves: head: id 1 oStay (a.scn:1 at 0 ms): not ended when the run ended");
+  EXPECT_EQ(lines[7],
+            "moves: head: id 8 oStay (a.scn:1 at 0 ms): incomplete at 1 ms: Kinex gave no reason");
+}
+
 // Without a diagnostic: a stop reaches its own part and the whole body (every part when it is the
 // whole body's), an interrupting move stops what was sent before it, an emergency stop every part;
 // then a death; an answer never given is told too. None of these fails the run.
