@@ -19,9 +19,6 @@ namespace {
 
 using scenario::Event;
 
-constexpr int32_t kLegs = 0x010;
-constexpr int32_t kHead = 0x100;
-constexpr int32_t kTail = 0x001;
 constexpr size_t kMaxValues = 5;
 // TRAKTA raises a duration below 32 ms to 32 ms, as SWAYKA does a period.
 constexpr int32_t kShortestHeadDuration = 32;
@@ -173,7 +170,7 @@ std::string BuildTail(const Event& event, int32_t* v) {
 const std::vector<Layout>& Layouts() {
   static const std::vector<Layout> kLayouts = {
       {"walk",
-       kLegs,
+       LegsMask,
        {"oWalking", "oSWalking"},
        "GAITRA2_S",
        {"walk word", "steps", "kick angle"},
@@ -181,7 +178,7 @@ const std::vector<Layout>& Layouts() {
        BuildWalk,
        CheckWalk},
       {"kick",
-       kLegs,
+       LegsMask,
        {"oKicking"},
        "GAITRA2_S",
        {"walk word", "steps", "kick angle"},
@@ -189,7 +186,7 @@ const std::vector<Layout>& Layouts() {
        BuildKick,
        CheckKick},
       {"head",
-       kHead,
+       HeadMask,
        {"StayToHome", "oMoving", "oCTracking", "oMTracking"},
        "TRAKTA",
        {"mode", "duration", "j1", "j2", "j3"},
@@ -197,7 +194,7 @@ const std::vector<Layout>& Layouts() {
        BuildHead,
        CheckHead},
       {"tail",
-       kTail,
+       TailMask,
        {"StayToHome", "oMoving", "oSwinging"},
        "SWAYKA",
        {"unread word", "period", "j2", "j1", "unread word"},

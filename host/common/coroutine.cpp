@@ -7,18 +7,9 @@
 #include <string>
 #include <utility>
 
-// g++ says AddressSanitizer is on with __SANITIZE_ADDRESS__, clang 14 only through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define QBX_FIBER_ANNOUNCED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QBX_FIBER_ANNOUNCED 1
-#endif
-#endif
-#ifndef QBX_FIBER_ANNOUNCED
-#define QBX_FIBER_ANNOUNCED 0
-#endif
-#if QBX_FIBER_ANNOUNCED
+#include "host/common/address_sanitizer.h"
+
+#if QBX_ADDRESS_SANITIZER
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -151,7 +142,7 @@ void Coroutine::End() {
 
 void Coroutine::Run(void* self) {
   auto* c = static_cast<Coroutine*>(self);
-#if QBX_FIBER_ANNOUNCED
+#if QBX_ADDRESS_SANITIZER
   __sanitizer_finish_switch_fiber(nullptr, &c->callerBottom_, &c->callerSize_);
 #endif
   c->RunBody();
@@ -174,7 +165,7 @@ void Coroutine::SwitchIn() {
   outer_ = current;
   current = this;
   running_ = true;
-#if QBX_FIBER_ANNOUNCED
+#if QBX_ADDRESS_SANITIZER
   void* fake = nullptr;
   __sanitizer_start_switch_fiber(&fake, stack_.Bottom(), stack_.Size());
   qbx_switch_stack(&callerPointer_, ownPointer_);
@@ -187,7 +178,7 @@ void Coroutine::SwitchIn() {
 }
 
 void Coroutine::SwitchOut(bool last) {
-#if QBX_FIBER_ANNOUNCED
+#if QBX_ADDRESS_SANITIZER
   __sanitizer_start_switch_fiber(last ? nullptr : &fakeStack_, callerBottom_, callerSize_);
   qbx_switch_stack(&ownPointer_, callerPointer_);
   __sanitizer_finish_switch_fiber(fakeStack_, &callerBottom_, &callerSize_);

@@ -30,22 +30,13 @@
 #include <string>
 #include <vector>
 
+#include "host/common/address_sanitizer.h"
 #include "host/kernel/memory_groups.h"
 
 namespace host::kernel {
 
 // Whether this build limits an object's memory (not under AddressSanitizer).
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kMemoryLimitApplies = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kMemoryLimitApplies = false;
-#else
-inline constexpr bool kMemoryLimitApplies = true;
-#endif
-#else
-inline constexpr bool kMemoryLimitApplies = true;
-#endif
+inline constexpr bool kMemoryLimitApplies = QBX_ADDRESS_SANITIZER == 0;
 
 // The system-call filter's program, and where in it the process's own pid goes (its pid, and its
 // process group as the negative pid), which only the new process knows.

@@ -1,19 +1,10 @@
-// Whether the tree is built with AddressSanitizer, for the tests its runtime changes: g++ defines
-// __SANITIZE_ADDRESS__, clang says so only through __has_feature.
+// Whether the tree is built with AddressSanitizer, for the tests its runtime changes.
 #pragma once
+
+#include "host/common/address_sanitizer.h"
 
 namespace qbxtest {
 
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool kAddressSanitizer = true;
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
-#else
-inline constexpr bool kAddressSanitizer = false;
-#endif
+inline constexpr bool kAddressSanitizer = QBX_ADDRESS_SANITIZER == 1;
 
 }  // namespace qbxtest
