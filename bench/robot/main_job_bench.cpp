@@ -216,9 +216,11 @@ double BareRoundTripUs(int cpu) {
                     MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (page == MAP_FAILED) Fail("cannot map the bare round trip's word", std::strerror(errno));
   auto* word = new (page) std::atomic<uint32_t>(0);
+  if (cpu < 0) cpu = sched_getcpu();
+  if (cpu < 0) Fail("cannot tell which CPU it runs on", std::strerror(errno));
   cpu_set_t every, one;
   CPU_ZERO(&one);
-  CPU_SET(cpu >= 0 ? cpu : sched_getcpu(), &one);
+  CPU_SET(cpu, &one);
   if (sched_getaffinity(0, sizeof every, &every) != 0 ||
       sched_setaffinity(0, sizeof one, &one) != 0)
     Fail("cannot keep the bare round trip on one CPU", std::strerror(errno));
@@ -301,13 +303,13 @@ void RequireSplit(const Phases& p, const std::string& file) {
 
 // Prints a run's steady frame beside its floor: round trips per frame times the bare round trip.
 // Returns frame/floor, or -1 when the counters do not tell.
-double PrintFloor(const char* name, const Phases& p, double bareUs) {
+double PrintFloor(const Phases& p, double bareUs) {
   const double frame = FrameUs(p);
   if (frame < 0 || p.roundTrips <= 0) return -1;
   const double floor = p.roundTrips * bareUs;
   std::printf(
       "  %-28s frame %7.2f us  floor %.2f round trips x %.2f us = %7.2f us  frame/floor %.2fx\n",
-      name, frame, p.roundTrips, bareUs, floor, frame / floor);
+      "", frame, p.roundTrips, bareUs, floor, frame / floor);
   return frame / floor;
 }
 
@@ -343,7 +345,7 @@ void MainJob(const std::string& directory, const Variant (&variants)[2], int pai
       frame[d].push_back(FrameUs(r.phases));
       last[d] = r.phases;
       PrintMain(variants[d].name.c_str(), r.wall, r.cpu, r.phases);
-      overFloor[d].push_back(PrintFloor("", r.phases, bare.back()));
+      overFloor[d].push_back(PrintFloor(r.phases, bare.back()));
     }
   }
   std::printf("main job, %.0f simulated s, median of %d runs each:\n", kSimulated, pairs);

@@ -41,7 +41,10 @@ fake() {
 }
 # shellcheck disable=SC2016 # expanded by the fake kernel, not here
 fake longer-trace 'printf x >>"$3/robot-trace.csv"'
-fake failing 'exit 3'
+# A kernel that fails at once, without running the main job first.
+mkdir -p "$fakes/failing"
+printf '#!/bin/sh\nexit 3\n' >"$fakes/failing/zelko"
+chmod +x "$fakes/failing/zelko"
 
 expect - 0 "same:    robot-trace.csv" "same:    kernel.log" "same:    OServiceManager.console" \
   "same:    stdout" "same:    stderr" "every file the same"

@@ -6,6 +6,7 @@
 
 #include "host/client/command_blocks.h"
 #include "host/robot/robot_model.h"
+#include "objects/kinex/kinex_message.h"
 
 namespace host::client {
 namespace {
@@ -30,9 +31,9 @@ struct Part {
 };
 
 constexpr Part kParts[] = {
-    {0x100, "head", "PRM:/r1/c1-Joint2:j1"},
-    {0x010, "legs", "PRM:/r4/c1-Joint2:j1"},
-    {0x001, "tail", "PRM:/r6/c1-Joint2:j1"},
+    {HeadMask, "head", "PRM:/r1/c1-Joint2:j1"},
+    {LegsMask, "legs", "PRM:/r4/c1-Joint2:j1"},
+    {TailMask, "tail", "PRM:/r6/c1-Joint2:j1"},
 };
 
 // Empty when the model has the body part the move's mask commands (or the mask is no part's).

@@ -61,7 +61,9 @@ def run_plot(args, env=None):
     return result.returncode, result.stdout, result.stderr
 
 
-class Reading(unittest.TestCase):
+class OutputFolder(unittest.TestCase):
+    """A test with an output folder of its own, self.out, removed after it."""
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.out = os.path.join(self.tmp.name, "out")
@@ -69,6 +71,8 @@ class Reading(unittest.TestCase):
     def tearDown(self):
         self.tmp.cleanup()
 
+
+class Reading(OutputFolder):
     def test_moves_motions_joints_and_events_of_an_output_folder(self):
         write_output(self.out)
         trace, moves, bands = plot.read_output(self.out)
@@ -107,14 +111,7 @@ class Reading(unittest.TestCase):
             self.assertEqual(plot.part_of_locator(locator), part, locator)
 
 
-class Refusals(unittest.TestCase):
-    def setUp(self):
-        self.tmp = tempfile.TemporaryDirectory()
-        self.out = os.path.join(self.tmp.name, "out")
-
-    def tearDown(self):
-        self.tmp.cleanup()
-
+class Refusals(OutputFolder):
     def test_each_missing_or_malformed_input_is_named_with_its_reason(self):
         lines = TRACE.splitlines(keepends=True)
         header = lines[0]

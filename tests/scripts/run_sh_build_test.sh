@@ -33,7 +33,8 @@ while ((\$# > 0)); do
 done
 echo "\${targets[*]}" >"$tmp/targets"
 ninja=\$(sed -n 's/^CMAKE_MAKE_PROGRAM:[A-Z]*=//p' "\$dir/CMakeCache.txt")
-"\$ninja" -C "\$dir" -t commands "\${targets[@]}" >"$tmp/commands"
+# A failing ninja shows: run.sh's status is then not the stand-in's, and its log is printed.
+"\$ninja" -C "\$dir" -t commands "\${targets[@]}" >"$tmp/commands" || exit 4
 exit 3
 EOF
 chmod +x "$tmp/shim/cmake"
@@ -52,7 +53,7 @@ expect "targets built" "robot" "$(cat "$tmp/targets" 2>/dev/null)"
 # Every program the build links: the output of each command that is neither an object file nor
 # a library.
 programs=$(grep -oE ' -o [^ ]+' "$tmp/commands" 2>/dev/null | sed 's/^ -o //' |
-  grep -vE '\.(o|a|so)$' | sort | tr '\n' ' ')
+  grep -vE '\.(o|a|so)$' | sort | tr '\n' ' ') || programs=""  # none: expect names them
 expect "programs linked" "bin/FileSystemManager bin/ODesignedRobot bin/OServiceManager \
 bin/OSystemLogger bin/OVirtualRobot bin/chromix bin/gaitra bin/gravix bin/kinex bin/kinex_client \
 bin/postra bin/rangix bin/swayka bin/trakta bin/zelko " "$programs"
