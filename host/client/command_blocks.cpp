@@ -13,6 +13,7 @@
 #include "objects/gaitra/walk_word.h"
 #include "objects/kinex/kinex_message.h"
 #include "objects/swayka/tail_swing.h"
+#include "objects/trakta/head_motion.h"
 
 namespace host::client {
 namespace {
@@ -20,8 +21,6 @@ namespace {
 using scenario::Event;
 
 constexpr size_t kMaxValues = 5;
-// TRAKTA raises a duration below 32 ms to 32 ms, as SWAYKA does a period.
-constexpr int32_t kShortestHeadDuration = 32;
 
 struct NamedKey {
   const char* key;
@@ -123,7 +122,9 @@ std::string CheckKick(const int32_t* v) {
   return text.str();
 }
 
-std::string CheckHead(const int32_t* v) { return Timing("duration", v[1], kShortestHeadDuration); }
+std::string CheckHead(const int32_t* v) {
+  return Timing("duration", v[1], HeadMotion::kShortestDurationMs);
+}
 
 std::string CheckTail(const int32_t* v) {
   for (std::string why :

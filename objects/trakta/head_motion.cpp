@@ -92,7 +92,7 @@ bool HeadMotion::Start(const char* name, const uint8_t* commandBlock, uint8_t* e
 void HeadMotion::SetDuration(int32_t ms) {
   duration = ms;
   if (duration != 0) {
-    if (duration < 32) duration = 32;
+    if (duration < kShortestDurationMs) duration = kShortestDurationMs;
     timed = 1;
   } else {
     timed = 0;

@@ -18,6 +18,8 @@ class HeadMotion {
   static constexpr int kHistory = 128;
   static constexpr int32_t kJ1Floor = -1047197;
   static constexpr int32_t kSettleMs = 500;
+  // A timed motion lasts at least this long: a shorter duration is raised to it.
+  static constexpr int32_t kShortestDurationMs = 32;
 
   // Motion indexes.
   enum : int32_t {
